@@ -1,0 +1,19 @@
+#include "app/Clock.h"
+
+namespace kalvane {
+
+namespace {
+class SystemClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+};
+} // namespace
+
+Clock *Clock::system()
+{
+    static SystemClock clock;
+    return &clock;
+}
+
+} // namespace kalvane

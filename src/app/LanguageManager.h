@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+namespace kalvane {
+
+class SettingsStore;
+
+// Looks dotted keys up in the string table of the current language; the key
+// itself is the fallback. `revision` changes on every language change so that
+// QML bindings that read it re-evaluate.
+class LanguageManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString currentLanguage READ currentLanguage NOTIFY currentLanguageChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+public:
+    // Reads "appLanguage" (default "en") from `store` when one is given.
+    explicit LanguageManager(SettingsStore *store = nullptr, QObject *parent = nullptr);
+
+    // The process-wide instance; one with "en" is made on first use when none was set.
+    static LanguageManager *shared();
+    static void setShared(LanguageManager *manager);
+
+    QString currentLanguage() const { return m_current; }
+    int revision() const { return m_revision; }
+
+    // Language codes that ship a string table.
+    static QStringList availableLanguages();
+
+    Q_INVOKABLE void setLanguage(const QString &code);
+    Q_INVOKABLE QString localized(const QString &key) const;
+    // Looks `key` up and fills its printf-style placeholders (%d, %@, %s, %ld,
+    // %1$d ...) with `args` in order.
+    Q_INVOKABLE QString format(const QString &key, const QVariantList &args) const;
+
+    // Fills printf-style placeholders of `pattern`; never interprets anything else.
+    static QString fillPlaceholders(const QString &pattern, const QVariantList &args);
+
+signals:
+    void currentLanguageChanged();
+    void revisionChanged();
+
+private:
+    static QHash<QString, QString> loadTable(const QString &code, bool *found);
+
+    QString m_current = QStringLiteral("en");
+    QHash<QString, QString> m_table;
+    QHash<QString, QString> m_defaultTable;
+    int m_revision = 0;
+};
+
+// Shorthand for LanguageManager::shared()->localized(key).
+QString L(const QString &key);
+
+} // namespace kalvane

@@ -1,0 +1,204 @@
+#include "app/SettingsStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcSettings, "kalvane.settings", QtWarningMsg)
+
+namespace kalvane {
+
+namespace {
+
+bool readJson(QIODevice &device, QSettings::SettingsMap &map)
+{
+    const QByteArray data = device.readAll();
+    if (data.trimmed().isEmpty())
+        return true;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject obj = doc.object();
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        map.insert(it.key(), it.value().toVariant());
+    return true;
+}
+
+bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    QJsonObject obj;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        obj.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    const QByteArray data = QJsonDocument(obj).toJson(QJsonDocument::Indented);
+    return device.write(data) == data.size();
+}
+
+QSettings::Format jsonFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat("json", readJson, writeJson);
+    return format;
+}
+
+bool isWholeNumber(const QVariant &v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) && std::floor(d) == d;
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
+    : QObject(parent), m_path(filePath)
+{
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    QFile file(filePath);
+    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+        QSettings::SettingsMap probe;
+        const bool readable = readJson(file, probe);
+        file.close();
+        if (!readable) {
+            m_backupPath = filePath + QStringLiteral(".unreadable-")
+                + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            if (!QFile::rename(filePath, m_backupPath))
+                m_backupPath.clear();
+            qCWarning(lcSettings) << "settings file unreadable, kept as" << m_backupPath;
+        }
+    }
+    m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
+    m_settings->setFallbacksEnabled(false);
+}
+
+SettingsStore::~SettingsStore()
+{
+    if (m_settings)
+        m_settings->sync();
+}
+
+QString SettingsStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Kalvane/settings.json");
+}
+
+bool SettingsStore::contains(const QString &key) const
+{
+    return m_settings->contains(key);
+}
+
+QVariant SettingsStore::value(const QString &key) const
+{
+    return m_settings->value(key);
+}
+
+QJsonValue SettingsStore::jsonValue(const QString &key) const
+{
+    if (!contains(key))
+        return QJsonValue(QJsonValue::Undefined);
+    return QJsonValue::fromVariant(value(key));
+}
+
+std::optional<bool> SettingsStore::boolValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool();
+    if (isNumber(v)) {
+        const double d = v.toDouble();
+        if (d == 0.0)
+            return false;
+        if (d == 1.0)
+            return true;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> SettingsStore::intValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    if (isNumber(v) && isWholeNumber(v)) {
+        const double d = v.toDouble();
+        if (d >= -9.2e18 && d <= 9.2e18)
+            return qint64(d);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> SettingsStore::doubleValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (isNumber(v))
+        return v.toDouble();
+    return std::nullopt;
+}
+
+std::optional<QString> SettingsStore::stringValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (v.metaType().id() == QMetaType::QString)
+        return v.toString();
+    return std::nullopt;
+}
+
+void SettingsStore::setValue(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(key, value);
+    sync();
+    emit valueChanged(key);
+}
+
+void SettingsStore::setJsonValue(const QString &key, const QJsonValue &value)
+{
+    setValue(key, value.toVariant());
+}
+
+void SettingsStore::remove(const QString &key)
+{
+    m_settings->remove(key);
+    sync();
+    emit valueChanged(key);
+}
+
+void SettingsStore::keepUnreadable(const QString &key)
+{
+    if (!contains(key))
+        return;
+    m_settings->setValue(key + QStringLiteral(".unreadable"), value(key));
+    sync();
+}
+
+bool SettingsStore::sync()
+{
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
+        qCWarning(lcSettings) << "settings could not be written:" << m_settings->status();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kalvane

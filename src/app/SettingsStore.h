@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QObject>
+#include <QSettings>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace kalvane {
+
+// The user defaults store: a JSON file behind QSettings, written atomically.
+// Values keep their JSON types; a value of the wrong type reads as absent.
+class SettingsStore : public QObject
+{
+    Q_OBJECT
+public:
+    // Opens (or creates) the store at `filePath`. A file that is not a JSON
+    // object is moved aside to a backup and the store starts empty.
+    explicit SettingsStore(const QString &filePath, QObject *parent = nullptr);
+    ~SettingsStore() override;
+
+    // <config dir>/Kalvane/settings.json
+    static QString defaultFilePath();
+
+    QString filePath() const { return m_path; }
+    // Path of the backup made from an unreadable file at start, empty if none.
+    QString recoveredBackupPath() const { return m_backupPath; }
+
+    bool contains(const QString &key) const;
+    QVariant value(const QString &key) const;
+    QJsonValue jsonValue(const QString &key) const;
+
+    // A flag: a Boolean, or a number that is exactly 0 or 1.
+    std::optional<bool> boolValue(const QString &key) const;
+    // A whole number, or a Boolean (as 0 or 1).
+    std::optional<qint64> intValue(const QString &key) const;
+    std::optional<double> doubleValue(const QString &key) const;
+    std::optional<QString> stringValue(const QString &key) const;
+
+    void setValue(const QString &key, const QVariant &value);
+    void setJsonValue(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
+
+    // Keeps an unreadable stored value under "<key>.unreadable" so a later
+    // write to `key` cannot lose it.
+    void keepUnreadable(const QString &key);
+
+    // Flushes to disk; returns false when the file could not be written.
+    bool sync();
+
+signals:
+    void valueChanged(const QString &key);
+
+private:
+    QString m_path;
+    QString m_backupPath;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace kalvane

@@ -1,0 +1,64 @@
+#include "app/root/AppRoot.h"
+
+#include "app/Clock.h"
+#include "app/KeychainManager.h"
+#include "app/LanguageManager.h"
+#include "app/Notifier.h"
+#include "app/SecretStore.h"
+#include "app/SettingsManager.h"
+#include "app/SettingsStore.h"
+#include "app/root/AppState.h"
+#include "sources/ServerManager.h"
+#include "sources/SourceManager.h"
+
+#include <QPointer>
+
+namespace kalvane {
+
+namespace {
+QPointer<AppRoot> g_root;
+}
+
+AppRoot::AppRoot() : AppRoot(Options{}) {}
+
+AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
+{
+    g_root = this;
+    m_clock = options.clock ? options.clock : Clock::system();
+    m_settingsStore = new SettingsStore(
+        options.settingsPath.isEmpty() ? SettingsStore::defaultFilePath() : options.settingsPath, this);
+    if (options.secretStore) {
+        m_secretStore = options.secretStore;
+    } else {
+        m_ownedSecretStore = std::make_unique<KeychainSecretStore>();
+        m_secretStore = m_ownedSecretStore.get();
+    }
+    KeychainManager::setStore(m_secretStore);
+    m_notifier = options.notifier ? options.notifier : new DBusNotifier(this);
+
+    // Language and settings come first: every manager below may look texts up.
+    m_language = new LanguageManager(m_settingsStore, this);
+    LanguageManager::setShared(m_language);
+    m_settings = new SettingsManager(m_settingsStore, m_language, m_notifier, m_clock, this);
+
+    // Then in the App scene's order: the source manager (through the app
+    // state), the player, the server registry, parental control.
+    m_sources = new SourceManager(m_settingsStore, this);
+    m_appState = new AppState(m_sources, this);
+    m_servers = new ServerManager(m_settingsStore, m_settings, m_sources, this);
+}
+
+AppRoot::~AppRoot()
+{
+    if (KeychainManager::store() == m_secretStore)
+        KeychainManager::setStore(nullptr);
+    if (LanguageManager::shared() == m_language)
+        LanguageManager::setShared(nullptr);
+}
+
+AppRoot *AppRoot::instance()
+{
+    return g_root;
+}
+
+} // namespace kalvane

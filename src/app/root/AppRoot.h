@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace kalvane {
+
+class AppState;
+class Clock;
+class LanguageManager;
+class Notifier;
+class SecretStore;
+class ServerManager;
+class SettingsManager;
+class SettingsStore;
+class SourceManager;
+
+// Creates the single shared instances in order and owns them for the whole run.
+class AppRoot : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString settingsPath;          // default: the XDG config folder
+        SecretStore *secretStore = nullptr; // default: the desktop's Secret Service
+        Notifier *notifier = nullptr;       // default: freedesktop notifications
+        Clock *clock = nullptr;             // default: the system clock
+    };
+
+    AppRoot();
+    explicit AppRoot(Options options, QObject *parent = nullptr);
+    ~AppRoot() override;
+
+    // The root of this process, set by the constructor.
+    static AppRoot *instance();
+
+    SettingsStore *settingsStore() const { return m_settingsStore; }
+    SecretStore *secretStore() const { return m_secretStore; }
+    Notifier *notifier() const { return m_notifier; }
+    Clock *clock() const { return m_clock; }
+    LanguageManager *languageManager() const { return m_language; }
+    SettingsManager *settingsManager() const { return m_settings; }
+    SourceManager *sourceManager() const { return m_sources; }
+    ServerManager *serverManager() const { return m_servers; }
+    AppState *appState() const { return m_appState; }
+
+private:
+    std::unique_ptr<SecretStore> m_ownedSecretStore;
+    SettingsStore *m_settingsStore = nullptr;
+    SecretStore *m_secretStore = nullptr;
+    Notifier *m_notifier = nullptr;
+    Clock *m_clock = nullptr;
+    LanguageManager *m_language = nullptr;
+    SettingsManager *m_settings = nullptr;
+    SourceManager *m_sources = nullptr;
+    AppState *m_appState = nullptr;
+    ServerManager *m_servers = nullptr;
+};
+
+} // namespace kalvane

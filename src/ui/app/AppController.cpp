@@ -1,0 +1,86 @@
+#include "ui/app/AppController.h"
+
+#include "app/Appearance.h"
+#include "app/SettingsStore.h"
+#include "app/root/AppRoot.h"
+#include "sources/ServerManager.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlEngine>
+#include <QTimer>
+
+namespace kalvane {
+
+AppController::AppController(ServerManager *servers, SettingsStore *store, QObject *parent)
+    : QObject(parent), m_servers(servers), m_store(store)
+{
+    if (m_servers) {
+        connect(m_servers, &ServerManager::hasConnectedServerChanged, this, &AppController::showsMainViewChanged);
+        connect(m_servers, &ServerManager::showingServerSelectionChanged, this, &AppController::showsMainViewChanged);
+    }
+}
+
+AppController *AppController::create(QQmlEngine *, QJSEngine *)
+{
+    AppRoot *root = AppRoot::instance();
+    auto *controller = new AppController(root ? root->serverManager() : nullptr,
+                                         root ? root->settingsStore() : nullptr);
+    QQmlEngine::setObjectOwnership(controller, QQmlEngine::JavaScriptOwnership);
+    return controller;
+}
+
+bool AppController::showsMainView() const
+{
+    return m_servers && m_servers->hasConnectedServer() && !m_servers->showingServerSelection();
+}
+
+void AppController::firstAppearance()
+{
+    applyAppearance();
+    // Notification permission: the desktop asks nothing of us.
+    QTimer::singleShot(m_splashMs, this, &AppController::finishSplash);
+}
+
+void AppController::applyAppearance()
+{
+    const AppearanceMode mode = appearanceModeFromRaw(
+        m_store ? m_store->stringValue(QStringLiteral("appAppearanceMode")).value_or(QString()) : QString());
+    // The application palette stands for the application-wide appearance.
+    QPalette palette;
+    if (mode == AppearanceMode::dark) {
+        palette.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        QGuiApplication::setPalette(palette);
+    } else if (mode == AppearanceMode::light) {
+        palette.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
+        palette.setColor(QPalette::WindowText, Qt::black);
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        QGuiApplication::setPalette(palette);
+    } else {
+        QGuiApplication::setPalette(QPalette());
+    }
+}
+
+void AppController::finishSplash()
+{
+    if (m_initializing) {
+        m_initializing = false;
+        emit isInitializingChanged();
+    }
+    if (!m_servers || m_servers->serverCount() == 0 || m_servers->hasConnectedServer())
+        return;
+    ++m_autoConnectStarts;
+    // Runs on its own; the start screen may ask too, and the registry runs one at a time.
+    [](QPointer<ServerManager> servers) -> QCoro::Task<void> {
+        if (servers)
+            co_await servers->autoConnect();
+    }(m_servers);
+}
+
+} // namespace kalvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace kalvane {
+
+class ServerManager;
+class SettingsStore;
+
+// The App scene's own state: the splash, which root screen shows, and what
+// happens on first appearance.
+class AppController : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(bool isInitializing READ isInitializing NOTIFY isInitializingChanged)
+    Q_PROPERTY(bool showsMainView READ showsMainView NOTIFY showsMainViewChanged)
+public:
+    AppController(ServerManager *servers, SettingsStore *store, QObject *parent = nullptr);
+    static AppController *create(QQmlEngine *, QJSEngine *);
+
+    bool isInitializing() const { return m_initializing; }
+    bool showsMainView() const;
+
+    // How long the splash stays; tests shorten it.
+    void setSplashDuration(int ms) { m_splashMs = ms; }
+    int autoConnectStarts() const { return m_autoConnectStarts; }
+
+    // Runs each time the main window's content comes on screen.
+    Q_INVOKABLE void firstAppearance();
+
+signals:
+    void isInitializingChanged();
+    void showsMainViewChanged();
+
+private:
+    void applyAppearance();
+    void finishSplash();
+
+    QPointer<ServerManager> m_servers;
+    SettingsStore *m_store;
+    bool m_initializing = true;
+    int m_splashMs = 500;
+    int m_autoConnectStarts = 0;
+};
+
+} // namespace kalvane

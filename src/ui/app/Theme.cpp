@@ -1,0 +1,69 @@
+#include "ui/app/Theme.h"
+
+#include "app/Appearance.h"
+#include "app/SettingsStore.h"
+#include "app/root/AppRoot.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlEngine>
+
+namespace kalvane {
+
+Theme::Theme(SettingsStore *store, QObject *parent) : QObject(parent), m_store(store)
+{
+    if (m_store)
+        connect(m_store, &SettingsStore::valueChanged, this, [this](const QString &key) {
+            if (key == QLatin1String("appTheme") || key == QLatin1String("appAppearanceMode"))
+                update();
+        });
+    update();
+}
+
+Theme *Theme::create(QQmlEngine *, QJSEngine *)
+{
+    auto *theme = new Theme(AppRoot::instance() ? AppRoot::instance()->settingsStore() : nullptr);
+    QQmlEngine::setObjectOwnership(theme, QQmlEngine::JavaScriptOwnership);
+    return theme;
+}
+
+QString Theme::appTheme() const
+{
+    if (!m_store)
+        return QStringLiteral("dark");
+    return m_store->stringValue(QStringLiteral("appTheme")).value_or(QStringLiteral("dark"));
+}
+
+void Theme::setAppTheme(const QString &raw)
+{
+    if (m_store)
+        m_store->setValue(QStringLiteral("appTheme"), raw);
+    update();
+}
+
+void Theme::update()
+{
+    bool dark;
+    const auto theme = appThemeFromRaw(appTheme());
+    if (theme == AppThemeType::dark) {
+        dark = true;
+    } else if (theme == AppThemeType::light) {
+        dark = false;
+    } else {
+        // No preference: follow the application-wide appearance.
+        const AppearanceMode mode = appearanceModeFromRaw(
+            m_store ? m_store->stringValue(QStringLiteral("appAppearanceMode")).value_or(QString()) : QString());
+        if (mode == AppearanceMode::dark)
+            dark = true;
+        else if (mode == AppearanceMode::light)
+            dark = false;
+        else
+            dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    }
+    if (dark != m_dark) {
+        m_dark = dark;
+    }
+    emit changed();
+}
+
+} // namespace kalvane

@@ -1,0 +1,116 @@
+#include "support/UiHarness.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QtTest/QTest>
+
+Q_IMPORT_QML_PLUGIN(KalvanePlugin)
+
+namespace kalvane::test {
+
+UiHarness::UiHarness()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+UiHarness::~UiHarness()
+{
+    m_engine.reset();
+    m_root.reset();
+}
+
+AppRoot *UiHarness::createRoot()
+{
+    if (!m_root) {
+        AppRoot::Options options;
+        options.settingsPath = m_stores.settingsPath;
+        options.secretStore = &m_stores.secrets;
+        m_root = std::make_unique<AppRoot>(options);
+    }
+    if (!m_engine)
+    {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+    return m_root.get();
+}
+
+QQuickWindow *UiHarness::startApp()
+{
+    createRoot();
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Kalvane/app/Main.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        return nullptr;
+    auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    if (window && !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
+QQuickWindow *UiHarness::show(const QByteArray &qml, QSize size)
+{
+    createRoot();
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/harness/View.qml")));
+    QObject *object = component.create();
+    if (!object) {
+        qWarning() << component.errors();
+        return nullptr;
+    }
+    QQuickWindow *window = qobject_cast<QQuickWindow *>(object);
+    if (!window) {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        window = new QQuickWindow;
+        item->setParentItem(window->contentItem());
+        item->setSize(size);
+        object->setParent(window);
+    }
+    window->resize(size);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
+QImage UiHarness::grab(QQuickWindow *window)
+{
+    // Let bindings, animations of zero length and image loads settle.
+    QTest::qWait(50);
+    return window->grabWindow();
+}
+
+QString UiHarness::save(const QImage &image, const QString &name)
+{
+    QString dir = qEnvironmentVariable("KALVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    image.save(path);
+    return path;
+}
+
+bool UiHarness::showsText(QQuickItem *item, const QString &text)
+{
+    if (!item)
+        return false;
+    const auto children = item->findChildren<QQuickItem *>();
+    for (QQuickItem *child : children) {
+        if (!child->isVisible() || qstrcmp(child->metaObject()->className(), "QQuickText") != 0)
+            continue;
+        if (child->property("text").toString() == text) {
+            // Visible all the way up.
+            bool visible = true;
+            for (QQuickItem *p = child; p; p = p->parentItem())
+                visible = visible && p->isVisible() && p->opacity() > 0;
+            if (visible)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace kalvane::test

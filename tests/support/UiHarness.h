@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/root/AppRoot.h"
+#include "support/TempStores.h"
+
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <memory>
+
+namespace kalvane::test {
+
+// Starts the app's QML (or any QML of the module) with temporary stores,
+// on the platform in use (Xvfb or offscreen), and takes screenshots.
+class UiHarness
+{
+public:
+    UiHarness();
+    ~UiHarness();
+
+    TempStores &stores() { return m_stores; }
+    AppRoot *root() const { return m_root.get(); }
+    QQmlApplicationEngine &engine() { return *m_engine; }
+
+    // Creates the composition root (settings written before this call apply).
+    AppRoot *createRoot();
+    // Loads the app's main window; returns it once it is exposed.
+    QQuickWindow *startApp();
+    // Loads `qml` text (which may import Kalvane) into a window of `size`.
+    QQuickWindow *show(const QByteArray &qml, QSize size = QSize(1280, 800));
+
+    // Renders the window and returns its picture.
+    static QImage grab(QQuickWindow *window);
+    // Saves a picture under the test output folder (KALVANE_SCREENSHOT_DIR or
+    // the working folder) and returns the path.
+    static QString save(const QImage &image, const QString &name);
+
+    // Finds an object by objectName below the window's content.
+    template<typename T = QObject>
+    static T *find(QQuickWindow *window, const QString &objectName)
+    { return window->contentItem()->template findChild<T *>(objectName); }
+
+    // True when some visible Text below `item` shows exactly `text`.
+    static bool showsText(QQuickItem *item, const QString &text);
+
+private:
+    TempStores m_stores;
+    std::unique_ptr<AppRoot> m_root;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+} // namespace kalvane::test

@@ -1,0 +1,190 @@
+#include "providers/http/NetworkManager.h"
+
+#include "providers/http/NetworkError.h"
+#include "providers/http/UrlHelpers.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <memory>
+#include <variant>
+
+Q_LOGGING_CATEGORY(lcHttp, "kalvane.http", QtWarningMsg)
+
+namespace kalvane {
+
+QNetworkAccessManager *sharedNetworkAccessManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager();
+        if (auto *app = QCoreApplication::instance()) {
+            manager->moveToThread(app->thread());
+            manager->setParent(app);
+        }
+    }
+    return manager;
+}
+
+QByteArray HttpReply::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+NetworkError NetworkError::fromReply(const QNetworkReply *reply)
+{
+    const auto code = reply->error();
+    Kind kind = Kind::other;
+    QString text = reply->errorString();
+    switch (code) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        // A transfer time-out aborts the reply; both read as timed out.
+        kind = Kind::timedOut;
+        text = QStringLiteral("The request timed out.");
+        break;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        kind = Kind::cannotConnect;
+        text = QStringLiteral("Could not connect to the server.");
+        break;
+    case QNetworkReply::HostNotFoundError:
+        kind = Kind::hostNotFound;
+        text = QStringLiteral("A server with the specified hostname could not be found.");
+        break;
+    case QNetworkReply::ContentNotFoundError:
+        if (reply->url().isLocalFile()) {
+            kind = Kind::fileNotFound;
+            text = QStringLiteral("The file couldn't be opened because there is no such file.");
+        }
+        break;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        kind = Kind::badURL;
+        text = QStringLiteral("unsupported URL");
+        break;
+    default:
+        break;
+    }
+    return NetworkError(kind, text, code);
+}
+
+NetworkManager::NetworkManager(QNetworkAccessManager *manager) : m_manager(manager) {}
+
+NetworkManager *NetworkManager::shared()
+{
+    static NetworkManager instance;
+    return &instance;
+}
+
+QNetworkAccessManager *NetworkManager::accessManager() const
+{
+    return m_manager ? m_manager : sharedNetworkAccessManager();
+}
+
+namespace {
+
+QCoro::Task<HttpReply> readLocalFile(QString path)
+{
+    using Result = std::variant<QByteArray, NetworkError>;
+    auto future = QtConcurrent::run([path]() -> Result {
+        QFile file(path);
+        if (!file.exists())
+            return NetworkError(NetworkError::Kind::fileNotFound,
+                                QStringLiteral("The file couldn't be opened because there is no such file."),
+                                QNetworkReply::ContentNotFoundError);
+        if (!file.open(QIODevice::ReadOnly))
+            return NetworkError(NetworkError::Kind::other,
+                                QStringLiteral("The file couldn't be opened."),
+                                QNetworkReply::ContentAccessDenied);
+        QByteArray data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return NetworkError(NetworkError::Kind::other, QStringLiteral("The file couldn't be read."),
+                                QNetworkReply::UnknownContentError);
+        return data;
+    });
+    Result result = co_await future;
+    if (auto *error = std::get_if<NetworkError>(&result))
+        throw *error;
+    HttpReply reply;
+    reply.body = std::move(std::get<QByteArray>(result));
+    reply.url = QUrl::fromLocalFile(path);
+    co_return reply;
+}
+
+} // namespace
+
+QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
+{
+    if (!url.isValid() || url.isEmpty())
+        throw NetworkError::badURL();
+    if (url.isLocalFile())
+        co_return co_await readLocalFile(url.toLocalFile());
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw NetworkError::badURL();
+
+    qCDebug(lcHttp).noquote() << "🌐 Requesting:" << redactUrl(url);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_timeoutMs);
+    QNetworkAccessManager *manager = accessManager();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        manager->get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+    if (reply->error() != QNetworkReply::NoError
+        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+        // No HTTP answer at all: a transport failure.
+        throw NetworkError::fromReply(reply.get());
+    }
+    if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
+        // The answer started but the connection broke or stalled.
+        throw NetworkError::fromReply(reply.get());
+    }
+    HttpReply out;
+    out.body = reply->readAll();
+    out.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.url = reply->url();
+    out.headers = reply->rawHeaderPairs();
+    co_return out;
+}
+
+QCoro::Task<HttpReply> NetworkManager::fetch(QString base, QString path, QMap<QString, QString> parameters) const
+{
+    QString text = base;
+    if (!base.endsWith(QLatin1Char('/')) && !path.startsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    text += path;
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        url = QUrl(text, QUrl::TolerantMode);
+    if (!url.isValid() || url.isEmpty())
+        throw NetworkError::badURL();
+    if (!parameters.isEmpty()) {
+        QByteArray query;
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+            if (!query.isEmpty())
+                query += '&';
+            query += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value());
+        }
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+        if (!url.isValid())
+            throw NetworkError::badURL();
+    }
+    co_return co_await get(url);
+}
+
+} // namespace kalvane

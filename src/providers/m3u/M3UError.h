@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/Error.h"
+
+namespace kalvane {
+
+class M3UError : public Error
+{
+public:
+    enum class Kind { invalidEncoding, invalidFormat, fileNotFound };
+
+    explicit M3UError(Kind kind) : Error(textOf(kind)), m_kind(kind) {}
+    static M3UError invalidEncoding() { return M3UError(Kind::invalidEncoding); }
+    static M3UError invalidFormat() { return M3UError(Kind::invalidFormat); }
+    static M3UError fileNotFound() { return M3UError(Kind::fileNotFound); }
+
+    Kind kind() const noexcept { return m_kind; }
+    friend bool operator==(const M3UError &a, const M3UError &b) { return a.m_kind == b.m_kind; }
+
+    static QString textOf(Kind kind)
+    {
+        switch (kind) {
+        case Kind::invalidEncoding: return QStringLiteral("Could not decode M3U file. Invalid text encoding.");
+        case Kind::invalidFormat: return QStringLiteral("Invalid M3U format.");
+        case Kind::fileNotFound: return QStringLiteral("M3U file not found.");
+        }
+        return {};
+    }
+
+private:
+    Kind m_kind;
+};
+
+} // namespace kalvane

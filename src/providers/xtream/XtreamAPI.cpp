@@ -1,0 +1,613 @@
+#include "providers/xtream/XtreamAPI.h"
+
+#include "model/Error.h"
+#include "providers/http/Background.h"
+#include "providers/http/NetworkError.h"
+#include "providers/http/NetworkManager.h"
+#include "providers/http/UrlHelpers.h"
+#include "providers/xtream/NumberText.h"
+
+#include <QLoggingCategory>
+#include <QUuid>
+#include <algorithm>
+#include <array>
+
+Q_LOGGING_CATEGORY(lcXtream, "kalvane.xtream", QtWarningMsg)
+
+namespace kalvane {
+
+using namespace xtream;
+
+namespace {
+
+const QString kUncategorized = QStringLiteral("Uncategorized");
+const QString kSeriesFallback = QStringLiteral("SERIJE NOVO");
+
+struct CountryKeyword
+{
+    const char *keyword; // lower case, UTF-8
+    const char *country;
+};
+
+// Tried in this order; the first keyword found anywhere in the name wins.
+const std::array<CountryKeyword, 35> kCountryKeywords = {{
+    {"hrvat", "Hrvatska"}, {"croatia", "Hrvatska"},
+    {"srbij", "Srbija"}, {"serbia", "Srbija"},
+    {"bosn", "Bosna i Hercegovina"}, {"bih", "Bosna i Hercegovina"},
+    {"crn", "Crna Gora"}, {"montenegro", "Crna Gora"},
+    {"makedon", "Makedonija"}, {"macedonia", "Makedonija"},
+    {"sloven", "Slovenija"},
+    {"usa", "SAD"}, {"united states", "SAD"},
+    {"uk", "Ujedinjeno Kraljevstvo"}, {"britain", "Ujedinjeno Kraljevstvo"},
+    {"german", "Njemačka"}, {"deutsch", "Njemačka"},
+    {"ital", "Italija"},
+    {"franc", "Francuska"},
+    {"španjol", "Španjolska"}, {"spain", "Španjolska"},
+    {"turk", "Turska"},
+    {"rus", "Rusija"},
+    {"alban", "Albanija"},
+    {"bulgar", "Bugarska"},
+    {"pol", "Poljska"},
+    {"austri", "Austrija"},
+    {"switz", "Švicarska"},
+    {"sweden", "Švedska"}, {"švedsk", "Švedska"},
+    {"denmark", "Danska"}, {"dansk", "Danska"},
+    {"nederland", "Nizozemska"}, {"nether", "Nizozemska"},
+    {"hungar", "Mađarska"},
+}};
+
+const std::array<std::pair<const char *, const char *>, 23> kCountryLanguages = {{
+    {"Hrvatska", "hr"}, {"Srbija", "sr"}, {"Bosna i Hercegovina", "bs"}, {"Crna Gora", "sr"},
+    {"Makedonija", "mk"}, {"Slovenija", "sl"}, {"SAD", "en"}, {"Ujedinjeno Kraljevstvo", "en"},
+    {"Njemačka", "de"}, {"Austrija", "de"}, {"Danska", "da"}, {"Mađarska", "hu"},
+    {"Italija", "it"}, {"Francuska", "fr"}, {"Španjolska", "es"}, {"Turska", "tr"},
+    {"Rusija", "ru"}, {"Albanija", "sq"}, {"Bugarska", "bg"}, {"Poljska", "pl"},
+    {"Švicarska", "de"}, {"Švedska", "sv"}, {"Nizozemska", "nl"},
+}};
+
+struct KeywordTable
+{
+    QList<std::pair<QString, QString>> rows;
+    KeywordTable()
+    {
+        for (const auto &row : kCountryKeywords)
+            rows.append({QString::fromUtf8(row.keyword), QString::fromUtf8(row.country)});
+    }
+};
+
+const KeywordTable &keywordTable()
+{
+    static const KeywordTable table;
+    return table;
+}
+
+QString categoryNameFor(const std::optional<QString> &categoryId, const std::optional<QString> &categoryName,
+                        const XtreamAPI::CategoryMap &categories)
+{
+    if (categoryId && !categories.isEmpty()) {
+        auto it = categories.constFind(*categoryId);
+        if (it != categories.constEnd())
+            return it.value();
+    }
+    return categoryName.value_or(kUncategorized);
+}
+
+// A server-sent text that goes into a URL path as one segment.
+QString idSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+XtreamAPI::EncodedAccount encodedAccount(const QString &username, const QString &password, const QString &serverURL)
+{
+    return {serverURL, XtreamAPI::encodePathSegment(username), XtreamAPI::encodePathSegment(password)};
+}
+
+QUrl requestURL(const QString &username, const QString &password, const QString &serverURL,
+                const QString &action)
+{
+    auto url = parseUrl(XtreamAPI::requestURLText(username, password, serverURL, action));
+    if (!url)
+        throw APIError::invalidURL();
+    return *url;
+}
+
+XtreamAPI::CategoryMap categoryMap(const QList<CategoryData> &list)
+{
+    XtreamAPI::CategoryMap map;
+    map.reserve(list.size());
+    for (const auto &c : list)
+        map.insert(c.categoryId, c.categoryName);
+    return map;
+}
+
+} // namespace
+
+XtreamAPI::XtreamAPI(NetworkManager *network) : m_network(network) {}
+
+NetworkManager *XtreamAPI::network() const
+{
+    return m_network ? m_network : NetworkManager::shared();
+}
+
+QString XtreamAPI::encodeCredential(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('%'), QLatin1String("%25"));
+    out.replace(QLatin1Char('&'), QLatin1String("%26"));
+    out.replace(QLatin1Char('+'), QLatin1String("%2B"));
+    out.replace(QLatin1Char('='), QLatin1String("%3D"));
+    out.replace(QLatin1Char('?'), QLatin1String("%3F"));
+    out.replace(QLatin1Char('@'), QLatin1String("%40"));
+    out.replace(QLatin1Char(' '), QLatin1String("%20"));
+    out.replace(QLatin1Char('#'), QLatin1String("%23"));
+    return out;
+}
+
+QString XtreamAPI::encodePathSegment(const QString &text)
+{
+    // A "/" or "\" would split the segment; "." and ".." alone would walk the path.
+    QString out = encodeCredential(text);
+    out.replace(QLatin1Char('/'), QLatin1String("%2F"));
+    out.replace(QLatin1Char('\\'), QLatin1String("%5C"));
+    if (out == QLatin1String(".") || out == QLatin1String(".."))
+        out.replace(QLatin1Char('.'), QLatin1String("%2E"));
+    return out;
+}
+
+QString XtreamAPI::requestURLText(const QString &username, const QString &password, const QString &serverURL,
+                                  const QString &action)
+{
+    return serverURL + QLatin1String("/player_api.php?username=") + encodeCredential(username)
+        + QLatin1String("&password=") + encodeCredential(password) + action;
+}
+
+// ---- conversions -----------------------------------------------------------
+
+std::optional<QString> XtreamAPI::countryFromCategory(const QString &categoryName)
+{
+    const QString lower = categoryName.toLower();
+    for (const auto &row : keywordTable().rows)
+        if (lower.contains(row.first))
+            return row.second;
+    return std::nullopt;
+}
+
+std::optional<QString> XtreamAPI::languageFromCategory(const QString &categoryName,
+                                                       const std::optional<QString> &country)
+{
+    if (country) {
+        for (const auto &row : kCountryLanguages)
+            if (*country == QString::fromUtf8(row.first))
+                return QString::fromLatin1(row.second);
+        return std::nullopt;
+    }
+    const QString lower = categoryName.toLower();
+    auto has = [&](const char *k) { return lower.contains(QLatin1String(k)); };
+    if (has("hrvat"))
+        return QStringLiteral("hr");
+    if (has("srbij"))
+        return QStringLiteral("sr");
+    if (has("bosn"))
+        return QStringLiteral("bs");
+    if (has("english") || has("usa") || has("uk"))
+        return QStringLiteral("en");
+    if (has("deutsch") || has("german"))
+        return QStringLiteral("de");
+    return std::nullopt;
+}
+
+bool XtreamAPI::isHDName(const QString &name)
+{
+    const QString lower = name.toLower();
+    for (const char *k : {"hd", "1080", "720", "fhd", "uhd", "4k"})
+        if (lower.contains(QLatin1String(k)))
+            return true;
+    return false;
+}
+
+std::optional<Resolution> XtreamAPI::resolutionFromName(const QString &name)
+{
+    const QString lower = name.toLower();
+    static const std::array<std::pair<const char *, Resolution>, 8> tests = {{
+        {"4k", Resolution::uhd}, {"uhd", Resolution::uhd}, {"fhd", Resolution::fhd}, {"1080", Resolution::fhd},
+        {"hd", Resolution::hd}, {"720", Resolution::hd}, {"sd", Resolution::sd}, {"480", Resolution::sd},
+    }};
+    for (const auto &t : tests)
+        if (lower.contains(QLatin1String(t.first)))
+            return t.second;
+    return std::nullopt;
+}
+
+QStringList XtreamAPI::parseGenres(const std::optional<QString> &genre)
+{
+    QStringList out;
+    if (!genre || genre->isEmpty())
+        return out;
+    const QString &text = *genre;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == QLatin1Char(',') || text[i] == QLatin1Char('/')
+            || text[i] == QLatin1Char('|') || text[i] == QLatin1Char(';')) {
+            const QString piece = text.mid(start, i - start).trimmed();
+            if (!piece.isEmpty())
+                out << piece;
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+std::optional<qint64> XtreamAPI::parseDurationMinutes(const std::optional<QString> &duration)
+{
+    if (!duration)
+        return std::nullopt;
+    const QString &text = *duration;
+    // Runs of decimal digits, each with the first letter or ":" after it.
+    struct Run { qint64 value; QChar unit; };
+    QList<Run> runs;
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i].unicode() >= '0' && text[i].unicode() <= '9') {
+            qsizetype j = i;
+            while (j < text.size() && text[j].unicode() >= '0' && text[j].unicode() <= '9')
+                ++j;
+            auto value = wholeInteger(QStringView(text).mid(i, j - i));
+            qsizetype k = j;
+            while (k < text.size() && text[k] == QLatin1Char(' '))
+                ++k;
+            const QChar unit = k < text.size() ? text[k].toLower() : QChar();
+            if (value)
+                runs.append({*value, unit});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (runs.isEmpty())
+        return std::nullopt;
+    // "01:45:00" (hours, minutes, seconds) and "1:45:00".
+    if (runs.size() == 3 && runs[0].unit == QLatin1Char(':') && runs[1].unit == QLatin1Char(':'))
+        return runs[0].value * 60 + runs[1].value;
+    // "1h 30m", "2h", "1h30".
+    if (runs[0].unit == QLatin1Char('h')) {
+        qint64 minutes = runs[0].value * 60;
+        if (runs.size() > 1 && runs[1].unit != QLatin1Char('s'))
+            minutes += runs[1].value;
+        return minutes;
+    }
+    return runs[0].value;
+}
+
+std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const CategoryMap &categories,
+                                                const EncodedAccount &account)
+{
+    const QString id = QString::number(s.streamId);
+    auto url = parseUrl(account.serverURL + QLatin1String("/live/") + account.username + QLatin1Char('/')
+                        + account.password + QLatin1Char('/') + id + QLatin1String(".m3u8"));
+    if (!url)
+        return std::nullopt;
+    const QString category = categoryNameFor(s.categoryId, s.categoryName, categories);
+    const bool catchup = s.tvArchive && *s.tvArchive == 1;
+    Channel c;
+    c.id = QUuid::createUuid();
+    c.name = s.name;
+    c.logoURL = normalizedLogoURL(s.streamIcon);
+    c.streamURL = *url;
+    c.category = category;
+    c.epgId = id;
+    c.streamId = id;
+    c.country = countryFromCategory(category);
+    c.language = languageFromCategory(category, c.country);
+    c.isHD = isHDName(s.name);
+    c.groupId = s.categoryId;
+    c.groupName = category;
+    c.streamType = StreamType::live;
+    c.resolution = resolutionFromName(s.name);
+    c.catchupSupported = catchup;
+    c.catchupDays = s.tvArchiveDays;
+    if (catchup)
+        c.catchupType = CatchupType::xtream;
+    return c;
+}
+
+std::optional<Movie> XtreamAPI::convertMovie(const VodItem &item, const CategoryMap &categories,
+                                             const EncodedAccount &account)
+{
+    const QString id = QString::number(item.streamId);
+    const QString extension = item.containerExtension.value_or(QStringLiteral("mp4"));
+    auto url = parseUrl(account.serverURL + QLatin1String("/movie/") + account.username + QLatin1Char('/')
+                        + account.password + QLatin1Char('/') + id + QLatin1Char('.') + idSegment(extension));
+    if (!url)
+        return std::nullopt;
+    Movie m;
+    m.id = QUuid::createUuid();
+    m.title = item.name;
+    m.posterURL = normalizedLogoURL(item.streamIcon);
+    m.description = item.description.value_or(QString());
+    if (item.year)
+        m.year = wholeInteger(*item.year);
+    if (item.rating)
+        m.rating = wholeFloating(*item.rating);
+    m.duration = parseDurationMinutes(item.duration);
+    m.genres = parseGenres(item.genre);
+    m.videoURL = *url;
+    m.categoryId = item.categoryId;
+    m.categoryName = categoryNameFor(item.categoryId, item.categoryName, categories);
+    m.tmdbId = item.tmdbId;
+    m.streamId = id;
+    return m;
+}
+
+Series XtreamAPI::convertSeries(const SeriesData &s, const CategoryMap &categories)
+{
+    Series out;
+    out.id = QUuid::createUuid();
+    out.title = s.name;
+    if (s.cover)
+        out.posterURL = parseUrl(*s.cover);
+    out.description = s.plot.value_or(QString());
+    if (s.releaseDate && !s.releaseDate->isEmpty())
+        out.year = wholeInteger(QStringView(*s.releaseDate).left(4));
+    if (s.rating)
+        out.rating = wholeFloating(*s.rating);
+    out.seriesId = s.seriesId;
+    if (s.categoryName && !s.categoryName->isEmpty()) {
+        out.categoryName = s.categoryName;
+    } else if (s.categoryId && !categories.isEmpty() && categories.contains(*s.categoryId)) {
+        out.categoryName = categories.value(*s.categoryId);
+    } else {
+        out.categoryName = kSeriesFallback;
+    }
+    return out;
+}
+
+std::optional<Episode> XtreamAPI::convertEpisode(const EpisodeData &e, const EncodedAccount &account)
+{
+    if (!e.id)
+        return std::nullopt;
+    const QString extension = e.containerExtension.value_or(QStringLiteral("mp4"));
+    auto url = parseUrl(account.serverURL + QLatin1String("/series/") + account.username + QLatin1Char('/')
+                        + account.password + QLatin1Char('/') + idSegment(*e.id) + QLatin1Char('.')
+                        + idSegment(extension));
+    if (!url)
+        return std::nullopt;
+    Episode out;
+    out.id = QUuid::createUuid();
+    out.number = e.episodeNum.value_or(0);
+    out.title = e.title ? *e.title : QStringLiteral("Episode ") + QString::number(out.number);
+    if (e.info) {
+        out.description = e.info->plot.value_or(QString());
+        if (e.info->movieImage)
+            out.thumbnailURL = parseUrl(*e.info->movieImage);
+        if (e.info->duration)
+            out.duration = wholeInteger(*e.info->duration);
+    }
+    out.videoURL = *url;
+    out.fileId = QString();
+    return out;
+}
+
+QList<Season> XtreamAPI::convertSeasons(const SeriesInfoResponse &response, const EncodedAccount &account)
+{
+    QList<Season> seasons;
+    if (!response.episodes)
+        return seasons;
+    auto pairs = *response.episodes;
+    auto keyNumber = [](const QString &key) { return wholeInteger(key).value_or(0); };
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [&](const auto &a, const auto &b) { return keyNumber(a.first) < keyNumber(b.first); });
+    for (const auto &[key, episodes] : pairs) {
+        Season season;
+        for (const auto &e : episodes)
+            if (auto episode = convertEpisode(e, account))
+                season.episodes.append(std::move(*episode));
+        if (season.episodes.isEmpty())
+            continue;
+        season.id = QUuid::createUuid();
+        season.number = keyNumber(key);
+        season.name = QStringLiteral("Season ") + key;
+        seasons.append(std::move(season));
+    }
+    return seasons;
+}
+
+QList<Movie> XtreamAPI::moviesFromBody(const QByteArray &body, const CategoryMap &categories,
+                                       const EncodedAccount &account)
+{
+    if (auto error = errorReply(body))
+        throw APIError::serverError(*error);
+    const QList<VodItem> items = decodeVodItems(body);
+    QList<Movie> movies;
+    movies.reserve(items.size());
+    for (const auto &item : items)
+        if (auto m = convertMovie(item, categories, account))
+            movies.append(std::move(*m));
+    return movies;
+}
+
+QList<Channel> XtreamAPI::channelsFromBody(const QByteArray &body, const CategoryMap &categories,
+                                           const EncodedAccount &account)
+{
+    if (auto error = errorReply(body))
+        throw APIError::serverError(*error);
+    const QList<StreamData> streams = decodeStreams(body);
+    QList<Channel> channels;
+    channels.reserve(streams.size());
+    for (const auto &s : streams)
+        if (auto c = convertStream(s, categories, account))
+            channels.append(std::move(*c));
+    return channels;
+}
+
+// ---- operations ------------------------------------------------------------
+
+namespace {
+
+QCoro::Task<XtreamAPI::CategoryMap> fetchCategories(NetworkManager *network, QUrl url)
+{
+    try {
+        const HttpReply reply = co_await network->get(url);
+        co_return co_await runInBackground([body = reply.body]() {
+            if (errorReply(body))
+                return XtreamAPI::CategoryMap();
+            return categoryMap(decodeCategories(body));
+        });
+    } catch (const Error &e) {
+        qCDebug(lcXtream).noquote() << "❌ Categories failed:" << e.description();
+    }
+    co_return XtreamAPI::CategoryMap();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<XtreamAccountInfo>> XtreamAPI::fetchAccountInfo(QString username, QString password,
+                                                                          QString serverURL) const
+{
+    const QUrl url = requestURL(username, password, serverURL, {});
+    const HttpReply reply = co_await network()->get(url);
+    const AuthResponse auth = decodeAuthResponse(reply.body);
+    if (!auth.userInfo)
+        co_return std::nullopt;
+    const UserInfo &u = *auth.userInfo;
+    XtreamAccountInfo info;
+    info.username = u.username.value_or(username);
+    info.status = u.status.value_or(QStringLiteral("Unknown"));
+    if (u.expDate) {
+        if (auto seconds = wholeFloating(*u.expDate))
+            info.expiryDate = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000.0), Qt::UTC);
+    }
+    info.maxConnections = u.maxConnections;
+    info.activeConnections = u.activeConnections;
+    info.isTrial = u.isTrial && *u.isTrial == QLatin1String("1");
+    qCDebug(lcXtream).noquote() << "✅ Account:" << info.status << info.formattedExpiryDate()
+                                << "(" + info.daysRemainingText() + ")"
+                                << info.activeConnections.value_or(QStringLiteral("?")) + "/"
+                                       + info.maxConnections.value_or(QStringLiteral("?"));
+    co_return info;
+}
+
+QCoro::Task<XtreamAPI::CategoryMap> XtreamAPI::fetchLiveCategories(QString username, QString password,
+                                                                   QString serverURL) const
+{
+    const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_live_categories"));
+    co_return co_await fetchCategories(network(), url);
+}
+
+QCoro::Task<XtreamAPI::CategoryMap> XtreamAPI::fetchVODCategories(QString username, QString password,
+                                                                  QString serverURL) const
+{
+    const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_vod_categories"));
+    co_return co_await fetchCategories(network(), url);
+}
+
+QCoro::Task<XtreamAPI::CategoryMap> XtreamAPI::fetchSeriesCategories(QString username, QString password,
+                                                                     QString serverURL) const
+{
+    auto url = parseUrl(requestURLText(username, password, serverURL,
+                                       QStringLiteral("&action=get_series_categories")));
+    if (!url)
+        co_return CategoryMap();
+    co_return co_await fetchCategories(network(), *url);
+}
+
+QCoro::Task<QList<Channel>> XtreamAPI::fetchLiveStreams(QString username, QString password, QString serverURL) const
+{
+    const CategoryMap categories = co_await fetchLiveCategories(username, password, serverURL);
+    const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_live_streams"));
+    const HttpReply reply = co_await network()->get(url);
+    const EncodedAccount account = encodedAccount(username, password, serverURL);
+    QList<Channel> channels = co_await runInBackground(
+        [body = reply.body, categories, account]() { return channelsFromBody(body, categories, account); });
+    qCDebug(lcXtream).noquote() << "📊 Live channels:" << channels.size();
+    co_return channels;
+}
+
+QCoro::Task<QList<Movie>> XtreamAPI::fetchVODStreams(QString username, QString password, QString serverURL) const
+{
+    const CategoryMap categories = co_await fetchVODCategories(username, password, serverURL);
+    const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_vod_streams"));
+    const HttpReply reply = co_await network()->get(url);
+    const EncodedAccount account = encodedAccount(username, password, serverURL);
+    QList<Movie> movies = co_await runInBackground(
+        [body = reply.body, categories, account]() { return moviesFromBody(body, categories, account); });
+    qCDebug(lcXtream).noquote() << "📊 Movies:" << movies.size();
+    co_return movies;
+}
+
+QCoro::Task<QList<Series>> XtreamAPI::fetchSeries(QString username, QString password, QString serverURL) const
+{
+    const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_series"));
+    const HttpReply reply = co_await network()->get(url);
+    QList<SeriesData> list = co_await runInBackground([body = reply.body]() {
+        if (auto error = errorReply(body))
+            throw APIError::serverError(*error);
+        return decodeSeriesList(body);
+    });
+    const CategoryMap categories = co_await fetchSeriesCategories(username, password, serverURL);
+    QList<Series> series;
+    series.reserve(list.size());
+    for (const auto &s : list)
+        series.append(convertSeries(s, categories));
+    qCDebug(lcXtream).noquote() << "📊 Series:" << series.size();
+    co_return series;
+}
+
+QCoro::Task<QList<Season>> XtreamAPI::fetchSeriesInfo(qint64 seriesId, QString username, QString password,
+                                                      QString serverURL) const
+{
+    const QUrl url = requestURL(username, password, serverURL,
+                                QStringLiteral("&action=get_series_info&series_id=") + QString::number(seriesId));
+    const HttpReply reply = co_await network()->get(url);
+    const EncodedAccount account = encodedAccount(username, password, serverURL);
+    co_return co_await runInBackground([body = reply.body, account]() {
+        if (auto error = errorReply(body))
+            throw APIError::serverError(*error);
+        return convertSeasons(decodeSeriesInfo(body), account);
+    });
+}
+
+QCoro::Task<std::optional<VodEnrichment>> XtreamAPI::fetchVodInfo(QString vodId, QString username, QString password,
+                                                                  QString serverURL) const
+{
+    const auto id = wholeInteger(vodId);
+    if (!id)
+        co_return std::nullopt;
+    auto url = parseUrl(requestURLText(username, password, serverURL,
+                                       QStringLiteral("&action=get_vod_info&vod_id=") + QString::number(*id)));
+    if (!url)
+        co_return std::nullopt;
+    HttpReply reply;
+    try {
+        reply = co_await network()->get(*url);
+    } catch (const Error &e) {
+        qCDebug(lcXtream).noquote() << "❌ Movie info failed:" << e.description();
+        co_return std::nullopt;
+    }
+    const QByteArray &body = reply.body;
+    if (body.isEmpty() || (body[0] != '{' && body[0] != '['))
+        co_return std::nullopt;
+    VodInfoResponse response;
+    try {
+        response = decodeVodInfo(body);
+    } catch (const DecodingError &) {
+        co_return std::nullopt;
+    }
+    VodEnrichment enrichment;
+    if (response.info)
+        enrichment.genres = parseGenres(response.info->genre);
+    const std::optional<QString> candidates[] = {
+        response.info ? response.info->plot : std::nullopt,
+        response.info ? response.info->description : std::nullopt,
+        response.movieData ? response.movieData->plot : std::nullopt,
+        response.movieData ? response.movieData->description : std::nullopt,
+    };
+    for (const auto &c : candidates) {
+        if (c && !c->isEmpty()) {
+            enrichment.description = *c;
+            break;
+        }
+    }
+    co_return enrichment;
+}
+
+} // namespace kalvane

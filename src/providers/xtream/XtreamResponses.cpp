@@ -1,0 +1,348 @@
+#include "providers/xtream/XtreamResponses.h"
+
+#include "model/Error.h"
+#include "providers/xtream/NumberText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcXtreamDecode, "kalvane.xtream.decode", QtWarningMsg)
+
+namespace kalvane::xtream {
+
+namespace {
+
+const QString kWrongFormat = QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
+const QString kMissing = QStringLiteral("The data couldn’t be read because it is missing.");
+
+[[noreturn]] void typeMismatch(QLatin1String key)
+{
+    qCDebug(lcXtreamDecode) << "wrong type for key" << key;
+    throw DecodingError(kWrongFormat);
+}
+
+[[noreturn]] void keyMissing(QLatin1String key)
+{
+    qCDebug(lcXtreamDecode) << "missing key" << key;
+    throw DecodingError(kMissing);
+}
+
+QJsonDocument parseDocument(const QByteArray &body)
+{
+    QJsonParseError error;
+    QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull()) {
+        qCDebug(lcXtreamDecode) << "not JSON:" << error.errorString() << "at" << error.offset;
+        throw DecodingError(kWrongFormat);
+    }
+    return doc;
+}
+
+QJsonArray arrayOf(const QByteArray &body)
+{
+    const QJsonDocument doc = parseDocument(body);
+    if (!doc.isArray())
+        typeMismatch(QLatin1String("<root>"));
+    return doc.array();
+}
+
+QJsonObject objectOf(const QByteArray &body)
+{
+    const QJsonDocument doc = parseDocument(body);
+    if (!doc.isObject())
+        typeMismatch(QLatin1String("<root>"));
+    return doc.object();
+}
+
+QJsonObject elementObject(const QJsonValue &v)
+{
+    if (!v.isObject())
+        typeMismatch(QLatin1String("<element>"));
+    return v.toObject();
+}
+
+bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+
+// A JSON number with a whole value within the signed 64-bit range.
+std::optional<qint64> integerOf(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
+    const qint64 i = v.toInteger(sentinel);
+    if (i != sentinel)
+        return i;
+    const double d = v.toDouble();
+    if (d == -9223372036854775808.0)
+        return sentinel;
+    return std::nullopt;
+}
+
+std::optional<QString> optText(const QJsonObject &o, QLatin1String key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isString())
+        typeMismatch(key);
+    return v.toString();
+}
+
+QString reqText(const QJsonObject &o, QLatin1String key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        keyMissing(key);
+    if (!v.isString())
+        typeMismatch(key);
+    return v.toString();
+}
+
+std::optional<qint64> optInt(const QJsonObject &o, QLatin1String key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    auto i = integerOf(v);
+    if (!i)
+        typeMismatch(key);
+    return i;
+}
+
+qint64 reqInt(const QJsonObject &o, QLatin1String key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        keyMissing(key);
+    auto i = integerOf(v);
+    if (!i)
+        typeMismatch(key);
+    return *i;
+}
+
+// Account members: text as it is, a number as its decimal text; anything
+// else counts as absent so that one odd member cannot fail a valid login.
+std::optional<QString> lenientText(const QJsonObject &o, QLatin1String key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        if (auto i = integerOf(v))
+            return QString::number(*i);
+        return shortestDecimalText(v.toDouble());
+    }
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> optObject(const QJsonObject &o, QLatin1String key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isObject())
+        typeMismatch(key);
+    return v.toObject();
+}
+
+} // namespace
+
+std::optional<QString> errorReply(const QByteArray &body)
+{
+    // Cheap test first: an error reply is a small object.
+    qsizetype i = 0;
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\n' || body[i] == '\r' || body[i] == '\t'))
+        ++i;
+    if (i >= body.size() || body[i] != '{')
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonValue error = doc.object().value(QLatin1String("error"));
+    if (!error.isString())
+        return std::nullopt;
+    return error.toString();
+}
+
+AuthResponse decodeAuthResponse(const QByteArray &body)
+{
+    const QJsonObject o = objectOf(body);
+    AuthResponse r;
+    if (auto u = optObject(o, QLatin1String("user_info"))) {
+        UserInfo info;
+        info.username = lenientText(*u, QLatin1String("username"));
+        info.status = lenientText(*u, QLatin1String("status"));
+        info.expDate = lenientText(*u, QLatin1String("exp_date"));
+        info.maxConnections = lenientText(*u, QLatin1String("max_connections"));
+        info.activeConnections = lenientText(*u, QLatin1String("active_cons"));
+        info.isTrial = lenientText(*u, QLatin1String("is_trial"));
+        r.userInfo = info;
+    }
+    if (auto s = optObject(o, QLatin1String("server_info"))) {
+        ServerInfo info;
+        info.url = lenientText(*s, QLatin1String("url"));
+        info.port = lenientText(*s, QLatin1String("port"));
+        r.serverInfo = info;
+    }
+    return r;
+}
+
+QList<CategoryData> decodeCategories(const QByteArray &body)
+{
+    const QJsonArray array = arrayOf(body);
+    QList<CategoryData> out;
+    out.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        const QJsonObject o = elementObject(v);
+        out.append({reqText(o, QLatin1String("category_id")), reqText(o, QLatin1String("category_name"))});
+    }
+    return out;
+}
+
+QList<StreamData> decodeStreams(const QByteArray &body)
+{
+    const QJsonArray array = arrayOf(body);
+    QList<StreamData> out;
+    out.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        const QJsonObject o = elementObject(v);
+        StreamData s;
+        s.streamId = reqInt(o, QLatin1String("stream_id"));
+        s.name = reqText(o, QLatin1String("name"));
+        s.streamIcon = optText(o, QLatin1String("stream_icon"));
+        s.categoryId = optText(o, QLatin1String("category_id"));
+        s.categoryName = optText(o, QLatin1String("category_name"));
+        s.tvArchive = optInt(o, QLatin1String("tv_archive"));
+        s.tvArchiveDays = optInt(o, QLatin1String("tv_archive_days"));
+        out.append(std::move(s));
+    }
+    return out;
+}
+
+QList<VodItem> decodeVodItems(const QByteArray &body)
+{
+    const QJsonArray array = arrayOf(body);
+    QList<VodItem> out;
+    out.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        try {
+            out.append(VodItem::fromJson(elementObject(v)));
+        } catch (const DecodingError &e) {
+            qCDebug(lcXtreamDecode) << "movie element:" << e.description();
+            throw DecodingError(kWrongFormat);
+        }
+    }
+    return out;
+}
+
+QList<SeriesData> decodeSeriesList(const QByteArray &body)
+{
+    const QJsonArray array = arrayOf(body);
+    QList<SeriesData> out;
+    out.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        const QJsonObject o = elementObject(v);
+        SeriesData s;
+        s.seriesId = reqInt(o, QLatin1String("series_id"));
+        s.name = reqText(o, QLatin1String("name"));
+        s.cover = optText(o, QLatin1String("cover"));
+        s.plot = optText(o, QLatin1String("plot"));
+        s.releaseDate = optText(o, QLatin1String("releasedate"));
+        s.categoryId = optText(o, QLatin1String("category_id"));
+        s.categoryName = optText(o, QLatin1String("category_name"));
+        const QJsonValue rating = o.value(QLatin1String("rating"));
+        if (rating.isString())
+            s.rating = rating.toString();
+        else if (rating.isDouble())
+            s.rating = shortestDecimalText(rating.toDouble());
+        out.append(std::move(s));
+    }
+    return out;
+}
+
+SeriesInfoResponse decodeSeriesInfo(const QByteArray &body)
+{
+    const QJsonObject o = objectOf(body);
+    SeriesInfoResponse r;
+    if (auto info = optObject(o, QLatin1String("info"))) {
+        SeriesInfoData d;
+        d.name = optText(*info, QLatin1String("name"));
+        d.cover = optText(*info, QLatin1String("cover"));
+        d.plot = optText(*info, QLatin1String("plot"));
+        r.info = d;
+    }
+    if (auto seasons = optObject(o, QLatin1String("episodes"))) {
+        QList<std::pair<QString, QList<EpisodeData>>> list;
+        for (auto it = seasons->begin(); it != seasons->end(); ++it) {
+            if (!it.value().isArray())
+                typeMismatch(QLatin1String("episodes"));
+            QList<EpisodeData> episodes;
+            for (const QJsonValue &ev : it.value().toArray()) {
+                const QJsonObject e = elementObject(ev);
+                EpisodeData d;
+                const QJsonValue id = e.value(QLatin1String("id"));
+                if (id.isString())
+                    d.id = id.toString();
+                else if (auto n = integerOf(id))
+                    d.id = QString::number(*n);
+                const QJsonValue num = e.value(QLatin1String("episode_num"));
+                if (auto n = integerOf(num)) {
+                    d.episodeNum = n;
+                } else if (num.isString()) {
+                    d.episodeNum = wholeInteger(num.toString());
+                }
+                d.title = optText(e, QLatin1String("title"));
+                d.containerExtension = optText(e, QLatin1String("container_extension"));
+                if (auto info = optObject(e, QLatin1String("info"))) {
+                    EpisodeInfo ei;
+                    ei.plot = optText(*info, QLatin1String("plot"));
+                    ei.duration = optText(*info, QLatin1String("duration"));
+                    ei.movieImage = optText(*info, QLatin1String("movie_image"));
+                    d.info = ei;
+                }
+                episodes.append(std::move(d));
+            }
+            list.append({it.key(), std::move(episodes)});
+        }
+        r.episodes = std::move(list);
+    }
+    return r;
+}
+
+VodInfoResponse decodeVodInfo(const QByteArray &body)
+{
+    const QJsonObject o = objectOf(body);
+    VodInfoResponse r;
+    if (auto info = optObject(o, QLatin1String("info"))) {
+        VodInfo d;
+        d.name = optText(*info, QLatin1String("name"));
+        d.plot = optText(*info, QLatin1String("plot"));
+        d.description = optText(*info, QLatin1String("description"));
+        d.director = optText(*info, QLatin1String("director"));
+        d.cast = optText(*info, QLatin1String("cast"));
+        d.rating = optText(*info, QLatin1String("rating"));
+        d.duration = optText(*info, QLatin1String("duration"));
+        d.genre = optText(*info, QLatin1String("genre"));
+        d.releaseDate = optText(*info, QLatin1String("releasedate"));
+        r.info = d;
+    }
+    if (auto movie = optObject(o, QLatin1String("movie_data"))) {
+        VodMovieData d;
+        d.streamId = optInt(*movie, QLatin1String("stream_id"));
+        d.name = optText(*movie, QLatin1String("name"));
+        d.plot = optText(*movie, QLatin1String("plot"));
+        d.description = optText(*movie, QLatin1String("description"));
+        d.director = optText(*movie, QLatin1String("director"));
+        d.cast = optText(*movie, QLatin1String("cast"));
+        d.rating = optText(*movie, QLatin1String("rating"));
+        r.movieData = d;
+    }
+    return r;
+}
+
+} // namespace kalvane::xtream

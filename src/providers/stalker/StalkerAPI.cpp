@@ -1,6 +1,27 @@
+// Portal session, the request frame, categories and catalogue loading.
+
 #include "providers/stalker/StalkerAPI.h"
 
+#include "app/Clock.h"
+#include "providers/http/UrlHelpers.h"
+#include "providers/stalker/PortalJson.h"
+#include "providers/stalker/StalkerInternal.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
+#include <algorithm>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcStalker, "kalvane.stalker", QtWarningMsg)
+
 namespace kalvane {
+
+using namespace portal;
+using stalker::enc;
+using Kind = StalkerAPIError::Kind;
 
 QString StalkerAPIError::errorDescription(Kind kind)
 {
@@ -15,6 +36,612 @@ QString StalkerAPIError::errorDescription(Kind kind)
     case Kind::parsingError: return QStringLiteral("Parsing error");
     }
     return QString();
+}
+
+QString stalker::describeRequest(const QUrl &url)
+{
+    // Only the kind of request is worth a log line; commands and tokens stay out.
+    QUrl shown(url);
+    const QUrlQuery full(url);
+    QUrlQuery kept;
+    for (const char *key : {"type", "action"})
+        if (full.hasQueryItem(QLatin1String(key)))
+            kept.addQueryItem(QLatin1String(key), full.queryItemValue(QLatin1String(key)));
+    shown.setQuery(kept);
+    return redactUrl(shown);
+}
+
+namespace {
+
+const QStringList handshakePaths = {
+    QStringLiteral("/server/load.php"),
+    QStringLiteral("/portal.php"),
+    QStringLiteral("/stalker_portal/server/load.php"),
+};
+
+bool hasControlCharacters(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+QString withoutTrailingSlash(QString portal)
+{
+    if (portal.endsWith(QLatin1Char('/')))
+        portal.chop(1);
+    return portal;
+}
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *r) const { if (r) r->deleteLater(); }
+};
+
+} // namespace
+
+StalkerAPI::StalkerAPI(QNetworkAccessManager *network, Clock *clock, QObject *parent)
+    : QObject(parent), m_network(network), m_clock(clock ? clock : Clock::system())
+{
+}
+
+StalkerAPI::~StalkerAPI() = default;
+
+QString StalkerAPI::apiPath() const
+{
+    return m_cachedApiPath.value_or(stalker::defaultApiPath);
+}
+
+// ---------------------------------------------------------------------------
+// Session state
+
+StalkerAPI::Session StalkerAPI::currentSession() const
+{
+    Session s;
+    s.token = m_token.value_or(QString());
+    s.portal = m_cachedPortalURL.value_or(QString());
+    s.mac = m_cachedMac.value_or(QString());
+    s.apiPath = apiPath();
+    s.timestamp = m_tokenTimestamp.value_or(QDateTime());
+    s.generation = m_sessionGeneration;
+    return s;
+}
+
+bool StalkerAPI::isCurrent(const Session &s) const
+{
+    return s.generation == m_sessionGeneration;
+}
+
+double StalkerAPI::ageSeconds(const QDateTime &since) const
+{
+    if (!since.isValid())
+        return 1e18;
+    return double(since.msecsTo(m_clock->now())) / 1000.0;
+}
+
+bool StalkerAPI::tokenFresh() const
+{
+    return m_token && m_tokenTimestamp && ageSeconds(*m_tokenTimestamp) <= tokenTTLSeconds;
+}
+
+bool StalkerAPI::sessionMatches(const QString &portal, const QString &mac) const
+{
+    return m_cachedPortalURL == portal && m_cachedMac == mac;
+}
+
+void StalkerAPI::storeSession(quint64 attempt, const QString &token, const QString &portal, const QString &mac,
+                              const QString &path)
+{
+    if (!sessionMatches(portal, mac)) {
+        // Tables and links of another portal or MAC must not be served for this one.
+        m_tvCategories.clear();
+        m_vodCategories.clear();
+        m_seriesCategories.clear();
+        m_streamCache.clear();
+        ++m_sessionGeneration;
+    }
+    m_token = token;
+    m_tokenTimestamp = m_clock->now();
+    m_cachedApiPath = path;
+    m_cachedPortalURL = portal;
+    m_cachedMac = mac;
+    m_storedAuthAttempt = attempt;
+}
+
+StalkerAPI::CategoryMap &StalkerAPI::tableField(Table table)
+{
+    switch (table) {
+    case Table::genres: return m_tvCategories;
+    case Table::vod: return m_vodCategories;
+    case Table::series: break;
+    }
+    return m_seriesCategories;
+}
+
+// ---------------------------------------------------------------------------
+// The request frame
+
+QCoro::Task<StalkerAPI::Response> StalkerAPI::send(Frame frame)
+{
+    const QUrl url(frame.url, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw StalkerAPIError(Kind::invalidURL);
+
+    QList<QPair<QByteArray, QString>> headers;
+    if (frame.setTopBox) {
+        headers.append({"User-Agent", QStringLiteral("Mozilla/5.0 (QtEmbedded; U; Linux; C)")});
+        headers.append({"X-User-Agent", frame.mac});
+        headers.append({"Authorization", QLatin1String("Bearer ") + frame.token.value_or(QString())});
+        headers.append({"Cookie", QLatin1String("mac=") + frame.mac + QLatin1String("; stb_lang=en; timezone=Europe/Zagreb")});
+    } else {
+        headers.append({"User-Agent", QStringLiteral("Mozilla/5.0")});
+        headers.append({"X-Requested-With", QStringLiteral("XMLHttpRequest")});
+        headers.append({"X-User-MAC", frame.mac});
+        if (frame.token)
+            headers.append({"Authorization", QLatin1String("Bearer ") + *frame.token});
+        headers.append({"Cookie", QLatin1String("mac=") + frame.mac + QLatin1String("; stb_lang=en; timezone=Europe%2FZagreb")});
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(m_requestTimeout.count()));
+    // The cookie is set by hand; a jar must neither add to it nor learn from replies.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto &[name, value] : headers) {
+        if (hasControlCharacters(value))
+            throw StalkerAPIError(Kind::authFailed);
+        request.setRawHeader(name, value.toUtf8());
+    }
+
+    qCDebug(lcStalker).noquote() << "[StalkerAPI] 📡" << stalker::describeRequest(url);
+    QPointer<StalkerAPI> self(this);
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->get(request));
+    co_await reply.get();
+    if (!self)
+        throw StalkerAPIError(Kind::noData);
+
+    const auto error = reply->error();
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    // Connection-level failures (codes below 200) and failures before any answer
+    // are transport errors; an HTTP error status is read like any other body.
+    if (error != QNetworkReply::NoError && (!answered || int(error) < 200)) {
+        qCDebug(lcStalker).noquote() << "[StalkerAPI] ❌ transport error" << int(error) << stalker::describeRequest(url);
+        throw PortalTransportError(error, reply->errorString());
+    }
+    co_return Response{reply->readAll()};
+}
+
+// ---------------------------------------------------------------------------
+// Signing in
+
+QCoro::Task<QString> StalkerAPI::authenticate(QString mac, QString portalURL, bool forceRefresh)
+{
+    const auto normalizedMac = normalizeMac(mac);
+    if (!normalizedMac)
+        throw StalkerAPIError(Kind::authFailed);
+    const QString portal = withoutTrailingSlash(portalURL);
+
+    if (!forceRefresh && tokenFresh() && sessionMatches(portal, *normalizedMac))
+        co_return *m_token;
+
+    const quint64 attempt = ++m_authAttempts;
+    for (const QString &path : handshakePaths) {
+        std::optional<QString> token;
+        try {
+            token = co_await handshake(portal, path, *normalizedMac);
+        } catch (const std::exception &) {
+            // Not this path; try the next one.
+        }
+        if (!token)
+            continue;
+        if (attempt > m_storedAuthAttempt) {
+            storeSession(attempt, *token, portal, *normalizedMac, path);
+            qCDebug(lcStalker).noquote() << "[StalkerAPI] ✅ signed in on" << path;
+            co_return *token;
+        }
+        // A sign-in started later has finished first; its session stands.
+        if (m_token && sessionMatches(portal, *normalizedMac))
+            co_return *m_token;
+        throw StalkerAPIError(Kind::authFailed);
+    }
+    qCDebug(lcStalker).noquote() << "[StalkerAPI] ❌ no handshake path answered";
+    throw StalkerAPIError(Kind::authFailed);
+}
+
+QCoro::Task<QString> StalkerAPI::handshake(QString portalURL, QString path, QString mac)
+{
+    const Response reply = co_await send(
+        Frame{portalURL + path + QLatin1String("?type=stb&action=handshake&token=&JsHttpRequest=1-xml"), mac,
+              std::nullopt});
+    const auto js = payloadObject(reply.body);
+    if (!js)
+        throw StalkerAPIError(Kind::authFailed);
+    const auto token = text(*js, "token");
+    // The token goes into headers: a value that could split them is refused.
+    if (!token || hasControlCharacters(*token))
+        throw StalkerAPIError(Kind::authFailed);
+
+    try {
+        co_await send(Frame{portalURL + path + QLatin1String("?type=stb&action=get_profile&token=") + enc(*token)
+                                + QLatin1String("&JsHttpRequest=1-xml"),
+                            mac, *token});
+    } catch (const std::exception &) {
+        // The profile answer does not decide the sign-in.
+    }
+    co_return *token;
+}
+
+QCoro::Task<QString> StalkerAPI::validToken(QString mac)
+{
+    const auto normalizedMac = normalizeMac(mac);
+    if (!normalizedMac)
+        throw StalkerAPIError(Kind::authFailed);
+    if (tokenFresh() && m_cachedMac == *normalizedMac)
+        co_return *m_token;
+    if (m_cachedPortalURL)
+        co_return co_await authenticate(*normalizedMac, *m_cachedPortalURL, true);
+    throw StalkerAPIError(Kind::authFailed);
+}
+
+QCoro::Task<StalkerAPI::Session> StalkerAPI::refreshSession(Session session, bool force)
+{
+    // Another portal or MAC signed in meanwhile: this session is over.
+    if (!isCurrent(session))
+        throw StalkerAPIError(Kind::tokenExpired);
+    const bool renewedElsewhere = tokenFresh() && m_token && *m_token != session.token;
+    if (!renewedElsewhere) {
+        co_await authenticate(session.mac, session.portal, force);
+        if (!isCurrent(session) || !m_token)
+            throw StalkerAPIError(Kind::tokenExpired);
+    }
+    session.token = *m_token;
+    session.timestamp = m_tokenTimestamp.value_or(QDateTime());
+    session.apiPath = apiPath();
+    co_return session;
+}
+
+// ---------------------------------------------------------------------------
+// Genres and categories
+
+QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchGenres(QString mac)
+{
+    co_return co_await fetchTable(Table::genres, std::move(mac), true);
+}
+
+QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchVODCategories(QString mac)
+{
+    co_return co_await fetchTable(Table::vod, std::move(mac), true);
+}
+
+QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchSeriesCategories(QString mac)
+{
+    co_return co_await fetchTable(Table::series, std::move(mac), false);
+}
+
+QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchTable(Table table, QString mac, bool throwWithoutSession)
+{
+    const auto normalizedMac = normalizeMac(mac);
+    if (!normalizedMac || !m_token || !m_cachedPortalURL) {
+        if (throwWithoutSession)
+            throw StalkerAPIError(Kind::authFailed);
+        co_return CategoryMap{};
+    }
+    Session s = currentSession();
+    s.mac = *normalizedMac;
+    co_return co_await tableFor(table, s);
+}
+
+QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::tableFor(Table table, Session session)
+{
+    if (isCurrent(session) && !tableField(table).isEmpty())
+        co_return tableField(table);
+
+    QString url = session.portal;
+    switch (table) {
+    case Table::genres:
+        url += session.apiPath + QLatin1String("?type=itv&action=get_genres&JsHttpRequest=1-xml");
+        break;
+    case Table::vod:
+        url += QLatin1String("/server/load.php?type=vod&action=get_categories&JsHttpRequest=1-xml");
+        break;
+    case Table::series:
+        url += session.apiPath + QLatin1String("?type=series&action=get_categories&JsHttpRequest=1-xml");
+        break;
+    }
+
+    std::optional<Response> reply;
+    bool badUrl = false;
+    try {
+        reply = co_await send(Frame{url, session.mac, session.token});
+    } catch (const StalkerAPIError &e) {
+        if (e.kind() != Kind::invalidURL)
+            throw;
+        badUrl = true;
+    }
+    if (badUrl)
+        co_return CategoryMap{};
+
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(reply->body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        co_return CategoryMap{};
+    const auto items = objectArray(doc.object().value(QLatin1String("js")));
+    if (!items)
+        co_return CategoryMap{};
+
+    CategoryMap map;
+    for (const QJsonObject &item : *items) {
+        const auto title = text(item, "title");
+        if (auto id = text(item, "id"); id && title) {
+            map.insert(*id, *title);
+        } else if (auto n = intValue(item, "id"); n && title) {
+            map.insert(QString::number(*n), *title);
+        } else if (table == Table::vod) {
+            const auto cid = text(item, "category_id");
+            const auto cname = text(item, "category_name");
+            if (cid && cname)
+                map.insert(*cid, *cname);
+        }
+    }
+    // A table fetched for a session that has since been replaced is not kept.
+    if (isCurrent(session))
+        tableField(table) = map;
+    co_return map;
+}
+
+// ---------------------------------------------------------------------------
+// Catalogue pages
+
+QCoro::Task<StalkerAPI::PageResult> StalkerAPI::fetchCataloguePage(QString url, Session session)
+{
+    PageResult out;
+    std::optional<Response> reply;
+    try {
+        reply = co_await send(Frame{url, session.mac, session.token});
+    } catch (const PortalTransportError &e) {
+        out.status = PageResult::Status::transport;
+        out.error = e.description();
+    } catch (const Error &e) {
+        out.status = PageResult::Status::unreadable;
+        out.error = e.description();
+    }
+    if (!reply)
+        co_return out;
+    const auto js = payloadObject(reply->body);
+    const QJsonValue data = js ? js->value(QLatin1String("data")) : QJsonValue();
+    if (!data.isArray()) {
+        out.status = PageResult::Status::unreadable;
+        out.error = StalkerAPIError::errorDescription(Kind::noData);
+        co_return out;
+    }
+    out.items = data.toArray();
+    co_return out;
+}
+
+QCoro::Task<QList<Series>> StalkerAPI::fetchSeries(QString categoryId, int page, int limit, QString mac)
+{
+    const auto normalizedMac = normalizeMac(mac);
+    if (!normalizedMac || !m_token || !m_cachedPortalURL)
+        throw StalkerAPIError(Kind::authFailed);
+    Session s = currentSession();
+    s.mac = *normalizedMac;
+    const QString url = s.portal + s.apiPath + QLatin1String("?type=series&action=get_ordered_list&category=")
+                        + enc(categoryId) + QLatin1String("&p=") + QString::number(page) + QLatin1String("&limit=")
+                        + QString::number(limit) + QLatin1String("&JsHttpRequest=1-xml");
+    const Response reply = co_await send(Frame{url, s.mac, s.token});
+    const auto js = payloadObject(reply.body);
+    if (!js)
+        co_return QList<Series>{};
+    const QJsonValue data = js->value(QLatin1String("data"));
+    if (!data.isArray())
+        co_return QList<Series>{};
+    const CategoryMap categories = co_await tableFor(Table::series, s);
+    co_return convertSeries(data.toArray(), s.portal, categories);
+}
+
+QCoro::Task<QList<Movie>> StalkerAPI::fetchMovies(int page, int limit, QString portalURL, QString mac, QString token,
+                                                  CategoryMap categories)
+{
+    const auto normalizedMac = normalizeMac(mac);
+    if (!normalizedMac)
+        throw StalkerAPIError(Kind::authFailed);
+    Session s;
+    s.portal = portalURL;
+    s.mac = *normalizedMac;
+    s.token = token;
+    const QString url = portalURL + QLatin1String("/server/load.php?type=vod&action=get_ordered_list&p=")
+                        + QString::number(page) + QLatin1String("&limit=") + QString::number(limit)
+                        + QLatin1String("&JsHttpRequest=1-xml");
+    // Transport errors reach the caller; everything else reads as an empty page.
+    std::optional<Response> reply;
+    try {
+        reply = co_await send(Frame{url, s.mac, s.token});
+    } catch (const StalkerAPIError &) {
+    }
+    if (!reply)
+        co_return QList<Movie>{};
+    const auto js = payloadObject(reply->body);
+    const QJsonValue data = js ? js->value(QLatin1String("data")) : QJsonValue();
+    if (!data.isArray())
+        co_return QList<Movie>{};
+    co_return convertMovies(data.toArray(), portalURL, categories);
+}
+
+QCoro::Task<int> StalkerAPI::fetchTotalItems(QString type, QString portalURL, QString apiPath, QString mac,
+                                             QString token)
+{
+    const auto normalizedMac = normalizeMac(mac);
+    if (!normalizedMac)
+        co_return 0;
+    const QString url = portalURL + apiPath + QLatin1String("?type=") + enc(type)
+                        + QLatin1String("&action=get_ordered_list&p=1&limit=1&JsHttpRequest=1-xml");
+    std::optional<Response> reply;
+    try {
+        reply = co_await send(Frame{url, *normalizedMac, token});
+    } catch (const std::exception &) {
+    }
+    if (!reply)
+        co_return 0;
+    const auto js = payloadObject(reply->body);
+    if (!js)
+        co_return 0;
+    std::optional<qint64> total = intValue(*js, "total_items");
+    if (!total)
+        total = numericTextValue(*js, "total_items");
+    if (!total)
+        total = intValue(*js, "max_page_items");
+    co_return int(std::clamp<qint64>(total.value_or(0), 0, std::numeric_limits<int>::max()));
+}
+
+// ---------------------------------------------------------------------------
+// Progressive loading
+
+QCoro::Task<void> StalkerAPI::loadAllChannelsProgressively(QString mac, std::optional<QString> portalURL,
+                                                           ChannelPageHandler onPage)
+{
+    auto list = std::make_shared<QList<Channel>>();
+    CatalogueSink sink;
+    sink.append = [list](const QJsonArray &items, const QString &portal, const CategoryMap &categories) {
+        const QList<Channel> page = convertChannels(items, portal, categories);
+        list->append(page);
+        return int(page.size());
+    };
+    sink.size = [list] { return int(list->size()); };
+    QPointer<StalkerAPI> self(this);
+    sink.report = [self, list, onPage](const LoadingProgress &progress) {
+        if (!self || !onPage)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(), [onPage, snapshot = *list, progress] { onPage(snapshot, progress); }, Qt::QueuedConnection);
+    };
+    co_await loadCatalogue(LoadingProgress::ContentType::channels, std::move(mac), std::move(portalURL),
+                           std::move(sink));
+}
+
+QCoro::Task<void> StalkerAPI::loadAllMoviesProgressively(QString mac, std::optional<QString> portalURL,
+                                                         MoviePageHandler onPage)
+{
+    auto list = std::make_shared<QList<Movie>>();
+    CatalogueSink sink;
+    sink.append = [list](const QJsonArray &items, const QString &portal, const CategoryMap &categories) {
+        const QList<Movie> page = convertMovies(items, portal, categories);
+        list->append(page);
+        return int(page.size());
+    };
+    sink.size = [list] { return int(list->size()); };
+    QPointer<StalkerAPI> self(this);
+    sink.report = [self, list, onPage](const LoadingProgress &progress) {
+        if (!self || !onPage)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(), [onPage, snapshot = *list, progress] { onPage(snapshot, progress); }, Qt::QueuedConnection);
+    };
+    co_await loadCatalogue(LoadingProgress::ContentType::movies, std::move(mac), std::move(portalURL),
+                           std::move(sink));
+}
+
+QCoro::Task<void> StalkerAPI::loadCatalogue(LoadingProgress::ContentType type, QString mac,
+                                            std::optional<QString> portalURL, CatalogueSink sink)
+{
+    const auto normalizedMac = normalizeMac(mac);
+    if (!normalizedMac)
+        throw StalkerAPIError(Kind::authFailed);
+    const QString portalArg = portalURL ? *portalURL : m_cachedPortalURL.value_or(QString());
+    co_await authenticate(*normalizedMac, portalArg, false);
+    // The session must still be the one just signed in (not a later sign-in elsewhere).
+    if (!m_token || !m_cachedPortalURL || !sessionMatches(withoutTrailingSlash(portalArg), *normalizedMac))
+        throw StalkerAPIError(Kind::authFailed);
+    Session session = currentSession();
+
+    const bool channels = type == LoadingProgress::ContentType::channels;
+    const CategoryMap categories = co_await tableFor(channels ? Table::genres : Table::vod, session);
+    const int total = co_await fetchTotalItems(channels ? QStringLiteral("itv") : QStringLiteral("vod"), session.portal,
+                                               channels ? session.apiPath : stalker::defaultApiPath, session.mac,
+                                               session.token);
+
+    auto pageUrl = [channels](const Session &s, int page) {
+        const QString p = QString::number(page);
+        if (channels)
+            return s.portal + s.apiPath + QLatin1String("?type=itv&action=get_ordered_list&p=") + p
+                   + QLatin1String("&limit=100&JsHttpRequest=1-xml");
+        return s.portal + QLatin1String("/server/load.php?type=vod&action=get_ordered_list&p=") + p
+               + QLatin1String("&limit=100&JsHttpRequest=1-xml");
+    };
+
+    int page = 1;
+    std::optional<QString> failure;
+    QPointer<StalkerAPI> self(this);
+    while (true) {
+        // A long load outlives the token: renew it before the portal refuses it.
+        if (ageSeconds(session.timestamp) > tokenTTLSeconds) {
+            try {
+                session = co_await refreshSession(session, false);
+            } catch (const Error &e) {
+                failure = e.description();
+            }
+            if (failure)
+                break;
+        }
+
+        PageResult result = co_await fetchCataloguePage(pageUrl(session, page), session);
+        if (result.status != PageResult::Status::ok) {
+            // Once per page: sign in afresh (an expired token reads like this) and ask again.
+            qCDebug(lcStalker).noquote() << "[StalkerAPI] ⚠️ page" << page << "unreadable, signing in again";
+            bool renewed = false;
+            try {
+                session = co_await refreshSession(session, true);
+                renewed = true;
+            } catch (const Error &e) {
+                failure = e.description();
+            }
+            if (!renewed)
+                break;
+            result = co_await fetchCataloguePage(pageUrl(session, page), session);
+            if (result.status != PageResult::Status::ok) {
+                failure = result.error;
+                break;
+            }
+        }
+        if (result.items.isEmpty())
+            break;
+
+        if (sink.append(result.items, session.portal, categories) > 0) {
+            LoadingProgress progress;
+            progress.type = type;
+            progress.loaded = sink.size();
+            progress.total = std::max(total, progress.loaded);
+            progress.currentPage = page;
+            progress.maxPages = total >= 1 ? int((qint64(total) + pageSize - 1) / pageSize) : page;
+            sink.report(progress);
+        }
+
+        if (m_pagePause.count() > 0) {
+            co_await QCoro::sleepFor(m_pagePause);
+            if (!self)
+                co_return;
+        }
+        if (page == maxPages) {
+            page = maxPages + 1;
+            break;
+        }
+        ++page;
+    }
+
+    LoadingProgress last;
+    last.type = type;
+    last.loaded = sink.size();
+    // An interrupted load must not look complete.
+    last.total = failure ? std::max(total, last.loaded) : last.loaded;
+    last.currentPage = page;
+    last.maxPages = page;
+    last.error = failure;
+    if (failure)
+        qCDebug(lcStalker).noquote() << "[StalkerAPI] ❌ load ended early at page" << page << *failure;
+    else
+        qCDebug(lcStalker).noquote() << "[StalkerAPI] 🏁 loaded" << last.loaded << "items";
+    sink.report(last);
 }
 
 } // namespace kalvane

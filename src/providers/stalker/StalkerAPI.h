@@ -192,23 +192,27 @@ private:
     struct Frame;
     struct Response;
     struct EpisodeRequest;
+    struct PageResult;
+    struct CatalogueSink;
     enum class Table { genres, vod, series };
 
     Session currentSession() const;
     bool isCurrent(const Session &s) const;
     bool tokenFresh() const;
-    void storeSession(const QString &token, const QString &portal, const QString &mac, const QString &path);
+    bool sessionMatches(const QString &portal, const QString &mac) const;
+    void storeSession(quint64 attempt, const QString &token, const QString &portal, const QString &mac,
+                      const QString &path);
     double ageSeconds(const QDateTime &since) const;
+    CategoryMap &tableField(Table table);
 
     QCoro::Task<Response> send(Frame frame);
     QCoro::Task<QString> handshake(QString portalURL, QString path, QString mac);
     QCoro::Task<CategoryMap> fetchTable(Table table, QString mac, bool throwWithoutSession);
-    QCoro::Task<CategoryMap> fetchTableOn(Table table, Session session);
-    QCoro::Task<QList<QJsonObject>> fetchChannelPage(Session session, int page, bool *failed, QString *why);
-
-    template<typename Item, typename Handler, typename PageFn>
-    QCoro::Task<void> loadProgressively(QString mac, std::optional<QString> portalURL, LoadingProgress::ContentType type,
-                                        Handler onPage, PageFn fetchPage);
+    QCoro::Task<CategoryMap> tableFor(Table table, Session session);
+    QCoro::Task<PageResult> fetchCataloguePage(QString url, Session session);
+    QCoro::Task<Session> refreshSession(Session session, bool force);
+    QCoro::Task<void> loadCatalogue(LoadingProgress::ContentType type, QString mac, std::optional<QString> portalURL,
+                                    CatalogueSink sink);
 
     QCoro::Task<QList<Season>> fetchEpisodesByMovieId(EpisodeRequest req);
     QCoro::Task<QList<Season>> fetchEpisodesBySeriesInfo(EpisodeRequest req);

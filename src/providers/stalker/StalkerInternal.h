@@ -1,0 +1,79 @@
+#pragma once
+
+#include "providers/stalker/StalkerAPI.h"
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStalker)
+
+namespace kalvane {
+
+// The signed-in portal as one operation saw it when it started.
+struct StalkerAPI::Session
+{
+    QString token;
+    QString portal;
+    QString mac;
+    QString apiPath;
+    QDateTime timestamp;
+    quint64 generation = 0;
+};
+
+// One portal request. The set-top-box form is the season-by-command request,
+// which portals expect with different headers.
+struct StalkerAPI::Frame
+{
+    QString url;
+    QString mac;
+    std::optional<QString> token;
+    bool setTopBox = false;
+};
+
+struct StalkerAPI::Response
+{
+    QByteArray body;
+};
+
+// The values every episode method of one resolution shares.
+struct StalkerAPI::EpisodeRequest
+{
+    qint64 seriesId = 0;
+    QString portal;
+    QString apiPath;
+    QString mac;
+    QString token;
+};
+
+struct StalkerAPI::PageResult
+{
+    enum class Status { ok, unreadable, transport };
+    Status status = Status::ok;
+    QJsonArray items;
+    QString error; // description when not ok
+};
+
+// Where a catalogue load puts its pages.
+struct StalkerAPI::CatalogueSink
+{
+    // Converts and appends one page; returns how many items it added.
+    std::function<int(const QJsonArray &items, const QString &portal, const CategoryMap &categories)> append;
+    // Queues a report with the list as it stands.
+    std::function<void(const LoadingProgress &progress)> report;
+    std::function<int()> size;
+};
+
+namespace stalker {
+
+inline const QString defaultApiPath = QStringLiteral("/server/load.php");
+
+inline QString enc(const QString &value)
+{
+    return QString::fromLatin1(StalkerAPI::encodeQueryValue(value));
+}
+
+// The logged form of a request: no query values but the request kind.
+QString describeRequest(const QUrl &url);
+
+} // namespace stalker
+} // namespace kalvane

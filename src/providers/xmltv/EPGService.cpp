@@ -2,15 +2,84 @@
 #include "providers/xmltv/XMLTVParser.h"
 
 #include "app/Clock.h"
+#include "app/SettingsStore.h"
+#include "providers/http/UrlHelpers.h"
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcEpg, "kalvane.epg", QtWarningMsg)
 
 namespace kalvane {
 
 namespace {
+
 QPointer<EPGService> g_shared;
+
+constexpr qint64 kRecentWindowSeconds = 300;
+constexpr double kCacheMaxAgeHours = 12;
+constexpr double kCacheRefreshAgeHours = 1;
+
+const QString kStatusStarting = QStringLiteral("Učitavam EPG...");
+const QString kStatusParsingCache = QStringLiteral("Parsiram podatke (cache)...");
+const QString kStatusDownloading = QStringLiteral("Preuzimam podatke...");
+const QString kStatusParsing = QStringLiteral("Parsiram podatke...");
+const QString kSuffixCache = QStringLiteral(" kanala (cache)");
+const QString kSuffixNetwork = QStringLiteral(" kanala");
+
+const QString kErrorInvalidUrl = QStringLiteral("Invalid EPG URL");
+const QString kErrorInvalidData = QStringLiteral("Invalid EPG data");
+const QString kErrorTooLarge = QStringLiteral("EPG download too large");
+const QString kErrorTimedOut = QStringLiteral("EPG download timed out");
+const QString kErrorIncomplete = QStringLiteral("EPG download incomplete");
+
+QString loadKey(const QString &serverURL, const QString &username)
+{
+    return serverURL + QLatin1Char('\n') + username;
 }
+
+// "<server>/xmltv.php?username=..&password=..", the credentials
+// percent-encoded so that "&", "#", "+" and the like stay inside their value.
+std::optional<QUrl> guideUrl(const QString &serverURL, const QString &username, const QString &password)
+{
+    QString base = serverURL.trimmed();
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QUrl url(base + QStringLiteral("/xmltv.php"), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return std::nullopt;
+    const QString query = QStringLiteral("username=") + QString::fromLatin1(QUrl::toPercentEncoding(username))
+        + QStringLiteral("&password=") + QString::fromLatin1(QUrl::toPercentEncoding(password));
+    url.setQuery(query, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+int parseThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
+}
+
+} // namespace
 
 EPGService::EPGService(SettingsStore *settings, Clock *clock, const QString &cacheDirectory, QObject *parent)
     : QObject(parent)
@@ -19,6 +88,7 @@ EPGService::EPGService(SettingsStore *settings, Clock *clock, const QString &cac
     , m_cacheDir(cacheDirectory.isEmpty() ? defaultCacheDirectory() : cacheDirectory)
     , m_nam(new QNetworkAccessManager(this))
 {
+    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 EPGService::~EPGService() = default;
@@ -30,25 +100,610 @@ EPGService *EPGService::shared()
     return g_shared;
 }
 
-void EPGService::setShared(EPGService *service) { g_shared = service; }
+void EPGService::setShared(EPGService *service)
+{
+    g_shared = service;
+}
 
 QString EPGService::defaultCacheDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Kalvane/EPGCache");
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/EPGCache");
 }
 
-QCoro::Task<void> EPGService::loadEPG(QString, QString, QString, bool) { co_return; }
+void EPGService::setTimeouts(int inactivityMs, int totalMs)
+{
+    m_inactivityTimeoutMs = inactivityMs;
+    m_totalTimeoutMs = totalMs;
+}
 
-QList<EPGProgram> EPGService::programs(const Channel &) const { return {}; }
-std::optional<EPGProgram> EPGService::currentProgram(const Channel &) const { return std::nullopt; }
-std::optional<EPGProgram> EPGService::nextProgram(const Channel &) const { return std::nullopt; }
-void EPGService::buildNameIndex() {}
-void EPGService::addToIndex(const QString &, const QList<EPGProgram> &) {}
-QString EPGService::normalizeChannelName(const QString &name) { return name; }
-QSet<QString> EPGService::significantWords(const QString &) { return {}; }
-QString EPGService::cacheFilePath(const QString &, const QString &) const { return {}; }
-quint64 EPGService::cacheKey(const QString &) { return 0; }
-void EPGService::setTimeouts(int inactivityMs, int totalMs) { m_inactivityTimeoutMs = inactivityMs; m_totalTimeoutMs = totalMs; }
-void EPGService::setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
+void EPGService::setMaxDownloadBytes(qint64 bytes)
+{
+    m_maxDownloadBytes = bytes;
+}
+
+// ---- published state ------------------------------------------------------
+
+void EPGService::setLoading(bool value)
+{
+    if (m_isLoading == value)
+        return;
+    m_isLoading = value;
+    emit isLoadingChanged();
+}
+
+void EPGService::setStatus(const QString &text)
+{
+    if (m_loadingStatus == text)
+        return;
+    m_loadingStatus = text;
+    emit loadingStatusChanged();
+}
+
+void EPGService::setError(const std::optional<QString> &text)
+{
+    if (m_error == text)
+        return;
+    m_error = text;
+    emit errorChanged();
+}
+
+// ---- loading --------------------------------------------------------------
+
+QCoro::Task<void> EPGService::loadEPG(QString username, QString password, QString serverURL, bool forceRefresh)
+{
+    const QString key = loadKey(serverURL, username);
+    if (m_isLoading && m_runningKey == key) {
+        qCDebug(lcEpg) << "⚠️ EPG load already running, skipping";
+        co_return;
+    }
+    const QDateTime now = m_clock->now();
+    if (!forceRefresh && m_lastUpdate && m_publishedKey == key) {
+        const qint64 age = m_lastUpdate->secsTo(now);
+        if (age < kRecentWindowSeconds) {
+            qCDebug(lcEpg).noquote() << QStringLiteral("⚠️ EPG recently loaded (%1s ago), skipping").arg(age);
+            co_return;
+        }
+    }
+
+    // A newer load replaces whatever an older one (or its background refresh)
+    // is still doing.
+    const quint64 generation = ++m_generation;
+    if (m_activeReply)
+        m_activeReply->abort();
+    m_runningKey = key;
+    setLoading(true);
+    setError(std::nullopt);
+    setStatus(kStatusStarting);
+
+    const std::optional<QUrl> url = guideUrl(serverURL, username, password);
+    if (!url) {
+        finishWithError(kErrorInvalidUrl, generation);
+        co_return;
+    }
+    qCDebug(lcEpg).noquote() << "📡 EPG URL:" << redactUrl(*url);
+
+    QPointer<EPGService> self(this);
+    if (!forceRefresh) {
+        if (const auto cached = cachedDocument(serverURL, kCacheMaxAgeHours)) {
+            setStatus(kStatusParsingCache);
+            XMLTVParseResult result = co_await parseOffThread(*cached);
+            if (!self || generation != m_generation)
+                co_return;
+            if (result.usable()) {
+                applyParsedGuide(std::move(result), kSuffixCache, key);
+                if (isCacheOlderThan(serverURL, kCacheRefreshAgeHours)) {
+                    qCDebug(lcEpg) << "🔄 EPG cache older than an hour, refreshing in the background";
+                    downloadAndParse(serverURL, *url, key, generation, true);
+                }
+                co_return;
+            }
+            qCDebug(lcEpg) << "⚠️ EPG cache unreadable, downloading:" << result.message;
+        }
+    }
+    co_await downloadAndParse(serverURL, *url, key, generation, false);
+}
+
+void EPGService::finishWithError(const QString &text, quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    qCDebug(lcEpg).noquote() << "❌ EPG load failed:" << text;
+    setError(text);
+    setLoading(false);
+}
+
+QCoro::Task<XMLTVParseResult> EPGService::parseOffThread(QString path)
+{
+    // Zone settings are read here, on the main thread; the worker only reads the file.
+    const QTimeZone zone = XMLTVParser::configuredTimeZone(m_settings);
+    const int threads = parseThreads();
+    QFuture<XMLTVParseResult> future = QtConcurrent::run([path, zone, threads]() {
+        XMLTVParser parser(zone);
+        parser.setThreadCount(threads);
+        return parser.parseFile(path);
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QString key, quint64 generation,
+                                               bool background)
+{
+    QPointer<EPGService> self(this);
+    if (generation == m_generation && !background)
+        setStatus(kStatusDownloading);
+
+    // The body goes to a temporary file beside the cache, so a large guide is
+    // never held in memory and a broken download never touches the cache.
+    QDir().mkpath(m_cacheDir);
+    const QString tempTemplate = QDir(m_cacheDir).exists()
+        ? m_cacheDir + QStringLiteral("/download-XXXXXX.part")
+        : QDir::tempPath() + QStringLiteral("/kalvane-epg-XXXXXX.part");
+    auto temp = std::make_shared<QTemporaryFile>(tempTemplate);
+    if (!temp->open()) {
+        finishWithError(temp->errorString(), generation);
+        co_return;
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_inactivityTimeoutMs);
+    QNetworkReply *reply = m_nam->get(request);
+    m_activeReply = reply;
+
+    enum class Abort { none, tooLarge, timedOut, badStatus, writeFailed };
+    auto abortReason = std::make_shared<Abort>(Abort::none);
+    auto received = std::make_shared<qint64>(0);
+    const qint64 maxBytes = m_maxDownloadBytes;
+
+    QTimer totalTimer;
+    totalTimer.setSingleShot(true);
+    connect(&totalTimer, &QTimer::timeout, reply, [reply, abortReason] {
+        *abortReason = Abort::timedOut;
+        reply->abort();
+    });
+    totalTimer.start(m_totalTimeoutMs);
+
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, abortReason, maxBytes] {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+            *abortReason = Abort::badStatus;
+            reply->abort();
+            return;
+        }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes) {
+            *abortReason = Abort::tooLarge;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, temp, received, abortReason, maxBytes] {
+        if (*abortReason != Abort::none)
+            return;
+        const QByteArray data = reply->readAll();
+        *received += data.size();
+        if (*received > maxBytes) {
+            *abortReason = Abort::tooLarge;
+            reply->abort();
+            return;
+        }
+        if (temp->write(data) != data.size()) {
+            *abortReason = Abort::writeFailed;
+            reply->abort();
+        }
+    });
+
+    co_await reply;
+    totalTimer.stop();
+    if (!self) {
+        reply->deleteLater();
+        co_return;
+    }
+    if (m_activeReply == reply)
+        m_activeReply = nullptr;
+
+    if (*abortReason == Abort::none && reply->bytesAvailable() > 0) {
+        const QByteArray rest = reply->readAll();
+        *received += rest.size();
+        if (*received > maxBytes)
+            *abortReason = Abort::tooLarge;
+        else if (temp->write(rest) != rest.size())
+            *abortReason = Abort::writeFailed;
+    }
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError netError = reply->error();
+    const QString netErrorText = reply->errorString();
+    const QVariant contentLength = reply->header(QNetworkRequest::ContentLengthHeader);
+    reply->deleteLater();
+
+    if (generation != m_generation) {
+        qCDebug(lcEpg) << "⚠️ EPG download of an older load finished, dropping it";
+        co_return;
+    }
+    qCDebug(lcEpg) << "📡 EPG HTTP Status:" << status;
+
+    switch (*abortReason) {
+    case Abort::tooLarge:
+        finishWithError(kErrorTooLarge, generation);
+        co_return;
+    case Abort::timedOut:
+        finishWithError(kErrorTimedOut, generation);
+        co_return;
+    case Abort::badStatus:
+        finishWithError(QStringLiteral("EPG server error (HTTP %1)").arg(status), generation);
+        co_return;
+    case Abort::writeFailed:
+        finishWithError(temp->errorString(), generation);
+        co_return;
+    case Abort::none:
+        break;
+    }
+    if (netError == QNetworkReply::OperationCanceledError) {
+        // Cancelled without a reason of ours: the transfer time-out fired.
+        finishWithError(kErrorTimedOut, generation);
+        co_return;
+    }
+    if (netError != QNetworkReply::NoError) {
+        finishWithError(netErrorText, generation);
+        co_return;
+    }
+    if (status < 200 || status > 299) {
+        finishWithError(QStringLiteral("EPG server error (HTTP %1)").arg(status), generation);
+        co_return;
+    }
+    if (contentLength.isValid() && contentLength.toLongLong() != *received) {
+        finishWithError(kErrorIncomplete, generation);
+        co_return;
+    }
+    if (!temp->flush()) {
+        finishWithError(temp->errorString(), generation);
+        co_return;
+    }
+
+    if (!background)
+        setStatus(kStatusParsing);
+    XMLTVParseResult result = co_await parseOffThread(temp->fileName());
+    if (!self)
+        co_return;
+    if (!result.usable()) {
+        qCDebug(lcEpg) << "❌ EPG document rejected:" << result.message;
+        finishWithError(kErrorInvalidData, generation);
+        co_return;
+    }
+    // The document is sound: it belongs in the cache even when a newer load
+    // has begun in the meantime; only publishing depends on the generation.
+    commitToCache(temp, serverURL, *received);
+    if (generation != m_generation)
+        co_return;
+    applyParsedGuide(std::move(result), kSuffixNetwork, key);
+}
+
+void EPGService::applyParsedGuide(XMLTVParseResult &&result, const QString &suffix, const QString &key)
+{
+    XMLTVParser::storeDetectedOffset(m_settings, result);
+    if (result.detectedOffset)
+        qCDebug(lcEpg).noquote() << QStringLiteral("🔍 EPG offset %1 in %2% of %3 samples")
+                                        .arg(*result.detectedOffset)
+                                        .arg(qRound(result.offsetShare * 100))
+                                        .arg(result.offsetSamples);
+    m_programs = std::move(result.programs);
+    m_channelMapping = std::move(result.channelNames);
+    buildNameIndex();
+    m_publishedKey = key;
+    m_lastUpdate = m_clock->now();
+    setLoading(false);
+    setStatus(QStringLiteral("Učitano ") + QString::number(m_programs.size()) + suffix);
+    emit programsChanged();
+    emit lastUpdateChanged();
+    if (!m_isReady) {
+        m_isReady = true;
+        emit isReadyChanged();
+    }
+    qCDebug(lcEpg) << "✅ EPG published," << m_programs.size() << "channels";
+}
+
+// ---- disk cache -----------------------------------------------------------
+
+quint64 EPGService::cacheKey(const QString &serverURL)
+{
+    // FNV-1a over the UTF-8 text: the same number in every run.
+    quint64 hash = 14695981039346656037ull;
+    for (const char c : serverURL.toUtf8()) {
+        hash ^= quint8(c);
+        hash *= 1099511628211ull;
+    }
+    return hash & 0x7fffffffffffffffull;
+}
+
+QString EPGService::cacheFilePath(const QString &serverURL, const QString &extension) const
+{
+    return m_cacheDir + QStringLiteral("/epg_") + QString::number(cacheKey(serverURL)) + extension;
+}
+
+std::optional<EPGService::CacheMeta> EPGService::readMeta(const QString &serverURL) const
+{
+    QFile file(cacheFilePath(serverURL, QStringLiteral(".meta")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = file.read(4096);
+    const QJsonDocument doc = QJsonDocument::fromJson(data);
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject obj = doc.object();
+    const QJsonValue savedAt = obj.value(QStringLiteral("savedAt"));
+    if (!savedAt.isDouble())
+        return std::nullopt;
+    CacheMeta meta;
+    meta.savedAt = savedAt.toDouble();
+    const QJsonValue size = obj.value(QStringLiteral("size"));
+    if (size.isDouble())
+        meta.size = qint64(size.toDouble());
+    return meta;
+}
+
+double EPGService::ageHours(const CacheMeta &meta) const
+{
+    const double nowSeconds = double(m_clock->now().toMSecsSinceEpoch()) / 1000.0;
+    return (nowSeconds - meta.savedAt) / 3600.0;
+}
+
+std::optional<QString> EPGService::cachedDocument(const QString &serverURL, double maxAgeHours) const
+{
+    const auto meta = readMeta(serverURL);
+    if (!meta)
+        return std::nullopt;
+    const QFileInfo xml(cacheFilePath(serverURL, QStringLiteral(".xml")));
+    // A document that is not the size its metadata recorded was cut short or
+    // replaced half-way: never use it.
+    if (!xml.isFile() || xml.size() != meta->size)
+        return std::nullopt;
+    if (ageHours(*meta) >= maxAgeHours)
+        return std::nullopt;
+    return xml.filePath();
+}
+
+bool EPGService::isCacheOlderThan(const QString &serverURL, double hours) const
+{
+    const auto meta = readMeta(serverURL);
+    return !meta || ageHours(*meta) >= hours;
+}
+
+bool EPGService::commitToCache(const std::shared_ptr<QTemporaryFile> &temp, const QString &serverURL, qint64 size)
+{
+    const auto fail = [](const QString &why) {
+        qCDebug(lcEpg).noquote() << "⚠️ EPG cache save failed:" << why;
+        return false;
+    };
+    if (!QDir().mkpath(m_cacheDir))
+        return fail(QStringLiteral("cannot create ") + m_cacheDir);
+    const QString xmlPath = cacheFilePath(serverURL, QStringLiteral(".xml"));
+    const QString metaPath = cacheFilePath(serverURL, QStringLiteral(".meta"));
+
+    // The old metadata goes first, so a crash half-way leaves a document
+    // without metadata (unused) rather than a mismatched pair.
+    if (QFile::exists(metaPath) && !QFile::remove(metaPath))
+        return fail(QStringLiteral("cannot replace ") + metaPath);
+    temp->close();
+    if (std::rename(QFile::encodeName(temp->fileName()).constData(), QFile::encodeName(xmlPath).constData()) != 0)
+        return fail(QStringLiteral("cannot move the download to ") + xmlPath);
+    temp->setAutoRemove(false);
+
+    QJsonObject meta;
+    meta.insert(QStringLiteral("savedAt"), double(m_clock->now().toMSecsSinceEpoch()) / 1000.0);
+    meta.insert(QStringLiteral("size"), double(size));
+    QSaveFile file(metaPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    file.write(QJsonDocument(meta).toJson(QJsonDocument::Compact));
+    if (!file.commit())
+        return fail(file.errorString());
+    qCDebug(lcEpg) << "💾 EPG cache saved," << size << "bytes";
+    return true;
+}
+
+// ---- lookup ---------------------------------------------------------------
+
+QString EPGService::normalizeChannelName(const QString &name)
+{
+    static const std::pair<QString, QString> superscripts[] = {
+        {QStringLiteral("ᶠᴴᴰ"), QStringLiteral(" fhd")}, {QStringLiteral("ᴴᴰ"), QStringLiteral(" hd")},
+        {QStringLiteral("ᴱᴿᴬ"), QStringLiteral(" era")}, {QStringLiteral("⁴ᴷ"), QStringLiteral(" 4k")},
+        {QStringLiteral("ˢᴰ"), QStringLiteral(" sd")},
+    };
+    static const QStringList noise = {
+        QStringLiteral(" fhd"),      QStringLiteral(" hd"),        QStringLiteral(" sd"),
+        QStringLiteral(" 4k"),       QStringLiteral(" uhd"),       QStringLiteral(" uhd4k"),
+        QStringLiteral("(hd)"),      QStringLiteral("(sd)"),       QStringLiteral("(fhd)"),
+        QStringLiteral("(uhd)"),     QStringLiteral(" plus"),      QStringLiteral(" +"),
+        QStringLiteral(" tv"),       QStringLiteral(" bosnia"),    QStringLiteral(" croatia"),
+        QStringLiteral(" serbia"),   QStringLiteral(" herzegovina"), QStringLiteral(" ba"),
+        QStringLiteral(" hr"),       QStringLiteral(" rs"),        QStringLiteral(" bih"),
+        QStringLiteral(" cro"),      QStringLiteral(" srb"),       QStringLiteral(" hrv"),
+        QStringLiteral(" hrvatska"),
+    };
+
+    QString s = name;
+    for (const auto &[tag, word] : superscripts)
+        s.replace(tag, word);
+
+    const QString decomposed = s.normalized(QString::NormalizationForm_D);
+    QString plain;
+    plain.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        const auto cat = c.category();
+        if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining && cat != QChar::Mark_Enclosing)
+            plain.append(c);
+    }
+    s = plain.toLower().trimmed();
+
+    for (const QString &n : noise)
+        s.remove(n);
+
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : std::as_const(s)) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+            out.append(c);
+    }
+    if (!out.isEmpty())
+        return out;
+    return name.toLower().trimmed();
+}
+
+QSet<QString> EPGService::significantWords(const QString &name)
+{
+    static const QSet<QString> stopWords = {
+        QStringLiteral("hd"),  QStringLiteral("sd"),   QStringLiteral("fhd"),
+        QStringLiteral("uhd"), QStringLiteral("the"),  QStringLiteral("and"),
+        QStringLiteral("tv"),  QStringLiteral("plus"), QStringLiteral("channel"),
+    };
+    QSet<QString> words;
+    const QString lower = name.toLower();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= lower.size(); ++i) {
+        const bool word = i < lower.size() && lower.at(i).isLetterOrNumber();
+        if (word && start < 0) {
+            start = i;
+        } else if (!word && start >= 0) {
+            const QString w = lower.mid(start, i - start);
+            if (w.size() >= 4 && !stopWords.contains(w))
+                words.insert(w);
+            start = -1;
+        }
+    }
+    return words;
+}
+
+void EPGService::addToIndex(const QString &name, const QList<EPGProgram> &list)
+{
+    const auto it = m_programsByName.constFind(name);
+    if (it != m_programsByName.constEnd() && it->size() >= list.size())
+        return;
+    m_programsByName.insert(name, list);
+}
+
+void EPGService::buildNameIndex()
+{
+    m_programsByName.clear();
+    m_allEPGChannelNames.clear();
+    m_indexedNames.clear();
+    m_fuzzyMatchCache.clear();
+    const auto addName = [this](const QString &name) {
+        if (m_allEPGChannelNames.contains(name))
+            return;
+        m_allEPGChannelNames.insert(name);
+        m_indexedNames.append({name, normalizeChannelName(name), significantWords(name)});
+    };
+    for (auto it = m_programs.cbegin(); it != m_programs.cend(); ++it) {
+        addName(it.key());
+        addToIndex(it.key(), it.value());
+        addToIndex(normalizeChannelName(it.key()), it.value());
+        const auto display = m_channelMapping.constFind(it.key());
+        if (display != m_channelMapping.constEnd()) {
+            addName(*display);
+            addToIndex(*display, it.value());
+            addToIndex(normalizeChannelName(*display), it.value());
+        }
+    }
+}
+
+QList<EPGProgram> EPGService::programs(const Channel &channel) const
+{
+    // The channel's own guide id comes first and is never answered from the
+    // name cache: two channels with similar names keep their own guides.
+    if (channel.epgId && !channel.epgId->isEmpty()) {
+        const auto byId = m_programs.constFind(*channel.epgId);
+        if (byId != m_programs.constEnd() && !byId->isEmpty())
+            return *byId;
+        const auto byName = m_programsByName.constFind(*channel.epgId);
+        if (byName != m_programsByName.constEnd() && !byName->isEmpty())
+            return *byName;
+    }
+
+    const QString key = normalizeChannelName(channel.name);
+    const auto cached = m_fuzzyMatchCache.constFind(key);
+    if (cached != m_fuzzyMatchCache.constEnd())
+        return *cached;
+
+    const auto remember = [&](const QList<EPGProgram> &list) {
+        m_fuzzyMatchCache.insert(key, list);
+        return list;
+    };
+    const auto nonEmpty = [&](const QString &name) -> const QList<EPGProgram> * {
+        const auto it = m_programsByName.constFind(name);
+        return it != m_programsByName.constEnd() && !it->isEmpty() ? &*it : nullptr;
+    };
+
+    if (const auto *list = nonEmpty(channel.name))
+        return remember(*list);
+    if (const auto *list = nonEmpty(key))
+        return remember(*list);
+
+    // First fuzzy pass: normalised containment, exact matches preferred.
+    const QList<EPGProgram> *best = nullptr;
+    qsizetype bestScore = -1;
+    for (const IndexedName &e : m_indexedNames) {
+        const bool exact = e.normalized == key;
+        const bool candidate = exact || (key.size() >= 5 && e.normalized.contains(key))
+            || (e.normalized.size() >= 5 && key.contains(e.normalized));
+        if (!candidate)
+            continue;
+        const auto *list = nonEmpty(e.raw);
+        if (!list)
+            continue;
+        const qsizetype score = 10 * list->size() + (exact ? 100 : 0);
+        if (score > bestScore) {
+            bestScore = score;
+            best = list;
+        }
+    }
+    if (best)
+        return remember(*best);
+
+    // Second pass: shared significant words.
+    const QSet<QString> words = significantWords(channel.name);
+    if (!words.isEmpty()) {
+        for (const IndexedName &e : m_indexedNames) {
+            qsizetype common = 0;
+            for (const QString &w : e.words)
+                if (words.contains(w))
+                    ++common;
+            const bool qualifies = common >= 2
+                || (common == 1 && words.size() == 1 && words.cbegin()->size() >= 6);
+            if (!qualifies)
+                continue;
+            const auto *list = nonEmpty(e.raw);
+            if (!list)
+                continue;
+            const qsizetype score = list->size() * common;
+            if (score > bestScore) {
+                bestScore = score;
+                best = list;
+            }
+        }
+    }
+    return remember(best ? *best : QList<EPGProgram>());
+}
+
+std::optional<EPGProgram> EPGService::currentProgram(const Channel &channel) const
+{
+    const QDateTime now = m_clock->now();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    for (const EPGProgram &p : programs(channel)) {
+        if (p.start.toMSecsSinceEpoch() - 2000 <= nowMs && nowMs < p.end.toMSecsSinceEpoch() + 2000)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<EPGProgram> EPGService::nextProgram(const Channel &channel) const
+{
+    const qint64 nowMs = m_clock->now().toMSecsSinceEpoch();
+    for (const EPGProgram &p : programs(channel)) {
+        if (p.start.toMSecsSinceEpoch() > nowMs)
+            return p;
+    }
+    return std::nullopt;
+}
 
 } // namespace kalvane

@@ -11,10 +11,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTemporaryFile;
 
 namespace kalvane {
 
@@ -115,18 +117,25 @@ private:
         double savedAt = 0;
         qint64 size = -1;
     };
-    struct DownloadOutcome;
+    struct IndexedName
+    {
+        QString raw;
+        QString normalized;
+        QSet<QString> words;
+    };
 
     std::optional<CacheMeta> readMeta(const QString &serverURL) const;
+    double ageHours(const CacheMeta &meta) const;
     // Path of the cached document when it is complete and younger than maxAgeHours.
     std::optional<QString> cachedDocument(const QString &serverURL, double maxAgeHours) const;
     bool isCacheOlderThan(const QString &serverURL, double hours) const;
-    bool commitToCache(const QString &tempPath, const QString &serverURL, qint64 size);
+    bool commitToCache(const std::shared_ptr<QTemporaryFile> &temp, const QString &serverURL, qint64 size);
 
-    QCoro::Task<void> downloadAndParse(QString serverURL, QUrl url, quint64 generation, bool background);
+    QCoro::Task<void> downloadAndParse(QString serverURL, QUrl url, QString key, quint64 generation,
+                                       bool background);
     QCoro::Task<XMLTVParseResult> parseOffThread(QString path);
-    void applyParsedGuide(XMLTVParseResult &&result, const QString &suffix, const QString &loadKey);
-    void finishWithError(const QString &text, quint64 generation, bool background);
+    void applyParsedGuide(XMLTVParseResult &&result, const QString &suffix, const QString &key);
+    void finishWithError(const QString &text, quint64 generation);
     void setLoading(bool value);
     void setStatus(const QString &text);
     void setError(const std::optional<QString> &text);
@@ -154,6 +163,7 @@ private:
 
     QHash<QString, QList<EPGProgram>> m_programsByName;
     QSet<QString> m_allEPGChannelNames;
+    QList<IndexedName> m_indexedNames; // names of m_allEPGChannelNames, normalised once
     mutable QHash<QString, QList<EPGProgram>> m_fuzzyMatchCache;
 };
 

@@ -79,7 +79,8 @@ public:
     static std::optional<QTimeZone> timeZoneFromOffset(const QString &offset);
 
 private:
-    friend class XMLTVChunkReader;
+    XMLTVParseResult parseSequential(QIODevice *device);
+
     QTimeZone m_fallbackZone;
     std::optional<QTimeZone> m_detectedZone;
     Limits m_limits;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <optional>
 
@@ -14,5 +15,28 @@ QString rawValue(AppearanceMode mode);          // "auto", "light", "dark"
 AppearanceMode appearanceModeFromRaw(const QString &raw); // unknown -> system
 QString rawValue(AppThemeType theme);           // "light", "dark", "auto"
 std::optional<AppThemeType> appThemeFromRaw(const QString &raw); // exact match only
+
+// The application-wide appearance. Set from "appAppearanceMode" when the main
+// window first shows and by the settings screen; windows whose theme is
+// "auto" follow it, and so does everything without a theme of its own.
+class ApplicationAppearance : public QObject
+{
+    Q_OBJECT
+public:
+    static ApplicationAppearance *instance();
+
+    AppearanceMode mode() const { return m_mode; }
+    // system: the desktop's palette; light and dark: our own palettes.
+    void apply(AppearanceMode mode);
+    // What the application looks like now.
+    bool isDark() const;
+
+signals:
+    void changed();
+
+private:
+    using QObject::QObject;
+    AppearanceMode m_mode = AppearanceMode::system;
+};
 
 } // namespace kalvane

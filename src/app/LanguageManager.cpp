@@ -83,12 +83,17 @@ QString LanguageManager::format(const QString &key, const QVariantList &args) co
 
 QString LanguageManager::fillPlaceholders(const QString &pattern, const QVariantList &args)
 {
+    // %[n$][flags][width][.precision][length]conversion; conversions d i u x X
+    // o c f e g s @ take the next argument (or the n-th), %% is a percent sign.
+    // Anything else is copied as it stands.
+    static const QString conversions = QStringLiteral("diuxXocfeEgGs@");
     QString out;
     out.reserve(pattern.size() + 16);
     int next = 0;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
+    const qsizetype n = pattern.size();
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = pattern[i];
-        if (c != QLatin1Char('%') || i + 1 >= pattern.size()) {
+        if (c != QLatin1Char('%') || i + 1 >= n) {
             out += c;
             continue;
         }
@@ -97,34 +102,76 @@ QString LanguageManager::fillPlaceholders(const QString &pattern, const QVariant
             ++i;
             continue;
         }
-        // %[n$][l|ll]d / %@ / %s / %i / %u / %f
         qsizetype j = i + 1;
+        auto digits = [&](qsizetype from) {
+            qsizetype k = from;
+            while (k < n && pattern[k].isDigit() && pattern[k].unicode() < 0x80)
+                ++k;
+            return k;
+        };
         int position = -1;
-        qsizetype digitsEnd = j;
-        while (digitsEnd < pattern.size() && pattern[digitsEnd].isDigit())
-            ++digitsEnd;
-        if (digitsEnd > j && digitsEnd < pattern.size() && pattern[digitsEnd] == QLatin1Char('$')) {
-            position = pattern.mid(j, digitsEnd - j).toInt() - 1;
-            j = digitsEnd + 1;
+        qsizetype end = digits(j);
+        if (end > j && end < n && pattern[end] == QLatin1Char('$')) {
+            position = pattern.mid(j, end - j).toInt() - 1;
+            j = end + 1;
         }
-        while (j < pattern.size() && (pattern[j] == QLatin1Char('l') || pattern[j] == QLatin1Char('h')))
+        QString flags;
+        while (j < n && QStringLiteral("-+ 0#'").contains(pattern[j]))
+            flags += pattern[j++];
+        end = digits(j);
+        const int width = end > j ? pattern.mid(j, end - j).toInt() : 0;
+        j = end;
+        int precision = -1;
+        if (j < n && pattern[j] == QLatin1Char('.')) {
+            end = digits(j + 1);
+            precision = pattern.mid(j + 1, end - j - 1).toInt();
+            j = end;
+        }
+        while (j < n && QStringLiteral("hlqLzjt").contains(pattern[j]))
             ++j;
-        if (j >= pattern.size()) {
-            out += pattern.mid(i);
-            break;
+        if (j >= n || !conversions.contains(pattern[j]) || width > 256 || precision > 64) {
+            out += c;
+            continue;
         }
         const QChar conv = pattern[j];
-        if (QStringLiteral("d@siuf").contains(conv)) {
-            const int index = position >= 0 ? position : next++;
-            const QVariant arg = index >= 0 && index < args.size() ? args[index] : QVariant();
-            if (conv == QLatin1Char('f'))
-                out += QString::number(arg.toDouble(), 'f', 6);
-            else
-                out += arg.toString();
-            i = j;
-        } else {
-            out += c;
+        const int index = position >= 0 ? position : next++;
+        const QVariant arg = index >= 0 && index < args.size() ? args[index] : QVariant();
+        QString text;
+        if (!arg.isValid())
+            ; // a missing argument shows nothing
+        else switch (conv.unicode()) {
+        case 'd': case 'i':
+            text = QString::number(arg.toLongLong());
+            if (flags.contains(QLatin1Char('+')) && arg.toLongLong() >= 0)
+                text.prepend(QLatin1Char('+'));
+            break;
+        case 'u': text = QString::number(arg.toULongLong()); break;
+        case 'x': text = QString::number(arg.toULongLong(), 16); break;
+        case 'X': text = QString::number(arg.toULongLong(), 16).toUpper(); break;
+        case 'o': text = QString::number(arg.toULongLong(), 8); break;
+        case 'c': text = QString(QChar(char16_t(arg.toUInt()))); break;
+        case 'f': case 'e': case 'E': case 'g': case 'G':
+            text = QString::number(arg.toDouble(), char(conv.unicode()), precision >= 0 ? precision : 6);
+            break;
+        default: // s, @
+            text = arg.toString();
+            if (precision >= 0)
+                text.truncate(precision);
+            break;
         }
+        if (text.size() < width) {
+            const bool left = flags.contains(QLatin1Char('-'));
+            const bool zero = !left && flags.contains(QLatin1Char('0')) && QStringLiteral("diuxXofeEgG").contains(conv);
+            const QString pad(width - text.size(), zero ? QLatin1Char('0') : QLatin1Char(' '));
+            if (left)
+                text += pad;
+            else if (zero && (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))))
+                text.insert(1, pad);
+            else
+                text.prepend(pad);
+        }
+        out += text;
+        i = j;
     }
     return out;
 }

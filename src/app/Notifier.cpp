@@ -1,8 +1,8 @@
 #include "app/Notifier.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
@@ -23,9 +23,9 @@ void DBusNotifier::post(const Notification &n)
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;
+        // No blocking look-up first: a service that is not there makes the
+        // call fail on the bus, and that answer is ignored like any other.
         const QString service = QStringLiteral("org.freedesktop.Notifications");
-        if (!bus.interface() || !bus.interface()->isServiceRegistered(service).value())
-            return;
         QDBusMessage msg = QDBusMessage::createMethodCall(
             service, QStringLiteral("/org/freedesktop/Notifications"), service, QStringLiteral("Notify"));
         QVariantMap hints;

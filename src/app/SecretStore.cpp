@@ -68,8 +68,12 @@ QCoro::Task<SecretStore::Result> runJob(JobT *job)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
+    // Record the end even if the job finishes inside start().
+    bool finished = false;
+    QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    if (!finished)
+        co_await qCoro(job, &QKeychain::Job::finished);
     SecretStore::Result r = resultOf(*job);
     if constexpr (std::is_same_v<JobT, QKeychain::ReadPasswordJob>) {
         if (r.ok())

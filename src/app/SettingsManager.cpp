@@ -5,7 +5,11 @@
 #include "app/Notifier.h"
 #include "app/SettingsStore.h"
 
+#include "model/VodItem.h"
+
 #include <QLocale>
+#include <cmath>
+#include <limits>
 
 namespace kalvane {
 
@@ -85,11 +89,14 @@ void SettingsManager::sendTestCompleteNotification(int available, int total)
     n.body = lang->format(QStringLiteral("settings.notif.test_complete.body"), {available, total});
     n.sound = true;
     n.delayMs = 1000;
-    const double seconds = double(m_clock->now().toMSecsSinceEpoch()) / 1000.0;
-    // Unique even for two calls within the same millisecond.
-    static quint64 counter = 0;
-    n.identifier = QStringLiteral("server_test_") + QString::number(seconds, 'f', 3)
-        + (counter++ ? QStringLiteral("_%1").arg(counter) : QString());
+    // Seconds since 1970 as the shortest decimal that reads back the same;
+    // the clock has millisecond steps, so a second call in the same
+    // millisecond moves to the next representable value to stay unique.
+    double seconds = double(m_clock->now().toMSecsSinceEpoch()) / 1000.0;
+    if (seconds <= m_lastNotificationSeconds)
+        seconds = std::nextafter(m_lastNotificationSeconds, std::numeric_limits<double>::infinity());
+    m_lastNotificationSeconds = seconds;
+    n.identifier = QStringLiteral("server_test_") + shortestDecimalText(seconds);
     m_notifier->post(n);
 }
 

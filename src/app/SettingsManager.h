@@ -57,6 +57,7 @@ private:
     int m_testTimeout = 10;
     bool m_showTestNotifications = true;
     QString m_appLanguage = QStringLiteral("en");
+    double m_lastNotificationSeconds = 0;
 };
 
 } // namespace kalvane

@@ -82,7 +82,10 @@ SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
         if (!readable) {
             m_backupPath = filePath + QStringLiteral(".unreadable-")
                 + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            if (!QFile::rename(filePath, m_backupPath))
+            // Keep the bad file whole; without a copy the store must not
+            // overwrite it.
+            if (!QFile::rename(filePath, m_backupPath)
+                && !(QFile::copy(filePath, m_backupPath) && QFile::remove(filePath)))
                 m_backupPath.clear();
             qCWarning(lcSettings) << "settings file unreadable, kept as" << m_backupPath;
         }

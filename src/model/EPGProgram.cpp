@@ -1,5 +1,9 @@
 #include "model/EPGProgram.h"
 
+#include "model/Compare.h"
+
+#include <algorithm>
+
 namespace kalvane {
 
 double EPGProgram::progress(const QDateTime &now) const
@@ -11,6 +15,13 @@ double EPGProgram::progress(const QDateTime &now) const
     if (total <= 0)
         return 0.0;
     return std::clamp(elapsed / total, 0.0, 1.0);
+}
+
+bool EPGProgram::operator==(const EPGProgram &o) const
+{
+    return id == o.id && textEquals(channelId, o.channelId) && textEquals(title, o.title)
+        && textEquals(description, o.description) && start == o.start && end == o.end
+        && textEquals(category, o.category) && urlEquals(icon, o.icon);
 }
 
 QString EPGProgram::timeRangeText() const

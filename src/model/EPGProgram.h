@@ -27,7 +27,7 @@ struct EPGProgram
     // "45min" or "1h 30min".
     QString durationText() const;
 
-    bool operator==(const EPGProgram &) const = default;
+    bool operator==(const EPGProgram &other) const;
 };
 
 } // namespace kalvane

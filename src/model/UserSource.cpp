@@ -1,5 +1,6 @@
 #include "model/UserSource.h"
 
+#include "model/Compare.h"
 #include "model/Error.h"
 #include "model/ReferenceDate.h"
 
@@ -46,6 +47,32 @@ std::optional<QUuid> uuidFromText(const QString &text)
     if (id.toString(QUuid::WithoutBraces) != text.toLower())
         return std::nullopt;
     return id;
+}
+
+bool SourceType::Xtream::operator==(const Xtream &o) const
+{
+    return textEquals(username, o.username) && textEquals(password, o.password) && textEquals(serverURL, o.serverURL);
+}
+
+bool SourceType::Stalker::operator==(const Stalker &o) const
+{
+    return textEquals(macAddress, o.macAddress) && textEquals(portalURL, o.portalURL);
+}
+
+bool SourceType::M3U::operator==(const M3U &o) const
+{
+    return textEquals(url, o.url);
+}
+
+bool SourceType::M3UFile::operator==(const M3UFile &o) const
+{
+    return textEquals(path, o.path);
+}
+
+bool UserSource::operator==(const UserSource &o) const
+{
+    return id == o.id && textEquals(name, o.name) && type == o.type && createdAt == o.createdAt
+        && lastUpdated == o.lastUpdated;
 }
 
 QString SourceType::caseName() const

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QUuid>
+#include <optional>
 #include <variant>
 
 namespace kalvane {
@@ -11,10 +12,10 @@ namespace kalvane {
 // The kind of a source with its connection data.
 struct SourceType
 {
-    struct Xtream { QString username, password, serverURL; bool operator==(const Xtream &) const = default; };
-    struct Stalker { QString macAddress, portalURL; bool operator==(const Stalker &) const = default; };
-    struct M3U { QString url; bool operator==(const M3U &) const = default; };
-    struct M3UFile { QString path; bool operator==(const M3UFile &) const = default; };
+    struct Xtream { QString username, password, serverURL; bool operator==(const Xtream &) const; };
+    struct Stalker { QString macAddress, portalURL; bool operator==(const Stalker &) const; };
+    struct M3U { QString url; bool operator==(const M3U &) const; };
+    struct M3UFile { QString path; bool operator==(const M3UFile &) const; };
 
     std::variant<Xtream, Stalker, M3U, M3UFile> value;
 
@@ -37,6 +38,7 @@ struct SourceType
     // Throws DecodingError.
     static SourceType fromJson(const QJsonObject &object);
 
+    // Same case and canonically equal texts.
     bool operator==(const SourceType &) const = default;
 };
 
@@ -58,7 +60,7 @@ struct UserSource
     static UserSource fromJson(const QJsonObject &object);
     static UserSource fromJsonBytes(const QByteArray &json);
 
-    bool operator==(const UserSource &) const = default;
+    bool operator==(const UserSource &other) const;
 };
 
 // 36-character hyphenated, upper-case.

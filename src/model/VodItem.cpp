@@ -3,6 +3,7 @@
 #include "model/Error.h"
 
 #include <QJsonValue>
+#include <QVariant>
 #include <QLocale>
 #include <cmath>
 
@@ -14,6 +15,10 @@ std::optional<qint64> wholeNumber(const QJsonValue &v)
 {
     if (!v.isDouble())
         return std::nullopt;
+    // Integers are kept exact; going through double would round large ids.
+    const QVariant exact = v.toVariant();
+    if (exact.metaType().id() == QMetaType::LongLong)
+        return exact.toLongLong();
     const double d = v.toDouble();
     if (!std::isfinite(d) || std::floor(d) != d || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
         return std::nullopt;
@@ -34,8 +39,10 @@ std::optional<QString> optionalString(const QJsonObject &o, const char *key)
 
 QString shortestDecimalText(double value)
 {
-    if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e16)
-        return QString::number(qint64(value)) + QStringLiteral(".0");
+    if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e16) {
+        const QString sign = std::signbit(value) && value == 0 ? QStringLiteral("-") : QString();
+        return sign + QString::number(qint64(value)) + QStringLiteral(".0");
+    }
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 

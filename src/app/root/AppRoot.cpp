@@ -25,8 +25,10 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
 {
     g_root = this;
     m_clock = options.clock ? options.clock : Clock::system();
-    m_settingsStore = new SettingsStore(
-        options.settingsPath.isEmpty() ? SettingsStore::defaultFilePath() : options.settingsPath, this);
+    m_settingsStore = options.settingsStore
+        ? options.settingsStore
+        : new SettingsStore(
+              options.settingsPath.isEmpty() ? SettingsStore::defaultFilePath() : options.settingsPath, this);
     if (options.secretStore) {
         m_secretStore = options.secretStore;
     } else {

@@ -24,6 +24,7 @@ public:
     struct Options
     {
         QString settingsPath;          // default: the XDG config folder
+        SettingsStore *settingsStore = nullptr; // an open store to use instead (not owned)
         SecretStore *secretStore = nullptr; // default: the desktop's Secret Service
         Notifier *notifier = nullptr;       // default: freedesktop notifications
         Clock *clock = nullptr;             // default: the system clock

@@ -76,7 +76,39 @@ bool urlCarriesCredentials(const QUrl &url)
     return false;
 }
 
+bool isAllowedImageUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 namespace {
+
+// The answer to an image request whose scheme is not allowed: fails at once,
+// without touching the network or a file.
+class RefusedReply : public QNetworkReply
+{
+public:
+    RefusedReply(const QNetworkRequest &request, QNetworkAccessManager::Operation op, QObject *parent)
+        : QNetworkReply(parent)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(op);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        setError(ProtocolUnknownError, QStringLiteral("Only http and https images are loaded"));
+        setFinished(true);
+        QMetaObject::invokeMethod(this, [this] {
+            emit errorOccurred(ProtocolUnknownError);
+            emit finished();
+        }, Qt::QueuedConnection);
+    }
+    void abort() override {}
+    qint64 bytesAvailable() const override { return 0; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
 
 class ImageNetworkAccessManager : public QNetworkAccessManager
 {
@@ -86,8 +118,7 @@ public:
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
     {
-        const QString scheme = request.url().scheme().toLower();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        if (isAllowedImageUrl(request.url())) {
             QNetworkRequest req(request);
             if (urlCarriesCredentials(req.url())) {
                 req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -96,11 +127,9 @@ protected:
             return QNetworkAccessManager::createRequest(op, req, data);
         }
         // Bundled images come from resources; every other scheme is refused.
-        if (scheme == QLatin1String("qrc") || request.url().scheme().isEmpty())
+        if (request.url().scheme() == QLatin1String("qrc"))
             return QNetworkAccessManager::createRequest(op, request, data);
-        QNetworkRequest refused(QUrl(QStringLiteral("http://refused.invalid/")));
-        refused.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
-        return QNetworkAccessManager::createRequest(op, refused, data);
+        return new RefusedReply(request, op, this);
     }
 };
 

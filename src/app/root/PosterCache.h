@@ -31,6 +31,9 @@ private:
 // image host: user info, or credential query values or path segments.
 bool urlCarriesCredentials(const QUrl &url);
 
+// Images are only fetched over http and https.
+bool isAllowedImageUrl(const QUrl &url);
+
 // The network access of QML images: http(s) only, cached in PosterCache;
 // URLs with credentials bypass the cache.
 class ImageNetworkFactory : public QQmlNetworkAccessManagerFactory

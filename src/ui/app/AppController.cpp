@@ -5,8 +5,6 @@
 #include "app/root/AppRoot.h"
 #include "sources/ServerManager.h"
 
-#include <QGuiApplication>
-#include <QPalette>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -46,25 +44,7 @@ void AppController::applyAppearance()
 {
     const AppearanceMode mode = appearanceModeFromRaw(
         m_store ? m_store->stringValue(QStringLiteral("appAppearanceMode")).value_or(QString()) : QString());
-    // The application palette stands for the application-wide appearance.
-    QPalette palette;
-    if (mode == AppearanceMode::dark) {
-        palette.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
-        palette.setColor(QPalette::Text, Qt::white);
-        palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        QGuiApplication::setPalette(palette);
-    } else if (mode == AppearanceMode::light) {
-        palette.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
-        palette.setColor(QPalette::WindowText, Qt::black);
-        palette.setColor(QPalette::Base, Qt::white);
-        palette.setColor(QPalette::Text, Qt::black);
-        QGuiApplication::setPalette(palette);
-    } else {
-        QGuiApplication::setPalette(QPalette());
-    }
+    ApplicationAppearance::instance()->apply(mode);
 }
 
 void AppController::finishSplash()

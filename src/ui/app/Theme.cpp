@@ -4,8 +4,6 @@
 #include "app/SettingsStore.h"
 #include "app/root/AppRoot.h"
 
-#include <QGuiApplication>
-#include <QPalette>
 #include <QQmlEngine>
 
 namespace kalvane {
@@ -14,9 +12,10 @@ Theme::Theme(SettingsStore *store, QObject *parent) : QObject(parent), m_store(s
 {
     if (m_store)
         connect(m_store, &SettingsStore::valueChanged, this, [this](const QString &key) {
-            if (key == QLatin1String("appTheme") || key == QLatin1String("appAppearanceMode"))
+            if (key == QLatin1String("appTheme"))
                 update();
         });
+    connect(ApplicationAppearance::instance(), &ApplicationAppearance::changed, this, &Theme::update);
     update();
 }
 
@@ -41,6 +40,13 @@ void Theme::setAppTheme(const QString &raw)
     update();
 }
 
+void Theme::setApplicationAppearance(const QString &raw)
+{
+    ApplicationAppearance::instance()->apply(raw == QLatin1String("light")  ? AppearanceMode::light
+                                             : raw == QLatin1String("dark") ? AppearanceMode::dark
+                                                                            : AppearanceMode::system);
+}
+
 void Theme::update()
 {
     bool dark;
@@ -50,19 +56,10 @@ void Theme::update()
     } else if (theme == AppThemeType::light) {
         dark = false;
     } else {
-        // No preference: follow the application-wide appearance.
-        const AppearanceMode mode = appearanceModeFromRaw(
-            m_store ? m_store->stringValue(QStringLiteral("appAppearanceMode")).value_or(QString()) : QString());
-        if (mode == AppearanceMode::dark)
-            dark = true;
-        else if (mode == AppearanceMode::light)
-            dark = false;
-        else
-            dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+        // No preference (also for any unknown text): follow the application.
+        dark = ApplicationAppearance::instance()->isDark();
     }
-    if (dark != m_dark) {
-        m_dark = dark;
-    }
+    m_dark = dark;
     emit changed();
 }
 

@@ -40,6 +40,9 @@ public:
     bool dark() const { return m_dark; }
     QString appTheme() const;
     void setAppTheme(const QString &raw);
+    // The settings screen's appearance choice: "light", "dark", anything else
+    // follows the desktop. Applies to the whole application at once.
+    Q_INVOKABLE void setApplicationAppearance(const QString &raw);
 
     QColor background() const { return m_dark ? QColor(0x0B, 0x0D, 0x12) : QColor(0xF4, 0xF5, 0xF8); }
     QColor surface() const { return m_dark ? QColor(0x16, 0x19, 0x21) : QColor(0xFF, 0xFF, 0xFF); }

@@ -1,0 +1,208 @@
+#include "app/SettingsStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalvane;
+
+namespace {
+
+const QByteArray kTypedFile = R"({
+  "flag": true, "off": false, "one": 1, "zero": 0, "oneDouble": 1.0, "two": 2, "half": 1.5,
+  "text": "text", "numberText": "10", "nothing": null, "list": [1, 2], "object": {"a": 1},
+  "big": 3000000000, "negative": -7
+})";
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template<typename T>
+QVariant asVariant(const std::optional<T> &v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
+
+} // namespace
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedValues_data();
+    void typedValues();
+    void writeThrough();
+    void unreadableFile_data();
+    void unreadableFile();
+    void keepUnreadableValue();
+};
+
+void TestSettingsStore::typedValues_data()
+{
+    QTest::addColumn<QString>("getter");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("expected"); // invalid: absent
+
+    const QVariant absent;
+    QTest::newRow("bool true") << "bool" << "flag" << QVariant(true);
+    QTest::newRow("bool false") << "bool" << "off" << QVariant(false);
+    QTest::newRow("bool from 1") << "bool" << "one" << QVariant(true);
+    QTest::newRow("bool from 1.0") << "bool" << "oneDouble" << QVariant(true);
+    QTest::newRow("bool from 0") << "bool" << "zero" << QVariant(false);
+    QTest::newRow("bool from 2") << "bool" << "two" << absent;
+    QTest::newRow("bool from 1.5") << "bool" << "half" << absent;
+    QTest::newRow("bool from text") << "bool" << "text" << absent;
+    QTest::newRow("bool from null") << "bool" << "nothing" << absent;
+    QTest::newRow("bool missing") << "bool" << "missing" << absent;
+    QTest::newRow("int") << "int" << "two" << QVariant(qint64(2));
+    QTest::newRow("int beyond 32 bits") << "int" << "big" << QVariant(qint64(3000000000LL));
+    QTest::newRow("int negative") << "int" << "negative" << QVariant(qint64(-7));
+    QTest::newRow("int from Boolean") << "int" << "flag" << QVariant(qint64(1));
+    QTest::newRow("int from fraction") << "int" << "half" << absent;
+    QTest::newRow("int from digits text") << "int" << "numberText" << absent;
+    QTest::newRow("int from list") << "int" << "list" << absent;
+    QTest::newRow("double") << "double" << "half" << QVariant(1.5);
+    QTest::newRow("double from whole") << "double" << "two" << QVariant(2.0);
+    QTest::newRow("double from Boolean") << "double" << "flag" << absent;
+    QTest::newRow("double from text") << "double" << "numberText" << absent;
+    QTest::newRow("string") << "string" << "text" << QVariant(QStringLiteral("text"));
+    QTest::newRow("string from number") << "string" << "one" << absent;
+    QTest::newRow("string from null") << "string" << "nothing" << absent;
+    QTest::newRow("string missing") << "string" << "missing" << absent;
+}
+
+void TestSettingsStore::typedValues()
+{
+    QFETCH(QString, getter);
+    QFETCH(QString, key);
+    QFETCH(QVariant, expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    writeFile(path, kTypedFile);
+    SettingsStore store(path);
+    QVERIFY(store.recoveredBackupPath().isEmpty());
+
+    QVariant actual;
+    if (getter == "bool")
+        actual = asVariant(store.boolValue(key));
+    else if (getter == "int")
+        actual = asVariant(store.intValue(key));
+    else if (getter == "double")
+        actual = asVariant(store.doubleValue(key));
+    else
+        actual = asVariant(store.stringValue(key));
+    QCOMPARE(actual, expected);
+
+    QCOMPARE(store.jsonValue("list"), QJsonValue(QJsonArray{1, 2}));
+    QCOMPARE(store.jsonValue("object"), QJsonValue(QJsonObject{{"a", 1}}));
+    QVERIFY(store.jsonValue("missing").isUndefined());
+}
+
+void TestSettingsStore::writeThrough()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/settings.json");
+    SettingsStore store(path);
+    QSignalSpy changed(&store, &SettingsStore::valueChanged);
+
+    store.setValue("autoTestServers", false);
+    store.setValue("testTimeout", 25);
+    store.setValue("appLanguage", QStringLiteral("hr"));
+    store.setJsonValue("saved", QJsonArray{QJsonObject{{"name", "A"}}});
+    QCOMPARE(changed.count(), 4);
+    QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("autoTestServers"));
+
+    // On disk at once, in JSON's own types, without any explicit save.
+    const QJsonObject disk = QJsonDocument::fromJson(readFile(path)).object();
+    QCOMPARE(disk.value("autoTestServers"), QJsonValue(false));
+    QCOMPARE(disk.value("testTimeout"), QJsonValue(25));
+    QCOMPARE(disk.value("appLanguage"), QJsonValue("hr"));
+    QCOMPARE(disk.value("saved"), QJsonValue(QJsonArray{QJsonObject{{"name", "A"}}}));
+
+    SettingsStore reopened(path);
+    QCOMPARE(reopened.boolValue("autoTestServers"), false);
+    QCOMPARE(reopened.intValue("testTimeout"), 25);
+    QCOMPARE(reopened.stringValue("appLanguage"), QStringLiteral("hr"));
+
+    store.remove("testTimeout");
+    QVERIFY(!QJsonDocument::fromJson(readFile(path)).object().contains("testTimeout"));
+    QCOMPARE(changed.count(), 5);
+}
+
+void TestSettingsStore::unreadableFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("truncated JSON") << QByteArray(R"({"appLanguage": "hr", "testTim)") << false;
+    QTest::newRow("top level array") << QByteArray(R"(["appLanguage"])") << false;
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe garbage", 12) << false;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("valid") << QByteArray(R"({"appLanguage": "hr"})") << true;
+}
+
+void TestSettingsStore::unreadableFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, readable);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    writeFile(path, contents);
+
+    SettingsStore store(path);
+    if (readable) {
+        QVERIFY(store.recoveredBackupPath().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings.json"});
+        return;
+    }
+    // The bad file is kept whole beside the store, and the store starts empty.
+    const QString backup = store.recoveredBackupPath();
+    QVERIFY(!backup.isEmpty());
+    QVERIFY(QFileInfo(backup).fileName().startsWith("settings.json.unreadable-"));
+    QCOMPARE(readFile(backup), contents);
+    QVERIFY(!store.stringValue("appLanguage"));
+
+    // New values are written to a fresh file; the backup is left alone.
+    store.setValue("appLanguage", QStringLiteral("en"));
+    QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().value("appLanguage"), QJsonValue("en"));
+    QCOMPARE(readFile(backup), contents);
+}
+
+void TestSettingsStore::keepUnreadableValue()
+{
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath("settings.json"));
+    const QJsonValue bad = QJsonValue(QStringLiteral("not a list"));
+    store.setJsonValue("saved_list", bad);
+
+    store.keepUnreadable("saved_list");
+    store.setJsonValue("saved_list", QJsonArray{});
+    QCOMPARE(store.jsonValue("saved_list.unreadable"), bad);
+    QCOMPARE(store.jsonValue("saved_list"), QJsonValue(QJsonArray{}));
+
+    SettingsStore reopened(dir.filePath("settings.json"));
+    QCOMPARE(reopened.jsonValue("saved_list.unreadable"), bad);
+
+    store.keepUnreadable("never_stored");
+    QVERIFY(!store.contains("never_stored.unreadable"));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settings_store.moc"

@@ -238,6 +238,9 @@ void FixtureServer::onReadyRead(Connection *c)
         emit requestReceived(req);
         const Handler handler = m_routes.value(req.path, m_fallback);
         respond(c, req, handler(req));
+        // A truncated reply closes the socket, which frees the connection.
+        if (!m_connections.contains(c))
+            return;
     }
 }
 

@@ -189,7 +189,8 @@ void FixtureServer::onNewConnection()
             if (c->timer)
                 c->timer->stop();
             c->socket->deleteLater();
-            delete c;
+            // This can run inside a write or flush of sendBody; free later.
+            QTimer::singleShot(0, [c] { delete c; });
         });
     }
 }
@@ -313,7 +314,7 @@ void FixtureServer::respond(Connection *c, const RecordedRequest &req, Reply rep
 
 void FixtureServer::sendBody(Connection *c)
 {
-    if (!c->socket || !c->busy)
+    if (!c->socket || !c->busy || !m_connections.contains(c))
         return;
     const Reply &r = c->reply;
     qint64 limit = c->pendingBody.size();

@@ -1,57 +1,253 @@
 #pragma once
 
+#include "sources/Server.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
+#include <QVariantList>
+#include "model/Error.h"
 #include <QCoro/QCoroTask>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace kalvane {
 
+class Clock;
+class SecretStore;
 class SettingsManager;
 class SettingsStore;
 class SourceManager;
+struct UserSource;
+class NetworkManager;
+class XtreamAPI;
 
-// The registry of saved servers and which one is connected.
+// Failures of the server operations; description() is the fixed English text.
+class ServerError : public Error
+{
+public:
+    enum class Kind { missingCredentials, invalidResponse, notImplemented, invalidURL, noContentAvailable };
+    explicit ServerError(Kind kind) : Error(describe(kind)), m_kind(kind) {}
+    Kind kind() const noexcept { return m_kind; }
+    static QString describe(Kind kind);
+
+private:
+    Kind m_kind;
+};
+
+// The registry of saved servers: persistence, availability tests, connecting
+// and editing. Lives on the main thread.
 class ServerManager : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QVariantList servers READ serversForQml NOTIFY serversChanged)
+    Q_PROPERTY(int serverCount READ serverCount NOTIFY serversChanged)
     Q_PROPERTY(bool hasConnectedServer READ hasConnectedServer NOTIFY hasConnectedServerChanged)
     Q_PROPERTY(bool showingServerSelection READ showingServerSelection WRITE setShowingServerSelection NOTIFY showingServerSelectionChanged)
-    Q_PROPERTY(int serverCount READ serverCount NOTIFY serversChanged)
-    Q_PROPERTY(bool userDidManualDisconnect READ userDidManualDisconnect NOTIFY userDidManualDisconnectChanged)
+    Q_PROPERTY(bool userDidManualDisconnect READ userDidManualDisconnect WRITE setUserDidManualDisconnect NOTIFY userDidManualDisconnectChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool isLoadingTests READ isLoadingTests NOTIFY isLoadingTestsChanged)
+    Q_PROPERTY(int availableServers READ availableServers NOTIFY availableServersChanged)
+    Q_PROPERTY(QDateTime lastTestTime READ lastTestTimeValue NOTIFY lastTestTimeChanged)
+    Q_PROPERTY(double testProgress READ testProgress NOTIFY testProgressChanged)
+    // Non-empty while the secret service could not be used: passwords may be
+    // missing from the list until it answers again.
+    Q_PROPERTY(QString secretStoreError READ secretStoreError NOTIFY secretStoreErrorChanged)
 public:
-    ServerManager(SettingsStore *store, SettingsManager *settings, SourceManager *sources,
-                  QObject *parent = nullptr);
+    static constexpr const char *serversKey = "saved_servers_v3";
+    static constexpr const char *oldServersKey = "saved_servers_v2";
+    static constexpr const char *lastConnectedKey = "last_connected_server_id";
 
+    // `xtream` answers the account expiry requests; it may be null (no expiry data).
+    ServerManager(SettingsStore *store, SecretStore *secrets, SettingsManager *settings, SourceManager *sources,
+                  QNetworkAccessManager *network, Clock *clock, XtreamAPI *xtream = nullptr,
+                  QObject *parent = nullptr);
+    ~ServerManager() override;
+
+    // --- Published state ---------------------------------------------------
+    const QList<Server> &servers() const { return m_servers; }
+    QVariantList serversForQml() const;
+    int serverCount() const { return int(m_servers.size()); }
     bool hasConnectedServer() const { return m_hasConnectedServer; }
     bool showingServerSelection() const { return m_showingServerSelection; }
     void setShowingServerSelection(bool showing);
-    int serverCount() const { return 0; }
     bool userDidManualDisconnect() const { return m_userDidManualDisconnect; }
+    void setUserDidManualDisconnect(bool value);
+    QString errorMessage() const { return m_errorMessage.value_or(QString()); }
+    bool isLoadingTests() const { return m_isLoadingTests; }
+    int availableServers() const { return m_availableServers; }
+    std::optional<QDateTime> lastTestTime() const { return m_lastTestTime; }
+    QDateTime lastTestTimeValue() const { return m_lastTestTime.value_or(QDateTime()); }
+    double testProgress() const { return m_testProgress; }
+    QString secretStoreError() const { return m_secretStoreError; }
 
+    // Resolves once the passwords of the loaded list have been read.
+    QCoro::Task<void> waitUntilReady();
+    bool isReady() const { return m_pendingPasswordReads == 0; }
+    // Resolves once every queued secret-store write has run.
+    QCoro::Task<void> flushSecrets();
+
+    // --- Store ---------------------------------------------------------------
+    void loadServers();
+    void saveServers();
+    void saveLastConnectedServer(const Server &server);
+    std::optional<Server> lastConnectedServer() const;
+    std::optional<Server> defaultServer() const;
+    std::optional<Server> server(const QUuid &id) const;
+    // The secret-store account of a server's password.
+    static QString passwordAccount(const QUuid &id);
+
+    // --- Connecting ------------------------------------------------------------
+    // Throws ServerError::missingCredentials.
+    QCoro::Task<bool> connect(Server server);
+    QCoro::Task<bool> connectAnyway(Server server);
     // Connects the last, else the default, else the first server. A second
     // call while one runs waits for that one and returns its result.
     QCoro::Task<bool> autoConnect();
     bool autoConnectRunning() const { return m_autoConnectRunning; }
+    QCoro::Task<bool> attemptAutoConnect(Server server);
+    QCoro::Task<void> fetchExpiryInfo(Server server);
+    // The source a server connects to; nothing when a needed field is absent.
+    static std::optional<UserSource> makeSource(const Server &server, const QDateTime &now);
+    // The address used for an Xtream server: "http://" added unless it has an http(s) scheme.
+    static QString xtreamBaseAddress(const QString &url);
+
+    // --- Editing -------------------------------------------------------------
+    QCoro::Task<bool> addServer(Server server);
+    QCoro::Task<bool> updateServer(Server server);
+    void deleteServer(const QUuid &id);
+    void setDefaultServer(const QUuid &id);
+
+    // --- Availability ----------------------------------------------------------
+    // Single-flight: a call while a run is going waits for that run.
+    QCoro::Task<void> testAllServers(bool force);
+    QCoro::Task<bool> testServer(Server server);
+    static QString normalizePortalURL(const QString &portal);
+    void updateConnectionStatus();
+
+    // --- Timings (tests shorten them) ----------------------------------------
+    void setLoadDelayMs(int ms) { m_loadDelayMs = ms; }
+    void setTestPauseMs(int ms) { m_testPauseMs = ms; }
+    // Milliseconds per unit of "testTimeout" (1000 in the app).
+    void setTimeoutUnitMs(int ms) { m_timeoutUnitMs = ms; }
+
+    // --- QML -----------------------------------------------------------------
+    // Each runs the operation and reports through operationFinished(name, id, ok, error).
+    Q_INVOKABLE void connectServer(const QString &id);
+    Q_INVOKABLE void connectServerAnyway(const QString &id);
+    Q_INVOKABLE void addServerFromMap(const QVariantMap &fields);
+    Q_INVOKABLE void updateServerFromMap(const QVariantMap &fields);
+    Q_INVOKABLE void removeServer(const QString &id);
+    Q_INVOKABLE void makeDefault(const QString &id);
+    Q_INVOKABLE void runTests(bool force);
+    Q_INVOKABLE void startAutoConnect();
+    Q_INVOKABLE QVariantMap serverMap(const QString &id) const;
+    // Marks every record not connected and remembers that the user chose this.
+    Q_INVOKABLE void disconnectByUser();
+    Q_INVOKABLE void forgetLastConnectedServer();
 
 signals:
+    void serversChanged();
     void hasConnectedServerChanged();
     void showingServerSelectionChanged();
-    void serversChanged();
     void userDidManualDisconnectChanged();
+    void errorMessageChanged();
+    void isLoadingTestsChanged();
+    void availableServersChanged();
+    void lastTestTimeChanged();
+    void testProgressChanged();
+    void secretStoreErrorChanged();
     void autoConnectFinished(bool connected);
+    void testRunFinished();
+    void readyChanged();
+    void secretsFlushed();
+    void operationFinished(const QString &operation, const QString &id, bool ok, const QString &error);
 
 protected:
     // The connection attempt itself; runs at most once at a time.
     virtual QCoro::Task<bool> runAutoConnect();
 
 private:
+    class ProbeContext;
+    struct SecretOp
+    {
+        enum class Kind { write, remove } kind;
+        QString account;
+        QString value;
+        QUuid serverId;
+    };
+
+    void migrateOldServers();
+    bool decodeServersManually(const QByteArray &bytes);
+    void setServers(QList<Server> servers);
+    void setAvailableServers(int value);
+    void setTestProgress(double value);
+    void setLoadingTests(bool value);
+    int indexOf(const QUuid &id) const;
+    QDateTime now() const;
+    double nowSeconds() const;
+    void reportSecretFailure(const QString &detail);
+    void clearSecretFailure();
+    void readPasswords(const QList<QUuid> &ids);
+    QCoro::Task<void> readPassword(QUuid id);
+    void enqueueSecret(SecretOp op);
+    QCoro::Task<void> drainSecrets();
+    void markConnected(const Server &server, bool clearOthers);
+    void startExpiryFetch(const QUuid &id);
+    void startContentLoad();
+
+    QCoro::Task<bool> probeXtream(Server server, std::shared_ptr<ProbeContext> ctx);
+    QCoro::Task<bool> probeStalker(Server server, std::shared_ptr<ProbeContext> ctx);
+    QCoro::Task<bool> probeM3U(Server server, std::shared_ptr<ProbeContext> ctx);
+    QCoro::Task<bool> probe(Server server, std::shared_ptr<ProbeContext> ctx);
+    QCoro::Task<int> getStatus(QUrl url, std::shared_ptr<ProbeContext> ctx);
+    QCoro::Task<std::optional<bool>> testWithTimeout(Server server, int timeoutMs);
+    QCoro::Task<void> runTestAll(bool force);
+    void runOperation(const QString &name, const QString &id, std::function<QCoro::Task<bool>()> op);
+
     SettingsStore *m_store;
+    SecretStore *m_secrets;
     SettingsManager *m_settings;
     SourceManager *m_sources;
-    bool m_hasConnectedServer = false;
-    bool m_showingServerSelection = false;
+    QNetworkAccessManager *m_network;
+    Clock *m_clock;
+    XtreamAPI *m_xtream;
+    std::unique_ptr<NetworkManager> m_ownedNetwork;
+    std::unique_ptr<XtreamAPI> m_ownedXtream;
+
+    QList<Server> m_servers;
+    std::optional<QString> m_errorMessage;
     bool m_userDidManualDisconnect = false;
+    bool m_hasConnectedServer = false;
+    bool m_isLoadingTests = false;
+    int m_availableServers = 0;
+    std::optional<QDateTime> m_lastTestTime;
+    double m_testProgress = 0;
+    bool m_showingServerSelection = false;
     bool m_autoConnectRunning = false;
+    bool m_testRunning = false;
+    QString m_secretStoreError;
+
+    // Passwords: which ones we could not read (never delete those items),
+    // which ones came from a clear-text store and are not yet in the secret
+    // store (kept in the file until they are), what the store last accepted.
+    QSet<QUuid> m_passwordUnknown;
+    QSet<QUuid> m_clearTextPending;
+    QHash<QUuid, QString> m_storedPasswords;
+    int m_pendingPasswordReads = 0;
+    QList<SecretOp> m_secretQueue;
+    bool m_secretDraining = false;
+
+    int m_loadDelayMs = 100;
+    int m_testPauseMs = 300;
+    int m_timeoutUnitMs = 1000;
+    int m_startupTestDelayMs = 1000;
 };
 
 } // namespace kalvane

@@ -1,20 +1,327 @@
 #pragma once
 
+#include "model/Channel.h"
+#include "model/EPGProgram.h"
+#include "model/Error.h"
+#include "model/LoadingProgress.h"
+#include "model/Movie.h"
+#include "model/UserSource.h"
+#include "sources/ContentListModel.h"
+#include "sources/SourceCategories.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <QVariantList>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
 
 namespace kalvane {
 
+class Clock;
+class EPGService;
+class M3UParser;
+class NetworkManager;
+class SecretStore;
 class SettingsStore;
+class StalkerAPI;
+class XtreamAPI;
 
-// The active source and the progressive loading of its content.
+// Errors of the catch-up URL ("SourceManager" domain, codes 1 to 3).
+class SourceManagerError : public Error
+{
+public:
+    enum Code { noSource = 1, invalidCatchupURL = 2, catchupNotSupported = 3 };
+    explicit SourceManagerError(Code code) : Error(describe(code)), m_code(code) {}
+    Code code() const noexcept { return m_code; }
+    static QString domain() { return QStringLiteral("SourceManager"); }
+    static QString describe(Code code);
+
+private:
+    Code m_code;
+};
+
+// The active source and everything loaded from it. Lives on the main thread.
 class SourceManager : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool isConfigured READ isConfigured NOTIFY isConfiguredChanged)
+    Q_PROPERTY(bool hasSource READ hasSource NOTIFY currentSourceChanged)
+    Q_PROPERTY(QString sourceName READ sourceName NOTIFY currentSourceChanged)
+    // "xtream", "stalker", "m3u", "m3uFile" or empty.
+    Q_PROPERTY(QString sourceKind READ sourceKind NOTIFY currentSourceChanged)
+    Q_PROPERTY(QString favoritesSourceKey READ favoritesSourceKey NOTIFY currentSourceChanged)
+    Q_PROPERTY(ContentListModel *channelsModel READ channelsModel CONSTANT)
+    Q_PROPERTY(ContentListModel *moviesModel READ moviesModel CONSTANT)
+    Q_PROPERTY(ContentListModel *seriesModel READ seriesModel CONSTANT)
+    Q_PROPERTY(QVariantList categoryList READ categoryList NOTIFY categoriesChanged)
+    Q_PROPERTY(QVariantList vodCategoryList READ vodCategoryList NOTIFY vodCategoriesChanged)
+    Q_PROPERTY(QVariantList seriesCategoryList READ seriesCategoryList NOTIFY seriesCategoriesChanged)
+    Q_PROPERTY(QString loadingStatus READ loadingStatus NOTIFY loadingStatusChanged)
+    Q_PROPERTY(double loadingProgress READ loadingProgress NOTIFY loadingProgressChanged)
+    Q_PROPERTY(bool isLoadingChannels READ isLoadingChannels NOTIFY loadingFlagsChanged)
+    Q_PROPERTY(bool isLoadingMovies READ isLoadingMovies NOTIFY loadingFlagsChanged)
+    Q_PROPERTY(bool isLoadingSeries READ isLoadingSeries NOTIFY loadingFlagsChanged)
+    Q_PROPERTY(QVariant channelLoadProgress READ channelLoadProgressValue NOTIFY loadProgressChanged)
+    Q_PROPERTY(QVariant movieLoadProgress READ movieLoadProgressValue NOTIFY loadProgressChanged)
+    Q_PROPERTY(QVariant seriesLoadProgress READ seriesLoadProgressValue NOTIFY loadProgressChanged)
+    Q_PROPERTY(bool hasMinimalContent READ hasMinimalContent NOTIFY hasMinimalContentChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
+    Q_PROPERTY(QString secretStoreError READ secretStoreError NOTIFY secretStoreErrorChanged)
 public:
-    explicit SourceManager(SettingsStore *store, QObject *parent = nullptr);
+    using LoadPair = std::optional<std::pair<int, int>>;
+    static constexpr const char *sourceKey = "currentSource";
+    static constexpr const char *passwordAccount = "current-source-password";
+
+    // Null clients are made here on `network`.
+    SourceManager(SettingsStore *store, SecretStore *secrets, QNetworkAccessManager *network, Clock *clock,
+                  XtreamAPI *xtream = nullptr, StalkerAPI *stalker = nullptr, M3UParser *m3u = nullptr,
+                  EPGService *epg = nullptr, QObject *parent = nullptr);
+    ~SourceManager() override;
+
+    // --- State ---------------------------------------------------------------
+    const std::optional<UserSource> &currentSource() const { return m_currentSource; }
+    bool hasSource() const { return m_currentSource.has_value(); }
+    QString sourceName() const { return m_currentSource ? m_currentSource->name : QString(); }
+    QString sourceKind() const { return m_currentSource ? m_currentSource->type.caseName() : QString(); }
+    bool isConfigured() const { return m_isConfigured; }
+    const QList<Channel> &channels() const { return m_channels; }
+    const QList<Movie> &movies() const { return m_movies; }
+    const QList<Series> &series() const { return m_series; }
+    const QList<Category> &categories() const { return m_categories; }
+    const QList<VODCategory> &vodCategories() const { return m_vodCategories; }
+    const QList<SeriesCategory> &seriesCategories() const { return m_seriesCategories; }
+    const QMap<QString, QList<Series>> &seriesByCategory() const { return m_seriesByCategory; }
+    QString loadingStatus() const { return m_loadingStatus; }
+    double loadingProgress() const { return m_loadingProgress; }
+    bool isLoadingChannels() const { return m_isLoadingChannels; }
+    bool isLoadingMovies() const { return m_isLoadingMovies; }
+    bool isLoadingSeries() const { return m_isLoadingSeries; }
+    LoadPair channelLoadProgress() const { return m_channelLoadProgress; }
+    LoadPair movieLoadProgress() const { return m_movieLoadProgress; }
+    LoadPair seriesLoadProgress() const { return m_seriesLoadProgress; }
+    bool hasMinimalContent() const { return m_hasMinimalContent; }
+    const QSet<QString> &favoriteChannelKeys() const { return m_favoriteChannelKeys; }
+    const QSet<QString> &favoriteMovieKeys() const { return m_favoriteMovieKeys; }
+    const QSet<QString> &favoriteSeriesKeys() const { return m_favoriteSeriesKeys; }
+    quint64 loadGeneration() const { return m_loadGeneration; }
+    int loadingTaskCount() const { return int(m_loadingTasks.size()); }
+    QString loadError() const { return m_loadError; }
+    QString secretStoreError() const { return m_secretStoreError; }
+
+    ContentListModel *channelsModel() const { return m_channelsModel; }
+    ContentListModel *moviesModel() const { return m_moviesModel; }
+    ContentListModel *seriesModel() const { return m_seriesModel; }
+    QVariantList categoryList() const;
+    QVariantList vodCategoryList() const;
+    QVariantList seriesCategoryList() const;
+    QVariant channelLoadProgressValue() const { return pairValue(m_channelLoadProgress); }
+    QVariant movieLoadProgressValue() const { return pairValue(m_movieLoadProgress); }
+    QVariant seriesLoadProgressValue() const { return pairValue(m_seriesLoadProgress); }
+
+    XtreamAPI *xtreamAPI() const { return m_xtream; }
+    StalkerAPI *stalkerAPI() const { return m_stalker; }
+
+    // --- Source ----------------------------------------------------------------
+    void cancelLoading();
+    void switchSource(const UserSource &source);
+    void saveCurrentSource(const UserSource &source);
+    // Resolves once the stored source has been restored (or found invalid).
+    QCoro::Task<void> waitUntilRestored();
+
+    // --- Loading ---------------------------------------------------------------
+    // Throws StalkerAPIError::noData without a source; passes the loaders' errors on.
+    QCoro::Task<void> loadContent();
+    // loadContent without waiting; a failure is kept in loadError.
+    Q_INVOKABLE void startLoading();
+    // Resolves when no load is running.
+    QCoro::Task<void> waitUntilIdle();
+    bool isLoadRunning() const { return m_runningLoads > 0; }
+    void applyChannelFavorites(const QString &sourceKey);
+
+    // --- Favourites ------------------------------------------------------------
+    QString favoritesSourceKey() const;
+    static QString favoritesKeyForAddress(const QString &address);
+    static QString channelFavoriteKey(const QString &sourceKey, const Channel &channel);
+    static QString movieFavoriteKey(const QString &sourceKey, const Movie &movie);
+    static QString seriesFavoriteKey(const QString &sourceKey, const Series &series);
+    void toggleChannelFavorite(const Channel &channel);
+    void toggleMovieFavorite(const Movie &movie);
+    void saveFavorites();
+    Q_INVOKABLE void toggleChannelFavoriteAt(int row);
+    Q_INVOKABLE void toggleMovieFavoriteAt(int row);
+    Q_INVOKABLE bool isMovieFavorite(int row) const;
+
+    // --- Catalogue helpers -----------------------------------------------------
+    static QString iconForCategory(const QString &name);
+    static QList<Category> buildChannelCategories(const QList<Channel> &channels);
+    static QMap<QString, QList<Series>> groupSeriesByCategory(const QList<Series> &series);
+    static QList<SeriesCategory> sortedSeriesCategories(const QList<Series> &series);
+    static std::optional<int> extractYear(const QString &text);
+    static void sortVODCategories(QList<VODCategory> &categories);
+    static QList<VODCategory> buildVODCategories(const QList<Movie> &movies);
+    static QList<SeriesCategory> buildSeriesCategories(const QMap<QString, QList<Series>> &grouped);
+    static QList<SeriesCategory> portalSeriesCategories(const QMap<QString, QString> &categories);
+
+    // --- Playable URLs -------------------------------------------------------
+    QCoro::Task<QUrl> getStreamURL(Channel channel);
+    QCoro::Task<QUrl> getMovieStreamURL(Movie movie);
+    QCoro::Task<QUrl> getEpisodeStreamURL(Episode episode);
+    QCoro::Task<QUrl> catchupURL(Channel channel, EPGProgram program);
+    QCoro::Task<QList<Season>> loadSeasons(Series series);
+    // Builders of the Xtream URLs: every credential and id is one encoded path segment.
+    static std::optional<QUrl> xtreamLiveURL(const QString &serverURL, const QString &username,
+                                             const QString &password, const QString &streamId);
+    static std::optional<QUrl> xtreamCatchupURL(const QString &serverURL, const QString &username,
+                                                const QString &password, const Channel &channel,
+                                                const EPGProgram &program, int offsetHours,
+                                                const std::optional<QString> &storedExtension);
+    // The movie id a portal link is asked for, from the movie's address.
+    static QString stalkerMovieId(const QUrl &videoURL);
+
+    // --- Timings (tests shorten them) ----------------------------------------
+    void setSeriesCategoryPauseMs(int ms) { m_seriesPauseMs = ms; }
+
+signals:
+    void currentSourceChanged();
+    void isConfiguredChanged();
+    void channelsChanged();
+    void moviesChanged();
+    void seriesChanged();
+    void categoriesChanged();
+    void vodCategoriesChanged();
+    void seriesCategoriesChanged();
+    void seriesByCategoryChanged();
+    void loadingStatusChanged();
+    void loadingProgressChanged();
+    void loadingFlagsChanged();
+    void loadProgressChanged();
+    void hasMinimalContentChanged();
+    void favoritesChanged();
+    void loadErrorChanged();
+    void secretStoreErrorChanged();
+    void restored();
+    void loadFinished();
 
 private:
+    struct LoadHandle
+    {
+        quint64 generation = 0;
+        bool cancelled = false;
+    };
+    using Handles = QList<std::shared_ptr<LoadHandle>>;
+    enum class Kind { channels, movies, series };
+
+    static QVariant pairValue(const LoadPair &p);
+    bool isCurrent(quint64 g) const { return g == m_loadGeneration; }
+    void setLoadingStatus(const QString &text);
+    void setLoadingProgress(double value);
+    void setLoadingFlag(Kind kind, bool value);
+    void setLoadPair(Kind kind, const LoadPair &value);
+    void setHasMinimalContent(bool value);
+    void setConfigured(bool value);
+    void setChannels(QList<Channel> list, bool appended);
+    void setMovies(QList<Movie> list, bool appended);
+    void setSeries(QList<Series> list, bool appended);
+    void setCategories(QList<Category> list);
+    void setVODCategories(QList<VODCategory> list);
+    void setSeriesCategories(QList<SeriesCategory> list);
+    void setSeriesByCategory(QMap<QString, QList<Series>> map);
+    void clearContent();
+    void postCategoriesDidLoad();
+    void reportSecretFailure(const QString &detail);
+    void registerTasks(quint64 g, int count);
+    void finishTasks(quint64 g);
+
+    // Favourites a load marks with: those published once a toggle loaded them, else the stored ones.
+    QSet<QString> readFavoriteSet(const QString &prefix, const QString &key) const;
+    void ensureFavoritesLoaded();
+    const QSet<QString> &effectiveFavorites(Kind kind, const QSet<QString> &stored) const;
+    void finishFavorites(const QSet<QString> &ch, const QSet<QString> &mov, const QSet<QString> &ser);
+
+    QCoro::Task<void> loadSavedSource();
+    QCoro::Task<void> runLoad();
+    QCoro::Task<void> loadPlaylistAddress(QString url, quint64 g);
+    QCoro::Task<void> loadPlaylistFile(QString path, quint64 g);
+    void publishPlaylist(QList<Channel> channels);
+
+    QCoro::Task<void> loadXtreamContent(QString username, QString password, QString serverURL, quint64 g);
+    QCoro::Task<void> xtreamLiveTask(QString username, QString password, QString serverURL, quint64 g,
+                                     QString key, QSet<QString> favorites);
+    QCoro::Task<void> xtreamVodTask(QString username, QString password, QString serverURL, quint64 g,
+                                    QString key, QSet<QString> favorites);
+    QCoro::Task<void> xtreamSeriesTask(QString username, QString password, QString serverURL, quint64 g,
+                                       QString key, QSet<QString> favorites);
+    QCoro::Task<void> xtreamGuideTask(QString username, QString password, QString serverURL);
+    void publishXtreamChannels(QList<Channel> list, quint64 g);
+    void publishXtreamMovies(QList<Movie> list, quint64 g);
+    void publishXtreamSeries(QList<Series> list, quint64 g);
+
+    QCoro::Task<void> loadStalkerContent(QString mac, QString portalURL, quint64 g);
+    QCoro::Task<void> stalkerChannelTask(QString mac, QString portalURL, quint64 g, QString key, QSet<QString> favorites);
+    QCoro::Task<void> stalkerMovieTask(QString mac, QString portalURL, quint64 g, QString key, QSet<QString> favorites);
+    QCoro::Task<void> stalkerSeriesTask(QString mac, quint64 g, QString key, QSet<QString> favorites);
+    void appendStalkerChannels(const QList<Channel> &delivered, const LoadingProgress &progress, quint64 g,
+                               const QString &key, const QSet<QString> &favorites);
+    void appendStalkerMovies(const QList<Movie> &delivered, const LoadingProgress &progress, quint64 g,
+                             const QString &key, const QSet<QString> &favorites);
+    void finishStalkerChannels(quint64 g);
+    void finishStalkerMovies(quint64 g);
+    void publishStalkerSeriesCategory(const SeriesCategory &entry, quint64 g);
+
     SettingsStore *m_store;
+    SecretStore *m_secrets;
+    Clock *m_clock;
+    std::unique_ptr<NetworkManager> m_ownedNetwork;
+    std::unique_ptr<XtreamAPI> m_ownedXtream;
+    std::unique_ptr<M3UParser> m_ownedM3U;
+    XtreamAPI *m_xtream;
+    StalkerAPI *m_stalker;
+    M3UParser *m_m3u;
+    EPGService *m_epg;
+
+    std::optional<UserSource> m_currentSource;
+    bool m_isConfigured = false;
+    QMap<QString, QList<Series>> m_seriesByCategory;
+    QList<SeriesCategory> m_seriesCategories;
+    QList<Channel> m_channels;
+    QList<Movie> m_movies;
+    QList<Series> m_series;
+    QList<Category> m_categories;
+    QList<VODCategory> m_vodCategories;
+    QString m_loadingStatus;
+    double m_loadingProgress = 0;
+    bool m_isLoadingChannels = false;
+    bool m_isLoadingMovies = false;
+    bool m_isLoadingSeries = false;
+    LoadPair m_channelLoadProgress;
+    LoadPair m_movieLoadProgress;
+    LoadPair m_seriesLoadProgress;
+    bool m_hasMinimalContent = false;
+    Handles m_loadingTasks;
+    quint64 m_loadGeneration = 0;
+    QSet<QString> m_favoriteChannelKeys;
+    QSet<QString> m_favoriteMovieKeys;
+    QSet<QString> m_favoriteSeriesKeys;
+    // The published sets hold the stored ones of the active source (read early by a toggle).
+    bool m_favoritesLoaded = false;
+    QString m_loadError;
+    QString m_secretStoreError;
+    quint64 m_sourceRevision = 0;
+    bool m_restoring = false;
+    int m_runningLoads = 0;
+    int m_seriesPauseMs = 100;
+
+    ChannelListModel *m_channelsModel;
+    MovieListModel *m_moviesModel;
+    SeriesListModel *m_seriesModel;
 };
 
 } // namespace kalvane

@@ -8,6 +8,9 @@
 #include "app/SettingsManager.h"
 #include "app/SettingsStore.h"
 #include "app/root/AppState.h"
+#include "providers/http/NetworkManager.h"
+#include "providers/xmltv/EPGService.h"
+#include "sources/ServerExportImportManager.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
 
@@ -45,9 +48,12 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
 
     // Then in the App scene's order: the source manager (through the app
     // state), the player, the server registry, parental control.
-    m_sources = new SourceManager(m_settingsStore, this);
+    m_sources = new SourceManager(m_settingsStore, m_secretStore, sharedNetworkAccessManager(), m_clock,
+                                  nullptr, nullptr, nullptr, EPGService::shared(), this);
     m_appState = new AppState(m_sources, this);
-    m_servers = new ServerManager(m_settingsStore, m_settings, m_sources, this);
+    m_servers = new ServerManager(m_settingsStore, m_secretStore, m_settings, m_sources,
+                                  sharedNetworkAccessManager(), m_clock, nullptr, this);
+    m_serverExportImport = new ServerExportImportManager(m_servers, m_clock, this);
 }
 
 AppRoot::~AppRoot()

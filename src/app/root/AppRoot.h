@@ -11,6 +11,7 @@ class Clock;
 class LanguageManager;
 class Notifier;
 class SecretStore;
+class ServerExportImportManager;
 class ServerManager;
 class SettingsManager;
 class SettingsStore;
@@ -45,6 +46,7 @@ public:
     SettingsManager *settingsManager() const { return m_settings; }
     SourceManager *sourceManager() const { return m_sources; }
     ServerManager *serverManager() const { return m_servers; }
+    ServerExportImportManager *serverExportImportManager() const { return m_serverExportImport; }
     AppState *appState() const { return m_appState; }
 
 private:
@@ -58,6 +60,7 @@ private:
     SourceManager *m_sources = nullptr;
     AppState *m_appState = nullptr;
     ServerManager *m_servers = nullptr;
+    ServerExportImportManager *m_serverExportImport = nullptr;
 };
 
 } // namespace kalvane

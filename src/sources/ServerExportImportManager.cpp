@@ -1,0 +1,231 @@
+#include "sources/ServerExportImportManager.h"
+
+#include "app/Clock.h"
+#include "app/LanguageManager.h"
+#include "model/Error.h"
+#include "sources/ServerManager.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
+
+namespace kalvane {
+
+ServerExportImportManager::ServerExportImportManager(ServerManager *servers, Clock *clock, QObject *parent)
+    : QObject(parent), m_servers(servers), m_clock(clock ? clock : Clock::system())
+{
+}
+
+void ServerExportImportManager::setShowExporter(bool value)
+{
+    if (m_showExporter == value)
+        return;
+    m_showExporter = value;
+    emit showExporterChanged();
+}
+
+void ServerExportImportManager::setShowImporter(bool value)
+{
+    if (m_showImporter == value)
+        return;
+    m_showImporter = value;
+    emit showImporterChanged();
+}
+
+void ServerExportImportManager::setShowResultAlert(bool value)
+{
+    if (m_showResultAlert == value)
+        return;
+    m_showResultAlert = value;
+    emit showResultAlertChanged();
+}
+
+QString ServerExportImportManager::defaultExportFileName() const
+{
+    return QStringLiteral("Kalvane-serveri-") + m_clock->now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd"))
+        + QStringLiteral(".json");
+}
+
+QString ServerExportImportManager::exportWarning() const
+{
+    return L(QStringLiteral("settings.export.contains_passwords"));
+}
+
+void ServerExportImportManager::exportServers()
+{
+    if (!m_servers || m_servers->servers().isEmpty())
+        return;
+    m_exportDocument = ServersExportDocument{serversToJson(m_servers->servers(), /*withPasswords=*/true)};
+    emit exportDocumentChanged();
+    setShowExporter(true);
+}
+
+QString ServerExportImportManager::writeExport(const QUrl &fileUrl)
+{
+    if (!m_exportDocument)
+        return QStringLiteral("Nothing to export");
+    const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // The file holds passwords: only its owner may read it.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(m_exportDocument->data) != m_exportDocument->data.size()) {
+        file.cancelWriting();
+        return file.errorString();
+    }
+    if (!file.commit())
+        return file.errorString();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return {};
+}
+
+namespace {
+
+// A stored address may carry no scheme (host:port); one that does must be a web address.
+bool acceptableAddress(const QString &text)
+{
+    static const QRegularExpression schemeRe(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
+    const auto m = schemeRe.match(text.trimmed());
+    if (!m.hasMatch())
+        return true;
+    const QString scheme = m.captured(1).toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool sameOptional(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return a == b;
+}
+
+} // namespace
+
+void ServerExportImportManager::importServers(const QUrl &fileUrl)
+{
+    const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString();
+    QFile file(path);
+    if (!fileUrl.isLocalFile() && !fileUrl.isRelative() && !fileUrl.scheme().isEmpty()) {
+        finishImport(Failure{QStringLiteral("Nema pristupa datoteci")});
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        finishImport(Failure{QStringLiteral("Nema pristupa datoteci")});
+        return;
+    }
+    if (file.size() > maxImportBytes) {
+        finishImport(Failure{L(QStringLiteral("settings.import.too_large"))});
+        return;
+    }
+    const QByteArray bytes = file.read(maxImportBytes + 1);
+    if (bytes.size() > maxImportBytes) {
+        finishImport(Failure{L(QStringLiteral("settings.import.too_large"))});
+        return;
+    }
+
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError) {
+        finishImport(Failure{QStringLiteral("The data couldn’t be read because it isn’t valid JSON (%1 at offset %2).")
+                                 .arg(err.errorString())
+                                 .arg(err.offset)});
+        return;
+    }
+    if (!doc.isArray()) {
+        finishImport(Failure{QStringLiteral("The data couldn’t be read because it isn’t a list of servers.")});
+        return;
+    }
+    QList<Server> decoded;
+    const QDateTime now = m_clock->now();
+    const QJsonArray array = doc.array();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (!array[i].isObject()) {
+            finishImport(Failure{QStringLiteral("The data couldn’t be read because entry %1 is not a server.").arg(i + 1)});
+            return;
+        }
+        try {
+            Server s = Server::fromJson(array[i].toObject(), now);
+            for (const auto &addr : {std::optional<QString>(s.url), s.portalURL, s.m3uURL}) {
+                if (addr && !acceptableAddress(*addr))
+                    throw DecodingError(QStringLiteral("The address of entry %1 is not a web address.").arg(i + 1));
+            }
+            decoded.append(std::move(s));
+        } catch (const DecodingError &e) {
+            finishImport(Failure{e.description()});
+            return;
+        }
+    }
+
+    const QList<Server> existing = m_servers ? m_servers->servers() : QList<Server>{};
+    QSet<QUuid> usedIds;
+    for (const Server &s : existing)
+        usedIds.insert(s.id);
+    int imported = 0;
+    int skipped = 0;
+    for (Server s : decoded) {
+        bool duplicate = false;
+        for (const Server &e : existing) {
+            if (e.url == s.url && sameOptional(e.username, s.username)) {
+                duplicate = true;
+                break;
+            }
+        }
+        if (duplicate) {
+            ++skipped;
+            continue;
+        }
+        // One id per record; the connected flag belongs to this machine's session.
+        if (usedIds.contains(s.id))
+            s.id = QUuid::createUuid();
+        usedIds.insert(s.id);
+        s.isConnected = false;
+        ++imported;
+        if (m_servers) {
+            ++m_pendingAdditions;
+            [](QPointer<ServerExportImportManager> self, QPointer<ServerManager> servers, Server s) -> QCoro::Task<void> {
+                if (servers)
+                    co_await servers->addServer(s);
+                if (self && --self->m_pendingAdditions == 0)
+                    emit self->additionsFinished();
+            }(QPointer<ServerExportImportManager>(this), QPointer<ServerManager>(m_servers), s);
+        }
+    }
+    if (skipped > 0)
+        finishImport(Duplicate{imported, skipped});
+    else
+        finishImport(Success{imported});
+}
+
+void ServerExportImportManager::finishImport(ImportResult result)
+{
+    QPointer<ServerExportImportManager> self(this);
+    QTimer::singleShot(0, this, [self, result] {
+        if (!self)
+            return;
+        self->m_importResult = result;
+        emit self->importResultChanged();
+        self->setShowResultAlert(true);
+    });
+}
+
+QString ServerExportImportManager::messageFor(const std::optional<ImportResult> &result)
+{
+    if (!result)
+        return {};
+    if (auto s = std::get_if<Success>(&*result))
+        return QStringLiteral("Uspješno uvezeno %1 servera.").arg(s->imported);
+    if (auto d = std::get_if<Duplicate>(&*result))
+        return QStringLiteral("Uvezeno %1 servera, preskočeno %2 duplikata.").arg(d->imported).arg(d->skipped);
+    return QStringLiteral("Greška: ") + std::get<Failure>(*result).reason;
+}
+
+QString ServerExportImportManager::resultMessage() const
+{
+    return messageFor(m_importResult);
+}
+
+} // namespace kalvane

@@ -1,0 +1,504 @@
+#include "sources/SourceManager.h"
+
+#include "app/SettingsStore.h"
+#include "providers/m3u/M3UParser.h"
+#include "providers/stalker/StalkerAPI.h"
+#include "providers/xmltv/EPGService.h"
+#include "providers/xtream/XtreamAPI.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSources)
+
+namespace kalvane {
+
+namespace {
+
+// Resumes after the calls already queued on the main thread have run.
+class QueuedYield : public QObject
+{
+    Q_OBJECT
+public:
+    void post() { QMetaObject::invokeMethod(this, &QueuedYield::fired, Qt::QueuedConnection); }
+signals:
+    void fired();
+};
+
+QCoro::Task<void> afterQueuedCalls()
+{
+    QueuedYield y;
+    y.post();
+    co_await qCoro(&y, &QueuedYield::fired);
+}
+
+template<typename T, typename KeyFn>
+QList<T> marked(QList<T> list, const QSet<QString> &favorites, KeyFn key)
+{
+    for (T &item : list)
+        item.isFavorite = favorites.contains(key(item));
+    return list;
+}
+
+} // namespace
+
+// --- Dispatch ------------------------------------------------------------------
+
+QCoro::Task<void> SourceManager::loadContent()
+{
+    if (!m_currentSource)
+        throw StalkerAPIError(StalkerAPIError::Kind::noData);
+    ++m_runningLoads;
+    QPointer<SourceManager> self(this);
+    std::exception_ptr error;
+    try {
+        co_await runLoad();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self && --m_runningLoads == 0)
+        emit self->loadFinished();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> SourceManager::runLoad()
+{
+    const UserSource source = *m_currentSource;
+    cancelLoading();
+    const quint64 g = m_loadGeneration;
+    if (m_loadError.size()) {
+        m_loadError.clear();
+        emit loadErrorChanged();
+    }
+    if (auto s = source.type.asStalker())
+        co_await loadStalkerContent(s->macAddress, s->portalURL, g);
+    else if (auto x = source.type.asXtream())
+        co_await loadXtreamContent(x->username, x->password, x->serverURL, g);
+    else if (auto m = source.type.asM3U())
+        co_await loadPlaylistAddress(m->url, g);
+    else if (auto f = source.type.asM3UFile())
+        co_await loadPlaylistFile(f->path, g);
+}
+
+// --- Playlists ---------------------------------------------------------------------
+
+QCoro::Task<void> SourceManager::loadPlaylistAddress(QString address, quint64 g)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    // Only web addresses are fetched here; local files come as a file source.
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        co_return;
+    QPointer<SourceManager> self(this);
+    QList<Channel> channels = co_await m_m3u->parse(url);
+    if (!self || !isCurrent(g))
+        co_return;
+    publishPlaylist(std::move(channels));
+}
+
+QCoro::Task<void> SourceManager::loadPlaylistFile(QString path, quint64 g)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw M3UError::fileNotFound();
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!M3UParser::isValidUtf8(bytes))
+        throw M3UError::invalidEncoding();
+    QPointer<SourceManager> self(this);
+    // Parsed on the thread pool; a newer load meanwhile wins.
+    QList<Channel> channels = co_await m_m3u->parseContentAsync(QString::fromUtf8(bytes));
+    if (!self || !isCurrent(g))
+        co_return;
+    publishPlaylist(std::move(channels));
+}
+
+void SourceManager::publishPlaylist(QList<Channel> channels)
+{
+    setChannels(std::move(channels), /*appended=*/true);
+    applyChannelFavorites(QStringLiteral("default"));
+    m_favoritesLoaded = true;
+    setCategories(buildChannelCategories(m_channels));
+    setHasMinimalContent(true);
+    postCategoriesDidLoad();
+}
+
+// --- Xtream --------------------------------------------------------------------------
+
+QCoro::Task<void> SourceManager::loadXtreamContent(QString username, QString password, QString serverURL, quint64 g)
+{
+    QPointer<SourceManager> self(this);
+    const QString key = favoritesKeyForAddress(serverURL);
+    const QSet<QString> favCh = readFavoriteSet(QStringLiteral("favCh_"), key);
+    const QSet<QString> favMov = readFavoriteSet(QStringLiteral("favMov_"), key);
+    const QSet<QString> favSer = readFavoriteSet(QStringLiteral("favSer_"), key);
+    registerTasks(g, 4);
+    auto live = xtreamLiveTask(username, password, serverURL, g, key, favCh);
+    auto vod = xtreamVodTask(username, password, serverURL, g, key, favMov);
+    auto series = xtreamSeriesTask(username, password, serverURL, g, key, favSer);
+    auto guide = xtreamGuideTask(username, password, serverURL);
+    co_await std::move(live);
+    co_await std::move(vod);
+    co_await std::move(series);
+    co_await std::move(guide);
+    if (!self)
+        co_return;
+    finishTasks(g);
+    if (!isCurrent(g))
+        co_return;
+    finishFavorites(favCh, favMov, favSer);
+    setLoadingStatus(QStringLiteral("Spremno!"));
+    setLoadingProgress(1.0);
+    setConfigured(true);
+}
+
+QCoro::Task<void> SourceManager::xtreamLiveTask(QString username, QString password, QString serverURL, quint64 g,
+                                                QString key, QSet<QString> favorites)
+{
+    QPointer<SourceManager> self(this);
+    if (!isCurrent(g))
+        co_return;
+    setLoadingFlag(Kind::channels, true);
+    setLoadingStatus(QStringLiteral("Učitavam kanale..."));
+    QList<Channel> list;
+    try {
+        list = co_await m_xtream->fetchLiveStreams(username, password, serverURL);
+    } catch (const std::exception &e) {
+        qCWarning(lcSources) << "❌ live streams:" << e.what();
+        if (self && isCurrent(g))
+            setLoadingFlag(Kind::channels, false);
+        co_return;
+    }
+    if (!self || !isCurrent(g))
+        co_return;
+    const QSet<QString> &fav = effectiveFavorites(Kind::channels, favorites);
+    publishXtreamChannels(marked(std::move(list), fav, [&](const Channel &c) { return channelFavoriteKey(key, c); }), g);
+}
+
+void SourceManager::publishXtreamChannels(QList<Channel> list, quint64 g)
+{
+    if (!isCurrent(g))
+        return;
+    setChannels(std::move(list), /*appended=*/true);
+    setCategories(buildChannelCategories(m_channels));
+    setHasMinimalContent(true);
+    setLoadingFlag(Kind::channels, false);
+    postCategoriesDidLoad();
+}
+
+QCoro::Task<void> SourceManager::xtreamVodTask(QString username, QString password, QString serverURL, quint64 g,
+                                               QString key, QSet<QString> favorites)
+{
+    QPointer<SourceManager> self(this);
+    if (!isCurrent(g))
+        co_return;
+    setLoadingFlag(Kind::movies, true);
+    QList<Movie> list;
+    try {
+        list = co_await m_xtream->fetchVODStreams(username, password, serverURL);
+    } catch (const std::exception &e) {
+        qCWarning(lcSources) << "❌ movies:" << e.what();
+        if (self && isCurrent(g))
+            setLoadingFlag(Kind::movies, false);
+        co_return;
+    }
+    if (!self || !isCurrent(g))
+        co_return;
+    const QSet<QString> &fav = effectiveFavorites(Kind::movies, favorites);
+    publishXtreamMovies(marked(std::move(list), fav, [&](const Movie &m) { return movieFavoriteKey(key, m); }), g);
+}
+
+void SourceManager::publishXtreamMovies(QList<Movie> list, quint64 g)
+{
+    if (!isCurrent(g))
+        return;
+    setMovies(std::move(list), /*appended=*/true);
+    setVODCategories(buildVODCategories(m_movies));
+    setLoadingFlag(Kind::movies, false);
+    postCategoriesDidLoad();
+}
+
+QCoro::Task<void> SourceManager::xtreamSeriesTask(QString username, QString password, QString serverURL,
+                                                  quint64 g, QString key, QSet<QString> favorites)
+{
+    QPointer<SourceManager> self(this);
+    if (!isCurrent(g))
+        co_return;
+    setLoadingFlag(Kind::series, true);
+    QList<Series> list;
+    try {
+        list = co_await m_xtream->fetchSeries(username, password, serverURL);
+    } catch (const std::exception &e) {
+        qCWarning(lcSources) << "❌ series:" << e.what();
+        if (self && isCurrent(g))
+            setLoadingFlag(Kind::series, false);
+        co_return;
+    }
+    if (!self || !isCurrent(g))
+        co_return;
+    const QSet<QString> &fav = effectiveFavorites(Kind::series, favorites);
+    publishXtreamSeries(marked(std::move(list), fav, [&](const Series &s) { return seriesFavoriteKey(key, s); }), g);
+}
+
+void SourceManager::publishXtreamSeries(QList<Series> list, quint64 g)
+{
+    if (!isCurrent(g))
+        return;
+    setSeries(std::move(list), /*appended=*/true);
+    setSeriesByCategory(groupSeriesByCategory(m_series));
+    setSeriesCategories(sortedSeriesCategories(m_series));
+    setLoadingFlag(Kind::series, false);
+    postCategoriesDidLoad();
+}
+
+QCoro::Task<void> SourceManager::xtreamGuideTask(QString username, QString password, QString serverURL)
+{
+    EPGService *epg = m_epg ? m_epg : nullptr;
+    if (epg)
+        co_await epg->loadEPG(username, password, serverURL, false);
+}
+
+// --- Stalker -------------------------------------------------------------------------
+
+QCoro::Task<void> SourceManager::loadStalkerContent(QString mac, QString portalURL, quint64 g)
+{
+    QPointer<SourceManager> self(this);
+    co_await m_stalker->authenticate(mac, portalURL, false);
+    if (!self || !isCurrent(g))
+        co_return;
+    const QString key = favoritesKeyForAddress(portalURL);
+    const QSet<QString> favCh = readFavoriteSet(QStringLiteral("favCh_"), key);
+    const QSet<QString> favMov = readFavoriteSet(QStringLiteral("favMov_"), key);
+    const QSet<QString> favSer = readFavoriteSet(QStringLiteral("favSer_"), key);
+    registerTasks(g, 3);
+    auto channels = stalkerChannelTask(mac, portalURL, g, key, favCh);
+    auto movies = stalkerMovieTask(mac, portalURL, g, key, favMov);
+    auto series = stalkerSeriesTask(mac, g, key, favSer);
+    co_await std::move(channels);
+    co_await std::move(movies);
+    co_await std::move(series);
+    if (!self)
+        co_return;
+    finishTasks(g);
+    if (!isCurrent(g))
+        co_return;
+    finishFavorites(favCh, favMov, favSer);
+    setLoadingStatus(QStringLiteral("Spremno!"));
+    setLoadingProgress(1.0);
+    setConfigured(true);
+}
+
+QCoro::Task<void> SourceManager::stalkerChannelTask(QString mac, QString portalURL, quint64 g, QString key,
+                                                    QSet<QString> favorites)
+{
+    QPointer<SourceManager> self(this);
+    if (!isCurrent(g))
+        co_return;
+    setLoadingFlag(Kind::channels, true);
+    try {
+        co_await m_stalker->loadAllChannelsProgressively(
+            mac, portalURL, [self, g, key, favorites](const QList<Channel> &delivered, const LoadingProgress &p) {
+                if (self)
+                    self->appendStalkerChannels(delivered, p, g, key, favorites);
+            });
+    } catch (const std::exception &e) {
+        qCWarning(lcSources) << "❌ portal channels:" << e.what();
+        if (self && isCurrent(g)) {
+            setLoadingFlag(Kind::channels, false);
+            setLoadPair(Kind::channels, std::nullopt);
+        }
+        co_return;
+    }
+    // The page handlers are queued; let the ones already delivered run first.
+    co_await afterQueuedCalls();
+    if (self)
+        finishStalkerChannels(g);
+}
+
+void SourceManager::appendStalkerChannels(const QList<Channel> &delivered, const LoadingProgress &progress,
+                                          quint64 g, const QString &key, const QSet<QString> &favorites)
+{
+    if (!isCurrent(g))
+        return;
+    const QSet<QString> &fav = effectiveFavorites(Kind::channels, favorites);
+    const int have = int(m_channels.size());
+    // The client hands over the whole list so far: mark and append only the new tail
+    // when the head is the one already published.
+    const bool grows = have > 0 && delivered.size() >= have && delivered[have - 1].id == m_channels[have - 1].id;
+    if (grows) {
+        QList<Channel> list = m_channels;
+        list.reserve(delivered.size());
+        for (qsizetype i = have; i < delivered.size(); ++i) {
+            Channel c = delivered[i];
+            c.isFavorite = fav.contains(channelFavoriteKey(key, c));
+            list.append(std::move(c));
+        }
+        setChannels(std::move(list), true);
+    } else {
+        setChannels(marked(delivered, fav, [&](const Channel &c) { return channelFavoriteKey(key, c); }), have == 0);
+    }
+    setLoadPair(Kind::channels, std::make_pair(progress.loaded, progress.total));
+    if (m_channels.size() % 500 == 0 || progress.loaded >= progress.total) {
+        setCategories(buildChannelCategories(m_channels));
+        postCategoriesDidLoad();
+    }
+    if (!m_hasMinimalContent && !m_channels.isEmpty())
+        setHasMinimalContent(true);
+}
+
+void SourceManager::finishStalkerChannels(quint64 g)
+{
+    if (!isCurrent(g))
+        return;
+    setLoadingFlag(Kind::channels, false);
+    setLoadPair(Kind::channels, std::nullopt);
+    setCategories(buildChannelCategories(m_channels));
+    postCategoriesDidLoad();
+}
+
+QCoro::Task<void> SourceManager::stalkerMovieTask(QString mac, QString portalURL, quint64 g, QString key,
+                                                  QSet<QString> favorites)
+{
+    QPointer<SourceManager> self(this);
+    if (!isCurrent(g))
+        co_return;
+    setLoadingFlag(Kind::movies, true);
+    try {
+        co_await m_stalker->loadAllMoviesProgressively(
+            mac, portalURL, [self, g, key, favorites](const QList<Movie> &delivered, const LoadingProgress &p) {
+                if (self)
+                    self->appendStalkerMovies(delivered, p, g, key, favorites);
+            });
+    } catch (const std::exception &e) {
+        qCWarning(lcSources) << "❌ portal movies:" << e.what();
+        if (self && isCurrent(g)) {
+            setLoadingFlag(Kind::movies, false);
+            setLoadPair(Kind::movies, std::nullopt);
+        }
+        co_return;
+    }
+    co_await afterQueuedCalls();
+    if (self)
+        finishStalkerMovies(g);
+}
+
+void SourceManager::appendStalkerMovies(const QList<Movie> &delivered, const LoadingProgress &progress, quint64 g,
+                                        const QString &key, const QSet<QString> &favorites)
+{
+    if (!isCurrent(g))
+        return;
+    const QSet<QString> &fav = effectiveFavorites(Kind::movies, favorites);
+    const int have = int(m_movies.size());
+    const bool grows = have > 0 && delivered.size() >= have && delivered[have - 1].id == m_movies[have - 1].id;
+    if (grows) {
+        QList<Movie> list = m_movies;
+        list.reserve(delivered.size());
+        for (qsizetype i = have; i < delivered.size(); ++i) {
+            Movie m = delivered[i];
+            m.isFavorite = fav.contains(movieFavoriteKey(key, m));
+            list.append(std::move(m));
+        }
+        setMovies(std::move(list), true);
+    } else {
+        setMovies(marked(delivered, fav, [&](const Movie &m) { return movieFavoriteKey(key, m); }), have == 0);
+    }
+    setLoadPair(Kind::movies, std::make_pair(progress.loaded, progress.total));
+    if (m_movies.size() % 500 == 0 || progress.loaded >= progress.total) {
+        setVODCategories(buildVODCategories(m_movies));
+        postCategoriesDidLoad();
+    }
+}
+
+void SourceManager::finishStalkerMovies(quint64 g)
+{
+    if (!isCurrent(g))
+        return;
+    setLoadingFlag(Kind::movies, false);
+    setLoadPair(Kind::movies, std::nullopt);
+    setVODCategories(buildVODCategories(m_movies));
+    postCategoriesDidLoad();
+}
+
+QCoro::Task<void> SourceManager::stalkerSeriesTask(QString mac, quint64 g, QString key, QSet<QString> favorites)
+{
+    QPointer<SourceManager> self(this);
+    if (!isCurrent(g))
+        co_return;
+    setLoadingFlag(Kind::series, true);
+    StalkerAPI::CategoryMap categories;
+    try {
+        categories = co_await m_stalker->fetchSeriesCategories(mac);
+    } catch (const std::exception &e) {
+        qCWarning(lcSources) << "❌ portal series categories:" << e.what();
+        if (self && isCurrent(g)) {
+            setSeriesCategories({});
+            setSeries({}, false);
+            setSeriesByCategory({});
+            setLoadingFlag(Kind::series, false);
+            setLoadPair(Kind::series, std::nullopt);
+        }
+        co_return;
+    }
+    if (!self || !isCurrent(g))
+        co_return;
+    setSeries({}, false);
+    setSeriesByCategory({});
+    setSeriesCategories({});
+    setHasMinimalContent(true);
+    QList<SeriesCategory> work = portalSeriesCategories(categories);
+    std::stable_sort(work.begin(), work.end(),
+                     [](const SeriesCategory &a, const SeriesCategory &b) { return a.name < b.name; });
+    for (SeriesCategory &entry : work) {
+        if (!self || !isCurrent(g))
+            break;
+        bool failed = false;
+        QList<Series> page;
+        try {
+            page = co_await m_stalker->fetchSeries(entry.id, 1, 20, mac);
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        if (!self)
+            co_return;
+        if (!failed) {
+            if (!isCurrent(g))
+                break;
+            const QSet<QString> &fav = effectiveFavorites(Kind::series, favorites);
+            entry.series = marked(std::move(page), fav, [&](const Series &s) { return seriesFavoriteKey(key, s); });
+            entry.count = int(entry.series.size());
+            if (!entry.series.isEmpty())
+                publishStalkerSeriesCategory(entry, g);
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(m_seriesPauseMs));
+    }
+    if (self && isCurrent(g)) {
+        setLoadingFlag(Kind::series, false);
+        postCategoriesDidLoad();
+    }
+}
+
+void SourceManager::publishStalkerSeriesCategory(const SeriesCategory &entry, quint64 g)
+{
+    if (!isCurrent(g))
+        return;
+    for (const SeriesCategory &c : std::as_const(m_seriesCategories)) {
+        if (c.id == entry.id)
+            return;
+    }
+    QList<SeriesCategory> cats = m_seriesCategories;
+    cats.append(entry);
+    std::stable_sort(cats.begin(), cats.end(),
+                     [](const SeriesCategory &a, const SeriesCategory &b) { return a.name < b.name; });
+    setSeriesCategories(std::move(cats));
+    setSeries(m_series + entry.series, true);
+    postCategoriesDidLoad();
+}
+
+} // namespace kalvane
+
+#include "SourceLoading.moc"

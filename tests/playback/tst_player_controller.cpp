@@ -1,0 +1,1021 @@
+// The player controller driven through a fake engine, a fake source and a
+// fake platform player, with every timer shortened.
+
+#include "PlayerFakes.h"
+#include "app/NotificationCenter.h"
+#include "app/SettingsStore.h"
+#include "playback/ExternalPlayerService.h"
+#include "playback/MovieProgressManager.h"
+#include "playback/PlayerViewModel.h"
+#include "support/FakeClock.h"
+#include "support/TempStores.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+// 1 s of the real controller is 20 ms here.
+constexpr double kScale = 0.02;
+int unit(double seconds)
+{
+    return int(seconds * 1000 * kScale);
+}
+
+struct Rig
+{
+    explicit Rig(PlayerMode mode = PlayerMode::internalLibVLC,
+                 const std::function<void(PlayerTimings &)> &tweak = {})
+    {
+        external.setUrlOpener([this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        if (mode != PlayerMode::internalLibVLC)
+            stores.settings->setValue(QStringLiteral("playerMode"), rawValue(mode));
+        progress = std::make_unique<MovieProgressManager>(
+            stores.settings.get(), [this] { return source.source; }, &clock);
+        PlayerViewModel::Dependencies deps;
+        deps.engine = &engine;
+        deps.source = &source;
+        deps.progress = progress.get();
+        deps.external = &external;
+        deps.store = stores.settings.get();
+        deps.clock = &clock;
+        deps.platformFactory = [this] {
+            auto p = std::make_unique<FakePlatformPlayer>();
+            platforms.append(p.get());
+            return p;
+        };
+        deps.timings = PlayerTimings().scaled(kScale);
+        if (tweak)
+            tweak(deps.timings);
+        vm = std::make_unique<PlayerViewModel>(std::move(deps));
+    }
+
+    // Moves the fake clock and lets the (shortened) timers run for as long.
+    void wait(double seconds)
+    {
+        clock.advanceSeconds(seconds);
+        QTest::qWait(unit(seconds));
+    }
+
+    FakeClock clock;
+    FakeEngine engine;
+    FakeSource source;
+    TempStores stores;
+    ExternalPlayerService external;
+    QList<QUrl> opened;
+    std::unique_ptr<MovieProgressManager> progress;
+    QList<FakePlatformPlayer *> platforms;
+    std::unique_ptr<PlayerViewModel> vm;
+};
+
+UserSource xtreamSource(const QString &server = QStringLiteral("http://host.example:8080"))
+{
+    return UserSource::create(QStringLiteral("Home"),
+                              SourceType::xtream(QStringLiteral("user"), QStringLiteral("s3cret"), server),
+                              QDateTime::currentDateTimeUtc());
+}
+
+Episode makeEpisode(const QString &title, int number)
+{
+    Episode e;
+    e.id = QUuid::createUuid();
+    e.title = title;
+    e.number = number;
+    e.videoURL = QUrl(QStringLiteral("http://127.0.0.1:9/series/u/p/%1.mkv").arg(1000 + number));
+    return e;
+}
+
+} // namespace
+
+class PlayerControllerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // No player program of this machine may be found by accident.
+        m_emptyPath.reset(new QTemporaryDir);
+        qputenv("PATH", m_emptyPath->path().toUtf8());
+    }
+
+    // ---- player mode -----------------------------------------------------
+    void loadsStoredMode_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("expectedMode");
+        QTest::addColumn<QVariant>("storedAfter");
+        QTest::newRow("nothing stored") << QVariant() << "Internal VLC" << QVariant();
+        QTest::newRow("platform player turns into libVLC")
+            << QVariant("Internal AVPlayer") << "Internal VLC" << QVariant("Internal VLC");
+        QTest::newRow("external") << QVariant("External VLC") << "External VLC" << QVariant("External VLC");
+        QTest::newRow("auto") << QVariant("Auto") << "Auto" << QVariant("Auto");
+        QTest::newRow("wrong case is unknown") << QVariant("auto") << "Internal VLC" << QVariant("auto");
+        QTest::newRow("not a string") << QVariant(3) << "Internal VLC" << QVariant(3);
+    }
+    void loadsStoredMode()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, expectedMode);
+        QFETCH(QVariant, storedAfter);
+        Rig rig;
+        if (stored.isValid())
+            rig.stores.settings->setValue("playerMode", stored);
+        rig.vm->loadPlayerMode();
+        QCOMPARE(rig.vm->playerModeText(), expectedMode);
+        QCOMPARE(rig.stores.settings->value("playerMode"), storedAfter);
+    }
+
+    void settingsNotificationReloadsMode()
+    {
+        Rig rig;
+        rig.vm->switchPlayerMode(PlayerMode::internalAVPlayer);
+        QCOMPARE(rig.stores.settings->stringValue("playerMode"), QString("Internal AVPlayer"));
+        NotificationCenter::instance()->post("playerSettingsChanged");
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.vm->playerMode(), PlayerMode::internalLibVLC);
+        QCOMPARE(rig.stores.settings->stringValue("playerMode"), QString("Internal VLC"));
+    }
+
+    void modeSwitchIsRateLimitedAndReplaysTheChannel()
+    {
+        Rig rig;
+        const Channel a = makeChannel("A", "1");
+        rig.vm->playChannel(a);
+        rig.engine.playing = true;
+        rig.vm->syncFromSharedPlayer();
+        QVERIFY(rig.vm->isPlaying());
+        const int stopsBefore = rig.engine.stops;
+
+        rig.vm->switchPlayerMode(PlayerMode::externalVLC);
+        QCOMPARE(rig.engine.stops, stopsBefore + 1);
+        QCOMPARE(rig.stores.settings->stringValue("playerMode"), QString("External VLC"));
+        QVERIFY(!rig.vm->isPlaying());
+
+        rig.clock.advanceSeconds(0.5);
+        rig.vm->switchPlayerMode(PlayerMode::automatic);
+        QCOMPARE(rig.vm->playerMode(), PlayerMode::externalVLC);
+
+        // 0.3 s later the same channel starts again, now outside.
+        rig.clock.advanceSeconds(0.5);
+        QTRY_COMPARE(rig.opened.size(), 1);
+        QCOMPARE(rig.vm->currentChannelId(), std::optional(a.id));
+        QVERIFY(rig.vm->isPlaying());
+    }
+
+    // ---- channel requests --------------------------------------------------
+    void channelRequestGuards()
+    {
+        Rig rig;
+        const Channel a = makeChannel("A", "1");
+        const Channel b = makeChannel("B", "2");
+        rig.vm->playChannel(a);
+        QCOMPARE(rig.source.streamCalls, 1);
+        QCOMPARE(rig.engine.played.size(), 1);
+
+        // 0.2 s later: dropped by the debounce, but it still leaves catch-up.
+        rig.engine.streamCls = PlaybackEngine::StreamClass::catchup;
+        rig.clock.advanceSeconds(0.2);
+        rig.vm->playChannel(b);
+        QCOMPARE(rig.source.streamCalls, 1);
+        QCOMPARE(rig.engine.streamCls, PlaybackEngine::StreamClass::live);
+
+        // 0.4 s after that (0.6 s after the first): passes.
+        rig.clock.advanceSeconds(0.4);
+        rig.vm->playChannel(b);
+        QCOMPARE(rig.source.streamCalls, 2);
+        QCOMPARE(rig.vm->currentChannelId(), std::optional(b.id));
+
+        // The channel that plays is not started again; one that stopped is.
+        rig.engine.playing = true;
+        rig.vm->syncFromSharedPlayer();
+        rig.clock.advanceSeconds(1);
+        rig.vm->playChannel(b);
+        QCOMPARE(rig.source.streamCalls, 2);
+        rig.engine.playing = false;
+        rig.vm->syncFromSharedPlayer();
+        rig.clock.advanceSeconds(1);
+        rig.vm->playChannel(b);
+        QCOMPARE(rig.source.streamCalls, 3);
+    }
+
+    void requestDuringAStartIsIgnored()
+    {
+        Rig rig;
+        rig.source.delayMs = 200;
+        rig.vm->playChannel(makeChannel("A", "1"));
+        QVERIFY(rig.vm->isStartingPlayer());
+        rig.clock.advanceSeconds(1);
+        rig.vm->playChannel(makeChannel("B", "2"));
+        QCOMPARE(rig.source.streamCalls, 1);
+        QTRY_VERIFY(!rig.vm->isStartingPlayer());
+        QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("A"));
+    }
+
+    void failedFetchShowsErrorAndSchedulesReconnect()
+    {
+        Rig rig;
+        rig.source.failWith = QStringLiteral("No stream id");
+        rig.vm->playChannel(makeChannel("A", "1"));
+        QCOMPARE(rig.vm->error(), std::optional<QString>("No stream id"));
+        QVERIFY(!rig.vm->isLoading());
+        QVERIFY(!rig.vm->isStartingPlayer());
+        QVERIFY(rig.vm->reconnectPending());
+        QCOMPARE(rig.vm->reconnectAttempts(), 1);
+    }
+
+    void automaticModeRule_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("platform");
+        QTest::newRow("local MP4 in capitals") << QUrl::fromLocalFile("/tmp/MOVIE.MP4") << true;
+        QTest::newRow("local mov") << QUrl::fromLocalFile("/tmp/a.mov") << true;
+        QTest::newRow("http mp4") << QUrl("http://h/a.mp4") << false;
+        QTest::newRow("local m3u8") << QUrl::fromLocalFile("/tmp/a.m3u8") << false;
+        QTest::newRow("query after mp4") << QUrl("http://h/a.mp4?x=1") << false;
+        QTest::newRow("rtsp") << QUrl("rtsp://h/a.mp4") << false;
+        QTest::newRow("local ts") << QUrl::fromLocalFile("/tmp/a.ts") << false;
+    }
+    void automaticModeRule()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, platform);
+        QCOMPARE(PlayerViewModel::isAVPlayerCompatible(url), platform);
+    }
+
+    // ---- one engine at a time ------------------------------------------------
+    void everyEngineStartStopsTheOthers()
+    {
+        Rig rig(PlayerMode::automatic);
+        rig.source.urlMaker = [](const QString &, const QString &id) {
+            return id == "file" ? QUrl::fromLocalFile("/tmp/clip.mp4") : QUrl("http://127.0.0.1:9/live/a.ts");
+        };
+        // libVLC plays a stream, then a local file goes to the platform player.
+        rig.vm->playChannel(makeChannel("A", "net"));
+        QCOMPARE(rig.engine.played.size(), 1);
+        rig.engine.playing = true;
+        const int stops = rig.engine.stops;
+        rig.clock.advanceSeconds(1);
+        rig.vm->playChannel(makeChannel("B", "file"));
+        QCOMPARE(rig.platforms.size(), 1);
+        QVERIFY(rig.engine.stops > stops);
+
+        // An external start stops both built-in engines.
+        Rig ext(PlayerMode::externalVLC);
+        ext.engine.playing = true;
+        ext.vm->playChannel(makeChannel("C", "3"));
+        QCOMPARE(ext.opened.size(), 1);
+        QVERIFY(ext.engine.stops >= 1);
+        // ... and a libVLC start ends the external player.
+        QVERIFY(ext.vm->isPlaying());
+    }
+
+    void externalPlaybackIsNotWatched()
+    {
+        Rig rig(PlayerMode::externalVLC);
+        rig.vm->playChannel(makeChannel("A", "1"));
+        QCOMPARE(rig.opened.size(), 1);
+        QVERIFY(rig.vm->isPlaying());
+        QVERIFY(!rig.vm->watchdogRunning());
+        rig.wait(12);
+        QCOMPARE(rig.opened.size(), 1);
+        QCOMPARE(rig.source.streamCalls, 1);
+    }
+
+    void refusedExternalAddressIsReported()
+    {
+        Rig rig(PlayerMode::externalVLC);
+        rig.source.urlMaker = [](const QString &, const QString &) { return QUrl("javascript:alert(1)"); };
+        rig.vm->playChannel(makeChannel("A", "1"));
+        QVERIFY(rig.opened.isEmpty());
+        QVERIFY(!rig.vm->isPlaying());
+        QVERIFY(rig.vm->error().has_value());
+    }
+
+    // ---- supervision ----------------------------------------------------------
+    void frozenCount_data()
+    {
+        QTest::addColumn<double>("stepPerTick");
+        QTest::addColumn<bool>("reconnects");
+        QTest::newRow("standing still") << 0.0 << true;
+        QTest::newRow("0.05 s per tick is frozen") << 0.05 << true;
+        QTest::newRow("0.1 s per tick moves") << 0.1 << false;
+    }
+    void frozenCount()
+    {
+        QFETCH(double, stepPerTick);
+        QFETCH(bool, reconnects);
+        Rig rig;
+        rig.vm->playChannel(makeChannel("A", "1"));
+        rig.engine.playing = true;
+        rig.engine.timeMs = 10000;
+        rig.vm->syncFromSharedPlayer();
+        QVERIFY(rig.vm->watchdogRunning());
+        double t = 10.0;
+        for (int tick = 1; tick <= 8; ++tick) {
+            t += stepPerTick;
+            rig.vm->seek(t); // the position the engine reports
+            rig.vm->watchdogTick();
+            if (tick < 8)
+                QVERIFY(!rig.vm->reconnectPending());
+        }
+        QCOMPARE(rig.vm->reconnectPending(), reconnects);
+    }
+
+    void pauseKeepsTheFrozenCount()
+    {
+        Rig rig;
+        rig.vm->playChannel(makeChannel("A", "1"));
+        rig.engine.playing = true;
+        rig.vm->syncFromSharedPlayer();
+        for (int i = 0; i < 5; ++i)
+            rig.vm->watchdogTick();
+        QCOMPARE(rig.vm->frozenSeconds(), 5);
+        rig.engine.playing = false;
+        rig.vm->syncFromSharedPlayer();
+        rig.vm->watchdogTick();
+        QCOMPARE(rig.vm->frozenSeconds(), 5);
+        rig.engine.playing = true;
+        rig.engine.timeMs = 3000;
+        rig.vm->syncFromSharedPlayer();
+        rig.vm->watchdogTick();
+        QCOMPARE(rig.vm->frozenSeconds(), 0);
+    }
+
+    void reconnectSeriesGivesUpAfterTwo()
+    {
+        // No start check or start confirmation within the test's time.
+        Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) {
+            t.startCheckIntervalMs = 60000;
+            t.startConfirmDelayMs = 60000;
+        });
+        const Channel a = makeChannel("A", "1");
+        rig.vm->playChannel(a);
+        QCOMPARE(rig.source.streamCalls, 1);
+
+        rig.vm->attemptReconnect();
+        QCOMPARE(rig.vm->reconnectAttempts(), 1);
+        QVERIFY(rig.vm->isReconnecting());
+        // A second request 1 s later does not count.
+        rig.clock.advanceSeconds(1);
+        rig.vm->attemptReconnect();
+        QCOMPARE(rig.vm->reconnectAttempts(), 1);
+        // The restart comes 5 s after the request and fetches the address again.
+        QTest::qWait(unit(4));
+        QCOMPARE(rig.source.streamCalls, 1);
+        QTRY_COMPARE(rig.source.streamCalls, 2);
+        QVERIFY(!rig.vm->isReconnecting());
+
+        rig.clock.advanceSeconds(5);
+        rig.vm->attemptReconnect();
+        QCOMPARE(rig.vm->reconnectAttempts(), 2);
+        QTest::qWait(unit(6));
+        QCOMPARE(rig.source.streamCalls, 2);
+        QTRY_COMPARE(rig.source.streamCalls, 3);
+
+        rig.clock.advanceSeconds(8);
+        rig.vm->attemptReconnect();
+        QCOMPARE(rig.vm->error(),
+                 std::optional<QString>(QString::fromUtf8("Kanal trenutno nije dostupan (nakon 2 pokušaja).")));
+        QCOMPARE(rig.vm->reconnectAttempts(), 0);
+        QVERIFY(!rig.vm->watchdogRunning());
+        QVERIFY(!rig.vm->reconnectPending());
+    }
+
+    void reconnectForAChannelLeftBehindDoesNothing()
+    {
+        Rig rig;
+        rig.vm->playChannel(makeChannel("A", "1"));
+        rig.vm->attemptReconnect();
+        QVERIFY(rig.vm->reconnectPending());
+        // The user moves on while the restart waits.
+        rig.clock.advanceSeconds(1);
+        rig.vm->replayChannel(makeChannel("B", "2"));
+        const int calls = rig.source.streamCalls;
+        rig.wait(8);
+        QCOMPARE(rig.source.streamCalls, calls);
+        QVERIFY(!rig.vm->isReconnecting());
+    }
+
+    void startCheck_data()
+    {
+        QTest::addColumn<double>("playsAfter"); // seconds; negative: never
+        QTest::addColumn<bool>("switchChannel");
+        QTest::addColumn<bool>("unavailable");
+        QTest::newRow("never plays") << -1.0 << false << true;
+        QTest::newRow("plays after 2.5 s") << 2.5 << false << false;
+        QTest::newRow("user moved on") << -1.0 << true << false;
+    }
+    void startCheck()
+    {
+        QFETCH(double, playsAfter);
+        QFETCH(bool, switchChannel);
+        QFETCH(bool, unavailable);
+        // Checks 200 ms apart, so the moments are clear of timer jitter.
+        Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) { t.startCheckIntervalMs = 200; });
+        rig.vm->playChannel(makeChannel("A", "1"));
+        QVERIFY(rig.vm->startCheckRunning());
+        if (playsAfter >= 0) {
+            QTest::qWait(int(playsAfter * 200));
+            rig.engine.playing = true;
+        }
+        if (switchChannel) {
+            Channel other = makeChannel("B", "2");
+            rig.vm->replayChannel(other);
+            rig.engine.playing = false;
+            // The new start runs its own check; let it see a picture.
+            rig.engine.videoOutput = true;
+        }
+        QTest::qWait(900);
+        QVERIFY(!rig.vm->startCheckRunning());
+        QCOMPARE(rig.vm->error() == std::optional<QString>("Stream nije dostupan"), unavailable);
+        if (unavailable)
+            QVERIFY(!rig.vm->isLoading());
+    }
+
+    void unexpectedStopDispatch()
+    {
+        // A live channel: the live reconnect.
+        {
+            Rig rig;
+            rig.vm->playChannel(makeChannel("A", "1"));
+            rig.engine.raiseUnexpectedStop();
+            QCoreApplication::processEvents();
+            QVERIFY(rig.vm->reconnectPending());
+        }
+        // Catch-up taken for live: the catch-up state ends, nothing restarts.
+        {
+            Rig rig;
+            EPGProgram p;
+            rig.vm->playCatchup(makeChannel("A", "1"), p);
+            QVERIFY(rig.vm->isPlayingCatchup());
+            rig.engine.raiseUnexpectedStop();
+            QCoreApplication::processEvents();
+            QVERIFY(!rig.vm->isPlayingCatchup());
+            QCOMPARE(rig.engine.streamCls, PlaybackEngine::StreamClass::live);
+            QCOMPARE(rig.engine.played.size(), 1);
+        }
+    }
+
+    void vodReconnectSeeksBack()
+    {
+        Rig rig;
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Film";
+        m.videoURL = QUrl("http://127.0.0.1:9/movie/u/p/555.mkv");
+        rig.engine.videoOutput = true; // the start check sees a picture
+        rig.vm->playMovie(m);
+        QCOMPARE(rig.engine.played.size(), 1);
+        rig.engine.vod = true;
+        rig.engine.playing = true;
+        rig.engine.timeMs = 600000;
+        rig.engine.lengthMs = 5400000;
+        rig.vm->syncFromSharedPlayer();
+        rig.engine.playing = false;
+        rig.engine.raiseUnexpectedStop();
+        QCoreApplication::processEvents();
+        QVERIFY(rig.vm->isReconnecting());
+        QTest::qWait(unit(1));
+        QCOMPARE(rig.engine.played.size(), 1);
+        QTRY_COMPARE(rig.engine.played.size(), 2);
+        QCOMPARE(rig.engine.played.last(), m.videoURL);
+        rig.engine.playing = true;
+        QTRY_COMPARE(rig.engine.seeks.size(), 1);
+        QVERIFY(!rig.vm->isReconnecting());
+        QVERIFY(qAbs(rig.engine.seeks.first() - 600.0f / 5400.0f) < 1e-4f);
+    }
+
+    void vodEndIsNotAFailure()
+    {
+        Rig rig;
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Film";
+        m.videoURL = QUrl("http://127.0.0.1:9/movie/u/p/556.mkv");
+        rig.vm->playMovie(m);
+        rig.engine.vod = true;
+        rig.engine.lengthMs = 5400000;
+        rig.engine.timeMs = 5399500;
+        rig.engine.pos = 0.9999f;
+        rig.engine.raiseUnexpectedStop();
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.vm->isReconnecting());
+        rig.wait(6);
+        QCOMPARE(rig.engine.played.size(), 1);
+    }
+
+    // ---- platform player --------------------------------------------------
+    void platformPlayerPath()
+    {
+        Rig rig(PlayerMode::automatic);
+        rig.vm->setMuted(true);
+        rig.source.urlMaker = [](const QString &, const QString &) { return QUrl::fromLocalFile("/tmp/x.mp4"); };
+        const Channel a = makeChannel("A", "1");
+        rig.vm->playChannel(a);
+        QCOMPARE(rig.platforms.size(), 1);
+        FakePlatformPlayer *p = rig.platforms.first();
+        QCOMPARE(p->volume, 0.0);
+        QVERIFY(rig.vm->isPlaying());
+        p->observe(3.5, qQNaN());
+        QCOMPARE(rig.vm->currentTime(), 3.5);
+        QCOMPARE(rig.vm->duration(), 0.0); // a live stream has no length
+        p->observe(4.0, 60.0);
+        QCOMPARE(rig.vm->duration(), 60.0);
+
+        // The end of a live item reconnects; the failure in the platform mode
+        // falls back to libVLC.
+        p->finish();
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.vm->isPlaying());
+        QVERIFY(rig.vm->reconnectPending());
+    }
+
+    void platformFailureFallsBackToLibVLC()
+    {
+        Rig rig;
+        rig.vm->switchPlayerMode(PlayerMode::internalAVPlayer);
+        const Channel a = makeChannel("A", "1");
+        rig.vm->playChannel(a);
+        QCOMPARE(rig.platforms.size(), 1);
+        rig.platforms.first()->fail();
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.engine.played.size(), 1);
+        QCOMPARE(rig.vm->error(), std::nullopt); // cleared by the libVLC start
+        QCOMPARE(rig.vm->playerMode(), PlayerMode::internalAVPlayer);
+
+        // Automatic mode, a local movie without a channel: the message stays.
+        Rig autoRig(PlayerMode::automatic);
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Clip";
+        m.videoURL = QUrl::fromLocalFile("/tmp/77.mp4");
+        autoRig.vm->playMovie(m);
+        QCOMPARE(autoRig.platforms.size(), 1);
+        autoRig.platforms.first()->fail();
+        QCoreApplication::processEvents();
+        QCOMPARE(autoRig.vm->error(), std::optional<QString>("Playback failed"));
+        QVERIFY(autoRig.engine.played.isEmpty());
+    }
+
+    // ---- zapping ------------------------------------------------------------
+    void zapping_data()
+    {
+        QTest::addColumn<int>("current"); // index into A, B, C, D (D is outside the list)
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("next from C wraps to A") << 2 << true << 0;
+        QTest::newRow("previous from A wraps to C") << 0 << false << 2;
+        QTest::newRow("next from outside gives A") << 3 << true << 0;
+        QTest::newRow("previous from outside gives C") << 3 << false << 2;
+        QTest::newRow("next from A gives B") << 0 << true << 1;
+    }
+    void zapping()
+    {
+        QFETCH(int, current);
+        QFETCH(bool, next);
+        QFETCH(int, expected);
+        Rig rig;
+        const QList<Channel> all = {makeChannel("A", "1"), makeChannel("B", "2"), makeChannel("C", "3"),
+                                    makeChannel("D", "4")};
+        rig.vm->setFilteredChannels(all.mid(0, 3));
+        rig.vm->playChannel(all[current]);
+        rig.clock.advanceSeconds(1);
+        if (next)
+            rig.vm->nextChannel();
+        else
+            rig.vm->previousChannel();
+        QCOMPARE(rig.vm->currentChannelId(), std::optional(all[expected].id));
+    }
+
+    void zapListsFollowTheSource()
+    {
+        Rig rig;
+        const Channel a = makeChannel("A", "1", "News");
+        const Channel b = makeChannel("B", "2", "Sport");
+        const Channel c = makeChannel("C", "3", "News");
+        // Nothing to zap through: nothing happens.
+        rig.vm->playChannel(a);
+        rig.clock.advanceSeconds(1);
+        rig.vm->nextChannel();
+        QCOMPARE(rig.vm->currentChannelId(), std::optional(a.id));
+
+        rig.source.setChannels({a, b, c});
+        QCOMPARE(rig.vm->allChannels().size(), 3);
+        rig.vm->setBrowsingCategory("News");
+        QCOMPARE(rig.vm->currentCategoryChannels()->size(), 2);
+        rig.vm->nextChannel();
+        QCOMPARE(rig.vm->currentChannelId(), std::optional(c.id));
+
+        // A filtered list wins; an empty category list falls back to all.
+        rig.vm->setFilteredChannelIds({uuidText(b.id)});
+        QCOMPARE(rig.vm->zapList().size(), 1);
+        rig.vm->setFilteredChannels({});
+        rig.vm->setCurrentCategoryChannels(QList<Channel>());
+        QCOMPARE(rig.vm->zapList().size(), 3);
+
+        // A new source clears the lists of the old one.
+        emit rig.source.currentSourceChanged();
+        QVERIFY(!rig.vm->currentCategoryChannels().has_value());
+    }
+
+    // ---- state copy and audio ------------------------------------------------
+    void stateCopyTolerance()
+    {
+        Rig rig;
+        rig.engine.timeMs = 61500;
+        rig.vm->seek(61.2);
+        rig.vm->syncFromSharedPlayer();
+        QCOMPARE(rig.vm->currentTime(), 61.2);
+        rig.vm->seek(60.9);
+        rig.vm->syncFromSharedPlayer();
+        QCOMPARE(rig.vm->currentTime(), 61.5);
+
+        // Other modes copy nothing.
+        Rig autoRig(PlayerMode::automatic);
+        autoRig.engine.playing = true;
+        autoRig.engine.timeMs = 5000;
+        autoRig.vm->syncFromSharedPlayer();
+        QVERIFY(!autoRig.vm->isPlaying());
+        QCOMPARE(autoRig.vm->currentTime(), 0.0);
+    }
+
+    void engineErrorStartsOneReconnectPerText()
+    {
+        Rig rig;
+        rig.vm->playChannel(makeChannel("A", "1"));
+        rig.engine.err = "A";
+        rig.vm->syncFromSharedPlayer();
+        rig.vm->syncFromSharedPlayer();
+        QCOMPARE(rig.vm->error(), std::optional<QString>("A"));
+        QCOMPARE(rig.vm->reconnectAttempts(), 1);
+        rig.clock.advanceSeconds(3);
+        rig.engine.err = "B";
+        rig.vm->syncFromSharedPlayer();
+        QCOMPARE(rig.vm->error(), std::optional<QString>("B"));
+        QCOMPARE(rig.vm->reconnectAttempts(), 2);
+    }
+
+    void audioLanguageGuess_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("english") << "English" << "en";
+        QTest::newRow("hrvatski") << "Hrvatski" << "hr";
+        QTest::newRow("bengali holds eng") << "Bengali" << "en";
+        QTest::newRow("default starts with de") << "Default" << "de";
+        QTest::newRow("portuguese") << "Portuguese" << "";
+        QTest::newRow("francais") << QString::fromUtf8("Français") << "fr";
+    }
+    void audioLanguageGuess()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QCOMPARE(PlayerViewModel::audioLanguageCode(name).value_or(QString()), code);
+    }
+
+    void audioTrackSelection()
+    {
+        Rig rig;
+        rig.engine.publishTracks({{-1, "Disable"}, {1, "English"}, {2, "Hrvatski"}});
+        QTRY_COMPARE(rig.vm->audioTracks().size(), 3);
+        QCOMPARE(rig.vm->currentAudioTrackIndex(), 1);
+        QCOMPARE(rig.vm->currentAudioTrack()->id, 1);
+        QCOMPARE(rig.vm->audioTracks()[2].languageCode, std::optional<QString>("hr"));
+        QVERIFY(rig.engine.selectedTracks.isEmpty());
+
+        rig.vm->selectAudioTrack(2);
+        QCOMPARE(rig.engine.selectedTracks, QList<int>{2});
+        rig.engine.publishTracks(rig.engine.tracks);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.vm->currentAudioTrack()->id, 2);
+
+        rig.vm->selectAudioTrack(7);
+        QCOMPARE(rig.engine.selectedTracks, QList<int>{2});
+        QCOMPARE(rig.vm->currentAudioTrackIndex(), 2);
+
+        rig.engine.publishTracks({{1, "English"}});
+        QCoreApplication::processEvents();
+        rig.vm->selectAudioTrack(-1);
+        QCOMPARE(rig.vm->currentAudioTrackIndex(), -1);
+        QVERIFY(!rig.vm->currentAudioTrack().has_value());
+        QCOMPARE(rig.engine.selectedTracks.last(), -1);
+
+        // A new index from the engine shows before the track follows.
+        rig.engine.publishTrackIndex(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.vm->currentAudioTrackIndex(), 1);
+        QCOMPARE(rig.vm->currentAudioTrack()->id, 1);
+    }
+
+    // ---- catch-up, movies, episodes --------------------------------------------
+    void movieKeys_data()
+    {
+        QTest::addColumn<QString>("videoUrl");
+        QTest::addColumn<bool>("xtream");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("xtream") << "http://h/movie/u/p/12345.mkv" << true << "srv_host.example_12345";
+        QTest::newRow("playlist") << "http://h/movie/u/p/12345.mkv" << false << "fallback_12345";
+        QTest::newRow("no number") << "http://h/play.php" << true << "";
+    }
+    void movieKeys()
+    {
+        QFETCH(QString, videoUrl);
+        QFETCH(bool, xtream);
+        QFETCH(QString, key);
+        Rig rig;
+        if (xtream)
+            rig.source.source = xtreamSource();
+        else
+            rig.source.source = UserSource::create("P", SourceType::m3u("http://h/list.m3u"), QDateTime());
+        Movie m;
+        m.videoURL = QUrl(videoUrl);
+        QCOMPARE(rig.vm->movieProgressKey(m).value_or(QString()), key);
+    }
+
+    void episodeKeys_data()
+    {
+        QTest::addColumn<bool>("xtream");
+        QTest::addColumn<QString>("episodeId");
+        QTest::addColumn<int>("seriesId"); // 0: none
+        QTest::addColumn<int>("season");   // 0: none
+        QTest::addColumn<QString>("key");
+        QTest::newRow("title only") << true << "" << 0 << 0 << "srv_host.example_PilotPart1";
+        QTest::newRow("numbers") << true << "" << 77 << 2 << "srv_host.example_s77_s2e5";
+        QTest::newRow("series without season") << true << "" << 77 << 0 << "srv_host.example_s77_PilotPart1";
+        QTest::newRow("episode id") << true << "901" << 77 << 2 << "srv_host.example_ep_901";
+        QTest::newRow("portal") << false << "901" << 77 << 2 << "ep_PilotPart1";
+    }
+    void episodeKeys()
+    {
+        QFETCH(bool, xtream);
+        QFETCH(QString, episodeId);
+        QFETCH(int, seriesId);
+        QFETCH(int, season);
+        QFETCH(QString, key);
+        Rig rig;
+        if (xtream)
+            rig.source.source = xtreamSource();
+        else
+            rig.source.source = UserSource::create("S", SourceType::stalker("00:1A", "http://portal"), QDateTime());
+        Episode e = makeEpisode("Pilot Part\t1", 5);
+        if (!episodeId.isEmpty())
+            e.episodeId = episodeId;
+        if (seriesId)
+            e.seriesId = seriesId;
+        if (season)
+            e.seasonNumber = season;
+        e.episodeNumber = 5;
+        QCOMPARE(rig.vm->episodeProgressKey(e), key);
+    }
+
+    void resumeOffer_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("600 of 5400") << 600.0 << true;
+        QTest::newRow("5380 of 5400 is too near the end") << 5380.0 << false;
+        QTest::newRow("10.5 of 5400") << 10.5 << true;
+    }
+    void resumeOffer()
+    {
+        QFETCH(double, position);
+        QFETCH(bool, offered);
+        Rig rig;
+        rig.source.source = xtreamSource();
+        QJsonObject rec{{"key", "srv_host.example_42"}, {"position", position}, {"duration", 5400.0},
+                        {"lastWatched", 1000.0}, {"percentage", position / 5400}, {"title", "Film"}};
+        rig.stores.settings->setJsonValue(MovieProgressManager::kStoreKey,
+                                          QJsonObject{{"srv_host.example_42", rec}});
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Film";
+        m.videoURL = QUrl("http://host.example:8080/movie/user/s3cret/42.mp4");
+        rig.vm->playMovie(m);
+        QCOMPARE(rig.vm->hasPendingResume(), offered);
+        QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Movie: Film"));
+        if (!offered)
+            return;
+        // Taking the offer moves the engine there once the length is known.
+        rig.engine.playing = true;
+        rig.engine.lengthMs = 5400000;
+        rig.vm->syncFromSharedPlayer();
+        rig.vm->acceptResume();
+        QVERIFY(!rig.vm->hasPendingResume());
+        QCOMPARE(rig.engine.seeks.size(), 1);
+        QVERIFY(qAbs(rig.engine.seeks.first() - float(position / 5400)) < 1e-4f);
+    }
+
+    void movieAndCatchupFailures()
+    {
+        Rig rig;
+        rig.source.failWith = "No source";
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Film";
+        m.videoURL = QUrl("http://h/1.mp4");
+        rig.vm->playMovie(m);
+        QCOMPARE(rig.vm->error(), std::optional<QString>("Movie failed: No source"));
+        QVERIFY(!rig.vm->isStartingPlayer());
+
+        rig.clock.advanceSeconds(1);
+        rig.vm->playEpisode(makeEpisode("E", 1), std::nullopt, {});
+        QCOMPARE(rig.vm->error(), std::optional<QString>("Episode failed: No source"));
+
+        rig.vm->playCatchup(makeChannel("Arena"), EPGProgram());
+        QCOMPARE(rig.vm->error(), std::optional<QString>("Catch-up failed: No source"));
+        QVERIFY(!rig.vm->isPlayingCatchup());
+        QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Arena (Catch-up)"));
+    }
+
+    void catchupIsAcceptedDuringAMovieStart()
+    {
+        Rig rig;
+        rig.source.delayMs = 100;
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Film";
+        m.videoURL = QUrl("http://h/1.mp4");
+        rig.vm->playMovie(m);
+        QVERIFY(rig.vm->isStartingPlayer());
+        rig.vm->playCatchup(makeChannel("Arena"), EPGProgram());
+        QCOMPARE(rig.source.catchupCalls, 1);
+        QVERIFY(rig.vm->isPlayingCatchup());
+        QTRY_VERIFY(!rig.vm->isStartingPlayer());
+    }
+
+    void stopSavesTheResumePoint_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("600 of 5400") << 600.0 << true;
+        QTest::newRow("exactly 10") << 10.0 << false;
+    }
+    void stopSavesTheResumePoint()
+    {
+        QFETCH(double, position);
+        QFETCH(bool, saved);
+        Rig rig;
+        rig.source.source = xtreamSource();
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Film";
+        m.videoURL = QUrl("http://host.example:8080/movie/user/s3cret/42.mp4");
+        rig.vm->playMovie(m);
+        rig.engine.playing = true;
+        rig.engine.lengthMs = 5400000;
+        rig.engine.timeMs = qint64(position * 1000);
+        rig.vm->syncFromSharedPlayer();
+        rig.vm->stop();
+        rig.progress->flush();
+        const auto all = rig.progress->loadAll();
+        QCOMPARE(all.contains("srv_host.example_42"), saved);
+        if (saved) {
+            QCOMPARE(all["srv_host.example_42"].position, 600.0);
+            QCOMPARE(all["srv_host.example_42"].duration, 5400.0);
+        }
+        QVERIFY(!rig.vm->currentURL().has_value());
+        QVERIFY(!rig.vm->currentMovieTitle().has_value());
+    }
+
+    void trackingSavesEveryThirtySeconds()
+    {
+        // The external player reports no time: the tracking tick is the clock.
+        Rig rig(PlayerMode::externalVLC);
+        rig.source.source = xtreamSource();
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Long";
+        m.duration = 180; // minutes in the catalogue
+        m.videoURL = QUrl("http://host.example:8080/movie/user/s3cret/43.mp4");
+        rig.vm->playMovie(m);
+        QVERIFY(rig.vm->trackingProgress());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm->currentTime() >= 31, 5000);
+        rig.progress->flush();
+        const auto all = rig.progress->loadAll();
+        QVERIFY(all.contains("srv_host.example_43"));
+        QCOMPARE(all["srv_host.example_43"].position, 30.0);
+        QCOMPARE(all["srv_host.example_43"].duration, 10800.0);
+        QCOMPARE(rig.vm->duration(), 10800.0);
+    }
+
+    void unknownLengthIsReadFromTheEngine()
+    {
+        Rig rig;
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "NoLength";
+        m.videoURL = QUrl("http://h/movie/u/p/44.mp4");
+        rig.vm->playMovie(m);
+        QVERIFY(!rig.vm->trackingProgress());
+        rig.engine.lengthMs = 5400000;
+        QTRY_VERIFY(rig.vm->trackingProgress());
+        rig.engine.playing = true;
+        QTRY_COMPARE(rig.vm->duration(), 5400.0);
+    }
+
+    void episodeAutoplay()
+    {
+        Rig rig;
+        Series s;
+        s.title = "Show";
+        const QList<Episode> list = {makeEpisode("One", 1), makeEpisode("Two", 2)};
+        rig.vm->playEpisode(list[0], s, list);
+        QCOMPARE(rig.vm->currentEpisodeIndex(), std::optional<int>(0));
+        QCOMPARE(rig.vm->nextEpisodeTitle(), std::optional<QString>("Two"));
+        QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Show: One"));
+
+        rig.engine.vod = true;
+        rig.engine.playing = true;
+        rig.engine.pos = 0.97f;
+        rig.vm->syncFromSharedPlayer();
+        rig.wait(2);
+        QVERIFY(!rig.vm->showAutoplayBanner());
+
+        rig.engine.pos = 0.9701f;
+        QTRY_VERIFY(rig.vm->showAutoplayBanner());
+        QCOMPARE(rig.vm->autoplayNextEpisodeTitle(), QString("Two"));
+        // Countdown 5 ... 1, then the next episode 0.3 s later.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.vm->currentEpisodeTitle(), std::optional<QString>("Two"), 3000);
+        QVERIFY(!rig.vm->showAutoplayBanner());
+        QCOMPARE(rig.vm->currentEpisodeIndex(), std::optional<int>(1));
+        QVERIFY(!rig.vm->nextEpisodeTitle().has_value());
+    }
+
+    void cancelledOfferIsNotRepeated()
+    {
+        Rig rig;
+        const QList<Episode> list = {makeEpisode("One", 1), makeEpisode("Two", 2)};
+        rig.vm->playEpisode(list[0], std::nullopt, list);
+        rig.engine.vod = true;
+        rig.engine.playing = true;
+        rig.engine.pos = 0.98f;
+        rig.vm->syncFromSharedPlayer();
+        QTRY_VERIFY(rig.vm->showAutoplayBanner());
+        rig.vm->cancelAutoplay();
+        QCOMPARE(rig.vm->cancelledEpisodeId(), std::optional(list[1].id));
+        QVERIFY(!rig.vm->showAutoplayBanner());
+        QCOMPARE(rig.vm->autoplayCountdown(), 0);
+        rig.wait(8);
+        QVERIFY(!rig.vm->showAutoplayBanner());
+        QCOMPARE(rig.vm->currentEpisodeTitle(), std::optional<QString>("One"));
+    }
+
+    void playNowStopsTheCountdown()
+    {
+        Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) { t.autoplayTickMs = 200; });
+        const QList<Episode> list = {makeEpisode("One", 1), makeEpisode("Two", 2)};
+        rig.vm->playEpisode(list[0], std::nullopt, list);
+        rig.vm->startAutoplayCountdown();
+        QTRY_COMPARE(rig.vm->autoplayCountdown(), 3);
+        rig.clock.advanceSeconds(1);
+        rig.vm->playNextEpisodeNow();
+        QCOMPARE(rig.vm->autoplayCountdown(), 3);
+        QVERIFY(!rig.vm->showAutoplayBanner());
+        QTRY_COMPARE(rig.vm->currentEpisodeTitle(), std::optional<QString>("Two"));
+    }
+
+    void lastEpisodeAndUnknownEpisodeGetNoOffer()
+    {
+        Rig rig;
+        const QList<Episode> list = {makeEpisode("One", 1), makeEpisode("Two", 2)};
+        rig.vm->playEpisode(list[1], std::nullopt, list);
+        rig.vm->startAutoplayCountdown();
+        QVERIFY(!rig.vm->showAutoplayBanner());
+        rig.clock.advanceSeconds(1);
+        rig.vm->playEpisode(makeEpisode("Stray", 9), std::nullopt, list);
+        QVERIFY(!rig.vm->currentEpisodeIndex().has_value());
+        rig.vm->startAutoplayCountdown();
+        QVERIFY(!rig.vm->showAutoplayBanner());
+    }
+
+    void pauseFollowsTheActiveEngine()
+    {
+        Rig rig;
+        rig.vm->playChannel(makeChannel("A", "1"));
+        rig.engine.playerPlaying = true;
+        rig.vm->togglePlayPause();
+        QCOMPARE(rig.engine.pauses, 1);
+        rig.vm->togglePlayPause();
+        QCOMPARE(rig.engine.resumes, 1);
+
+        Rig ext(PlayerMode::externalVLC);
+        ext.vm->playChannel(makeChannel("A", "1"));
+        ext.vm->togglePlayPause();
+        QCOMPARE(ext.engine.pauses + ext.engine.resumes, 0);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_emptyPath;
+};
+
+QTEST_MAIN(PlayerControllerTest)
+#include "tst_player_controller.moc"

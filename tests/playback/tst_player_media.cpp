@@ -1,0 +1,267 @@
+// The controller with real engines: libVLC on a loopback stream that stalls,
+// a movie resumed at its saved point, the platform player on a local MP4, and
+// the external player launcher with fake player programs on PATH.
+
+#include "PlayerFakes.h"
+#include "app/SettingsStore.h"
+#include "playback/ExternalPlayerService.h"
+#include "playback/MovieProgressManager.h"
+#include "playback/PlayerViewModel.h"
+#include "playback/SharedVLCPlayer.h"
+#include "playback/VlcPlaybackEngine.h"
+#include "support/FixtureServer.h"
+#include "support/MediaFixtures.h"
+#include "support/TempStores.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+struct VlcRig
+{
+    explicit VlcRig(PlayerMode mode = PlayerMode::internalLibVLC)
+    {
+        SharedVLCPlayer::Options options;
+        options.extraArguments = {QStringLiteral("--aout=adummy")};
+        player = std::make_unique<SharedVLCPlayer>(options);
+        engine = std::make_unique<VlcPlaybackEngine>(player.get());
+        external.setUrlOpener([](const QUrl &) { return true; });
+        stores.settings->setValue(QStringLiteral("playerMode"), rawValue(mode));
+        progress = std::make_unique<MovieProgressManager>(stores.settings.get(),
+                                                          [this] { return source.source; });
+        PlayerViewModel::Dependencies deps;
+        deps.engine = engine.get();
+        deps.source = &source;
+        deps.progress = progress.get();
+        deps.external = &external;
+        deps.store = stores.settings.get();
+        // A fifth of the real durations: 8 frozen ticks take 1.6 s.
+        deps.timings = PlayerTimings().scaled(0.2);
+        vm = std::make_unique<PlayerViewModel>(std::move(deps));
+    }
+    ~VlcRig()
+    {
+        vm->stop();
+        vm.reset();
+        engine.reset();
+        player.reset();
+    }
+
+    TempStores stores;
+    FakeSource source;
+    ExternalPlayerService external;
+    std::unique_ptr<SharedVLCPlayer> player;
+    std::unique_ptr<VlcPlaybackEngine> engine;
+    std::unique_ptr<MovieProgressManager> progress;
+    std::unique_ptr<PlayerViewModel> vm;
+};
+
+void writeScript(const QString &path, const QString &body)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+    f.write(body.toUtf8());
+    f.close();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+QStringList readLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class PlayerMediaTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!MediaFixtures::ffmpegAvailable())
+            QSKIP("ffmpeg is needed to make the test media");
+        QVERIFY(m_media.isValid());
+    }
+
+    void stalledLiveStreamIsReconnectedWithAFreshAddress()
+    {
+        const QString file = m_media.liveTs(20);
+        QVERIFY(!file.isEmpty());
+        FixtureServer server;
+        QVERIFY(server.listen());
+        Reply reply = Reply::file(file, "video/mp2t");
+        reply.noContentLength = true;
+        reply.bytesPerSecond = qMax<qint64>(64 * 1024, reply.body.size() / 8);
+        // Some seconds of picture, then the server goes silent.
+        reply.stallAfter = reply.body.size() / 4;
+        server.route("/live/stream.ts", reply);
+
+        VlcRig rig;
+        int fetches = 0;
+        rig.source.urlMaker = [&](const QString &, const QString &) {
+            ++fetches;
+            return server.url(QStringLiteral("/live/stream.ts?token=%1").arg(fetches));
+        };
+        rig.vm->playChannel(makeChannel("Loop", "1"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm->isPlaying(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm->currentTime() > 0.5, 20000);
+        QCOMPARE(fetches, 1);
+
+        // Picture stops: frozen after 8 ticks, restarted with a new address.
+        QTRY_VERIFY_WITH_TIMEOUT(fetches >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/live/stream.ts") >= 2, 10000);
+        const QList<RecordedRequest> requests = server.requestsTo("/live/stream.ts");
+        QCOMPARE(requests.first().queryValue("token"), QString("1"));
+        QCOMPARE(requests.last().queryValue("token"), QString("2"));
+        QVERIFY(rig.vm->currentChannel().has_value());
+    }
+
+    void movieResumesAtItsSavedPoint()
+    {
+        const QString source = m_media.mp4Movie(90);
+        QVERIFY(!source.isEmpty());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("4242.mp4");
+        QVERIFY(QFile::copy(source, file));
+
+        VlcRig rig;
+        rig.source.source = UserSource::create("List", SourceType::m3u("http://127.0.0.1:9/list.m3u"),
+                                               QDateTime::currentDateTimeUtc());
+        rig.progress->saveProgress("fallback_4242", "Test Film", 40, 90, std::nullopt,
+                                   QUrl::fromLocalFile(file));
+        rig.progress->flush();
+
+        Movie movie;
+        movie.id = QUuid::createUuid();
+        movie.title = "Test Film";
+        movie.videoURL = QUrl::fromLocalFile(file);
+        rig.vm->playMovie(movie);
+        QCOMPARE(rig.vm->currentMovieProgressKey(), std::optional<QString>("fallback_4242"));
+        QVERIFY(rig.vm->hasPendingResume());
+        QCOMPARE(rig.vm->pendingResumePosition(), 40.0);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm->isPlaying() && rig.player->duration() > 0, 20000);
+        rig.vm->acceptResume();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.player->currentTime() >= 39000, 10000);
+        QVERIFY(rig.player->currentTime() < 60000);
+
+        // From the continue-watching row: plays from the point again.
+        rig.vm->stop();
+        rig.progress->flush();
+        QVERIFY(rig.progress->loadAll().value("fallback_4242").position >= 39);
+        rig.vm->resumeByKey("fallback_4242");
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm->isPlaying(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.player->currentTime() >= 39000, 10000);
+    }
+
+    void platformPlayerPlaysAndEndsALocalFile()
+    {
+        const QString source = m_media.mp4Movie(3);
+        QVERIFY(!source.isEmpty());
+        VlcRig rig(PlayerMode::automatic);
+        Movie movie;
+        movie.id = QUuid::createUuid();
+        movie.title = "Clip";
+        movie.videoURL = QUrl::fromLocalFile(source);
+        rig.vm->playMovie(movie);
+        QVERIFY(rig.vm->platformPlayer());
+        QVERIFY(rig.vm->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm->currentTime() > 0.5, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.vm->isPlaying(), 15000);
+        QVERIFY(rig.vm->duration() > 2.5 && rig.vm->duration() < 3.5);
+        QVERIFY(!rig.vm->error().has_value());
+        QVERIFY(!rig.vm->isReconnecting());
+        QVERIFY(!rig.player->isPlaying());
+    }
+
+    void externalPlayerProgramGetsTheAddressAfterDashes_data()
+    {
+        QTest::addColumn<QStringList>("programs");
+        QTest::addColumn<QStringList>("expectedArgs"); // %URL stands for the address
+        QTest::newRow("vlc first")
+            << QStringList{"vlc", "mpv"}
+            << QStringList{"vlc", "--fullscreen", "--play-and-exit", "--", "%URL"};
+        QTest::newRow("mpv when no vlc") << QStringList{"mpv"} << QStringList{"mpv", "--", "%URL"};
+        QTest::newRow("no program: default handler") << QStringList{} << QStringList{};
+    }
+    void externalPlayerProgramGetsTheAddressAfterDashes()
+    {
+        QFETCH(QStringList, programs);
+        QFETCH(QStringList, expectedArgs);
+        QTemporaryDir bin;
+        const QString out = bin.filePath("args.txt");
+        for (const QString &name : programs) {
+            writeScript(bin.filePath(name),
+                        QStringLiteral("{ echo \"%1\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"%2.tmp\"\n"
+                                       "mv \"%2.tmp\" \"%2\"\nsleep 30\n")
+                            .arg(name, out));
+        }
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+
+        ExternalPlayerService service;
+        QList<QUrl> opened;
+        service.setUrlOpener([&](const QUrl &u) {
+            opened.append(u);
+            return true;
+        });
+        // Characters a shell would act on reach the program as they are.
+        const QUrl url("http://127.0.0.1:9/live/a;b/$(id)%20x.ts");
+        QVERIFY(service.launch(url));
+        if (programs.isEmpty()) {
+            QVERIFY(!service.process());
+            QCOMPARE(opened, QList<QUrl>{url});
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 10000);
+            QTRY_VERIFY(service.isPlaying());
+            QStringList expected = expectedArgs;
+            expected.replaceInStrings("%URL", url.toString(QUrl::FullyEncoded));
+            QCOMPARE(readLines(out), expected);
+            QVERIFY(opened.isEmpty());
+            // A second launch ends the first program.
+            QProcess *first = service.process();
+            QSignalSpy ended(first, &QProcess::finished);
+            QFile::remove(out);
+            QVERIFY(service.launch(QUrl("http://127.0.0.1:9/other.ts")));
+            QVERIFY(ended.wait(5000) || ended.count() == 1);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 10000);
+            service.stop();
+            QVERIFY(!service.isPlaying());
+        }
+        qputenv("PATH", oldPath);
+    }
+
+    void externalPlayerRefusesOtherSchemes()
+    {
+        ExternalPlayerService service;
+        QList<QUrl> opened;
+        service.setUrlOpener([&](const QUrl &u) {
+            opened.append(u);
+            return true;
+        });
+        QVERIFY(!service.launch(QUrl("javascript:alert(1)")));
+        QVERIFY(!service.launch(QUrl("smb://host/share")));
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!service.process());
+    }
+
+private:
+    MediaFixtures m_media;
+};
+
+QTEST_MAIN(PlayerMediaTest)
+#include "tst_player_media.moc"

@@ -1,0 +1,296 @@
+#include "ui/servers/AddServerModel.h"
+
+#include "app/Clock.h"
+#include "app/LanguageManager.h"
+#include "app/root/AppRoot.h"
+#include "model/Error.h"
+#include "sources/ServerManager.h"
+#include "ui/servers/ServerInput.h"
+
+namespace kalvane {
+
+namespace {
+int g_closeDelayMs = 1500;
+
+QString typeName(ServerType type)
+{
+    switch (type) {
+    case ServerType::stalker:
+        return QStringLiteral("stalker");
+    case ServerType::m3u:
+        return QStringLiteral("m3u");
+    case ServerType::xtream:
+        break;
+    }
+    return QStringLiteral("xtream");
+}
+
+std::optional<QString> optionalText(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+} // namespace
+
+void AddServerModel::setDefaultCloseDelayMs(int ms)
+{
+    g_closeDelayMs = ms;
+}
+
+AddServerModel::AddServerModel(QObject *parent)
+    : AddServerModel(AppRoot::instance() ? AppRoot::instance()->serverManager() : nullptr,
+                     AppRoot::instance() ? AppRoot::instance()->clock() : Clock::system(), parent)
+{
+}
+
+AddServerModel::AddServerModel(ServerManager *servers, Clock *clock, QObject *parent)
+    : QObject(parent), m_servers(servers), m_clock(clock ? clock : Clock::system())
+{
+    m_closeTimer.setSingleShot(true);
+    connect(&m_closeTimer, &QTimer::timeout, this, &AddServerModel::finished);
+    connect(LanguageManager::shared(), &LanguageManager::revisionChanged, this, &AddServerModel::changed);
+    if (m_servers)
+        connect(m_servers, &ServerManager::serversChanged, this, &AddServerModel::changed);
+}
+
+QString AddServerModel::serverType() const
+{
+    return typeName(m_type);
+}
+
+void AddServerModel::setServerType(const QString &type)
+{
+    const ServerType next = type == QLatin1String("stalker") ? ServerType::stalker
+                            : type == QLatin1String("m3u")   ? ServerType::m3u
+                                                              : ServerType::xtream;
+    if (next == m_type)
+        return;
+    m_type = next;
+    m_url.clear();
+    m_username.clear();
+    m_password.clear();
+    m_mac.clear();
+    m_portal.clear();
+    m_localFile = false;
+    m_errorMessage.clear();
+    m_showSuccess = false;
+    m_name = next == ServerType::xtream    ? QStringLiteral("Xtream Server")
+             : next == ServerType::stalker ? QStringLiteral("Stalker Portal")
+                                           : QStringLiteral("M3U Server");
+    emit changed();
+}
+
+void AddServerModel::setName(const QString &v)
+{
+    if (m_name != v) {
+        m_name = v;
+        emit changed();
+    }
+}
+
+void AddServerModel::setUrl(const QString &v)
+{
+    if (m_url != v) {
+        m_url = v;
+        // Typing replaces a picked file with a typed address.
+        m_localFile = false;
+        emit changed();
+    }
+}
+
+void AddServerModel::setUsername(const QString &v)
+{
+    if (m_username != v) {
+        m_username = v;
+        emit changed();
+    }
+}
+
+void AddServerModel::setPassword(const QString &v)
+{
+    if (m_password != v) {
+        m_password = v;
+        emit changed();
+    }
+}
+
+void AddServerModel::setMacAddress(const QString &v)
+{
+    if (m_mac != v) {
+        m_mac = v;
+        emit changed();
+    }
+}
+
+void AddServerModel::setPortalURL(const QString &v)
+{
+    if (m_portal == v)
+        return;
+    m_portal = v;
+    if (m_name.isEmpty() && !v.isEmpty())
+        m_name = QStringLiteral("Stalker Portal");
+    emit changed();
+}
+
+void AddServerModel::setIsDefault(bool v)
+{
+    if (m_isDefault != v) {
+        m_isDefault = v;
+        emit changed();
+    }
+}
+
+bool AddServerModel::showDefaultToggle() const
+{
+    return m_servers && !m_servers->servers().isEmpty();
+}
+
+void AddServerModel::chooseLocalFile(const QUrl &file)
+{
+    if (!file.isLocalFile() || m_type != ServerType::m3u)
+        return;
+    m_url = file.toString(QUrl::FullyEncoded);
+    m_localFile = true;
+    if (m_name.isEmpty() || m_name == QLatin1String("M3U Server"))
+        m_name = file.fileName();
+    emit changed();
+}
+
+QString AddServerModel::fieldError(const QString &key) const
+{
+    return key.isEmpty() ? QString() : LanguageManager::shared()->localized(key);
+}
+
+QString AddServerModel::nameError() const
+{
+    // Only a name of blanks is worth a message; an empty one is plainly missing.
+    if (!m_name.isEmpty() && serverinput::trimBlanks(m_name).isEmpty())
+        return fieldError(QStringLiteral("addserver.error.name_empty"));
+    return QString();
+}
+
+QString AddServerModel::urlError() const
+{
+    if (m_type == ServerType::stalker || m_url.isEmpty())
+        return QString();
+    return fieldError(serverinput::normalizeUrl(m_url, m_localFile).errorKey);
+}
+
+QString AddServerModel::portalError() const
+{
+    if (m_type != ServerType::stalker || m_portal.isEmpty())
+        return QString();
+    return fieldError(serverinput::normalizeUrl(m_portal).errorKey);
+}
+
+QString AddServerModel::macError() const
+{
+    if (m_type != ServerType::stalker || m_mac.isEmpty())
+        return QString();
+    return fieldError(serverinput::normalizeMac(m_mac).errorKey);
+}
+
+bool AddServerModel::isFormValid() const
+{
+    return buildServer().has_value();
+}
+
+std::optional<Server> AddServerModel::buildServer() const
+{
+    const QString name = serverinput::trimBlanks(m_name);
+    if (name.isEmpty())
+        return std::nullopt;
+    Server s;
+    s.name = name;
+    s.type = m_type;
+    switch (m_type) {
+    case ServerType::xtream: {
+        const auto url = serverinput::normalizeUrl(m_url);
+        if (!url.ok() || m_username.isEmpty() || m_password.isEmpty())
+            return std::nullopt;
+        s.url = url.value;
+        break;
+    }
+    case ServerType::stalker: {
+        const auto portal = serverinput::normalizeUrl(m_portal);
+        const auto mac = serverinput::normalizeMac(m_mac);
+        if (!portal.ok() || !mac.ok())
+            return std::nullopt;
+        s.url = portal.value;
+        s.portalURL = portal.value;
+        s.macAddress = mac.value;
+        break;
+    }
+    case ServerType::m3u: {
+        const auto url = serverinput::normalizeUrl(m_url, m_localFile);
+        if (!url.ok())
+            return std::nullopt;
+        s.url = url.value;
+        s.m3uURL = url.value;
+        break;
+    }
+    }
+    s.username = optionalText(m_username);
+    s.password = optionalText(m_password);
+    s.isDefault = m_isDefault || !m_servers || m_servers->servers().isEmpty();
+    s.isConnected = false;
+    s.isTrial = false;
+    s.isAvailable = true;
+    s.lastTested = 0;
+    return s;
+}
+
+void AddServerModel::add()
+{
+    addTask();
+}
+
+QCoro::Task<void> AddServerModel::addTask()
+{
+    if (!addEnabled() || !m_servers)
+        co_return;
+    std::optional<Server> built = buildServer();
+    if (!built)
+        co_return;
+    Server server = *built;
+    server.id = QUuid::createUuid();
+    server.lastConnected = m_clock->now();
+
+    QPointer<AddServerModel> self(this);
+    QPointer<ServerManager> servers(m_servers);
+    m_isTesting = true;
+    m_errorMessage.clear();
+    emit changed();
+
+    bool ok = false;
+    QString error;
+    try {
+        ok = co_await servers->addServer(server);
+    } catch (const Error &e) {
+        error = e.description();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    // The sheet may have been closed meanwhile; the server is added all the same.
+    if (!self)
+        co_return;
+    m_isTesting = false;
+    if (!error.isEmpty() || !ok || !servers) {
+        m_errorMessage = error.isEmpty() ? LanguageManager::shared()->localized(QStringLiteral("addserver.fail")) : error;
+        emit changed();
+        co_return;
+    }
+    m_addedId = server.id;
+    const std::optional<Server> stored = servers->server(server.id);
+    const bool answered = stored && stored->isAvailable;
+    m_done = true; // no second add of the same form while the banner shows
+    m_showSuccess = true;
+    m_successTone = answered ? QStringLiteral("success") : QStringLiteral("warning");
+    m_successMessage = LanguageManager::shared()->localized(
+        answered ? QStringLiteral("addserver.success") : QStringLiteral("addserver.added_unreachable"));
+    emit changed();
+    m_closeTimer.start(answered ? g_closeDelayMs : g_closeDelayMs * 2);
+}
+
+} // namespace kalvane

@@ -1,0 +1,261 @@
+#include "ui/servers/EditServerModel.h"
+
+#include "app/LanguageManager.h"
+#include "app/root/AppRoot.h"
+#include "model/Error.h"
+#include "sources/ServerManager.h"
+#include "ui/servers/ServerInput.h"
+
+namespace kalvane {
+
+namespace {
+int g_closeDelayMs = 1500;
+
+std::optional<QString> optionalText(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+bool isLocalPlaylist(const Server &s)
+{
+    return s.type == ServerType::m3u && s.url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+QString localized(const QString &key)
+{
+    return key.isEmpty() ? QString() : LanguageManager::shared()->localized(key);
+}
+} // namespace
+
+void EditServerModel::setDefaultCloseDelayMs(int ms)
+{
+    g_closeDelayMs = ms;
+}
+
+EditServerModel::EditServerModel(QObject *parent)
+    : EditServerModel(AppRoot::instance() ? AppRoot::instance()->serverManager() : nullptr, parent)
+{
+}
+
+EditServerModel::EditServerModel(ServerManager *servers, QObject *parent) : QObject(parent), m_servers(servers)
+{
+    m_closeTimer.setSingleShot(true);
+    connect(&m_closeTimer, &QTimer::timeout, this, &EditServerModel::finished);
+    connect(LanguageManager::shared(), &LanguageManager::revisionChanged, this, &EditServerModel::changed);
+}
+
+QString EditServerModel::serverId() const
+{
+    return m_server ? m_server->id.toString(QUuid::WithoutBraces) : QString();
+}
+
+void EditServerModel::setServerId(const QString &id)
+{
+    if (!m_servers || id == serverId())
+        return;
+    m_server = m_servers->server(QUuid(id));
+    if (m_server) {
+        m_name = m_server->name;
+        m_url = m_server->url;
+        m_username = m_server->username.value_or(QString());
+        m_password.clear();
+        m_mac = m_server->macAddress.value_or(QString());
+        m_portal = m_server->portalURL.value_or(QString());
+        m_isDefault = m_server->isDefault;
+    }
+    emit changed();
+}
+
+QString EditServerModel::serverType() const
+{
+    if (!m_server)
+        return QString();
+    switch (m_server->type) {
+    case ServerType::stalker:
+        return QStringLiteral("stalker");
+    case ServerType::m3u:
+        return QStringLiteral("m3u");
+    case ServerType::xtream:
+        break;
+    }
+    return QStringLiteral("xtream");
+}
+
+void EditServerModel::set(QString &field, const QString &v)
+{
+    if (field != v) {
+        field = v;
+        emit changed();
+    }
+}
+
+void EditServerModel::setName(const QString &v) { set(m_name, v); }
+void EditServerModel::setUrl(const QString &v) { set(m_url, v); }
+void EditServerModel::setUsername(const QString &v) { set(m_username, v); }
+void EditServerModel::setPassword(const QString &v) { set(m_password, v); }
+void EditServerModel::setMacAddress(const QString &v) { set(m_mac, v); }
+void EditServerModel::setPortalURL(const QString &v) { set(m_portal, v); }
+
+void EditServerModel::setIsDefault(bool v)
+{
+    if (m_isDefault != v) {
+        m_isDefault = v;
+        emit changed();
+    }
+}
+
+void EditServerModel::changePassword()
+{
+    if (!m_showPasswordField) {
+        m_showPasswordField = true;
+        emit changed();
+    }
+}
+
+QString EditServerModel::urlError() const
+{
+    if (m_url.isEmpty())
+        return QString();
+    return localized(serverinput::normalizeUrl(m_url, m_server && isLocalPlaylist(*m_server) && m_url == m_server->url).errorKey);
+}
+
+QString EditServerModel::portalError() const
+{
+    if (serverType() != QLatin1String("stalker") || m_portal.isEmpty())
+        return QString();
+    return localized(serverinput::normalizeUrl(m_portal).errorKey);
+}
+
+QString EditServerModel::macError() const
+{
+    if (serverType() != QLatin1String("stalker") || m_mac.isEmpty())
+        return QString();
+    return localized(serverinput::normalizeMac(m_mac).errorKey);
+}
+
+std::optional<Server> EditServerModel::buildServer() const
+{
+    if (!m_server)
+        return std::nullopt;
+    const QString name = serverinput::trimBlanks(m_name);
+    // An unchanged local playlist keeps its file address.
+    const bool keepFile = isLocalPlaylist(*m_server) && m_url == m_server->url;
+    const auto url = serverinput::normalizeUrl(m_url, keepFile);
+    if (name.isEmpty() || !url.ok())
+        return std::nullopt;
+    Server s = *m_server;
+    s.name = name;
+    s.url = url.value;
+    s.username = optionalText(m_username);
+    s.macAddress = std::nullopt;
+    s.portalURL = std::nullopt;
+    s.m3uURL = std::nullopt;
+    switch (s.type) {
+    case ServerType::xtream:
+        if (m_username.isEmpty())
+            return std::nullopt;
+        break;
+    case ServerType::stalker: {
+        const auto portal = serverinput::normalizeUrl(m_portal);
+        const auto mac = serverinput::normalizeMac(m_mac);
+        if (!portal.ok() || !mac.ok())
+            return std::nullopt;
+        s.portalURL = portal.value;
+        s.macAddress = mac.value;
+        break;
+    }
+    case ServerType::m3u:
+        s.m3uURL = url.value;
+        break;
+    }
+    const QString password = m_showPasswordField && !m_password.isEmpty() ? m_password : m_server->password.value_or(QString());
+    s.password = optionalText(password);
+    s.isDefault = m_isDefault;
+    s.expiryDate = std::nullopt;
+    s.maxConnections = std::nullopt;
+    s.activeConnections = std::nullopt;
+    s.isTrial = false;
+    s.isAvailable = true;
+    s.lastTested = 0;
+    return s;
+}
+
+void EditServerModel::setMessage(const QString &key, const QString &tone)
+{
+    m_message = localized(key);
+    m_tone = key.isEmpty() ? QString() : tone;
+}
+
+void EditServerModel::testConnection()
+{
+    testTask();
+}
+
+QCoro::Task<void> EditServerModel::testTask()
+{
+    const std::optional<Server> record = buildServer();
+    if (!record || m_isTesting || !m_servers)
+        co_return;
+    QPointer<EditServerModel> self(this);
+    QPointer<ServerManager> servers(m_servers);
+    m_isTesting = true;
+    setMessage(QString(), QString());
+    emit changed();
+    bool ok = false;
+    try {
+        ok = co_await servers->testServer(*record);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    m_isTesting = false;
+    setMessage(ok ? QStringLiteral("editserver.test_ok") : QStringLiteral("editserver.test_fail"),
+               ok ? QStringLiteral("success") : QStringLiteral("error"));
+    emit changed();
+}
+
+void EditServerModel::save()
+{
+    saveTask();
+}
+
+QCoro::Task<void> EditServerModel::saveTask()
+{
+    const std::optional<Server> record = buildServer();
+    if (!record || !saveEnabled() || !m_servers)
+        co_return;
+    QPointer<EditServerModel> self(this);
+    QPointer<ServerManager> servers(m_servers);
+    m_isTesting = true;
+    setMessage(QString(), QString());
+    emit changed();
+    bool ok = false;
+    QString error;
+    try {
+        ok = co_await servers->updateServer(*record);
+    } catch (const Error &e) {
+        error = e.description();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    m_isTesting = false;
+    if (!error.isEmpty()) {
+        m_message = error;
+        m_tone = QStringLiteral("error");
+    } else if (ok) {
+        m_done = true;
+        setMessage(QStringLiteral("editserver.saved"), QStringLiteral("success"));
+        m_closeTimer.start(g_closeDelayMs);
+    } else {
+        // The update stores the record before it tests it: say so.
+        setMessage(QStringLiteral("editserver.saved_unreachable"), QStringLiteral("warning"));
+    }
+    emit changed();
+}
+
+} // namespace kalvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sources/Server.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace kalvane::servercards {
+
+// "connected" wins over "available"; else "offline".
+QString status(const Server &server);
+// Xtream: url; Stalker: portalURL, else url; M3U: m3uURL, else url.
+QString address(const Server &server);
+// Bundled symbol of the kind, for the grid card's head.
+QString kindSymbol(ServerType type);
+
+// The servers the list shows: optionally only available ones, then available
+// first, connected first, most recently connected first; ties keep their order.
+QList<Server> displayed(const QList<Server> &servers, bool onlyAvailable);
+
+// The one banner under the header: expired accounts (any kind) win over
+// Xtream accounts that expire within 7 days.
+struct Banner
+{
+    QString kind; // "", "expired" or "soon"
+    QString text;
+};
+Banner expiryBanner(const QList<Server> &servers, const QDateTime &now);
+
+// "5 min ago" and the like, in the interface language; empty for 0 (never tested).
+QString lastTestedText(double lastTested, const QDateTime &now);
+
+// Everything one card draws.
+QVariantMap card(const Server &server, const QDateTime &now);
+
+} // namespace kalvane::servercards

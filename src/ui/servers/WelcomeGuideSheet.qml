@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Kalvane
+
+// Three pages that introduce the app.
+Item {
+    id: sheet
+    objectName: "welcomeGuide"
+    signal done()
+    readonly property alias model: guide
+
+    WelcomeGuideModel {
+        id: guide
+        objectName: "welcomeGuideModel"
+        onFinished: sheet.done()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 36
+            Layout.preferredWidth: 84
+            Layout.preferredHeight: 84
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: ScreenPalette.alpha(guide.color, 0.15)
+                Behavior on color { ColorAnimation { duration: 300 } }
+            }
+            Image {
+                id: stepIcon
+                anchors.centerIn: parent
+                width: 38; height: 38
+                source: Icons.url(guide.icon)
+                sourceSize: Qt.size(76, 76)
+                visible: false
+            }
+            LinearGradient {
+                anchors.fill: stepIcon
+                source: stepIcon
+                start: Qt.point(0, 0)
+                end: Qt.point(0, height)
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.lighter(guide.color, 1.3) }
+                    GradientStop { position: 1; color: guide.color }
+                }
+            }
+        }
+
+        Column {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            Layout.maximumWidth: sheet.width - 64
+            spacing: 6
+            Text {
+                objectName: "guideTitle"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, sheet.width - 64)
+                text: guide.title
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: Theme.text
+                font.pixelSize: 21
+                font.bold: true
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: guide.subtitle
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                font.pixelSize: 12
+            }
+        }
+
+        Text {
+            objectName: "guideBody"
+            Layout.fillWidth: true
+            Layout.leftMargin: 32
+            Layout.rightMargin: 32
+            Layout.topMargin: 24
+            text: guide.body
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            lineHeight: 1.25
+            color: ScreenPalette.alpha(Theme.text, 0.85)
+            font.pixelSize: 14
+        }
+
+        Item { Layout.fillHeight: true }
+
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 24
+            spacing: 8
+            Repeater {
+                model: guide.stepCount
+                delegate: Rectangle {
+                    required property int index
+                    readonly property bool current: index === guide.currentStep
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: current ? 8 : 6
+                    height: width
+                    radius: width / 2
+                    color: current ? guide.stepColor(index) : ScreenPalette.alpha(Theme.textSecondary, 0.3)
+                    Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutBack } }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 32
+            Layout.rightMargin: 32
+            Layout.bottomMargin: 32
+            spacing: 12
+            SheetButton {
+                objectName: "guideBack"
+                visible: guide.canGoBack
+                text: Lang.revision, Lang.localized("guide.button.back")
+                tint: ScreenPalette.gray
+                onClicked: guide.back()
+            }
+            Item { Layout.fillWidth: true }
+            AbstractButton {
+                id: forward
+                objectName: "guideForward"
+                hoverEnabled: true
+                implicitWidth: forwardRow.implicitWidth + 56
+                implicitHeight: forwardRow.implicitHeight + 20
+                onClicked: guide.forward()
+                background: Rectangle {
+                    radius: 10
+                    color: forward.hovered ? Qt.lighter(guide.color, 1.1) : guide.color
+                    Behavior on color { ColorAnimation { duration: 200 } }
+                }
+                contentItem: Item {
+                    Row {
+                        id: forwardRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text {
+                            text: guide.forwardText
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: 14
+                            font.bold: true
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        TintedIcon { symbol: guide.forwardIcon; size: 13; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                }
+            }
+        }
+    }
+}

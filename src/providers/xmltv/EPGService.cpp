@@ -265,8 +265,9 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, abortReason, maxBytes] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+            // Not a guide whatever the body says: its bytes are dropped as
+            // they come (Qt reports the status as an error at the end).
             *abortReason = Abort::badStatus;
-            reply->abort();
             return;
         }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -276,8 +277,12 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
         }
     });
     connect(reply, &QNetworkReply::readyRead, reply, [reply, temp, received, abortReason, maxBytes] {
-        if (*abortReason != Abort::none)
+        if (*abortReason != Abort::none) {
+            *received += reply->skip(reply->bytesAvailable());
+            if (*received > maxBytes)
+                reply->abort();
             return;
+        }
         const QByteArray data = reply->readAll();
         *received += data.size();
         if (*received > maxBytes) {

@@ -21,7 +21,7 @@ namespace kalvane {
 
 namespace {
 
-constexpr qsizetype kBlockSize = qsizetype(4) << 20;
+constexpr qsizetype kBlockSize = qsizetype(1) << 20;
 // A single top-level element larger than this is not a guide.
 constexpr qsizetype kMaxElementBytes = qsizetype(64) << 20;
 constexpr int kMaxOffsetSamples = 500;
@@ -305,7 +305,7 @@ private:
             switch (target) {
             case TextTarget::title:
                 if (m_title.isEmpty())
-                    m_title = takeText();
+                    m_title = internTitle(takeText());
                 break;
             case TextTarget::desc:
                 if (m_desc.isEmpty())
@@ -373,6 +373,18 @@ private:
         return *it;
     }
 
+    // Titles repeat (news, series, reruns): keep one copy of each.
+    QString internTitle(QString text)
+    {
+        auto it = m_titles.constFind(text);
+        if (it != m_titles.constEnd())
+            return *it;
+        if (m_titles.size() >= 16384)
+            m_titles.clear();
+        m_titles.insert(text, text);
+        return text;
+    }
+
     QString internCategory(const QString &text)
     {
         auto it = m_categories.constFind(text);
@@ -433,6 +445,7 @@ private:
 
     QHash<QString, QString> m_channelIds;
     QHash<QString, QString> m_categories;
+    QHash<QString, QString> m_titles;
     QHash<QString, std::optional<QUrl>> m_icons;
     QList<EPGProgram> *m_currentList = nullptr;
     QString m_currentListChannel;
@@ -483,9 +496,11 @@ qsizetype lastCut(const QByteArray &data)
     const qsizetype p = data.lastIndexOf(programmeEnd);
     if (p >= 0)
         cut = p + programmeEnd.size();
-    const qsizetype c = data.lastIndexOf(channelEnd);
+    // Channels normally come first; look for one only after the last programme.
+    const QByteArrayView tail = QByteArrayView(data).sliced(std::max<qsizetype>(cut, 0));
+    const qsizetype c = tail.lastIndexOf(channelEnd);
     if (c >= 0)
-        cut = std::max(cut, c + channelEnd.size());
+        cut = std::max<qsizetype>(cut, 0) + c + channelEnd.size();
     return cut;
 }
 
@@ -584,13 +599,23 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, st
     XMLTVParseResult result;
     result.status = XMLTVParseResult::Status::ok;
     QStringList samples;
+    QHash<QString, qsizetype> totals;
+    for (const auto &out : outputs)
+        for (auto it = out->programs.cbegin(); it != out->programs.cend(); ++it)
+            totals[it.key()] += it.value().size();
     for (auto &out : outputs) {
         for (auto it = out->programs.begin(); it != out->programs.end(); ++it) {
             QList<EPGProgram> &dst = result.programs[it.key()];
-            if (dst.isEmpty())
-                dst = std::move(it.value());
-            else
-                dst.append(std::move(it.value()));
+            if (dst.isEmpty()) {
+                if (totals.value(it.key()) == it.value().size()) {
+                    dst = std::move(it.value());
+                    continue;
+                }
+                dst.reserve(totals.value(it.key()));
+            }
+            for (EPGProgram &p : it.value())
+                dst.append(std::move(p));
+            it.value() = QList<EPGProgram>();
         }
         out->programs.clear();
         for (const auto &[key, name] : std::as_const(out->channelNames))

@@ -216,7 +216,7 @@ QCoro::Task<StalkerAPI::Response> StalkerAPI::send(Frame frame)
 // ---------------------------------------------------------------------------
 // Signing in
 
-QCoro::Task<QString> StalkerAPI::authenticate(QString mac, QString portalURL, bool forceRefresh)
+QCoro::Task<QString> StalkerAPI::authenticateImpl(QString mac, QString portalURL, bool forceRefresh)
 {
     const auto normalizedMac = normalizeMac(mac);
     if (!normalizedMac)
@@ -252,9 +252,9 @@ QCoro::Task<QString> StalkerAPI::authenticate(QString mac, QString portalURL, bo
 
 QCoro::Task<QString> StalkerAPI::handshake(QString portalURL, QString path, QString mac)
 {
-    const Response reply = co_await send(
-        Frame{portalURL + path + QLatin1String("?type=stb&action=handshake&token=&JsHttpRequest=1-xml"), mac,
-              std::nullopt});
+    const Frame handshakeFrame{portalURL + path + QLatin1String("?type=stb&action=handshake&token=&JsHttpRequest=1-xml"),
+                               mac, std::nullopt};
+    const Response reply = co_await send(handshakeFrame);
     const auto js = payloadObject(reply.body);
     if (!js)
         throw StalkerAPIError(Kind::authFailed);
@@ -264,16 +264,17 @@ QCoro::Task<QString> StalkerAPI::handshake(QString portalURL, QString path, QStr
         throw StalkerAPIError(Kind::authFailed);
 
     try {
-        co_await send(Frame{portalURL + path + QLatin1String("?type=stb&action=get_profile&token=") + enc(*token)
+        const Frame frame1{portalURL + path + QLatin1String("?type=stb&action=get_profile&token=") + enc(*token)
                                 + QLatin1String("&JsHttpRequest=1-xml"),
-                            mac, *token});
+                            mac, *token};
+        co_await send(frame1);
     } catch (const std::exception &) {
         // The profile answer does not decide the sign-in.
     }
     co_return *token;
 }
 
-QCoro::Task<QString> StalkerAPI::validToken(QString mac)
+QCoro::Task<QString> StalkerAPI::validTokenImpl(QString mac)
 {
     const auto normalizedMac = normalizeMac(mac);
     if (!normalizedMac)
@@ -305,17 +306,17 @@ QCoro::Task<StalkerAPI::Session> StalkerAPI::refreshSession(Session session, boo
 // ---------------------------------------------------------------------------
 // Genres and categories
 
-QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchGenres(QString mac)
+QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchGenresImpl(QString mac)
 {
     co_return co_await fetchTable(Table::genres, std::move(mac), true);
 }
 
-QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchVODCategories(QString mac)
+QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchVODCategoriesImpl(QString mac)
 {
     co_return co_await fetchTable(Table::vod, std::move(mac), true);
 }
 
-QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchSeriesCategories(QString mac)
+QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchSeriesCategoriesImpl(QString mac)
 {
     co_return co_await fetchTable(Table::series, std::move(mac), false);
 }
@@ -354,7 +355,8 @@ QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::tableFor(Table table, Session s
     std::optional<Response> reply;
     bool badUrl = false;
     try {
-        reply = co_await send(Frame{url, session.mac, session.token});
+        const Frame frame2{url, session.mac, session.token};
+        reply = co_await send(frame2);
     } catch (const StalkerAPIError &e) {
         if (e.kind() != Kind::invalidURL)
             throw;
@@ -399,7 +401,8 @@ QCoro::Task<StalkerAPI::PageResult> StalkerAPI::fetchCataloguePage(QString url, 
     PageResult out;
     std::optional<Response> reply;
     try {
-        reply = co_await send(Frame{url, session.mac, session.token});
+        const Frame frame3{url, session.mac, session.token};
+        reply = co_await send(frame3);
     } catch (const PortalTransportError &e) {
         out.status = PageResult::Status::transport;
         out.error = e.description();
@@ -420,7 +423,7 @@ QCoro::Task<StalkerAPI::PageResult> StalkerAPI::fetchCataloguePage(QString url, 
     co_return out;
 }
 
-QCoro::Task<QList<Series>> StalkerAPI::fetchSeries(QString categoryId, int page, int limit, QString mac)
+QCoro::Task<QList<Series>> StalkerAPI::fetchSeriesImpl(QString categoryId, int page, int limit, QString mac)
 {
     const auto normalizedMac = normalizeMac(mac);
     if (!normalizedMac || !m_token || !m_cachedPortalURL)
@@ -430,7 +433,8 @@ QCoro::Task<QList<Series>> StalkerAPI::fetchSeries(QString categoryId, int page,
     const QString url = s.portal + s.apiPath + QLatin1String("?type=series&action=get_ordered_list&category=")
                         + enc(categoryId) + QLatin1String("&p=") + QString::number(page) + QLatin1String("&limit=")
                         + QString::number(limit) + QLatin1String("&JsHttpRequest=1-xml");
-    const Response reply = co_await send(Frame{url, s.mac, s.token});
+    const Frame frame4{url, s.mac, s.token};
+    const Response reply = co_await send(frame4);
     const auto js = payloadObject(reply.body);
     if (!js)
         co_return QList<Series>{};
@@ -441,7 +445,7 @@ QCoro::Task<QList<Series>> StalkerAPI::fetchSeries(QString categoryId, int page,
     co_return convertSeries(data.toArray(), s.portal, categories);
 }
 
-QCoro::Task<QList<Movie>> StalkerAPI::fetchMovies(int page, int limit, QString portalURL, QString mac, QString token,
+QCoro::Task<QList<Movie>> StalkerAPI::fetchMoviesImpl(int page, int limit, QString portalURL, QString mac, QString token,
                                                   CategoryMap categories)
 {
     const auto normalizedMac = normalizeMac(mac);
@@ -457,7 +461,8 @@ QCoro::Task<QList<Movie>> StalkerAPI::fetchMovies(int page, int limit, QString p
     // Transport errors reach the caller; everything else reads as an empty page.
     std::optional<Response> reply;
     try {
-        reply = co_await send(Frame{url, s.mac, s.token});
+        const Frame frame5{url, s.mac, s.token};
+        reply = co_await send(frame5);
     } catch (const StalkerAPIError &) {
     }
     if (!reply)
@@ -469,7 +474,7 @@ QCoro::Task<QList<Movie>> StalkerAPI::fetchMovies(int page, int limit, QString p
     co_return convertMovies(data.toArray(), portalURL, categories);
 }
 
-QCoro::Task<int> StalkerAPI::fetchTotalItems(QString type, QString portalURL, QString apiPath, QString mac,
+QCoro::Task<int> StalkerAPI::fetchTotalItemsImpl(QString type, QString portalURL, QString apiPath, QString mac,
                                              QString token)
 {
     const auto normalizedMac = normalizeMac(mac);
@@ -479,7 +484,8 @@ QCoro::Task<int> StalkerAPI::fetchTotalItems(QString type, QString portalURL, QS
                         + QLatin1String("&action=get_ordered_list&p=1&limit=1&JsHttpRequest=1-xml");
     std::optional<Response> reply;
     try {
-        reply = co_await send(Frame{url, *normalizedMac, token});
+        const Frame frame6{url, *normalizedMac, token};
+        reply = co_await send(frame6);
     } catch (const std::exception &) {
     }
     if (!reply)
@@ -498,7 +504,7 @@ QCoro::Task<int> StalkerAPI::fetchTotalItems(QString type, QString portalURL, QS
 // ---------------------------------------------------------------------------
 // Progressive loading
 
-QCoro::Task<void> StalkerAPI::loadAllChannelsProgressively(QString mac, std::optional<QString> portalURL,
+QCoro::Task<void> StalkerAPI::loadAllChannelsProgressivelyImpl(QString mac, std::optional<QString> portalURL,
                                                            ChannelPageHandler onPage)
 {
     auto list = std::make_shared<QList<Channel>>();
@@ -520,7 +526,7 @@ QCoro::Task<void> StalkerAPI::loadAllChannelsProgressively(QString mac, std::opt
                            std::move(sink));
 }
 
-QCoro::Task<void> StalkerAPI::loadAllMoviesProgressively(QString mac, std::optional<QString> portalURL,
+QCoro::Task<void> StalkerAPI::loadAllMoviesProgressivelyImpl(QString mac, std::optional<QString> portalURL,
                                                          MoviePageHandler onPage)
 {
     auto list = std::make_shared<QList<Movie>>();
@@ -557,9 +563,9 @@ QCoro::Task<void> StalkerAPI::loadCatalogue(LoadingProgress::ContentType type, Q
 
     const bool channels = type == LoadingProgress::ContentType::channels;
     const CategoryMap categories = co_await tableFor(channels ? Table::genres : Table::vod, session);
-    const int total = co_await fetchTotalItems(channels ? QStringLiteral("itv") : QStringLiteral("vod"), session.portal,
-                                               channels ? session.apiPath : stalker::defaultApiPath, session.mac,
-                                               session.token);
+    const QString totalType = channels ? QStringLiteral("itv") : QStringLiteral("vod");
+    const QString totalPath = channels ? session.apiPath : stalker::defaultApiPath;
+    const int total = co_await fetchTotalItems(totalType, session.portal, totalPath, session.mac, session.token);
 
     auto pageUrl = [channels](const Session &s, int page) {
         const QString p = QString::number(page);
@@ -585,7 +591,8 @@ QCoro::Task<void> StalkerAPI::loadCatalogue(LoadingProgress::ContentType type, Q
                 break;
         }
 
-        PageResult result = co_await fetchCataloguePage(pageUrl(session, page), session);
+        const QString url = pageUrl(session, page);
+        PageResult result = co_await fetchCataloguePage(url, session);
         if (result.status != PageResult::Status::ok) {
             // Once per page: sign in afresh (an expired token reads like this) and ask again.
             qCDebug(lcStalker).noquote() << "[StalkerAPI] ⚠️ page" << page << "unreadable, signing in again";
@@ -598,7 +605,8 @@ QCoro::Task<void> StalkerAPI::loadCatalogue(LoadingProgress::ContentType type, Q
             }
             if (!renewed)
                 break;
-            result = co_await fetchCataloguePage(pageUrl(session, page), session);
+            const QString retryUrl = pageUrl(session, page);
+            result = co_await fetchCataloguePage(retryUrl, session);
             if (result.status != PageResult::Status::ok) {
                 failure = result.error;
                 break;

@@ -196,6 +196,23 @@ private:
     struct CatalogueSink;
     enum class Table { genres, vod, series };
 
+    QCoro::Task<QString> authenticateImpl(QString mac, QString portalURL, bool forceRefresh);
+    QCoro::Task<QString> validTokenImpl(QString mac);
+    QCoro::Task<CategoryMap> fetchGenresImpl(QString mac);
+    QCoro::Task<CategoryMap> fetchVODCategoriesImpl(QString mac);
+    QCoro::Task<CategoryMap> fetchSeriesCategoriesImpl(QString mac);
+    QCoro::Task<QList<Series>> fetchSeriesImpl(QString categoryId, int page, int limit, QString mac);
+    QCoro::Task<QList<Movie>> fetchMoviesImpl(int page, int limit, QString portalURL, QString mac, QString token, CategoryMap categories);
+    QCoro::Task<int> fetchTotalItemsImpl(QString type, QString portalURL, QString apiPath, QString mac, QString token);
+    QCoro::Task<void> loadAllChannelsProgressivelyImpl(QString mac, std::optional<QString> portalURL, ChannelPageHandler onPage);
+    QCoro::Task<void> loadAllMoviesProgressivelyImpl(QString mac, std::optional<QString> portalURL, MoviePageHandler onPage);
+    QCoro::Task<QList<Season>> loadEpisodesImpl(qint64 seriesId, QString mac, QString portalURL);
+    QCoro::Task<QUrl> channelStreamURLImpl(Channel channel, QString mac, QString portalURL);
+    QCoro::Task<QUrl> createLinkImpl(QString cmd, QString type);
+    QCoro::Task<QUrl> vodStreamURLImpl(QString movieId, QString mac);
+    QCoro::Task<QUrl> episodeStreamURLDeprecatedImpl(QString episodeId, QString mac);
+    QCoro::Task<QUrl> episodeStreamURLImpl(Episode episode, QString mac);
+
     Session currentSession() const;
     bool isCurrent(const Session &s) const;
     bool tokenFresh() const;

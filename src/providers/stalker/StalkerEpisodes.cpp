@@ -28,7 +28,7 @@ QString number(qint64 n)
 
 } // namespace
 
-QCoro::Task<QList<Season>> StalkerAPI::loadEpisodes(qint64 seriesId, QString mac, QString portalURL)
+QCoro::Task<QList<Season>> StalkerAPI::loadEpisodesImpl(qint64 seriesId, QString mac, QString portalURL)
 {
     const auto normalizedMac = normalizeMac(mac);
     if (!normalizedMac)
@@ -80,7 +80,8 @@ QCoro::Task<QList<Season>> StalkerAPI::fetchEpisodesByMovieId(EpisodeRequest req
                         + number(req.seriesId) + QLatin1String("&p=1&JsHttpRequest=1-xml");
     std::optional<Response> reply;
     try {
-        reply = co_await send(Frame{url, req.mac, req.token});
+        const Frame frame1{url, req.mac, req.token};
+        reply = co_await send(frame1);
     } catch (const std::exception &) {
     }
     if (!reply)
@@ -127,7 +128,8 @@ QCoro::Task<QList<Season>> StalkerAPI::fetchEpisodesBySeriesInfo(EpisodeRequest 
                             + QLatin1String("&JsHttpRequest=1-xml");
         std::optional<Response> reply;
         try {
-            reply = co_await send(Frame{url, req.mac, req.token});
+            const Frame frame2{url, req.mac, req.token};
+            reply = co_await send(frame2);
         } catch (const std::exception &) {
         }
         if (!reply)
@@ -158,7 +160,8 @@ QCoro::Task<QList<Season>> StalkerAPI::fetchEpisodesByCatalogueScan(EpisodeReque
                             + number(page) + QLatin1String("&limit=100&JsHttpRequest=1-xml");
         std::optional<Response> reply;
         try {
-            reply = co_await send(Frame{url, req.mac, req.token});
+            const Frame frame3{url, req.mac, req.token};
+            reply = co_await send(frame3);
         } catch (const std::exception &) {
         }
         if (!reply)
@@ -279,7 +282,8 @@ QCoro::Task<QList<Episode>> StalkerAPI::fetchEpisodesForSeason(QJsonObject entry
                         + enc(*cmd) + QLatin1String("&JsHttpRequest=1-xml");
     std::optional<Response> reply;
     try {
-        reply = co_await send(Frame{url, req.mac, req.token, true});
+        const Frame frame4{url, req.mac, req.token, true};
+        reply = co_await send(frame4);
     } catch (const std::exception &) {
     }
     if (!reply)
@@ -345,7 +349,8 @@ QCoro::Task<QList<Episode>> StalkerAPI::fetchEpisodesDetails(qint64 seasonNumber
     std::optional<Response> reply;
     bool badUrl = false;
     try {
-        reply = co_await send(Frame{url, req.mac, req.token});
+        const Frame frame5{url, req.mac, req.token};
+        reply = co_await send(frame5);
     } catch (const StalkerAPIError &e) {
         if (e.kind() != Kind::invalidURL)
             throw;

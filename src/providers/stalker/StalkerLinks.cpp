@@ -64,7 +64,7 @@ void StalkerAPI::storeLink(const QString &key, const QUrl &url, const Session &s
         m_streamCache.insert(key, CachedLink{url, m_clock->now()});
 }
 
-QCoro::Task<QUrl> StalkerAPI::channelStreamURL(Channel channel, QString mac, QString portalURL)
+QCoro::Task<QUrl> StalkerAPI::channelStreamURLImpl(Channel channel, QString mac, QString portalURL)
 {
     if (!channel.epgId)
         throw StalkerAPIError(Kind::invalidURL);
@@ -101,7 +101,8 @@ QCoro::Task<QUrl> StalkerAPI::channelStreamURL(Channel channel, QString mac, QSt
     const QString url = s.portal + QLatin1String("/server/load.php?type=itv&action=create_link&cmd=")
                         + enc(QLatin1String("http://localhost/ch/") + id + QLatin1Char('_'))
                         + QLatin1String("&token=") + enc(s.token) + QLatin1String("&JsHttpRequest=1-xml");
-    const Response reply = co_await send(Frame{url, s.mac, s.token});
+    const Frame frame1{url, s.mac, s.token};
+    const Response reply = co_await send(frame1);
 
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &err);
@@ -123,7 +124,7 @@ QCoro::Task<QUrl> StalkerAPI::channelStreamURL(Channel channel, QString mac, QSt
     co_return *link;
 }
 
-QCoro::Task<QUrl> StalkerAPI::createLink(QString cmd, QString type)
+QCoro::Task<QUrl> StalkerAPI::createLinkImpl(QString cmd, QString type)
 {
     if (!m_token || !m_cachedPortalURL)
         throw StalkerAPIError(Kind::authFailed);
@@ -131,7 +132,8 @@ QCoro::Task<QUrl> StalkerAPI::createLink(QString cmd, QString type)
     const QString url = s.portal + QLatin1String("/server/load.php?type=") + enc(type)
                         + QLatin1String("&action=create_link&cmd=") + enc(cmd) + QLatin1String("&token=")
                         + enc(s.token) + QLatin1String("&JsHttpRequest=1-xml");
-    const Response reply = co_await send(Frame{url, s.mac, s.token});
+    const Frame frame2{url, s.mac, s.token};
+    const Response reply = co_await send(frame2);
     const auto js = payloadObject(reply.body);
     if (!js || nonEmptyText(*js, "error"))
         throw StalkerAPIError(Kind::streamNotAvailable);
@@ -140,7 +142,7 @@ QCoro::Task<QUrl> StalkerAPI::createLink(QString cmd, QString type)
     throw StalkerAPIError(Kind::streamNotAvailable);
 }
 
-QCoro::Task<QUrl> StalkerAPI::vodStreamURL(QString movieId, QString mac)
+QCoro::Task<QUrl> StalkerAPI::vodStreamURLImpl(QString movieId, QString mac)
 {
     if (!m_token || !m_cachedPortalURL)
         throw StalkerAPIError(Kind::authFailed);
@@ -162,7 +164,8 @@ QCoro::Task<QUrl> StalkerAPI::vodStreamURL(QString movieId, QString mac)
 
     const QString url = s.portal + QLatin1String("/server/load.php?type=vod&action=create_link&cmd=") + enc(encoded)
                         + QLatin1String("&token=") + enc(s.token) + QLatin1String("&JsHttpRequest=1-xml");
-    const Response reply = co_await send(Frame{url, s.mac, s.token});
+    const Frame frame3{url, s.mac, s.token};
+    const Response reply = co_await send(frame3);
     const auto js = payloadObject(reply.body);
     if (!js)
         throw StalkerAPIError(Kind::streamNotAvailable);
@@ -171,7 +174,7 @@ QCoro::Task<QUrl> StalkerAPI::vodStreamURL(QString movieId, QString mac)
     throw StalkerAPIError(Kind::streamNotAvailable);
 }
 
-QCoro::Task<QUrl> StalkerAPI::episodeStreamURLDeprecated(QString episodeId, QString mac)
+QCoro::Task<QUrl> StalkerAPI::episodeStreamURLDeprecatedImpl(QString episodeId, QString mac)
 {
     if (episodeId.contains(QLatin1Char(':'))) {
         if (const auto parsed = parseColonId(episodeId)) {
@@ -198,13 +201,14 @@ QCoro::Task<QUrl> StalkerAPI::episodeStreamURLDeprecated(QString episodeId, QStr
     const QString url = s.portal + s.apiPath + QLatin1String("?type=vod&action=create_link&cmd=")
                         + enc(QLatin1String("/media/") + episodeId + QLatin1String(".mpg"))
                         + QLatin1String("&series=1&disable_ad=1&JsHttpRequest=1-xml");
-    const Response reply = co_await send(Frame{url, s.mac, s.token});
+    const Frame frame4{url, s.mac, s.token};
+    const Response reply = co_await send(frame4);
     if (auto link = parseLinkReply(reply.body))
         co_return *link;
     throw StalkerAPIError(Kind::streamNotAvailable);
 }
 
-QCoro::Task<QUrl> StalkerAPI::episodeStreamURL(Episode episode, QString mac)
+QCoro::Task<QUrl> StalkerAPI::episodeStreamURLImpl(Episode episode, QString mac)
 {
     const auto normalizedMac = normalizeMac(mac);
     if (!normalizedMac)
@@ -236,7 +240,8 @@ QCoro::Task<QUrl> StalkerAPI::fetchEpisodeLink(QString seriesId, qint64 season, 
                           + QLatin1String("&disable_ad=1&JsHttpRequest=1-xml");
     std::optional<Response> reply;
     try {
-        reply = co_await send(Frame{first, session.mac, session.token});
+        const Frame frame5{first, session.mac, session.token};
+        reply = co_await send(frame5);
     } catch (const PortalTransportError &) {
         // Falls back to the portal's own episode id below.
     }
@@ -250,7 +255,8 @@ QCoro::Task<QUrl> StalkerAPI::fetchEpisodeLink(QString seriesId, qint64 season, 
     const QString fallback = session.portal + session.apiPath + QLatin1String("?type=vod&action=create_link&cmd=")
                              + enc(QLatin1String("http://localhost/vod/") + foundId)
                              + QLatin1String("&JsHttpRequest=1-xml");
-    const Response second = co_await send(Frame{fallback, session.mac, session.token});
+    const Frame frame6{fallback, session.mac, session.token};
+    const Response second = co_await send(frame6);
     if (auto link = parseLinkReply(second.body)) {
         storeLink(cacheKey, *link, session);
         co_return *link;
@@ -266,7 +272,8 @@ QCoro::Task<QString> StalkerAPI::findEpisodeId(QString seriesId, qint64 season, 
                         + QLatin1String("&JsHttpRequest=1-xml");
     std::optional<Response> reply;
     try {
-        reply = co_await send(Frame{url, session.mac, session.token});
+        const Frame frame7{url, session.mac, session.token};
+        reply = co_await send(frame7);
     } catch (const std::exception &) {
     }
     if (!reply)

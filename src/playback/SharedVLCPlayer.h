@@ -288,6 +288,8 @@ private:
     QUrl m_currentURL;
     bool m_hasTriedSoftwareDecode = false;
     bool m_isIntentionalRestart = false;
+    // The media reached its end; libVLC's Stopped that follows is no new break.
+    bool m_mediaEnded = false;
     int m_previousVolume = 100;
     // Rises with every play and stop; deferred steps of an older one do nothing.
     quint64 m_generation = 0;

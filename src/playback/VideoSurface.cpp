@@ -1,0 +1,311 @@
+#include "playback/VideoSurface.h"
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QVideoSink>
+#include <cstring>
+#include <vlc/vlc.h>
+
+Q_LOGGING_CATEGORY(lcVlcVideo, "kalvane.playback.video", QtWarningMsg)
+
+namespace kalvane {
+
+// One picture buffer lent to libVLC between lock and unlock.
+struct VideoSurface::Slot
+{
+    QVideoFrame frame;
+    quint64 seq = 0;
+    bool mapped = false;
+    bool unlocked = false;
+    bool displayed = false;
+};
+
+VideoSurface::VideoSurface(QObject *parent)
+    : QObject(parent)
+{
+}
+
+VideoSurface::~VideoSurface()
+{
+    QMutexLocker lock(&m_mutex);
+    qDeleteAll(m_slots);
+    m_slots.clear();
+}
+
+void VideoSurface::install(libvlc_media_player_t *player)
+{
+    if (!player)
+        return;
+    libvlc_video_set_callbacks(player, &VideoSurface::lockCallback, &VideoSurface::unlockCallback,
+                               &VideoSurface::displayCallback, this);
+    libvlc_video_set_format_callbacks(player, &VideoSurface::formatCallback, &VideoSurface::cleanupCallback);
+}
+
+QVideoFrameFormat VideoSurface::formatFor(QSize size)
+{
+    // I420 planes are subsampled by two: keep both sides even.
+    const QSize even((size.width() + 1) & ~1, (size.height() + 1) & ~1);
+    QVideoFrameFormat format(even, QVideoFrameFormat::Format_YUV420P);
+    format.setColorSpace(even.height() >= 720 ? QVideoFrameFormat::ColorSpace_BT709
+                                              : QVideoFrameFormat::ColorSpace_BT601);
+    format.setColorRange(QVideoFrameFormat::ColorRange_Video);
+    return format;
+}
+
+// --- libVLC's output thread ------------------------------------------------
+
+unsigned VideoSurface::formatCallback(void **opaque, char *chroma, unsigned *width, unsigned *height,
+                                      unsigned *pitches, unsigned *lines)
+{
+    auto *self = static_cast<VideoSurface *>(*opaque);
+    if (*width == 0 || *height == 0 || *width > 16384 || *height > 16384)
+        return 0;
+    const QVideoFrameFormat format = formatFor(QSize(int(*width), int(*height)));
+    // Ask Qt for the layout of such a frame and give libVLC exactly that, so
+    // that every plane is written with the pitch Qt reads it with.
+    QVideoFrame probe(format);
+    if (!probe.map(QVideoFrame::WriteOnly) || probe.planeCount() != 3) {
+        qCWarning(lcVlcVideo) << "cannot map an I420 frame of" << format.frameSize();
+        return 0;
+    }
+    for (int i = 0; i < 3; ++i) {
+        pitches[i] = unsigned(probe.bytesPerLine(i));
+        lines[i] = pitches[i] ? unsigned(probe.mappedBytes(i)) / pitches[i] : 0;
+    }
+    probe.unmap();
+    std::memcpy(chroma, "I420", 4);
+    *width = unsigned(format.frameWidth());
+    *height = unsigned(format.frameHeight());
+    {
+        QMutexLocker lock(&self->m_mutex);
+        self->m_format = format;
+        qsizetype scratch = 0;
+        for (int i = 0; i < 3; ++i)
+            scratch += qsizetype(pitches[i]) * lines[i];
+        self->m_scratch.resize(scratch);
+    }
+    qCDebug(lcVlcVideo) << "output" << format.frameSize() << "pitches" << pitches[0] << pitches[1] << pitches[2]
+                     << "lines" << lines[0] << lines[1] << lines[2];
+    return 3;
+}
+
+void VideoSurface::cleanupCallback(void *opaque)
+{
+    auto *self = static_cast<VideoSurface *>(opaque);
+    {
+        QMutexLocker lock(&self->m_mutex);
+        self->m_format = QVideoFrameFormat();
+        self->m_pending = QVideoFrame();
+        self->m_slots.removeIf([](Slot *slot) {
+            if (!slot->unlocked)
+                return false;
+            delete slot;
+            return true;
+        });
+    }
+    QMetaObject::invokeMethod(self, [self] { self->outputClosed(); }, Qt::QueuedConnection);
+}
+
+void *VideoSurface::lockCallback(void *opaque, void **planes)
+{
+    auto *self = static_cast<VideoSurface *>(opaque);
+    auto *slot = new Slot;
+    QMutexLocker lock(&self->m_mutex);
+    slot->seq = self->m_nextSeq++;
+    self->m_slots.append(slot);
+    if (self->m_format.isValid()) {
+        slot->frame = QVideoFrame(self->m_format);
+        slot->mapped = slot->frame.map(QVideoFrame::WriteOnly);
+    }
+    if (slot->mapped) {
+        for (int i = 0; i < 3; ++i)
+            planes[i] = slot->frame.bits(i);
+    } else {
+        // libVLC must get writable memory; this picture is never shown.
+        slot->frame = QVideoFrame();
+        char *base = self->m_scratch.data();
+        planes[0] = planes[1] = planes[2] = base;
+    }
+    return slot;
+}
+
+void VideoSurface::unlockCallback(void *opaque, void *picture, void *const *)
+{
+    auto *self = static_cast<VideoSurface *>(opaque);
+    auto *slot = static_cast<Slot *>(picture);
+    QMutexLocker lock(&self->m_mutex);
+    if (!self->m_slots.contains(slot))
+        return;
+    if (slot->mapped) {
+        slot->frame.unmap();
+        slot->mapped = false;
+    }
+    slot->unlocked = true;
+    if (slot->displayed) {
+        self->m_slots.removeOne(slot);
+        delete slot;
+    }
+}
+
+void VideoSurface::displayCallback(void *opaque, void *picture)
+{
+    auto *self = static_cast<VideoSurface *>(opaque);
+    auto *slot = static_cast<Slot *>(picture);
+    bool queue = false;
+    {
+        QMutexLocker lock(&self->m_mutex);
+        if (!self->m_slots.contains(slot))
+            return;
+        if (slot->mapped) {
+            slot->frame.unmap();
+            slot->mapped = false;
+        }
+        const QVideoFrame frame = slot->frame; // shared, not copied
+        const quint64 seq = slot->seq;
+        // This one and every older picture libVLC let go of are done with.
+        slot->displayed = true;
+        self->m_slots.removeIf([seq](Slot *s) {
+            if (s->seq > seq || !s->unlocked)
+                return false; // still lent out; unlock frees a displayed one
+            delete s;
+            return true;
+        });
+        if (!frame.isValid())
+            return;
+        self->m_framesDecoded.fetch_add(1);
+        if (self->m_pending.isValid())
+            self->m_framesSkipped.fetch_add(1);
+        self->m_pending = frame;
+        if (!self->m_deliveryQueued) {
+            self->m_deliveryQueued = true;
+            queue = true;
+        }
+    }
+    if (queue)
+        QMetaObject::invokeMethod(self, [self] { self->deliverPending(); }, Qt::QueuedConnection);
+}
+
+// --- main thread -------------------------------------------------------------
+
+void VideoSurface::deliverPending()
+{
+    QVideoFrame frame;
+    {
+        QMutexLocker lock(&m_mutex);
+        frame = m_pending;
+        m_pending = QVideoFrame();
+        m_deliveryQueued = false;
+    }
+    if (!frame.isValid())
+        return;
+    m_lastFrame = frame;
+    if (frame.size() != m_frameSize) {
+        m_frameSize = frame.size();
+        emit frameSizeChanged();
+    }
+    if (QVideoSink *sink = activeSink()) {
+        sink->setVideoFrame(frame);
+        ++m_framesShown;
+        emit frameShown();
+    }
+}
+
+void VideoSurface::outputClosed()
+{
+    m_lastFrame = QVideoFrame();
+    showOn(activeSink(), QVideoFrame());
+}
+
+void VideoSurface::showOn(QVideoSink *sink, const QVideoFrame &frame)
+{
+    if (sink)
+        sink->setVideoFrame(frame);
+}
+
+void VideoSurface::pruneHosts()
+{
+    m_hosts.removeIf([](const Host &h) { return h.host.isNull() || h.sink.isNull(); });
+}
+
+void VideoSurface::attach(QObject *host, QVideoSink *sink)
+{
+    if (!host || !sink)
+        return;
+    QVideoSink *previous = activeSink();
+    QObject *previousHost = activeHost();
+    pruneHosts();
+    QMetaObject::Connection watch;
+    for (qsizetype i = 0; i < m_hosts.size(); ++i) {
+        if (m_hosts.at(i).host == host) {
+            watch = m_hosts.takeAt(i).watch;
+            break;
+        }
+    }
+    if (!watch) {
+        watch = connect(host, &QObject::destroyed, this, [this] {
+            // Gone together with its sink: nothing to clear there.
+            const bool wasActive = !m_hosts.isEmpty() && m_hosts.constLast().host.isNull();
+            pruneHosts();
+            if (wasActive) {
+                showOn(activeSink(), m_lastFrame);
+                emit activeHostChanged();
+            }
+        });
+    }
+    m_hosts.append(Host{host, sink, watch});
+    if (previous && previous != sink)
+        showOn(previous, QVideoFrame());
+    showOn(sink, m_lastFrame);
+    if (previousHost != host)
+        emit activeHostChanged();
+}
+
+void VideoSurface::detach(QObject *host)
+{
+    if (!host)
+        return;
+    const bool wasActive = activeHost() == host;
+    QVideoSink *sink = nullptr;
+    for (qsizetype i = 0; i < m_hosts.size(); ++i) {
+        if (m_hosts.at(i).host == host) {
+            const Host h = m_hosts.takeAt(i);
+            sink = h.sink;
+            disconnect(h.watch);
+            break;
+        }
+    }
+    pruneHosts();
+    if (sink)
+        showOn(sink, QVideoFrame());
+    if (wasActive) {
+        showOn(activeSink(), m_lastFrame);
+        emit activeHostChanged();
+    }
+}
+
+bool VideoSurface::isAttached(QObject *host) const
+{
+    for (const Host &h : m_hosts)
+        if (h.host == host && h.sink)
+            return true;
+    return false;
+}
+
+QObject *VideoSurface::activeHost() const
+{
+    for (auto it = m_hosts.crbegin(); it != m_hosts.crend(); ++it)
+        if (it->host && it->sink)
+            return it->host;
+    return nullptr;
+}
+
+QVideoSink *VideoSurface::activeSink() const
+{
+    for (auto it = m_hosts.crbegin(); it != m_hosts.crend(); ++it)
+        if (it->host && it->sink)
+            return it->sink;
+    return nullptr;
+}
+
+} // namespace kalvane

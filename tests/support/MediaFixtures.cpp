@@ -1,0 +1,197 @@
+#include "support/MediaFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace kalvane::test {
+
+MediaFixtures::MediaFixtures()
+    : m_dir(QDir::tempPath() + QStringLiteral("/kalvane-media-XXXXXX"))
+{
+}
+
+bool MediaFixtures::ffmpegAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+}
+
+bool MediaFixtures::runFfmpeg(const QStringList &args, QString *error, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-y"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                        QStringLiteral("error"), QStringLiteral("-nostdin")}
+                + args);
+    if (!p.waitForStarted(10000)) {
+        if (error)
+            *error = QStringLiteral("ffmpeg did not start");
+        return false;
+    }
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        if (error)
+            *error = QStringLiteral("ffmpeg timed out");
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(p.readAll());
+        return false;
+    }
+    return true;
+}
+
+QString MediaFixtures::make(const QString &name, const QStringList &args)
+{
+    const QString path = m_dir.filePath(name);
+    if (QFileInfo::exists(path))
+        return path;
+    QString error;
+    if (!runFfmpeg(args + QStringList{path}, &error)) {
+        qWarning("ffmpeg failed for %s: %s", qPrintable(name), qPrintable(error));
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
+}
+
+namespace {
+QStringList h264(const QString &preset = QStringLiteral("ultrafast"))
+{
+    return {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), preset,
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-g"), QStringLiteral("25")};
+}
+QStringList lavfi(const QString &graph)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), graph};
+}
+QString tone(int hz = 440)
+{
+    return QStringLiteral("sine=frequency=%1:sample_rate=48000").arg(hz);
+}
+} // namespace
+
+QString MediaFixtures::colourBarsTs(QSize size, int seconds)
+{
+    return make(QStringLiteral("bars_%1x%2_%3.ts").arg(size.width()).arg(size.height()).arg(seconds),
+                lavfi(QStringLiteral("pal100bars=size=%1x%2:rate=25").arg(size.width()).arg(size.height()))
+                    + lavfi(tone())
+                    + QStringList{QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-map"),
+                                  QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a")}
+                    + h264() + QStringList{QStringLiteral("-crf"), QStringLiteral("12"), QStringLiteral("-c:a"),
+                                           QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mpegts")});
+}
+
+QString MediaFixtures::liveTs(int seconds)
+{
+    return make(QStringLiteral("live_%1.ts").arg(seconds),
+                lavfi(QStringLiteral("testsrc2=size=320x240:rate=25")) + lavfi(tone())
+                    + QStringList{QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-map"),
+                                  QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a")}
+                    + h264() + QStringList{QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-f"),
+                                           QStringLiteral("mpegts")});
+}
+
+QString MediaFixtures::hls(int seconds)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("hls_%1").arg(seconds));
+    const QString playlist = folder + QStringLiteral("/index.m3u8");
+    if (QFileInfo::exists(playlist))
+        return folder;
+    QDir().mkpath(folder);
+    QString error;
+    const QStringList args = lavfi(QStringLiteral("testsrc2=size=320x240:rate=25")) + lavfi(tone())
+        + QStringList{QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-map"), QStringLiteral("0:v"),
+                      QStringLiteral("-map"), QStringLiteral("1:a")}
+        + h264()
+        + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("hls"),
+                      QStringLiteral("-hls_time"), QStringLiteral("2"), QStringLiteral("-hls_playlist_type"),
+                      QStringLiteral("vod"), QStringLiteral("-hls_segment_filename"),
+                      folder + QStringLiteral("/seg%d.ts"), playlist};
+    if (!runFfmpeg(args, &error)) {
+        qWarning("ffmpeg failed for HLS: %s", qPrintable(error));
+        return QString();
+    }
+    return folder;
+}
+
+QString MediaFixtures::mp4Movie(int seconds)
+{
+    return make(QStringLiteral("movie_%1.mp4").arg(seconds),
+                lavfi(QStringLiteral("testsrc2=size=320x240:rate=25")) + lavfi(tone())
+                    + QStringList{QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-map"),
+                                  QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a")}
+                    + h264() + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-movflags"),
+                                           QStringLiteral("+faststart")});
+}
+
+QString MediaFixtures::audioOnlyTs(int seconds)
+{
+    return make(QStringLiteral("radio_%1.ts").arg(seconds),
+                lavfi(tone()) + QStringList{QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:a"),
+                                            QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mpegts")});
+}
+
+QString MediaFixtures::multiTrackMkv(int seconds)
+{
+    const QString srt = m_dir.filePath(QStringLiteral("cues.srt"));
+    if (!QFileInfo::exists(srt)) {
+        QFile f(srt);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("1\n00:00:00,500 --> 00:00:05,000\nHello\n\n");
+    }
+    return make(QStringLiteral("tracks_%1.mkv").arg(seconds),
+                lavfi(QStringLiteral("testsrc2=size=320x240:rate=25")) + lavfi(tone(440)) + lavfi(tone(880))
+                    + QStringList{QStringLiteral("-i"), srt, QStringLiteral("-t"), QString::number(seconds),
+                                  QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
+                                  QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"),
+                                  QStringLiteral("-map"), QStringLiteral("3:s")}
+                    + h264()
+                    + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-c:s"),
+                                  QStringLiteral("srt"), QStringLiteral("-metadata:s:a:0"),
+                                  QStringLiteral("language=eng"), QStringLiteral("-metadata:s:a:1"),
+                                  QStringLiteral("language=hrv"), QStringLiteral("-metadata:s:s:0"),
+                                  QStringLiteral("language=eng")});
+}
+
+QString MediaFixtures::hd1080Ts(int seconds)
+{
+    return make(QStringLiteral("hd1080_%1.ts").arg(seconds),
+                lavfi(QStringLiteral("testsrc2=size=1920x1080:rate=25"))
+                    + QStringList{QStringLiteral("-t"), QString::number(seconds)} + h264(QStringLiteral("veryfast"))
+                    + QStringList{QStringLiteral("-b:v"), QStringLiteral("6M"), QStringLiteral("-f"),
+                                  QStringLiteral("mpegts")});
+}
+
+void MediaFixtures::serveLive(FixtureServer &server, const QString &path, const QString &file, int seconds)
+{
+    Reply r = Reply::file(file, "video/mp2t");
+    r.supportRanges = false;
+    r.noContentLength = true;
+    // A little faster than real time, so the player never starves.
+    r.bytesPerSecond = qMax<qint64>(16 * 1024, r.body.size() * 5 / qMax(1, seconds * 4));
+    server.route(path, r);
+}
+
+void MediaFixtures::serveFile(FixtureServer &server, const QString &path, const QString &file,
+                              const QByteArray &contentType)
+{
+    server.route(path, Reply::file(file, contentType));
+}
+
+void MediaFixtures::serveHls(FixtureServer &server, const QString &prefix, const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files)) {
+        const QByteArray type = fi.suffix() == QLatin1String("m3u8") ? QByteArray("application/vnd.apple.mpegurl")
+                                                                     : QByteArray("video/mp2t");
+        server.route(prefix + QLatin1Char('/') + fi.fileName(), Reply::file(fi.filePath(), type));
+    }
+}
+
+} // namespace kalvane::test

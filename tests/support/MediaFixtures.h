@@ -1,0 +1,57 @@
+#pragma once
+
+#include "support/FixtureServer.h"
+
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kalvane::test {
+
+// Media made by ffmpeg on the spot (in a temporary folder, once per kind and
+// process) and the ways the loopback server offers them.
+class MediaFixtures
+{
+public:
+    MediaFixtures();
+
+    static bool ffmpegAvailable();
+    bool isValid() const { return m_dir.isValid(); }
+    QString folder() const { return m_dir.path(); }
+
+    // MPEG-TS, H.264 colour bars (white, yellow, cyan, green, magenta, red,
+    // blue, black from left to right) with an MP2 tone.
+    QString colourBarsTs(QSize size = QSize(340, 240), int seconds = 8);
+    // MPEG-TS, H.264 moving test picture with an MP2 tone.
+    QString liveTs(int seconds = 6);
+    // An HLS playlist "index.m3u8" with 2 s segments, in a folder of its own;
+    // returns the folder.
+    QString hls(int seconds = 6);
+    // MP4 (H.264 + AAC, index at the front).
+    QString mp4Movie(int seconds = 6);
+    // MPEG-TS with one MP2 audio stream and no video.
+    QString audioOnlyTs(int seconds = 8);
+    // Matroska: video, audio "eng" and "hrv", one SubRip subtitle "eng".
+    QString multiTrackMkv(int seconds = 6);
+    // MPEG-TS, 1920x1080 at 25 fps H.264.
+    QString hd1080Ts(int seconds = 12);
+
+    // Runs ffmpeg with `args` (after "-y -hide_banner -loglevel error");
+    // returns false and fills `error` on failure.
+    static bool runFfmpeg(const QStringList &args, QString *error = nullptr, int timeoutMs = 120000);
+
+    // A never-ending-looking stream: no length, sent about as fast as it plays.
+    static void serveLive(FixtureServer &server, const QString &path, const QString &file, int seconds);
+    // A file with a length and range support.
+    static void serveFile(FixtureServer &server, const QString &path, const QString &file,
+                          const QByteArray &contentType = "application/octet-stream");
+    // Every file of an HLS folder under `prefix` ("/hls" -> "/hls/index.m3u8").
+    static void serveHls(FixtureServer &server, const QString &prefix, const QString &folder);
+
+private:
+    QString make(const QString &name, const QStringList &args);
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace kalvane::test

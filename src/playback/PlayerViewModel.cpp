@@ -763,7 +763,9 @@ void PlayerViewModel::watchdogTick()
     if (m_isPlaying && !m_isLoading && !m_isReconnecting && !m_reconnectTimer.isActive()
         && m_currentChannel && !m_isPlayingCatchup) {
         const double t = m_currentTime;
+        // Compared tick by tick: a picture that crawls counts as frozen too.
         if (std::abs(t - m_lastKnownTime) < 0.1) {
+            m_lastKnownTime = t;
             ++m_frozenSeconds;
             if (m_frozenSeconds >= m_t.frozenThreshold) {
                 qCDebug(lcPlayer) << "⚠️ stream frozen, reconnecting";

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -96,8 +97,7 @@ public:
     QCoro::Task<QUrl> streamURL(Channel channel) override
     {
         ++streamCalls;
-        if (delayMs > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        co_await pause();
         co_return urlFor(QStringLiteral("live"), channel.streamId.value_or(channel.name));
     }
     QCoro::Task<QUrl> catchupURL(Channel channel, EPGProgram) override
@@ -108,8 +108,7 @@ public:
     QCoro::Task<QUrl> movieStreamURL(Movie movie) override
     {
         ++movieCalls;
-        if (delayMs > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        co_await pause();
         if (failWith)
             throw Error(*failWith);
         co_return movie.videoURL;
@@ -123,6 +122,17 @@ public:
     }
     std::optional<UserSource> currentSource() const override { return source; }
     QList<Channel> liveChannels() const override { return channels; }
+
+    // The fetch takes delayMs; a source destroyed meanwhile fails it.
+    QCoro::Task<> pause()
+    {
+        if (delayMs <= 0)
+            co_return;
+        QPointer<FakeSource> self(this);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        if (!self)
+            throw Error(QStringLiteral("source gone"));
+    }
 
     QUrl urlFor(const QString &kind, const QString &id)
     {

@@ -53,6 +53,10 @@ struct Rig
             return p;
         };
         deps.timings = PlayerTimings().scaled(kScale);
+        // These compare with the fake clock, which tests move by hand.
+        deps.timings.playDebounceMs = 500;
+        deps.timings.minSwitchIntervalMs = 1000;
+        deps.timings.reconnectSpacingMs = 3000;
         if (tweak)
             tweak(deps.timings);
         vm = std::make_unique<PlayerViewModel>(std::move(deps));
@@ -307,7 +311,7 @@ private slots:
         QTest::addColumn<bool>("reconnects");
         QTest::newRow("standing still") << 0.0 << true;
         QTest::newRow("0.05 s per tick is frozen") << 0.05 << true;
-        QTest::newRow("0.1 s per tick moves") << 0.1 << false;
+        QTest::newRow("0.125 s per tick moves") << 0.125 << false;
     }
     void frozenCount()
     {
@@ -319,6 +323,8 @@ private slots:
         rig.engine.timeMs = 10000;
         rig.vm->syncFromSharedPlayer();
         QVERIFY(rig.vm->watchdogRunning());
+        rig.vm->watchdogTick(); // takes the starting position
+        QCOMPARE(rig.vm->frozenSeconds(), 0);
         double t = 10.0;
         for (int tick = 1; tick <= 8; ++tick) {
             t += stepPerTick;
@@ -840,6 +846,7 @@ private slots:
     {
         Rig rig;
         rig.source.delayMs = 100;
+        rig.engine.videoOutput = true; // the catch-up start check sees a picture
         Movie m;
         m.id = QUuid::createUuid();
         m.title = "Film";

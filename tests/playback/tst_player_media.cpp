@@ -207,7 +207,7 @@ private slots:
         for (const QString &name : programs) {
             writeScript(bin.filePath(name),
                         QStringLiteral("{ echo \"%1\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"%2.tmp\"\n"
-                                       "mv \"%2.tmp\" \"%2\"\nsleep 30\n")
+                                       "/bin/mv \"%2.tmp\" \"%2\"\nexec /bin/sleep 30\n")
                             .arg(name, out));
         }
         const QByteArray oldPath = qgetenv("PATH");

@@ -4,4 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-exec ./build/src/app/kalvane "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: starting Kalvane on a virtual X server (xvfb-run)." >&2
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" ./build/bin/kalvane "$@"
+fi
+exec ./build/bin/kalvane "$@"

@@ -13,7 +13,12 @@ namespace kalvane::test {
 
 UiHarness::UiHarness()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Once per process: the style cannot change after Controls were loaded.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styled);
 }
 
 UiHarness::~UiHarness()
@@ -26,7 +31,8 @@ AppRoot *UiHarness::createRoot()
 {
     if (!m_root) {
         AppRoot::Options options;
-        options.settingsPath = m_stores.settingsPath;
+        // The test's own store: what a test writes later reaches the app too.
+        options.settingsStore = m_stores.settings.get();
         options.secretStore = &m_stores.secrets;
         m_root = std::make_unique<AppRoot>(options);
     }

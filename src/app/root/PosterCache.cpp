@@ -18,7 +18,8 @@ PosterCache::PosterCache(const QString &directory, QObject *parent) : QNetworkDi
 
 QString PosterCache::defaultDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/poster_cache");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/Kalvane/poster_cache");
 }
 
 QIODevice *PosterCache::data(const QUrl &url)

@@ -74,9 +74,33 @@ std::optional<QUrl> guideUrl(const QString &serverURL, const QString &username, 
     return url;
 }
 
+// Leave a core to the user interface.
 int parseThreads()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 8);
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 8);
+}
+
+// Transport error texts may quote the request URL: never show or log the
+// credentials in it.
+QString withoutCredentials(QString text, const QUrl &url, const QString &password)
+{
+    const QString redacted = redactUrl(url);
+    for (const QString &form : {url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString()})
+        text.replace(form, redacted);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(password));
+    for (const QString &secret : {password, encoded})
+        if (secret.size() >= 3)
+            text.replace(secret, QStringLiteral("***"));
+    return text;
+}
+
+// Downloads a crash left behind.
+void removeStaleParts(const QString &dir, const QDateTime &now)
+{
+    const QFileInfoList parts = QDir(dir).entryInfoList({QStringLiteral("download-*.part")}, QDir::Files);
+    for (const QFileInfo &part : parts)
+        if (part.lastModified().secsTo(now) > 24 * 3600)
+            QFile::remove(part.filePath());
 }
 
 } // namespace
@@ -235,6 +259,7 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
     // The body goes to a temporary file beside the cache, so a large guide is
     // never held in memory and a broken download never touches the cache.
     QDir().mkpath(m_cacheDir);
+    removeStaleParts(m_cacheDir, QDateTime::currentDateTimeUtc());
     const QString tempTemplate = QDir(m_cacheDir).exists()
         ? m_cacheDir + QStringLiteral("/download-XXXXXX.part")
         : QDir::tempPath() + QStringLiteral("/kalvane-epg-XXXXXX.part");
@@ -348,7 +373,9 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
         co_return;
     }
     if (netError != QNetworkReply::NoError) {
-        finishWithError(netErrorText, generation);
+        finishWithError(withoutCredentials(netErrorText, url, QUrlQuery(url).queryItemValue(
+                                               QStringLiteral("password"), QUrl::FullyDecoded)),
+                        generation);
         co_return;
     }
     if (status < 200 || status > 299) {

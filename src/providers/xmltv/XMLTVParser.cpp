@@ -672,6 +672,7 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, st
 void readWhole(const QByteArray &data, const XMLTVParser::Limits &limits, const QTimeZone &zone, ChunkOutput *out)
 {
     QXmlStreamReader reader(data);
+    reader.setNamespaceProcessing(false);
     ChunkReader(limits, zone, out).run(reader);
 }
 
@@ -682,6 +683,7 @@ XMLTVParseResult XMLTVParser::parseSequential(QIODevice *device)
     std::vector<std::unique_ptr<ChunkOutput>> outputs;
     outputs.push_back(std::make_unique<ChunkOutput>());
     QXmlStreamReader reader(device);
+    reader.setNamespaceProcessing(false);
     ChunkReader(m_limits, m_fallbackZone, outputs.front().get()).run(reader);
     ChunkOutput &out = *outputs.front();
     const bool notXmltv = out.notXmltv;

@@ -198,9 +198,10 @@ private slots:
 
         f.server.route("/xmltv.php", reply);
         f.clock.advanceSeconds(600);
-        f.load(f.url(), true);
+        f.load(f.url(), true, QStringLiteral("user"), QStringLiteral("s3cret-pw"));
 
         QVERIFY(f.service.error());
+        QVERIFY(!f.service.error()->contains(QStringLiteral("s3cret")));
         if (error != u"*")
             QCOMPARE(*f.service.error(), error);
         QVERIFY(!f.service.isLoading());

@@ -488,7 +488,7 @@ bool isUtf8Name(QStringView encoding)
 
 // Where a slice of the body may end: just after the last top-level element
 // close in `data`, or -1.
-qsizetype lastCut(const QByteArray &data)
+qsizetype lastCut(QByteArrayView data)
 {
     static const QByteArray programmeEnd = QByteArrayLiteral("</programme>");
     static const QByteArray channelEnd = QByteArrayLiteral("</channel>");
@@ -497,7 +497,7 @@ qsizetype lastCut(const QByteArray &data)
     if (p >= 0)
         cut = p + programmeEnd.size();
     // Channels normally come first; look for one only after the last programme.
-    const QByteArrayView tail = QByteArrayView(data).sliced(std::max<qsizetype>(cut, 0));
+    const QByteArrayView tail = data.sliced(std::max<qsizetype>(cut, 0));
     const qsizetype c = tail.lastIndexOf(channelEnd);
     if (c >= 0)
         cut = std::max<qsizetype>(cut, 0) + c + channelEnd.size();
@@ -711,6 +711,7 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
     const qint64 origin = device->pos();
 
     QByteArray pending;
+    qsizetype searched = 0; // bytes of `pending` known to hold no cut
     bool eof = false;
     // The next slice: whole top-level elements, or everything that is left.
     const auto nextSlice = [&](QByteArray *slice, bool *last, bool *oversized) {
@@ -730,13 +731,17 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
                 return;
             }
             if (pending.size() >= kBlockSize) {
-                const qsizetype cut = lastCut(pending);
-                if (cut > 0) {
+                const qsizetype from = std::max<qsizetype>(0, searched - 16);
+                const qsizetype found = lastCut(QByteArrayView(pending).sliced(from));
+                if (found > 0) {
+                    const qsizetype cut = from + found;
                     *slice = pending.left(cut);
                     pending.remove(0, cut);
+                    searched = 0;
                     *last = false;
                     return;
                 }
+                searched = pending.size();
                 if (pending.size() > kMaxElementBytes) {
                     *oversized = true;
                     return;

@@ -185,6 +185,15 @@ QCoro::Task<void> EPGService::loadEPG(QString username, QString password, QStrin
         const qint64 age = m_lastUpdate->secsTo(now);
         if (age < kRecentWindowSeconds) {
             qCDebug(lcEpg).noquote() << QStringLiteral("⚠️ EPG recently loaded (%1s ago), skipping").arg(age);
+            // The published guide is the one asked for: a load of another
+            // server still running must not replace it.
+            if ((m_isLoading || m_activeReply) && m_runningKey != key) {
+                ++m_generation;
+                if (m_activeReply)
+                    m_activeReply->abort();
+                m_runningKey.clear();
+                setLoading(false);
+            }
             co_return;
         }
     }
@@ -321,12 +330,11 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
         }
     });
 
+    const QPointer<QNetworkReply> replyGuard(reply);
     co_await reply;
     totalTimer.stop();
-    if (!self) {
-        reply->deleteLater();
+    if (!self || !replyGuard)
         co_return;
-    }
     if (m_activeReply == reply)
         m_activeReply = nullptr;
 

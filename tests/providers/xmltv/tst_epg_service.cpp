@@ -369,6 +369,17 @@ private slots:
         spin(600);
         QCOMPARE(f.guideIds(), QStringList({"b"}));
         QCOMPARE(f.service.error(), std::nullopt);
+
+        // Back to a server whose guide is already shown while another loads:
+        // the running load is dropped.
+        auto another = f.service.loadEPG("user", "pass", f.url("/a"), true);
+        QVERIFY(f.service.isLoading());
+        f.load(f.url("/b"));
+        QVERIFY(!f.service.isLoading());
+        test::await(std::move(another));
+        spin(600);
+        QCOMPARE(f.guideIds(), QStringList({"b"}));
+        QVERIFY(!f.service.isLoading());
     }
 };
 

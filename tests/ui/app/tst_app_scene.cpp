@@ -10,8 +10,13 @@
 #include "ui/app/Theme.h"
 
 #include <QCoro/QCoroSignal>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 #include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(KalvanePlugin)
 
 using namespace kalvane;
 
@@ -83,6 +88,7 @@ private slots:
     void theme_data();
     void theme();
     void themeFollowsChanges();
+    void colorTextsInQml();
 };
 
 void TestAppScene::cleanup()
@@ -304,6 +310,27 @@ void TestAppScene::themeFollowsChanges()
     QVERIFY(!theme.dark());
     theme.setApplicationAppearance("anything else");
     QCOMPARE(ApplicationAppearance::instance()->mode(), AppearanceMode::system);
+}
+
+void TestAppScene::colorTextsInQml()
+{
+    // The subtitle style screens store colours through this singleton.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Kalvane
+        QtObject {
+            property string written: ColorHex.toHex(Qt.rgba(0, 0, 0, 0.7))
+            property string opaque: ColorHex.toHex("white")
+            property color read: ColorHex.fromHex("#11223344")
+        })", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("written").toString(), QStringLiteral("#000000B2"));
+    QCOMPARE(object->property("opaque").toString(), QStringLiteral("#FFFFFF"));
+    QCOMPARE(object->property("read").value<QColor>(), QColor(0x11, 0x22, 0x33, 0x44));
 }
 
 QTEST_MAIN(TestAppScene)

@@ -226,14 +226,14 @@ QCoro::Task<void> EPGService::loadEPG(QString username, QString password, QStrin
                 applyParsedGuide(std::move(result), kSuffixCache, key);
                 if (isCacheOlderThan(serverURL, kCacheRefreshAgeHours)) {
                     qCDebug(lcEpg) << "🔄 EPG cache older than an hour, refreshing in the background";
-                    downloadAndParse(serverURL, *url, key, generation, true);
+                    downloadAndParse(serverURL, *url, key, generation);
                 }
                 co_return;
             }
             qCDebug(lcEpg) << "⚠️ EPG cache unreadable, downloading:" << result.message;
         }
     }
-    co_await downloadAndParse(serverURL, *url, key, generation, false);
+    co_await downloadAndParse(serverURL, *url, key, generation);
 }
 
 void EPGService::finishWithError(const QString &text, quint64 generation)
@@ -258,11 +258,10 @@ QCoro::Task<XMLTVParseResult> EPGService::parseOffThread(QString path)
     co_return co_await future;
 }
 
-QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QString key, quint64 generation,
-                                               bool background)
+QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QString key, quint64 generation)
 {
     QPointer<EPGService> self(this);
-    if (generation == m_generation && !background)
+    if (generation == m_generation)
         setStatus(kStatusDownloading);
 
     // The body goes to a temporary file beside the cache, so a large guide is
@@ -399,7 +398,7 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
         co_return;
     }
 
-    if (!background)
+    if (generation == m_generation)
         setStatus(kStatusParsing);
     XMLTVParseResult result = co_await parseOffThread(temp->fileName());
     if (!self)

@@ -131,8 +131,7 @@ private:
     bool isCacheOlderThan(const QString &serverURL, double hours) const;
     bool commitToCache(const std::shared_ptr<QTemporaryFile> &temp, const QString &serverURL, qint64 size);
 
-    QCoro::Task<void> downloadAndParse(QString serverURL, QUrl url, QString key, quint64 generation,
-                                       bool background);
+    QCoro::Task<void> downloadAndParse(QString serverURL, QUrl url, QString key, quint64 generation);
     QCoro::Task<XMLTVParseResult> parseOffThread(QString path);
     void applyParsedGuide(XMLTVParseResult &&result, const QString &suffix, const QString &key);
     void finishWithError(const QString &text, quint64 generation);

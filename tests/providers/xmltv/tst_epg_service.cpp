@@ -225,9 +225,14 @@ private slots:
         QTest::addColumn<QString>("firstGuide");
         QTest::addColumn<QString>("finalGuide");
         QTest::addColumn<int>("requests");
-        QTest::newRow("30 minutes: cache only") << 30 << "cached" << "cached" << 0;
-        QTest::newRow("2 hours: cache, then refreshed") << 120 << "cached" << "fresh" << 1;
-        QTest::newRow("13 hours: downloaded") << 13 * 60 << "fresh" << "fresh" << 1;
+        QTest::addColumn<QString>("firstStatus");
+        QTest::addColumn<QString>("finalStatus");
+        QTest::newRow("30 minutes: cache only")
+            << 30 << "cached" << "cached" << 0 << "Učitano 1 kanala (cache)" << "Učitano 1 kanala (cache)";
+        QTest::newRow("2 hours: cache, then refreshed")
+            << 120 << "cached" << "fresh" << 1 << "Preuzimam podatke..." << "Učitano 1 kanala";
+        QTest::newRow("13 hours: downloaded")
+            << 13 * 60 << "fresh" << "fresh" << 1 << "Učitano 1 kanala" << "Učitano 1 kanala";
     }
 
     void cacheAge()
@@ -236,6 +241,8 @@ private slots:
         QFETCH(QString, firstGuide);
         QFETCH(QString, finalGuide);
         QFETCH(int, requests);
+        QFETCH(QString, firstStatus);
+        QFETCH(QString, finalStatus);
         Fixture f;
         f.server.route("/xmltv.php", Reply::text(guideWith("fresh"), "application/xml"));
         seedCache(f.service, f.url(), guideWith("cached"), kNow.addSecs(-60 * ageMinutes));
@@ -243,14 +250,14 @@ private slots:
         f.load(f.url());
         QCOMPARE(f.guideIds(), QStringList({firstGuide}));
         QVERIFY(f.service.isReady());
-        QCOMPARE(f.service.loadingStatus(),
-                 firstGuide == u"cached" ? QStringLiteral("Učitano 1 kanala (cache)") : QStringLiteral("Učitano 1 kanala"));
+        QCOMPARE(f.service.loadingStatus(), firstStatus);
 
         QTRY_COMPARE(f.guideIds(), QStringList({finalGuide}));
         spin(100);
         QCOMPARE(f.server.requestCount(), requests);
         QCOMPARE(f.guideIds(), QStringList({finalGuide}));
         QVERIFY(!f.service.isLoading());
+        QCOMPARE(f.service.loadingStatus(), finalStatus);
         if (requests > 0)
             QCOMPARE(fileBytes(f.service.cacheFilePath(f.url(), ".xml")), guideWith("fresh"));
     }

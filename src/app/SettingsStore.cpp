@@ -80,8 +80,11 @@ SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
         const bool readable = readJson(file, probe);
         file.close();
         if (!readable) {
-            m_backupPath = filePath + QStringLiteral(".unreadable-")
+            const QString stem = filePath + QStringLiteral(".unreadable-")
                 + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            m_backupPath = stem;
+            for (int n = 2; QFile::exists(m_backupPath); ++n)
+                m_backupPath = stem + QStringLiteral("-%1").arg(n);
             // Keep the bad file whole; without a copy the store must not
             // overwrite it.
             if (!QFile::rename(filePath, m_backupPath)

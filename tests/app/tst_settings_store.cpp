@@ -183,6 +183,15 @@ void TestSettingsStore::unreadableFile()
     store.setValue("appLanguage", QStringLiteral("en"));
     QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().value("appLanguage"), QJsonValue("en"));
     QCOMPARE(readFile(backup), contents);
+
+    // A second bad file in the same second gets a backup of its own.
+    const QByteArray second = contents + "second";
+    writeFile(path, second);
+    SettingsStore again(path);
+    QVERIFY(!again.recoveredBackupPath().isEmpty());
+    QVERIFY(again.recoveredBackupPath() != backup);
+    QCOMPARE(readFile(again.recoveredBackupPath()), second);
+    QCOMPARE(readFile(backup), contents);
 }
 
 void TestSettingsStore::keepUnreadableValue()

@@ -13,6 +13,8 @@ namespace kalvane {
 AppController::AppController(ServerManager *servers, SettingsStore *store, QObject *parent)
     : QObject(parent), m_servers(servers), m_store(store)
 {
+    if (m_store)
+        m_settingsBackupPath = m_store->recoveredBackupPath();
     if (m_servers) {
         connect(m_servers, &ServerManager::hasConnectedServerChanged, this, &AppController::showsMainViewChanged);
         connect(m_servers, &ServerManager::showingServerSelectionChanged, this, &AppController::showsMainViewChanged);
@@ -31,6 +33,14 @@ AppController *AppController::create(QQmlEngine *, QJSEngine *)
 bool AppController::showsMainView() const
 {
     return m_servers && m_servers->hasConnectedServer() && !m_servers->showingServerSelection();
+}
+
+void AppController::dismissSettingsNotice()
+{
+    if (m_settingsBackupPath.isEmpty())
+        return;
+    m_settingsBackupPath.clear();
+    emit settingsBackupPathChanged();
 }
 
 void AppController::firstAppearance()

@@ -21,12 +21,17 @@ class AppController : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool isInitializing READ isInitializing NOTIFY isInitializingChanged)
     Q_PROPERTY(bool showsMainView READ showsMainView NOTIFY showsMainViewChanged)
+    // Where an unreadable settings file was kept at start; empty when none
+    // or once the user has dismissed the notice.
+    Q_PROPERTY(QString settingsBackupPath READ settingsBackupPath NOTIFY settingsBackupPathChanged)
 public:
     AppController(ServerManager *servers, SettingsStore *store, QObject *parent = nullptr);
     static AppController *create(QQmlEngine *, QJSEngine *);
 
     bool isInitializing() const { return m_initializing; }
     bool showsMainView() const;
+    QString settingsBackupPath() const { return m_settingsBackupPath; }
+    Q_INVOKABLE void dismissSettingsNotice();
 
     // How long the splash stays; tests shorten it.
     void setSplashDuration(int ms) { m_splashMs = ms; }
@@ -38,6 +43,7 @@ public:
 signals:
     void isInitializingChanged();
     void showsMainViewChanged();
+    void settingsBackupPathChanged();
 
 private:
     void applyAppearance();
@@ -48,6 +54,7 @@ private:
     bool m_initializing = true;
     int m_splashMs = 500;
     int m_autoConnectStarts = 0;
+    QString m_settingsBackupPath;
 };
 
 } // namespace kalvane

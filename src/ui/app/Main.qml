@@ -25,6 +25,38 @@ ApplicationWindow {
             NumberAnimation { id: fadeIn; target: rootScreen; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.InOutQuad }
         }
 
+        // An unreadable settings file was set aside: say so once.
+        Rectangle {
+            objectName: "settingsNotice"
+            visible: !App.isInitializing && App.settingsBackupPath.length > 0
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+            height: noticeRow.implicitHeight + 20
+            radius: 10
+            color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.92)
+            z: 1
+
+            Row {
+                id: noticeRow
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 14 }
+                spacing: 12
+                Text {
+                    width: parent.width - okButton.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Lang.revision, Lang.format("app.settings_recovered", [App.settingsBackupPath])
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "black"
+                    font.pixelSize: 13
+                }
+                Button {
+                    id: okButton
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Lang.revision, Lang.localized("general.ok")
+                    onClicked: App.dismissSettingsNotice()
+                }
+            }
+        }
+
         Splash {
             objectName: "splash"
             anchors.fill: parent

@@ -83,6 +83,7 @@ private slots:
     void rootScreen_data();
     void rootScreen();
     void splashDoesNotReturn();
+    void unreadableSettingsNotice();
     void appearanceMode_data();
     void appearanceMode();
     void theme_data();
@@ -222,6 +223,30 @@ void TestAppScene::splashDoesNotReturn()
     QTest::qWait(50);
     QVERIFY(!app.isInitializing());
     QCOMPARE(initializing.count(), 1);
+}
+
+void TestAppScene::unreadableSettingsNotice()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"appTheme\": ");
+    }
+    SettingsStore store(path);
+    AppController app(nullptr, &store);
+    QVERIFY(!app.settingsBackupPath().isEmpty());
+    QCOMPARE(app.settingsBackupPath(), store.recoveredBackupPath());
+    QVERIFY(QFile::exists(app.settingsBackupPath()));
+
+    QSignalSpy changed(&app, &AppController::settingsBackupPathChanged);
+    app.dismissSettingsNotice();
+    QVERIFY(app.settingsBackupPath().isEmpty());
+    QCOMPARE(changed.count(), 1);
+
+    test::TempStores clean;
+    QVERIFY(AppController(nullptr, clean.settings.get()).settingsBackupPath().isEmpty());
 }
 
 void TestAppScene::appearanceMode_data()

@@ -305,11 +305,11 @@ private:
             switch (target) {
             case TextTarget::title:
                 if (m_title.isEmpty())
-                    m_title = internTitle(takeText());
+                    m_title = intern(m_titles, takeText());
                 break;
             case TextTarget::desc:
                 if (m_desc.isEmpty())
-                    m_desc = takeText();
+                    m_desc = intern(m_descriptions, takeText());
                 break;
             case TextTarget::category:
                 if (const QString text = takeText(); !text.isEmpty())
@@ -373,15 +373,18 @@ private:
         return *it;
     }
 
-    // Titles repeat (news, series, reruns): keep one copy of each.
-    QString internTitle(QString text)
+    // Titles and descriptions repeat (news, series, reruns): keep one copy
+    // of each within a slice.
+    static QString intern(QHash<QString, QString> &table, QString text)
     {
-        auto it = m_titles.constFind(text);
-        if (it != m_titles.constEnd())
+        if (text.isEmpty())
+            return text;
+        auto it = table.constFind(text);
+        if (it != table.constEnd())
             return *it;
-        if (m_titles.size() >= 16384)
-            m_titles.clear();
-        m_titles.insert(text, text);
+        if (table.size() >= 16384)
+            table.clear();
+        table.insert(text, text);
         return text;
     }
 
@@ -446,6 +449,7 @@ private:
     QHash<QString, QString> m_channelIds;
     QHash<QString, QString> m_categories;
     QHash<QString, QString> m_titles;
+    QHash<QString, QString> m_descriptions;
     QHash<QString, std::optional<QUrl>> m_icons;
     QList<EPGProgram> *m_currentList = nullptr;
     QString m_currentListChannel;

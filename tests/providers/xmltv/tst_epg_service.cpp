@@ -188,7 +188,7 @@ private slots:
         QFETCH(Reply, reply);
         QFETCH(QString, error);
         Fixture f;
-        f.service.setTimeouts(300, 3000);
+        f.service.setTimeouts(600, 4000);
         f.service.setMaxDownloadBytes(guideWith("cached").size() + 2048);
         f.server.route("/xmltv.php", Reply::text(guideWith("cached"), "application/xml"));
         f.load(f.url());

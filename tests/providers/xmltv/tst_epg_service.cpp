@@ -166,6 +166,8 @@ private slots:
         stalled.stall = true;
         Reply stalledMidway = Reply::text(good, "application/xml");
         stalledMidway.stallAfter = good.size() / 2;
+        Reply trickle = Reply::text(good, "application/xml");
+        trickle.bytesPerSecond = 100;
         QTest::newRow("HTML 404") << Reply::html(readData("error_page.html"), 404) << "EPG server error (HTTP 404)";
         QTest::newRow("HTML page with 200") << Reply::html(readData("error_page.html")) << "Invalid EPG data";
         QTest::newRow("JSON 500") << Reply::json("{\"error\":1}", 500) << "EPG server error (HTTP 500)";
@@ -173,6 +175,7 @@ private slots:
         QTest::newRow("truncated") << truncated << "*";
         QTest::newRow("no answer") << stalled << "EPG download timed out";
         QTest::newRow("stalls midway") << stalledMidway << "EPG download timed out";
+        QTest::newRow("too slow overall") << trickle << "EPG download timed out";
         QTest::newRow("hostile document")
             << Reply::text("<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                            "<tv><programme start=\"20260301100000\" stop=\"20260301110000\" channel=\"x\">"
@@ -188,7 +191,7 @@ private slots:
         QFETCH(Reply, reply);
         QFETCH(QString, error);
         Fixture f;
-        f.service.setTimeouts(600, 4000);
+        f.service.setTimeouts(600, 2000);
         f.service.setMaxDownloadBytes(guideWith("cached").size() + 2048);
         f.server.route("/xmltv.php", Reply::text(guideWith("cached"), "application/xml"));
         f.load(f.url());

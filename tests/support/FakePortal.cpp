@@ -183,7 +183,7 @@ Reply FakePortal::dispatch(const RecordedRequest &request)
 
     if (type == QLatin1String("stb") && action == QLatin1String("get_profile"))
         return js(QJsonObject{{"id", 1}, {"name", "Living room"}, {"status", 0}});
-    if (action == QLatin1String("get_ordered_list") && m_catalogues.contains(type))
+    if (action == QLatin1String("get_ordered_list"))
         return catalogueReply(request);
     return js(QJsonArray());
 }

@@ -224,7 +224,7 @@ QCoro::Task<QString> StalkerAPI::authenticateImpl(QString mac, QString portalURL
     const QString portal = withoutTrailingSlash(portalURL);
 
     if (!forceRefresh && tokenFresh() && sessionMatches(portal, *normalizedMac))
-        co_return *m_token;
+        co_return QString(*m_token); // a copy: co_return moves from what it is given
 
     const quint64 attempt = ++m_authAttempts;
     for (const QString &path : handshakePaths) {
@@ -243,7 +243,7 @@ QCoro::Task<QString> StalkerAPI::authenticateImpl(QString mac, QString portalURL
         }
         // A sign-in started later has finished first; its session stands.
         if (m_token && sessionMatches(portal, *normalizedMac))
-            co_return *m_token;
+            co_return QString(*m_token); // a copy: co_return moves from what it is given
         throw StalkerAPIError(Kind::authFailed);
     }
     qCDebug(lcStalker).noquote() << "[StalkerAPI] ❌ no handshake path answered";
@@ -280,7 +280,7 @@ QCoro::Task<QString> StalkerAPI::validTokenImpl(QString mac)
     if (!normalizedMac)
         throw StalkerAPIError(Kind::authFailed);
     if (tokenFresh() && m_cachedMac == *normalizedMac)
-        co_return *m_token;
+        co_return QString(*m_token); // a copy: co_return moves from what it is given
     if (m_cachedPortalURL)
         co_return co_await authenticate(*normalizedMac, *m_cachedPortalURL, true);
     throw StalkerAPIError(Kind::authFailed);
@@ -337,7 +337,7 @@ QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchTable(Table table, QString
 QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::tableFor(Table table, Session session)
 {
     if (isCurrent(session) && !tableField(table).isEmpty())
-        co_return tableField(table);
+        co_return CategoryMap(tableField(table)); // a copy, the table stays
 
     QString url = session.portal;
     switch (table) {
@@ -548,6 +548,59 @@ QCoro::Task<void> StalkerAPI::loadAllMoviesProgressivelyImpl(QString mac, std::o
                            std::move(sink));
 }
 
+QString StalkerAPI::cataloguePageUrl(bool channels, const Session &s, int page)
+{
+    const QString p = QString::number(page);
+    if (channels)
+        return s.portal + s.apiPath + QLatin1String("?type=itv&action=get_ordered_list&p=") + p
+               + QLatin1String("&limit=100&JsHttpRequest=1-xml");
+    return s.portal + QLatin1String("/server/load.php?type=vod&action=get_ordered_list&p=") + p
+           + QLatin1String("&limit=100&JsHttpRequest=1-xml");
+}
+
+QCoro::Task<StalkerAPI::PageAttempt> StalkerAPI::loadPage(bool channels, Session session, int page)
+{
+    PageAttempt attempt;
+    attempt.session = session;
+    // A long load outlives the token: renew it before the portal refuses it.
+    if (ageSeconds(session.timestamp) > tokenTTLSeconds) {
+        try {
+            const Session renewed = co_await refreshSession(session, false);
+            attempt.session = renewed;
+        } catch (const Error &e) {
+            attempt.failure = e.description();
+        }
+        if (attempt.failure)
+            co_return attempt;
+    }
+
+    const QString url = cataloguePageUrl(channels, attempt.session, page);
+    const PageResult first = co_await fetchCataloguePage(url, attempt.session);
+    if (first.status == PageResult::Status::ok) {
+        attempt.result = first;
+        co_return attempt;
+    }
+
+    // Once per page: sign in afresh (an expired token reads like this) and ask again.
+    qCDebug(lcStalker).noquote() << "[StalkerAPI] ⚠️ page" << page << "unreadable, signing in again";
+    bool renewed = false;
+    try {
+        const Session fresh = co_await refreshSession(attempt.session, true);
+        attempt.session = fresh;
+        renewed = true;
+    } catch (const Error &e) {
+        attempt.failure = e.description();
+    }
+    if (!renewed)
+        co_return attempt;
+    const QString retryUrl = cataloguePageUrl(channels, attempt.session, page);
+    const PageResult second = co_await fetchCataloguePage(retryUrl, attempt.session);
+    if (second.status != PageResult::Status::ok)
+        attempt.failure = second.error;
+    attempt.result = second;
+    co_return attempt;
+}
+
 QCoro::Task<void> StalkerAPI::loadCatalogue(LoadingProgress::ContentType type, QString mac,
                                             std::optional<QString> portalURL, CatalogueSink sink)
 {
@@ -567,51 +620,18 @@ QCoro::Task<void> StalkerAPI::loadCatalogue(LoadingProgress::ContentType type, Q
     const QString totalPath = channels ? session.apiPath : stalker::defaultApiPath;
     const int total = co_await fetchTotalItems(totalType, session.portal, totalPath, session.mac, session.token);
 
-    auto pageUrl = [channels](const Session &s, int page) {
-        const QString p = QString::number(page);
-        if (channels)
-            return s.portal + s.apiPath + QLatin1String("?type=itv&action=get_ordered_list&p=") + p
-                   + QLatin1String("&limit=100&JsHttpRequest=1-xml");
-        return s.portal + QLatin1String("/server/load.php?type=vod&action=get_ordered_list&p=") + p
-               + QLatin1String("&limit=100&JsHttpRequest=1-xml");
-    };
-
     int page = 1;
     std::optional<QString> failure;
     QPointer<StalkerAPI> self(this);
+    PageAttempt attempt;
     while (true) {
-        // A long load outlives the token: renew it before the portal refuses it.
-        if (ageSeconds(session.timestamp) > tokenTTLSeconds) {
-            try {
-                session = co_await refreshSession(session, false);
-            } catch (const Error &e) {
-                failure = e.description();
-            }
-            if (failure)
-                break;
+        attempt = co_await loadPage(channels, session, page);
+        session = attempt.session;
+        if (attempt.failure) {
+            failure = attempt.failure;
+            break;
         }
-
-        const QString url = pageUrl(session, page);
-        PageResult result = co_await fetchCataloguePage(url, session);
-        if (result.status != PageResult::Status::ok) {
-            // Once per page: sign in afresh (an expired token reads like this) and ask again.
-            qCDebug(lcStalker).noquote() << "[StalkerAPI] ⚠️ page" << page << "unreadable, signing in again";
-            bool renewed = false;
-            try {
-                session = co_await refreshSession(session, true);
-                renewed = true;
-            } catch (const Error &e) {
-                failure = e.description();
-            }
-            if (!renewed)
-                break;
-            const QString retryUrl = pageUrl(session, page);
-            result = co_await fetchCataloguePage(retryUrl, session);
-            if (result.status != PageResult::Status::ok) {
-                failure = result.error;
-                break;
-            }
-        }
+        const PageResult &result = attempt.result;
         if (result.items.isEmpty())
             break;
 

@@ -194,6 +194,7 @@ private:
     struct EpisodeRequest;
     struct PageResult;
     struct CatalogueSink;
+    struct PageAttempt;
     enum class Table { genres, vod, series };
 
     QCoro::Task<QString> authenticateImpl(QString mac, QString portalURL, bool forceRefresh);
@@ -228,6 +229,8 @@ private:
     QCoro::Task<CategoryMap> tableFor(Table table, Session session);
     QCoro::Task<PageResult> fetchCataloguePage(QString url, Session session);
     QCoro::Task<Session> refreshSession(Session session, bool force);
+    QCoro::Task<PageAttempt> loadPage(bool channels, Session session, int page);
+    static QString cataloguePageUrl(bool channels, const Session &s, int page);
     QCoro::Task<void> loadCatalogue(LoadingProgress::ContentType type, QString mac, std::optional<QString> portalURL,
                                     CatalogueSink sink);
 

@@ -53,6 +53,14 @@ struct StalkerAPI::PageResult
     QString error; // description when not ok
 };
 
+// One page as a load got it, with the session it ended up using.
+struct StalkerAPI::PageAttempt
+{
+    PageResult result;
+    Session session;
+    std::optional<QString> failure;
+};
+
 // Where a catalogue load puts its pages.
 struct StalkerAPI::CatalogueSink
 {

@@ -193,6 +193,8 @@ private slots:
         const QString token = await(h.api.authenticate(mac, h.portal.url() + "/", force));
         QCOMPARE(h.portal.requests("stb", "handshake").size(), newHandshakes);
         QCOMPARE(token, newHandshakes ? QStringLiteral("token-2") : QStringLiteral("token-1"));
+        // Handing out the token leaves the session holding it.
+        QCOMPARE(h.api.token(), std::optional<QString>(token));
     }
 
     void validTokenRenewsOnTheCachedPortal()
@@ -264,7 +266,8 @@ private slots:
         QCOMPARE(QString::fromLatin1(requests[0].target), expectedTarget);
         QCOMPARE(frameHeaders(requests[0]), expectedFrame(testMac.toLatin1(), "token-1"));
 
-        // Served from the table afterwards.
+        // Served from the table afterwards, as often as asked.
+        QCOMPARE(await(fetch()), expected);
         QCOMPARE(await(fetch()), expected);
         QCOMPARE(h.portal.server().requestCount(), 1);
     }

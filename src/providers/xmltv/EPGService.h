@@ -145,7 +145,7 @@ private:
     QNetworkAccessManager *m_nam;
     int m_inactivityTimeoutMs = 120000;
     int m_totalTimeoutMs = 300000;
-    qint64 m_maxDownloadBytes = qint64(4) * 1024 * 1024 * 1024;
+    qint64 m_maxDownloadBytes = qint64(2) * 1024 * 1024 * 1024; // twice the largest guides seen
 
     quint64 m_generation = 0;
     QString m_runningKey;         // server + account of the running load

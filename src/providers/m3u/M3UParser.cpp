@@ -339,18 +339,24 @@ QList<Channel> M3UParser::parseUtf8(QByteArrayView utf8) const
 
 QCoro::Task<QList<Channel>> M3UParser::parseContentAsync(QString text) const
 {
-    co_return co_await runInBackground([text = std::move(text)]() { return M3UParser().parseContent(text); });
+    auto job = [text]() { return M3UParser().parseContent(text); };
+    text.clear();
+    co_return co_await runInBackground(std::move(job));
 }
 
 QCoro::Task<QList<Channel>> M3UParser::parse(QUrl url) const
 {
     NetworkManager *network = m_network ? m_network : NetworkManager::shared();
     HttpReply reply = co_await network->get(url);
-    QList<Channel> channels = co_await runInBackground([body = std::move(reply.body)]() {
+    // The job is a named local: GCC 12 mishandles lambda temporaries that
+    // live across a co_await.
+    auto job = [body = reply.body]() {
         if (!isValidUtf8(body))
             throw M3UError::invalidEncoding();
         return M3UParser().parseUtf8(body);
-    });
+    };
+    reply.body.clear();
+    QList<Channel> channels = co_await runInBackground(std::move(job));
     qCDebug(lcM3U).noquote() << "📊 Playlist channels:" << channels.size() << "from" << redactUrl(url);
     co_return channels;
 }

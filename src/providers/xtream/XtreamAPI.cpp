@@ -447,11 +447,14 @@ QCoro::Task<XtreamAPI::CategoryMap> fetchCategories(NetworkManager *network, QUr
 {
     try {
         const HttpReply reply = co_await network->get(url);
-        co_return co_await runInBackground([body = reply.body]() {
+        // Jobs are named locals: GCC 12 mishandles lambda temporaries that
+        // live across a co_await.
+        auto job = [body = reply.body]() {
             if (errorReply(body))
                 return XtreamAPI::CategoryMap();
             return categoryMap(decodeCategories(body));
-        });
+        };
+        co_return co_await runInBackground(std::move(job));
     } catch (const Error &e) {
         qCDebug(lcXtream).noquote() << "❌ Categories failed:" << e.description();
     }
@@ -516,8 +519,8 @@ QCoro::Task<QList<Channel>> XtreamAPI::fetchLiveStreams(QString username, QStrin
     const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_live_streams"));
     const HttpReply reply = co_await network()->get(url);
     const EncodedAccount account = encodedAccount(username, password, serverURL);
-    QList<Channel> channels = co_await runInBackground(
-        [body = reply.body, categories, account]() { return channelsFromBody(body, categories, account); });
+    auto job = [body = reply.body, categories, account]() { return channelsFromBody(body, categories, account); };
+    QList<Channel> channels = co_await runInBackground(std::move(job));
     qCDebug(lcXtream).noquote() << "📊 Live channels:" << channels.size();
     co_return channels;
 }
@@ -528,8 +531,8 @@ QCoro::Task<QList<Movie>> XtreamAPI::fetchVODStreams(QString username, QString p
     const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_vod_streams"));
     const HttpReply reply = co_await network()->get(url);
     const EncodedAccount account = encodedAccount(username, password, serverURL);
-    QList<Movie> movies = co_await runInBackground(
-        [body = reply.body, categories, account]() { return moviesFromBody(body, categories, account); });
+    auto job = [body = reply.body, categories, account]() { return moviesFromBody(body, categories, account); };
+    QList<Movie> movies = co_await runInBackground(std::move(job));
     qCDebug(lcXtream).noquote() << "📊 Movies:" << movies.size();
     co_return movies;
 }
@@ -538,11 +541,12 @@ QCoro::Task<QList<Series>> XtreamAPI::fetchSeries(QString username, QString pass
 {
     const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_series"));
     const HttpReply reply = co_await network()->get(url);
-    QList<SeriesData> list = co_await runInBackground([body = reply.body]() {
+    auto job = [body = reply.body]() {
         if (auto error = errorReply(body))
             throw APIError::serverError(*error);
         return decodeSeriesList(body);
-    });
+    };
+    QList<SeriesData> list = co_await runInBackground(std::move(job));
     const CategoryMap categories = co_await fetchSeriesCategories(username, password, serverURL);
     QList<Series> series;
     series.reserve(list.size());
@@ -559,11 +563,12 @@ QCoro::Task<QList<Season>> XtreamAPI::fetchSeriesInfo(qint64 seriesId, QString u
                                 QStringLiteral("&action=get_series_info&series_id=") + QString::number(seriesId));
     const HttpReply reply = co_await network()->get(url);
     const EncodedAccount account = encodedAccount(username, password, serverURL);
-    co_return co_await runInBackground([body = reply.body, account]() {
+    auto job = [body = reply.body, account]() {
         if (auto error = errorReply(body))
             throw APIError::serverError(*error);
         return convertSeasons(decodeSeriesInfo(body), account);
-    });
+    };
+    co_return co_await runInBackground(std::move(job));
 }
 
 QCoro::Task<std::optional<VodEnrichment>> XtreamAPI::fetchVodInfo(QString vodId, QString username, QString password,

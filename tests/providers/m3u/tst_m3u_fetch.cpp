@@ -1,0 +1,119 @@
+#include "providers/http/NetworkError.h"
+#include "providers/http/NetworkManager.h"
+#include "providers/m3u/M3UParser.h"
+#include "support/FixtureServer.h"
+#include "support/TestUtil.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+const QByteArray kPlaylist = "#EXTM3U\n#EXTINF:-1 group-title=\"Vijesti\",HRT 4\nhttp://s/hrt4.m3u8\n"
+                             "#EXTINF:-1,N1\nhttp://s/n1.m3u8\n";
+}
+
+class TestM3UFetch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void fetchesOverHttp();
+    void errorPageGivesNoChannels();
+    void notUtf8();
+    void transportFailures_data();
+    void transportFailures();
+    void readsFiles();
+
+private:
+    FixtureServer *m_server = nullptr;
+    QNetworkAccessManager m_nam;
+    NetworkManager *m_net = nullptr;
+};
+
+void TestM3UFetch::init()
+{
+    delete m_server;
+    m_server = new FixtureServer(this);
+    QVERIFY(m_server->listen());
+    delete m_net;
+    m_net = new NetworkManager(&m_nam);
+    m_net->setTimeoutMs(300);
+}
+
+void TestM3UFetch::fetchesOverHttp()
+{
+    m_server->route("/get.php", Reply::text(kPlaylist, "audio/x-mpegurl"));
+    M3UParser parser(m_net);
+    const QList<Channel> channels =
+        await(parser.parse(m_server->url("/get.php?username=a&password=b%26c&type=m3u_plus")));
+    QCOMPARE(channels.size(), 2);
+    QCOMPARE(channels[0].name, "HRT 4");
+    QCOMPARE(channels[0].category, "Vijesti");
+    QCOMPARE(channels[1].streamURL, QUrl("http://s/n1.m3u8"));
+    const RecordedRequest req = m_server->lastRequest();
+    QCOMPARE(req.method, QByteArray("GET"));
+    QCOMPARE(req.target, QByteArray("/get.php?username=a&password=b%26c&type=m3u_plus"));
+}
+
+void TestM3UFetch::errorPageGivesNoChannels()
+{
+    m_server->route("/p.m3u", Reply::html("<html><body>Not found</body></html>", 404));
+    QVERIFY(await(M3UParser(m_net).parse(m_server->url("/p.m3u"))).isEmpty());
+}
+
+void TestM3UFetch::notUtf8()
+{
+    m_server->route("/p.m3u", Reply::text("#EXTM3U\n#EXTINF:-1,HRT \xA9port\nhttp://s/1\n"));
+    try {
+        await(M3UParser(m_net).parse(m_server->url("/p.m3u")));
+        QFAIL("expected invalidEncoding");
+    } catch (const M3UError &e) {
+        QCOMPARE(e.kind(), M3UError::Kind::invalidEncoding);
+        QCOMPARE(e.description(), "Could not decode M3U file. Invalid text encoding.");
+    }
+}
+
+void TestM3UFetch::transportFailures_data()
+{
+    QTest::addColumn<bool>("stall");
+    QTest::newRow("stall") << true;
+    QTest::newRow("truncated") << false;
+}
+
+void TestM3UFetch::transportFailures()
+{
+    QFETCH(bool, stall);
+    Reply reply = Reply::text(kPlaylist);
+    if (stall)
+        reply.stallAfter = 10;
+    else
+        reply.truncateAfter = 30;
+    m_server->route("/p.m3u", reply);
+    // A half playlist must not read as a shorter one.
+    QVERIFY_THROWS_EXCEPTION(NetworkError, await(M3UParser(m_net).parse(m_server->url("/p.m3u")), 5000));
+}
+
+void TestM3UFetch::readsFiles()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("list.m3u"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kPlaylist);
+    file.close();
+    M3UParser parser(m_net);
+    QCOMPARE(await(parser.parse(QUrl::fromLocalFile(file.fileName()))).size(), 2);
+    try {
+        await(parser.parse(QUrl::fromLocalFile(dir.filePath("missing.m3u"))));
+        QFAIL("expected a file error");
+    } catch (const NetworkError &e) {
+        QCOMPARE(e.kind(), NetworkError::Kind::fileNotFound);
+    }
+    QCOMPARE(m_server->requestCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestM3UFetch)
+#include "tst_m3u_fetch.moc"

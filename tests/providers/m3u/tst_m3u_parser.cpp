@@ -1,0 +1,229 @@
+#include "providers/m3u/M3UParser.h"
+
+#include <QSet>
+#include <QtTest/QTest>
+
+using namespace kalvane;
+
+namespace {
+
+// One channel as "name|group|logo|tvg-id|url"; absent values are "-".
+QString summary(const Channel &c)
+{
+    return QStringList{c.name, c.category, c.logoURL ? c.logoURL->toString() : QStringLiteral("-"),
+                       c.epgId.value_or(QStringLiteral("-")), c.streamURL.toString()}
+        .join(QLatin1Char('|'));
+}
+
+QStringList summaries(const QList<Channel> &channels)
+{
+    QStringList out;
+    for (const auto &c : channels)
+        out << summary(c);
+    return out;
+}
+
+} // namespace
+
+class TestM3UParser : public QObject
+{
+    Q_OBJECT
+private slots:
+    void playlists_data();
+    void playlists();
+    void channelFields();
+    void lineEndingsAgree();
+    void extInf_data();
+    void extInf();
+    void extractAttribute_data();
+    void extractAttribute();
+    void utf8Validation_data();
+    void utf8Validation();
+    void errorTexts();
+};
+
+void TestM3UParser::playlists_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("two entries")
+        << "#EXTM3U x-tvg-url=\"http://g/epg.xml\"\n"
+           "#EXTINF:-1 tvg-id=\"hrt1.hr\" tvg-name=\"HRT 1\" tvg-logo=\"http://l/hrt1.png\" group-title=\"HR\",HRT 1 HD\n"
+           "http://s/live/1.ts\n"
+           "#EXTINF:-1,Plain\n"
+           "https://s/2.m3u8\n"
+        << QStringList{"HRT 1 HD|HR|http://l/hrt1.png|hrt1.hr|http://s/live/1.ts",
+                       "Plain|Uncategorized|-|-|https://s/2.m3u8"};
+    QTest::newRow("title with commas keeps them")
+        << "#EXTINF:-1 group-title=\"News\",News, Sports\nhttp://s/1\n"
+        << QStringList{"News, Sports|News|-|-|http://s/1"};
+    QTest::newRow("comma inside a quoted attribute")
+        << "#EXTINF:-1 group-title=\"Film, Serije\" tvg-name=\"A,B\",Kino 1\nhttp://s/1\n"
+        << QStringList{"Kino 1|Film, Serije|-|-|http://s/1"};
+    QTest::newRow("later header line skipped, directives between")
+        << "#EXTM3U\n#EXTINF:-1,A\n#EXTVLCOPT:http-user-agent=x\n#EXTGRP:G\n#EXTM3U again\nrtsp://s/a\n"
+        << QStringList{"A|Uncategorized|-|-|rtsp://s/a"};
+    QTest::newRow("url without entry ignored, second entry wins")
+        << "http://s/orphan\n#EXTINF:-1,First\n#EXTINF:-1,Second\nhttp://s/1\nhttp://s/2\n"
+        << QStringList{"Second|Uncategorized|-|-|http://s/1"};
+    QTest::newRow("other schemes keep the entry pending")
+        << "#EXTINF:-1,A\nudp://@239.0.0.1:1234\nHTTP://S/UPPER\nrelative/path.ts\nrtmp://s/a\n"
+        << QStringList{"A|Uncategorized|-|-|rtmp://s/a"};
+    QTest::newRow("single quotes and capital names")
+        << "#EXTINF:-1 GROUP-TITLE='Sport' TVG-ID='s1',S\nhttp://s/1\n"
+        << QStringList{"S|Sport|-|s1|http://s/1"};
+    QTest::newRow("empty group and double quotes win")
+        << "#EXTINF:-1 group-title=\"\" tvg-id='b' tvg-id=\"a\",S\nhttp://s/1\n"
+        << QStringList{"S|Uncategorized|-|a|http://s/1"};
+    QTest::newRow("blank title falls back to tvg-name")
+        << "#EXTINF:-1 tvg-name=\"Named\",   \nhttp://s/1\n#EXTINF:-1\nhttp://s/2\n"
+        << QStringList{"Named|Uncategorized|-|-|http://s/1", "Unknown|Uncategorized|-|-|http://s/2"};
+    QTest::newRow("bad logo leaves it absent")
+        << "#EXTINF:-1 tvg-logo=\"http://h:99999999/x.png\",L\nhttp://s/1\n"
+        << QStringList{"L|Uncategorized|-|-|http://s/1"};
+    QTest::newRow("bad stream url drops the entry")
+        << "#EXTINF:-1,Bad\nhttp://h:99999999/x\nhttp://s/after\n"
+        << QStringList{};
+    QTest::newRow("unicode blanks and line separators")
+        << QString::fromUtf8("#EXTINF:-1,\u00a0Unicode\u3000\u2028http://s/1\u0085#EXTINF:-1,Next\u2029http://s/2")
+        << QStringList{"Unicode|Uncategorized|-|-|http://s/1", "Next|Uncategorized|-|-|http://s/2"};
+    QTest::newRow("byte-order mark") << QString::fromUtf8("\ufeff#EXTINF:-1,A\nhttp://s/1")
+                                     << QStringList{"A|Uncategorized|-|-|http://s/1"};
+    QTest::newRow("non-ascii title") << QString::fromUtf8("#EXTINF:-1,Šport Čakovec ž\nhttp://s/1")
+                                     << QStringList{QString::fromUtf8("Šport Čakovec ž|Uncategorized|-|-|http://s/1")};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("html error page") << "<html><body>403 Forbidden</body></html>" << QStringList{};
+    QTest::newRow("entry without url at the end") << "#EXTINF:-1,A\n" << QStringList{};
+    QTest::newRow("duplicates kept") << "#EXTINF:-1,A\nhttp://s/1\n#EXTINF:-1,A\nhttp://s/1\n"
+                                     << QStringList{"A|Uncategorized|-|-|http://s/1", "A|Uncategorized|-|-|http://s/1"};
+}
+
+void TestM3UParser::playlists()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    M3UParser parser;
+    QCOMPARE(summaries(parser.parseContent(text)), expected);
+    // The byte path must read the same.
+    QCOMPARE(summaries(parser.parseUtf8(text.toUtf8())), expected);
+}
+
+void TestM3UParser::channelFields()
+{
+    const QString text = QStringLiteral("#EXTINF:-1 tvg-id=\"x\",A\nhttp://s/1\n#EXTINF:-1,A\nhttp://s/1\n");
+    const QList<Channel> first = M3UParser().parseContent(text);
+    const QList<Channel> second = M3UParser().parseContent(text);
+    QCOMPARE(first.size(), 2);
+    QSet<QUuid> ids;
+    for (const auto &c : first + second) {
+        QVERIFY(!c.id.isNull());
+        ids.insert(c.id);
+        QCOMPARE(c.streamType, StreamType::live);
+        QVERIFY(!c.isHD && !c.catchupSupported && !c.isFavorite);
+        QVERIFY(!c.originalCmd && !c.streamId && !c.country && !c.language && !c.groupId && !c.groupName);
+        QVERIFY(!c.bitrate && !c.resolution && !c.catchupDays && !c.catchupType);
+        QVERIFY(!c.containerExtension && !c.previewURL);
+    }
+    QCOMPARE(ids.size(), 4);
+}
+
+void TestM3UParser::lineEndingsAgree()
+{
+    const QString lf = QStringLiteral("#EXTM3U\n#EXTINF:-1 group-title=\"G\",A\nhttp://s/1\n#EXTINF:-1,B\nhttp://s/2\n");
+    QString crlf = lf;
+    crlf.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    QString cr = lf;
+    cr.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    M3UParser parser;
+    const QStringList expected = summaries(parser.parseContent(lf));
+    QCOMPARE(expected.size(), 2);
+    QCOMPARE(summaries(parser.parseContent(crlf)), expected);
+    QCOMPARE(summaries(parser.parseContent(cr)), expected);
+}
+
+void TestM3UParser::extInf_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("logo");
+    QTest::addColumn<QString>("tvgId");
+    QTest::newRow("all") << "#EXTINF:-1 tvg-id=\"i\" tvg-logo=\"http://l/a.png\" group-title=\"G\",Title"
+                         << "Title" << "G" << "http://l/a.png" << "i";
+    QTest::newRow("unclosed quote") << "#EXTINF:-1 group-title=\"G,Title" << "Title" << "Uncategorized" << "" << "";
+    QTest::newRow("no comma, tvg-name") << "#EXTINF:-1 tvg-name=\"TN\"" << "TN" << "Uncategorized" << "" << "";
+}
+
+void TestM3UParser::extInf()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(QString, group);
+    QFETCH(QString, logo);
+    QFETCH(QString, tvgId);
+    const M3UParser::ExtInf e = M3UParser::parseExtInf(line);
+    QCOMPARE(e.name, name);
+    QCOMPARE(e.groupTitle, group);
+    QCOMPARE(e.logoURL ? e.logoURL->toString() : QString(), logo);
+    QCOMPARE(e.tvgId.value_or(QString()), tvgId);
+}
+
+void TestM3UParser::extractAttribute_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("value"); // null: none
+    QTest::newRow("double") << "tvg-id" << "#EXTINF:-1 tvg-id=\"a\",T" << "a";
+    QTest::newRow("single") << "tvg-id" << "#EXTINF:-1 tvg-id='a',T" << "a";
+    QTest::newRow("capitals") << "tvg-id" << "#EXTINF:-1 TVG-ID=\"a\",T" << "a";
+    QTest::newRow("empty skips to later") << "tvg-id" << "tvg-id=\"\" tvg-id=\"b\"" << "b";
+    QTest::newRow("missing") << "tvg-id" << "#EXTINF:-1,T" << QString();
+    QTest::newRow("empty only") << "tvg-id" << "tvg-id=\"\"" << QString();
+    QTest::newRow("no closing quote") << "tvg-id" << "tvg-id=\"abc" << QString();
+    QTest::newRow("space before =") << "tvg-id" << "tvg-id =\"abc\"" << QString();
+}
+
+void TestM3UParser::extractAttribute()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, line);
+    QFETCH(QString, value);
+    const auto got = M3UParser::extractAttribute(name, line);
+    QCOMPARE(got.has_value(), !value.isNull());
+    if (got)
+        QCOMPARE(*got, value);
+}
+
+void TestM3UParser::utf8Validation_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("ascii") << QByteArray("#EXTM3U\nhttp://a/b\n") << true;
+    QTest::newRow("croatian") << QString::fromUtf8("Šđčćž €").toUtf8() << true;
+    QTest::newRow("emoji") << QByteArray("\xF0\x9F\x93\xBA") << true;
+    QTest::newRow("latin-2 byte") << QByteArray("HRT \xA9port") << false;
+    QTest::newRow("cut sequence at end") << QByteArray("abc\xC5") << false;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << false;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("long ascii then bad") << QByteArray(40, 'a') + QByteArray("\xFF") << false;
+}
+
+void TestM3UParser::utf8Validation()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QCOMPARE(M3UParser::isValidUtf8(bytes), valid);
+}
+
+void TestM3UParser::errorTexts()
+{
+    QCOMPARE(M3UError::invalidEncoding().description(), "Could not decode M3U file. Invalid text encoding.");
+    QCOMPARE(M3UError::invalidFormat().description(), "Invalid M3U format.");
+    QCOMPARE(M3UError::fileNotFound().description(), "M3U file not found.");
+    QVERIFY(M3UError::invalidEncoding() == M3UError::invalidEncoding());
+    QVERIFY(!(M3UError::invalidEncoding() == M3UError::fileNotFound()));
+}
+
+QTEST_GUILESS_MAIN(TestM3UParser)
+#include "tst_m3u_parser.moc"

@@ -1,0 +1,412 @@
+#include "model/Error.h"
+#include "providers/xtream/XtreamAPI.h"
+#include "providers/xtream/XtreamResponses.h"
+
+#include <QtTest/QTest>
+
+using namespace kalvane;
+
+namespace {
+const XtreamAPI::EncodedAccount kAccount{QStringLiteral("http://h:8080"), QStringLiteral("u"), QStringLiteral("p")};
+}
+
+class TestXtreamConversion : public QObject
+{
+    Q_OBJECT
+private slots:
+    void encodeCredential_data();
+    void encodeCredential();
+    void pathSegments();
+    void countryAndLanguage_data();
+    void countryAndLanguage();
+    void quality_data();
+    void quality();
+    void genres_data();
+    void genres();
+    void movieDuration_data();
+    void movieDuration();
+    void movieConversion();
+    void liveConversion();
+    void seriesConversion();
+    void seasonsAndEpisodes();
+    void strictAndTolerantDecoding_data();
+    void strictAndTolerantDecoding();
+    void errorReply_data();
+    void errorReply();
+    void daysRemaining_data();
+    void daysRemaining();
+    void formattedExpiry();
+    void apiErrorTexts();
+};
+
+void TestXtreamConversion::encodeCredential_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("plain") << "ana" << "ana";
+    QTest::newRow("amp equals space") << "a&b=c d" << "a%26b%3Dc%20d";
+    QTest::newRow("percent first") << "x%26" << "x%2526";
+    QTest::newRow("all eight") << "%&+=?@ #" << "%25%26%2B%3D%3F%40%20%23";
+    QTest::newRow("others pass") << "a/b:c;d,ž" << "a/b:c;d,ž";
+}
+
+void TestXtreamConversion::encodeCredential()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, encoded);
+    QCOMPARE(XtreamAPI::encodeCredential(text), encoded);
+}
+
+void TestXtreamConversion::pathSegments()
+{
+    QCOMPARE(XtreamAPI::encodePathSegment("p/a#s?w"), "p%2Fa%23s%3Fw");
+    QCOMPARE(XtreamAPI::encodePathSegment("a\\b"), "a%5Cb");
+    QCOMPARE(XtreamAPI::encodePathSegment(".."), "%2E%2E");
+    // A password with "/" stays one path segment of the stream URL.
+    const XtreamAPI::EncodedAccount account{"http://h", XtreamAPI::encodePathSegment("u"),
+                                            XtreamAPI::encodePathSegment("p/../x#?")};
+    xtream::StreamData s;
+    s.streamId = 5;
+    s.name = "A";
+    const auto channel = XtreamAPI::convertStream(s, {}, account);
+    QVERIFY(channel);
+    QCOMPARE(channel->streamURL.toString(QUrl::FullyEncoded), "http://h/live/u/p%2F..%2Fx%23%3F/5.m3u8");
+    QCOMPARE(channel->streamURL.path(QUrl::FullyEncoded).split('/').size(), 5);
+    QVERIFY(channel->streamURL.fragment().isEmpty() && channel->streamURL.query().isEmpty());
+}
+
+void TestXtreamConversion::countryAndLanguage_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("country");  // empty: none
+    QTest::addColumn<QString>("language"); // empty: none
+    QTest::newRow("croatia") << "HR | Hrvatska" << "Hrvatska" << "hr";
+    QTest::newRow("english, no country") << "ENGLISH MOVIES" << "" << "en";
+    QTest::newRow("german") << "DE: Deutschland" << "Njemačka" << "de";
+    QTest::newRow("croatian letters") << "ŠPANJOLSKA liga" << "Španjolska" << "es";
+    QTest::newRow("none") << "Dokumentarni" << "" << "";
+    QTest::newRow("switzerland speaks de") << "Switzerland" << "Švicarska" << "de";
+}
+
+void TestXtreamConversion::countryAndLanguage()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, country);
+    QFETCH(QString, language);
+    const auto c = XtreamAPI::countryFromCategory(category);
+    QCOMPARE(c.value_or(QString()), country);
+    QCOMPARE(XtreamAPI::languageFromCategory(category, c).value_or(QString()), language);
+}
+
+void TestXtreamConversion::quality_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hd");
+    QTest::addColumn<int>("resolution"); // -1: none
+    QTest::newRow("4k") << "Sport 4K" << true << int(Resolution::uhd);
+    QTest::newRow("fhd") << "Kino FHD" << true << int(Resolution::fhd);
+    QTest::newRow("1080") << "Film 1080p" << true << int(Resolution::fhd);
+    QTest::newRow("720") << "Film 720" << true << int(Resolution::hd);
+    QTest::newRow("sd") << "News SD" << false << int(Resolution::sd);
+    QTest::newRow("plain") << "Kanal 1" << false << -1;
+}
+
+void TestXtreamConversion::quality()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, hd);
+    QFETCH(int, resolution);
+    QCOMPARE(XtreamAPI::isHDName(name), hd);
+    const auto r = XtreamAPI::resolutionFromName(name);
+    QCOMPARE(r ? int(*r) : -1, resolution);
+}
+
+void TestXtreamConversion::genres_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("genres");
+    QTest::newRow("mixed separators") << "Drama, Action/Comedy | ;" << QStringList{"Drama", "Action", "Comedy"};
+    QTest::newRow("duplicates stay") << "A;A" << QStringList{"A", "A"};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("line breaks trimmed") << "\nSci-Fi\n" << QStringList{"Sci-Fi"};
+}
+
+void TestXtreamConversion::genres()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, genres);
+    QCOMPARE(XtreamAPI::parseGenres(text), genres);
+    QVERIFY(XtreamAPI::parseGenres(std::nullopt).isEmpty());
+}
+
+void TestXtreamConversion::movieDuration_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("minutes"); // -1: none
+    QTest::newRow("h:mm:ss") << "01:45:00" << 105;
+    QTest::newRow("single-digit hours") << "2:05:59" << 125;
+    QTest::newRow("minutes text") << "120 min" << 120;
+    QTest::newRow("hours and minutes") << "1h 30m" << 90;
+    QTest::newRow("hours only") << "2h" << 120;
+    QTest::newRow("number") << "95" << 95;
+    QTest::newRow("no digits") << "n/a" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void TestXtreamConversion::movieDuration()
+{
+    QFETCH(QString, text);
+    QFETCH(int, minutes);
+    const auto d = XtreamAPI::parseDurationMinutes(text);
+    QCOMPARE(d ? int(*d) : -1, minutes);
+}
+
+void TestXtreamConversion::movieConversion()
+{
+    VodItem item;
+    item.streamId = 42;
+    item.name = "Film";
+    item.year = "2019";
+    item.rating = "7.5";
+    item.categoryId = "20";
+    item.categoryName = "Other";
+    item.streamIcon = " http://img.test/p.jpg ";
+    auto m = XtreamAPI::convertMovie(item, {{"20", "Filmovi"}}, kAccount);
+    QVERIFY(m);
+    QCOMPARE(m->videoURL.toString(), "http://h:8080/movie/u/p/42.mp4");
+    QCOMPARE(m->categoryName, "Filmovi");
+    QCOMPARE(m->categoryId, "20");
+    QCOMPARE(m->year, 2019);
+    QCOMPARE(m->rating, 7.5);
+    QCOMPARE(m->streamId, "42");
+    QCOMPARE(m->posterURL, QUrl("http://img.test/p.jpg"));
+    QCOMPARE(m->description, "");
+    QVERIFY(!m->isFavorite && !m->id.isNull());
+
+    item.containerExtension = "mkv";
+    item.year = "19a";
+    item.rating = "7,5";
+    m = XtreamAPI::convertMovie(item, {}, kAccount);
+    QCOMPARE(m->videoURL.toString(), "http://h:8080/movie/u/p/42.mkv");
+    QCOMPARE(m->categoryName, "Other");
+    QVERIFY(!m->year && !m->rating);
+
+    item.categoryName.reset();
+    QCOMPARE(XtreamAPI::convertMovie(item, {}, kAccount)->categoryName, "Uncategorized");
+    // A server URL that cannot make a URL skips the element.
+    QVERIFY(!XtreamAPI::convertMovie(item, {}, {"http://h:99999999", "u", "p"}));
+}
+
+void TestXtreamConversion::liveConversion()
+{
+    xtream::StreamData s;
+    s.streamId = 7;
+    s.name = "Sport HD";
+    s.categoryId = "7";
+    s.categoryName = "Other";
+    s.tvArchive = 1;
+    s.tvArchiveDays = 3;
+    auto c = XtreamAPI::convertStream(s, {{"7", "Sport HD"}}, kAccount);
+    QCOMPARE(c->category, "Sport HD");
+    QCOMPARE(c->groupName, "Sport HD");
+    QCOMPARE(c->groupId, "7");
+    QCOMPARE(c->streamURL.toString(), "http://h:8080/live/u/p/7.m3u8");
+    QCOMPARE(c->epgId, "7");
+    QCOMPARE(c->streamId, "7");
+    QVERIFY(c->catchupSupported);
+    QCOMPARE(c->catchupDays, 3);
+    QCOMPARE(c->catchupType, CatchupType::xtream);
+    QCOMPARE(c->streamType, StreamType::live);
+
+    s.tvArchive = 0;
+    c = XtreamAPI::convertStream(s, {}, kAccount);
+    QCOMPARE(c->category, "Other");
+    QVERIFY(!c->catchupSupported);
+    QCOMPARE(c->catchupDays, 3);
+    QVERIFY(!c->catchupType);
+
+    s.categoryName.reset();
+    s.tvArchive = 2;
+    c = XtreamAPI::convertStream(s, {}, kAccount);
+    QCOMPARE(c->category, "Uncategorized");
+    QVERIFY(!c->catchupSupported);
+}
+
+void TestXtreamConversion::seriesConversion()
+{
+    xtream::SeriesData s;
+    s.seriesId = 9;
+    s.name = "S";
+    s.categoryId = "31";
+    s.categoryName = "";
+    s.releaseDate = "2019-05-01";
+    s.rating = "8.0";
+    s.cover = "http://img.test/c.jpg";
+    Series out = XtreamAPI::convertSeries(s, {{"31", "Komedije"}});
+    QCOMPARE(out.categoryName, "Komedije");
+    QVERIFY(!out.categoryId);
+    QCOMPARE(out.year, 2019);
+    QCOMPARE(out.rating, 8.0);
+    QCOMPARE(out.seriesId, 9);
+    QCOMPARE(out.posterURL, QUrl("http://img.test/c.jpg"));
+    QVERIFY(out.seasons.isEmpty() && out.genres.isEmpty() && !out.backdropURL);
+
+    QCOMPARE(XtreamAPI::convertSeries(s, {}).categoryName, "SERIJE NOVO");
+    s.categoryName = "Drame";
+    QCOMPARE(XtreamAPI::convertSeries(s, {{"31", "Komedije"}}).categoryName, "Drame");
+    s.releaseDate = "19";
+    QCOMPARE(XtreamAPI::convertSeries(s, {}).year, 19);
+    s.releaseDate = "";
+    QVERIFY(!XtreamAPI::convertSeries(s, {}).year);
+}
+
+void TestXtreamConversion::seasonsAndEpisodes()
+{
+    const QByteArray body = R"({"episodes":{
+        "10":[{"id":"1","episode_num":1,"title":"T","info":{"duration":"00:45:00"}}],
+        "2":[{"id":2,"episode_num":"3"},{"id":"3","episode_num":"3a"},{"episode_num":4}],
+        "1":[{"id":"4","episode_num":4,"info":{"duration":"45","plot":"P","movie_image":"http://i/e.jpg"}}],
+        "Specials":[{"id":"5","title":"Extra","container_extension":"mkv"}],
+        "3":[{"title":"no id"}]}})";
+    const QList<Season> seasons = XtreamAPI::convertSeasons(xtream::decodeSeriesInfo(body), kAccount);
+    QStringList order;
+    for (const auto &s : seasons)
+        order << QString::number(s.number) + ":" + s.name.value_or(QString());
+    QCOMPARE(order, (QStringList{"0:Season Specials", "1:Season 1", "2:Season 2", "10:Season 10"}));
+
+    const Season &two = seasons[2];
+    QCOMPARE(two.episodes.size(), 2);
+    QCOMPARE(two.episodes[0].number, 3);
+    QCOMPARE(two.episodes[0].title, "Episode 3");
+    QCOMPARE(two.episodes[0].videoURL.toString(), "http://h:8080/series/u/p/2.mp4");
+    QCOMPARE(two.episodes[1].title, "Episode 0");
+    const Episode &one = seasons[1].episodes[0];
+    QCOMPARE(one.duration, 45);
+    QCOMPARE(one.description, "P");
+    QCOMPARE(one.thumbnailURL, QUrl("http://i/e.jpg"));
+    QCOMPARE(one.fileId, "");
+    QVERIFY(!one.episodeId && !one.seriesId && !one.seasonNumber && !one.episodeNumber && !one.cmd);
+    QVERIFY(!seasons[3].episodes[0].duration); // "00:45:00" is no whole integer
+    QCOMPARE(seasons[0].episodes[0].videoURL.toString(), "http://h:8080/series/u/p/5.mkv");
+
+    // A server-sent id cannot leave its path segment.
+    xtream::EpisodeData e;
+    e.id = "../../x?y#z";
+    const auto hostile = XtreamAPI::convertEpisode(e, kAccount);
+    QVERIFY(hostile);
+    QCOMPARE(hostile->videoURL.path(QUrl::FullyEncoded), "/series/u/p/..%2F..%2Fx%3Fy%23z.mp4");
+    QVERIFY(!hostile->videoURL.hasQuery() && !hostile->videoURL.hasFragment());
+
+    QVERIFY(XtreamAPI::convertSeasons(xtream::decodeSeriesInfo(R"({"info":{}})"), kAccount).isEmpty());
+}
+
+void TestXtreamConversion::strictAndTolerantDecoding_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("kind"); // 0 streams, 1 series, 2 series info, 3 vod info, 4 movies
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("stream id as text fails") << QByteArray(R"([{"stream_id":"12","name":"A"}])") << 0 << false;
+    QTest::newRow("stream id as number") << QByteArray(R"([{"stream_id":12,"name":"A"}])") << 0 << true;
+    QTest::newRow("stream name missing") << QByteArray(R"([{"stream_id":12}])") << 0 << false;
+    QTest::newRow("stream icon number fails") << QByteArray(R"([{"stream_id":1,"name":"A","stream_icon":5}])") << 0 << false;
+    QTest::newRow("fractional stream id fails") << QByteArray(R"([{"stream_id":1.5,"name":"A"}])") << 0 << false;
+    QTest::newRow("element not an object") << QByteArray(R"([1])") << 0 << false;
+    QTest::newRow("object instead of list") << QByteArray(R"({"a":1})") << 0 << false;
+    QTest::newRow("html") << QByteArray("<html>502 Bad Gateway</html>") << 0 << false;
+    QTest::newRow("truncated json") << QByteArray(R"([{"stream_id":1,"na)") << 0 << false;
+    QTest::newRow("series rating object tolerated") << QByteArray(R"([{"series_id":1,"name":"S","rating":{}}])") << 1 << true;
+    QTest::newRow("series plot number fails") << QByteArray(R"([{"series_id":1,"name":"S","plot":3}])") << 1 << false;
+    QTest::newRow("episodes as array fails") << QByteArray(R"({"episodes":[]})") << 2 << false;
+    QTest::newRow("episode numeric duration fails") << QByteArray(R"({"episodes":{"1":[{"id":"1","info":{"duration":45}}]}})") << 2 << false;
+    QTest::newRow("vod info numeric rating fails") << QByteArray(R"({"info":{"rating":7.5}})") << 3 << false;
+    QTest::newRow("vod info as array fails") << QByteArray(R"({"info":[]})") << 3 << false;
+    QTest::newRow("movie tolerant rating and year") << QByteArray(R"([{"stream_id":1,"name":"M","rating":7,"year":2020}])") << 4 << true;
+    QTest::newRow("movie tmdb text fails") << QByteArray(R"([{"stream_id":1,"name":"M","tmdb_id":"550"}])") << 4 << false;
+}
+
+void TestXtreamConversion::strictAndTolerantDecoding()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, kind);
+    QFETCH(bool, ok);
+    bool decoded = true;
+    try {
+        switch (kind) {
+        case 0: xtream::decodeStreams(body); break;
+        case 1: xtream::decodeSeriesList(body); break;
+        case 2: xtream::decodeSeriesInfo(body); break;
+        case 3: xtream::decodeVodInfo(body); break;
+        case 4: xtream::decodeVodItems(body); break;
+        }
+    } catch (const DecodingError &e) {
+        decoded = false;
+        QVERIFY(!e.description().isEmpty());
+    }
+    QCOMPARE(decoded, ok);
+}
+
+void TestXtreamConversion::errorReply_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message"); // null: not an error reply
+    QTest::newRow("text") << QByteArray(R"({"error":"Access denied"})") << "Access denied";
+    QTest::newRow("with blanks") << QByteArray(" \n{\"error\":\"x\",\"user_info\":{}}") << "x";
+    QTest::newRow("number") << QByteArray(R"({"error":5})") << QString();
+    QTest::newRow("list") << QByteArray(R"([{"error":"x"}])") << QString();
+    QTest::newRow("html") << QByteArray("<html/>") << QString();
+}
+
+void TestXtreamConversion::errorReply()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    const auto got = xtream::errorReply(body);
+    QCOMPARE(got.has_value(), !message.isNull());
+    if (got)
+        QCOMPARE(*got, message);
+}
+
+void TestXtreamConversion::daysRemaining_data()
+{
+    QTest::addColumn<qint64>("offsetMinutes"); // expiry minus now
+    QTest::addColumn<QString>("text");
+    QTest::newRow("10 days and an hour") << qint64((10 * 24 + 1) * 60) << "Ostalo 10 dana";
+    QTest::newRow("30 hours") << qint64(30 * 60) << "Ostao 1 dan";
+    QTest::newRow("2 hours ahead") << qint64(120) << "Istječe danas!";
+    QTest::newRow("2 hours ago") << qint64(-120) << "Istječe danas!";
+    QTest::newRow("2 days ago") << qint64(-2 * 24 * 60) << "Isteklo";
+}
+
+void TestXtreamConversion::daysRemaining()
+{
+    QFETCH(qint64, offsetMinutes);
+    QFETCH(QString, text);
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    XtreamAccountInfo info;
+    QCOMPARE(info.daysRemainingText(now), "");
+    info.expiryDate = now.addSecs(offsetMinutes * 60);
+    QCOMPARE(info.daysRemainingText(now), text);
+}
+
+void TestXtreamConversion::formattedExpiry()
+{
+    XtreamAccountInfo info;
+    QCOMPARE(info.formattedExpiryDate(), "Nepoznato");
+    info.expiryDate = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
+    const QString text = info.formattedExpiryDate();
+    QVERIFY2(text.startsWith("10. ") && text.endsWith(" 2026."), qPrintable(text));
+}
+
+void TestXtreamConversion::apiErrorTexts()
+{
+    QCOMPARE(APIError::serverError("Access denied").description(), "Server error: Access denied");
+    QCOMPARE(APIError::serverError("Access denied").serverMessage(), "Access denied");
+    QCOMPARE(APIError::invalidURL().description(), "Invalid URL");
+    QCOMPARE(APIError::authFailed().description(), "Authentication failed");
+    QCOMPARE(APIError::noData().description(), "No data received");
+    QCOMPARE(APIError::networkError("x").description(), "Network error: x");
+    QCOMPARE(APIError::decodingError("y").description(), "Decoding error: y");
+}
+
+QTEST_GUILESS_MAIN(TestXtreamConversion)
+#include "tst_xtream_conversion.moc"

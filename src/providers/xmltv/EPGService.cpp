@@ -659,7 +659,13 @@ QList<EPGProgram> EPGService::programs(const Channel &channel) const
             return *byName;
     }
 
-    const QString key = normalizeChannelName(channel.name);
+    auto known = m_normalizedNames.constFind(channel.name);
+    if (known == m_normalizedNames.constEnd()) {
+        if (m_normalizedNames.size() > 100000)
+            m_normalizedNames.clear();
+        known = m_normalizedNames.insert(channel.name, normalizeChannelName(channel.name));
+    }
+    const QString key = *known;
     const auto cached = m_fuzzyMatchCache.constFind(key);
     if (cached != m_fuzzyMatchCache.constEnd())
         return *cached;

@@ -164,6 +164,7 @@ private:
     QSet<QString> m_allEPGChannelNames;
     QList<IndexedName> m_indexedNames; // names of m_allEPGChannelNames, normalised once
     mutable QHash<QString, QList<EPGProgram>> m_fuzzyMatchCache;
+    mutable QHash<QString, QString> m_normalizedNames; // channel name -> normalised, for views that redraw often
 };
 
 } // namespace kalvane

@@ -42,13 +42,18 @@ void VideoSurface::install(libvlc_media_player_t *player)
     libvlc_video_set_format_callbacks(player, &VideoSurface::formatCallback, &VideoSurface::cleanupCallback);
 }
 
-QVideoFrameFormat VideoSurface::formatFor(QSize size)
+QVideoFrameFormat VideoSurface::formatFor(QSize bufferSize)
 {
-    // I420 planes are subsampled by two: keep both sides even.
-    const QSize even((size.width() + 1) & ~1, (size.height() + 1) & ~1);
-    QVideoFrameFormat format(even, QVideoFrameFormat::Format_YUV420P);
-    format.setColorSpace(even.height() >= 720 ? QVideoFrameFormat::ColorSpace_BT709
-                                              : QVideoFrameFormat::ColorSpace_BT601);
+    // Qt lays a YUV420P frame out as Y rows of the frame width followed by
+    // the two chroma planes at half that; a width that is a multiple of 64
+    // keeps all three pitches multiples of 32.
+    const QSize frame((bufferSize.width() + 63) & ~63, (bufferSize.height() + 15) & ~15);
+    QVideoFrameFormat format(frame, QVideoFrameFormat::Format_YUV420P);
+    // libVLC fills the whole buffer it asked for (scaling into it when its
+    // decoder pads the picture); our own padding is cut off here.
+    format.setViewport(QRect(QPoint(0, 0), bufferSize));
+    format.setColorSpace(bufferSize.height() >= 720 ? QVideoFrameFormat::ColorSpace_BT709
+                                                 : QVideoFrameFormat::ColorSpace_BT601);
     format.setColorRange(QVideoFrameFormat::ColorRange_Video);
     return format;
 }
@@ -61,7 +66,8 @@ unsigned VideoSurface::formatCallback(void **opaque, char *chroma, unsigned *wid
     auto *self = static_cast<VideoSurface *>(*opaque);
     if (*width == 0 || *height == 0 || *width > 16384 || *height > 16384)
         return 0;
-    const QVideoFrameFormat format = formatFor(QSize(int(*width), int(*height)));
+    const QSize bufferSize{int(*width), int(*height)};
+    const QVideoFrameFormat format = formatFor(bufferSize);
     // Ask Qt for the layout of such a frame and give libVLC exactly that, so
     // that every plane is written with the pitch Qt reads it with.
     QVideoFrame probe(format);
@@ -74,18 +80,23 @@ unsigned VideoSurface::formatCallback(void **opaque, char *chroma, unsigned *wid
         lines[i] = pitches[i] ? unsigned(probe.mappedBytes(i)) / pitches[i] : 0;
     }
     probe.unmap();
+    const unsigned chromaWidth = (*width + 1) / 2, chromaLines = (*height + 1) / 2;
+    if (pitches[0] < *width || lines[0] < *height || pitches[1] < chromaWidth || lines[1] < chromaLines
+        || pitches[2] < chromaWidth || lines[2] < chromaLines) {
+        qCWarning(lcVlcVideo) << "unexpected frame layout for" << bufferSize;
+        return 0;
+    }
     std::memcpy(chroma, "I420", 4);
-    *width = unsigned(format.frameWidth());
-    *height = unsigned(format.frameHeight());
     {
         QMutexLocker lock(&self->m_mutex);
         self->m_format = format;
+        self->m_bufferSize = bufferSize;
         qsizetype scratch = 0;
         for (int i = 0; i < 3; ++i)
             scratch += qsizetype(pitches[i]) * lines[i];
         self->m_scratch.resize(scratch);
     }
-    qCDebug(lcVlcVideo) << "output" << format.frameSize() << "pitches" << pitches[0] << pitches[1] << pitches[2]
+    qCDebug(lcVlcVideo) << "output" << bufferSize << format.frameSize() << "pitches" << pitches[0] << pitches[1] << pitches[2]
                      << "lines" << lines[0] << lines[1] << lines[2];
     return 3;
 }
@@ -200,8 +211,8 @@ void VideoSurface::deliverPending()
     if (!frame.isValid())
         return;
     m_lastFrame = frame;
-    if (frame.size() != m_frameSize) {
-        m_frameSize = frame.size();
+    if (frame.surfaceFormat().viewport().size() != m_frameSize) {
+        m_frameSize = frame.surfaceFormat().viewport().size();
         emit frameSizeChanged();
     }
     if (QVideoSink *sink = activeSink()) {

@@ -52,8 +52,10 @@ public:
     quint64 framesShown() const { return m_framesShown; }
     quint64 framesSkipped() const { return m_framesSkipped.load(); }
 
-    // The format libVLC is asked for at a decoded size (even sizes, I420).
-    static QVideoFrameFormat formatFor(QSize size);
+    // The frames for a libVLC picture buffer of `bufferSize`: rows padded so
+    // that every plane pitch is a multiple of 32 bytes (GPU uploads need at
+    // least 4); the viewport is the buffer libVLC writes.
+    static QVideoFrameFormat formatFor(QSize bufferSize);
 
 signals:
     void activeHostChanged();
@@ -90,6 +92,7 @@ private:
     // Shared with libVLC's output thread.
     mutable QMutex m_mutex;
     QVideoFrameFormat m_format;
+    QSize m_bufferSize; // what libVLC writes into
     QVideoFrame m_pending;
     bool m_deliveryQueued = false;
     std::atomic<quint64> m_framesDecoded{0};

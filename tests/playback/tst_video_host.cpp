@@ -1,4 +1,199 @@
+// The one video in real windows: colour bars must arrive where they belong
+// (no shear from a wrong plane pitch, no wrong colours), and moving the video
+// to a second host shows it there, blacks out the first, and never restarts.
+#include "playback/SharedVLCPlayer.h"
+#include "playback/VideoSurface.h"
+#include "support/FixtureServer.h"
+#include "support/MediaFixtures.h"
+#include "support/UiHarness.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSignalSpy>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include <memory>
+
+using namespace kalvane;
+using namespace kalvane::test;
+using MS = SharedVLCPlayer::MediaState;
+
+namespace {
+
+const QList<QColor> barColours = {
+    QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
+    QColor(255, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 255),   QColor(0, 0, 0),
+};
+
+bool near(const QColor &a, const QColor &b, int tolerance = 48)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(const QColor &c)
+{
+    return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+// Checks every bar at the top, middle and bottom of `area`; returns what is
+// wrong, empty when all is right.
+QString checkBars(const QImage &image, const QRectF &area)
+{
+    QStringList problems;
+    for (int bar = 0; bar < barColours.size(); ++bar) {
+        for (double row : {0.12, 0.5, 0.88}) {
+            const QPoint at(int(area.x() + (bar + 0.5) * area.width() / barColours.size()),
+                            int(area.y() + row * area.height()));
+            const QColor seen = image.pixelColor(at);
+            if (!near(seen, barColours.at(bar)))
+                problems << QStringLiteral("bar %1 at %2,%3 is %4, expected %5")
+                                .arg(bar)
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(describe(seen), describe(barColours.at(bar)));
+        }
+    }
+    return problems.join(QLatin1String("; "));
+}
+
+bool isBlack(const QImage &image, const QRectF &area)
+{
+    for (int ix = 1; ix < 8; ++ix)
+        for (int iy = 1; iy < 6; ++iy) {
+            const QColor c = image.pixelColor(int(area.x() + ix * area.width() / 8),
+                                              int(area.y() + iy * area.height() / 6));
+            if (c.red() > 24 || c.green() > 24 || c.blue() > 24)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+class TestVideoHost : public QObject
+{
+    Q_OBJECT
+
+    MediaFixtures m_media;
+    FixtureServer m_server;
+    std::unique_ptr<SharedVLCPlayer> m_player;
+    std::unique_ptr<UiHarness> m_ui;
+
+private slots:
+    void initTestCase()
+    {
+        if (!MediaFixtures::ffmpegAvailable())
+            QSKIP("ffmpeg is not installed");
+        QVERIFY(m_server.listen());
+        // A width that is no multiple of 16: a pitch mismatch would shear it.
+        const QString bars = m_media.colourBarsTs(QSize(340, 240), 30);
+        QVERIFY(!bars.isEmpty());
+        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/bars.ts"), bars, 30);
+
+        SharedVLCPlayer::Options options;
+        options.extraArguments = {QStringLiteral("--aout=adummy")};
+        m_player = std::make_unique<SharedVLCPlayer>(options);
+        QVERIFY(m_player->player());
+        SharedVLCPlayer::setShared(m_player.get());
+        m_ui = std::make_unique<UiHarness>();
+    }
+
+    void cleanupTestCase()
+    {
+        m_ui.reset();
+        SharedVLCPlayer::setShared(nullptr);
+        m_player.reset();
+    }
+
+    void barsShowAndMoveBetweenHosts()
+    {
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import QtMultimedia
+            import Kalvane
+            Rectangle {
+                color: "#404040"
+                VideoHost { objectName: "hostA"; x: 10; y: 10; width: 340; height: 240; fillMode: VideoOutput.Stretch }
+                VideoHost { objectName: "hostB"; x: 370; y: 10; width: 340; height: 240; fillMode: VideoOutput.Stretch; active: false }
+            })",
+                                          QSize(720, 260));
+        QVERIFY(window);
+        auto *hostA = window->findChild<QQuickItem *>(QStringLiteral("hostA"));
+        auto *hostB = window->findChild<QQuickItem *>(QStringLiteral("hostB"));
+        QVERIFY(hostA && hostB);
+        const QRectF areaA(10, 10, 340, 240);
+        const QRectF areaB(370, 10, 340, 240);
+        const qreal dpr = window->devicePixelRatio();
+        auto grab = [&] {
+            QImage image = UiHarness::grab(window);
+            if (dpr != 1.0)
+                image = image.scaled(window->size());
+            return image;
+        };
+        // Polls until the bars show in `area`; keeps the last picture on failure.
+        auto waitBars = [&](const QRectF &area, const QString &name) {
+            QString problems;
+            QImage image;
+            QElapsedTimer t;
+            t.start();
+            do {
+                image = grab();
+                problems = checkBars(image, area);
+                if (problems.isEmpty())
+                    return problems;
+                QTest::qWait(100);
+            } while (t.elapsed() < 5000);
+            UiHarness::save(image, name);
+            return problems;
+        };
+
+        QSignalSpy seen(m_player.get(), &SharedVLCPlayer::mediaStateChanged);
+        QVERIFY(m_player->play(m_server.url(QStringLiteral("/live/u/p/bars.ts")), false, 1.0));
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 20000);
+        QVERIFY(hostA->property("showing").toBool());
+        QVERIFY(!hostB->property("showing").toBool());
+
+        QString problems = waitBars(areaA, QStringLiteral("video_host_a.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY(isBlack(grab(), areaB));
+
+        const int timeBefore = m_player->currentTime();
+        const qsizetype statesBefore = seen.count();
+        const quint64 shownBefore = m_player->videoSurface()->framesShown();
+
+        // Host B takes the video.
+        hostB->setProperty("active", true);
+        QTRY_VERIFY(hostB->property("showing").toBool());
+        QVERIFY(!hostA->property("showing").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->videoSurface()->framesShown() > shownBefore + 10, 5000);
+        problems = waitBars(areaB, QStringLiteral("video_host_b.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY(isBlack(grab(), areaA));
+
+        // Playback went on: time advanced, no state change, same media.
+        QVERIFY(m_player->currentTime() > timeBefore);
+        for (qsizetype i = statesBefore; i < seen.count(); ++i) {
+            const MS state = seen.at(i).at(0).value<MS>();
+            QVERIFY2(state == MS::Buffering, "moving the video changed the player's state");
+        }
+        QVERIFY(m_player->isPlaying());
+
+        // Host B goes away: the video returns to the host still there.
+        delete hostB;
+        QTRY_VERIFY(hostA->property("showing").toBool());
+        problems = waitBars(areaA, QStringLiteral("video_host_back.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+
+        m_player->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(isBlack(grab(), areaA), 5000);
+        delete window;
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    TestVideoHost test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_video_host.moc"

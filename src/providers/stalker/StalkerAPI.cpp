@@ -588,8 +588,11 @@ QCoro::Task<StalkerAPI::PageAttempt> StalkerAPI::loadPage(bool channels, Session
         const Session fresh = co_await refreshSession(attempt.session, true);
         attempt.session = fresh;
         renewed = true;
-    } catch (const Error &e) {
-        attempt.failure = e.description();
+    } catch (const StalkerAPIError &e) {
+        // A portal that no longer answers at all is better described by the page's own error.
+        attempt.failure = e.kind() == Kind::tokenExpired ? e.description() : first.error;
+    } catch (const Error &) {
+        attempt.failure = first.error;
     }
     if (!renewed)
         co_return attempt;

@@ -146,16 +146,19 @@ private slots:
     {
         QTest::addColumn<bool>("movies");
         QTest::addColumn<QString>("apiPath");
-        QTest::newRow("channels") << false << "/server/load.php";
-        QTest::newRow("channels on portal.php") << false << "/portal.php";
-        QTest::newRow("movies on portal.php") << true << "/portal.php";
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("channels, default pause") << false << "/server/load.php" << 50;
+        QTest::newRow("channels on portal.php") << false << "/portal.php" << 0;
+        QTest::newRow("movies on portal.php") << true << "/portal.php" << 0;
     }
 
     void loadsACatalogueInPages()
     {
         QFETCH(bool, movies);
         QFETCH(QString, apiPath);
+        QFETCH(int, pauseMs);
         PortalHarness h;
+        h.api.setPagePause(std::chrono::milliseconds(pauseMs));
         h.portal.setApiPath(apiPath);
         h.portal.on("itv", "get_genres", FakePortal::fixture("genres.json"));
         h.portal.on("vod", "get_categories", FakePortal::fixture("vod_categories.json"));
@@ -292,6 +295,35 @@ private slots:
         QCOMPARE(h.api.token(), std::optional<QString>("token-2"));
         const auto pages = h.portal.requests("itv", "get_ordered_list");
         QCOMPARE(pages.last().header("Authorization"), QByteArray("Bearer token-2"));
+    }
+
+    void newerSignInElsewhereEndsTheOlderLoad()
+    {
+        PortalHarness h;
+        FakePortal second;
+        QVERIFY(second.listen());
+        h.portal.setEnforceTokens(true);
+        h.portal.setCatalogue("itv", FakePortal::generateChannels(250));
+        std::optional<QCoro::Task<QString>> switchOver;
+        h.portal.on("itv", "get_ordered_list", [&](const RecordedRequest &r) {
+            if (r.queryValue("p") == "2" && !switchOver) {
+                // The user connects another portal while this one is loading.
+                h.portal.expireTokens();
+                switchOver.emplace(h.api.authenticate(testMac, second.url(), false));
+            }
+            Reply reply = h.portal.catalogueReply(r);
+            if (r.queryValue("p") == "2")
+                reply.delayMs = 200;
+            return reply;
+        });
+        Collector c;
+        await(h.api.loadAllChannelsProgressively(testMac, h.portal.url(), c.channels()));
+        QTRY_COMPARE(c.reports.size(), 3);
+        QCOMPARE(c.reports.last().progress.error, std::optional<QString>("Token expired"));
+        QCOMPARE(countsOf({c.reports.last()}), (Counts{{200, 250, 3, 3}}));
+        // The older load did not sign back in to its portal.
+        QCOMPARE(h.api.cachedPortalURL(), std::optional<QString>(second.url()));
+        QCOMPARE(h.portal.requests("stb", "handshake").size(), 1);
     }
 
     void tokenAgingDuringTheLoadIsRenewed()

@@ -23,6 +23,10 @@ Checked normalizeUrl(const QString &typed, bool allowFile)
     if (text.isEmpty())
         return {QString(), QStringLiteral("addserver.error.url_empty")};
 
+    for (QChar c : text)
+        if (c.isSpace())
+            return {QString(), QStringLiteral("addserver.error.url_invalid")};
+
     // "name://" or "name:" followed by something that is not a port number.
     static const QRegularExpression withAuthority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     static const QRegularExpression schemeOnly(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?!\\d+(/|$))"));
@@ -42,8 +46,7 @@ Checked normalizeUrl(const QString &typed, bool allowFile)
     }
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return {QString(), QStringLiteral("addserver.error.url_scheme")};
-    if (!url.isValid() || candidate.contains(QLatin1Char('\n')) || candidate.contains(QLatin1Char('\r'))
-        || candidate.contains(QLatin1Char(' ')) || candidate.contains(QLatin1Char('\t')))
+    if (!url.isValid())
         return {QString(), QStringLiteral("addserver.error.url_invalid")};
     if (url.host().isEmpty())
         return {QString(), QStringLiteral("addserver.error.url_host")};

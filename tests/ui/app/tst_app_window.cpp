@@ -38,10 +38,12 @@ AppController *appController(QQmlEngine &engine)
     return engine.singletonInstance<AppController *>(qmlTypeId("Kalvane", 1, 0, "App"));
 }
 
+// The named item when it is in the window's visual tree and visible (a root
+// screen the loader let go of may linger until it is deleted).
 QQuickItem *visibleItem(QQuickWindow *w, const char *name)
 {
-    auto *item = UiHarness::find<QQuickItem>(w, QString::fromLatin1(name));
-    return item && item->isVisible() ? item : nullptr;
+    auto *item = UiHarness::findItem(w->contentItem(), QString::fromLatin1(name));
+    return item && item->isVisible() && item->window() == w ? item : nullptr;
 }
 
 } // namespace
@@ -77,7 +79,7 @@ void TestAppWindow::splashThenStartScreen()
     QVERIFY(timer.elapsed() >= 500);
     QVERIFY(!UiHarness::showsText(w->contentItem(), "Initializing..."));
     QVERIFY(visibleItem(w, "serverSelectionView"));
-    QVERIFY(!UiHarness::find<QQuickItem>(w, "cinematicMainView"));
+    QVERIFY(!visibleItem(w, "cinematicMainView"));
 }
 
 void TestAppWindow::screenshotAfterSplash_data()
@@ -141,16 +143,16 @@ void TestAppWindow::rootFollowsTheConnectedServer()
     QTRY_VERIFY_WITH_TIMEOUT(!appController(h.engine())->isInitializing(), 5000);
 
     QTRY_VERIFY(visibleItem(w, "cinematicMainView"));
-    QVERIFY(!UiHarness::find<QQuickItem>(w, "serverSelectionView"));
+    QVERIFY(!visibleItem(w, "serverSelectionView"));
 
     // The server list asked for while connected: the start screen.
     servers->setShowingServerSelection(true);
     QTRY_VERIFY(visibleItem(w, "serverSelectionView"));
-    QVERIFY(!UiHarness::find<QQuickItem>(w, "cinematicMainView"));
+    QVERIFY(!visibleItem(w, "cinematicMainView"));
 
     servers->setShowingServerSelection(false);
     QTRY_VERIFY(visibleItem(w, "cinematicMainView"));
-    QVERIFY(!UiHarness::find<QQuickItem>(w, "serverSelectionView"));
+    QVERIFY(!visibleItem(w, "serverSelectionView"));
 }
 
 void TestAppWindow::autoConnectStartedOnce()

@@ -200,7 +200,7 @@ QCoro::Task<StalkerAPI::Response> StalkerAPI::send(Frame frame)
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->get(request));
     co_await reply.get();
     if (!self)
-        throw StalkerAPIError(Kind::noData);
+        throw stalker::ClientGone();
 
     const auto error = reply->error();
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
@@ -231,6 +231,8 @@ QCoro::Task<QString> StalkerAPI::authenticateImpl(QString mac, QString portalURL
         std::optional<QString> token;
         try {
             token = co_await handshake(portal, path, *normalizedMac);
+        } catch (const stalker::ClientGone &) {
+            throw;
         } catch (const std::exception &) {
             // Not this path; try the next one.
         }
@@ -268,6 +270,8 @@ QCoro::Task<QString> StalkerAPI::handshake(QString portalURL, QString path, QStr
                                 + QLatin1String("&JsHttpRequest=1-xml"),
                             mac, *token};
         co_await send(frame1);
+    } catch (const stalker::ClientGone &) {
+        throw;
     } catch (const std::exception &) {
         // The profile answer does not decide the sign-in.
     }
@@ -406,6 +410,8 @@ QCoro::Task<StalkerAPI::PageResult> StalkerAPI::fetchCataloguePage(QString url, 
     } catch (const PortalTransportError &e) {
         out.status = PageResult::Status::transport;
         out.error = e.description();
+    } catch (const stalker::ClientGone &) {
+        throw;
     } catch (const Error &e) {
         out.status = PageResult::Status::unreadable;
         out.error = e.description();
@@ -486,6 +492,8 @@ QCoro::Task<int> StalkerAPI::fetchTotalItemsImpl(QString type, QString portalURL
     try {
         const Frame frame6{url, *normalizedMac, token};
         reply = co_await send(frame6);
+    } catch (const stalker::ClientGone &) {
+        throw;
     } catch (const std::exception &) {
     }
     if (!reply)
@@ -567,6 +575,8 @@ QCoro::Task<StalkerAPI::PageAttempt> StalkerAPI::loadPage(bool channels, Session
         try {
             const Session renewed = co_await refreshSession(session, false);
             attempt.session = renewed;
+        } catch (const stalker::ClientGone &) {
+            throw;
         } catch (const Error &e) {
             attempt.failure = e.description();
         }
@@ -591,6 +601,8 @@ QCoro::Task<StalkerAPI::PageAttempt> StalkerAPI::loadPage(bool channels, Session
     } catch (const StalkerAPIError &e) {
         // A portal that no longer answers at all is better described by the page's own error.
         attempt.failure = e.kind() == Kind::tokenExpired ? e.description() : first.error;
+    } catch (const stalker::ClientGone &) {
+        throw;
     } catch (const Error &) {
         attempt.failure = first.error;
     }

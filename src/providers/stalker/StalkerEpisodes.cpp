@@ -82,6 +82,8 @@ QCoro::Task<QList<Season>> StalkerAPI::fetchEpisodesByMovieId(EpisodeRequest req
     try {
         const Frame frame1{url, req.mac, req.token};
         reply = co_await send(frame1);
+    } catch (const stalker::ClientGone &) {
+        throw;
     } catch (const std::exception &) {
     }
     if (!reply)
@@ -130,6 +132,8 @@ QCoro::Task<QList<Season>> StalkerAPI::fetchEpisodesBySeriesInfo(EpisodeRequest 
         try {
             const Frame frame2{url, req.mac, req.token};
             reply = co_await send(frame2);
+        } catch (const stalker::ClientGone &) {
+            throw;
         } catch (const std::exception &) {
         }
         if (!reply)
@@ -162,6 +166,8 @@ QCoro::Task<QList<Season>> StalkerAPI::fetchEpisodesByCatalogueScan(EpisodeReque
         try {
             const Frame frame3{url, req.mac, req.token};
             reply = co_await send(frame3);
+        } catch (const stalker::ClientGone &) {
+            throw;
         } catch (const std::exception &) {
         }
         if (!reply)
@@ -284,6 +290,8 @@ QCoro::Task<QList<Episode>> StalkerAPI::fetchEpisodesForSeason(QJsonObject entry
     try {
         const Frame frame4{url, req.mac, req.token, true};
         reply = co_await send(frame4);
+    } catch (const stalker::ClientGone &) {
+        throw;
     } catch (const std::exception &) {
     }
     if (!reply)
@@ -305,6 +313,8 @@ QCoro::Task<QList<Episode>> StalkerAPI::resolveEpisodeNumbers(QList<qint64> numb
     QList<Episode> detailed;
     try {
         detailed = co_await fetchEpisodesDetails(seasonNumber, numbers, req);
+    } catch (const stalker::ClientGone &) {
+        throw;
     } catch (const std::exception &) {
     }
     if (!detailed.isEmpty())

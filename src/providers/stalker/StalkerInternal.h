@@ -73,6 +73,14 @@ struct StalkerAPI::CatalogueSink
 
 namespace stalker {
 
+// The client was destroyed while a request was out. Never swallowed inside the
+// client: nothing of it may be touched any more.
+class ClientGone : public Error
+{
+public:
+    ClientGone() : Error(StalkerAPIError::errorDescription(StalkerAPIError::Kind::noData)) {}
+};
+
 inline const QString defaultApiPath = QStringLiteral("/server/load.php");
 
 inline QString enc(const QString &value)

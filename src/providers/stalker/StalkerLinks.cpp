@@ -274,6 +274,8 @@ QCoro::Task<QString> StalkerAPI::findEpisodeId(QString seriesId, qint64 season, 
     try {
         const Frame frame7{url, session.mac, session.token};
         reply = co_await send(frame7);
+    } catch (const stalker::ClientGone &) {
+        throw;
     } catch (const std::exception &) {
     }
     if (!reply)

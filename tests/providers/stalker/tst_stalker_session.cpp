@@ -372,6 +372,25 @@ private slots:
         QCOMPARE(h.api.token(), std::optional<QString>("token-1"));
     }
 
+    void clientDestroyedMidRequest()
+    {
+        FakePortal portal;
+        QVERIFY(portal.listen());
+        portal.on("stb", "handshake", [](const RecordedRequest &) {
+            Reply r = FakePortal::js(QJsonObject{{"token", "late"}});
+            r.delayMs = 200;
+            return r;
+        });
+        QNetworkAccessManager network;
+        FakeClock clock;
+        auto *api = new StalkerAPI(&network, &clock);
+        auto task = api->authenticate(testMac, portal.url(), false);
+        QTimer::singleShot(50, [api] { delete api; });
+        // The pending sign-in ends with an error instead of touching the deleted client.
+        QVERIFY_THROWS_EXCEPTION(Error, await(std::move(task)));
+        QCOMPARE(portal.requests("stb", "handshake").size(), 1);
+    }
+
     void errorTexts_data()
     {
         QTest::addColumn<int>("kind");

@@ -99,24 +99,39 @@ QString UiHarness::save(const QImage &image, const QString &name)
     return path;
 }
 
-bool UiHarness::showsText(QQuickItem *item, const QString &text)
+QQuickItem *UiHarness::findItem(QQuickItem *item, const QString &objectName)
 {
     if (!item)
-        return false;
-    const auto children = item->findChildren<QQuickItem *>();
+        return nullptr;
+    const auto children = item->childItems();
     for (QQuickItem *child : children) {
-        if (!child->isVisible() || qstrcmp(child->metaObject()->className(), "QQuickText") != 0)
-            continue;
-        if (child->property("text").toString() == text) {
-            // Visible all the way up.
-            bool visible = true;
-            for (QQuickItem *p = child; p; p = p->parentItem())
-                visible = visible && p->isVisible() && p->opacity() > 0;
-            if (visible)
-                return true;
-        }
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
     }
+    return nullptr;
+}
+
+namespace {
+// Visible, and every parent item visible and not transparent.
+bool shownInTree(QQuickItem *item, const QString &text)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return false;
+    if (item->inherits("QQuickText") && item->property("text").toString() == text)
+        return true;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        if (shownInTree(child, text))
+            return true;
     return false;
+}
+} // namespace
+
+bool UiHarness::showsText(QQuickItem *item, const QString &text)
+{
+    return item && shownInTree(item, text);
 }
 
 } // namespace kalvane::test

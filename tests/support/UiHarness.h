@@ -36,12 +36,23 @@ public:
     // the working folder) and returns the path.
     static QString save(const QImage &image, const QString &name);
 
-    // Finds an object by objectName below the window's content.
+    // Finds an object by objectName below the window's content. Items that
+    // QML declared in the window belong to the window object, not to its
+    // content item, so both trees are searched.
     template<typename T = QObject>
     static T *find(QQuickWindow *window, const QString &objectName)
-    { return window->contentItem()->template findChild<T *>(objectName); }
+    {
+        if (T *found = window->contentItem()->template findChild<T *>(objectName))
+            return found;
+        if (T *found = window->template findChild<T *>(objectName))
+            return found;
+        return qobject_cast<T *>(findItem(window->contentItem(), objectName));
+    }
+    // Searches the visual tree (child items) below `item`.
+    static QQuickItem *findItem(QQuickItem *item, const QString &objectName);
 
-    // True when some visible Text below `item` shows exactly `text`.
+    // True when some visible Text in the visual tree below `item` shows
+    // exactly `text`.
     static bool showsText(QQuickItem *item, const QString &text);
 
 private:

@@ -74,6 +74,7 @@ void TestAppWindow::splashThenStartScreen()
     QVERIFY2(splash, "the splash is shown first");
     QVERIFY(UiHarness::showsText(w->contentItem(), "Initializing..."));
     QVERIFY(appController(h.engine())->isInitializing());
+    UiHarness::save(w->grabWindow(), QStringLiteral("app-splash"));
 
     QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 5000);
     QVERIFY(timer.elapsed() >= 500);

@@ -4,10 +4,15 @@
 #include "providers/http/NetworkError.h"
 #include "providers/http/NetworkManager.h"
 #include "providers/http/UrlHelpers.h"
+#include "providers/http/UrlParseCache.h"
 
 #include <QLoggingCategory>
 #include <QUuid>
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcM3U, "kalvane.m3u", QtWarningMsg)
 
@@ -62,6 +67,49 @@ inline bool mayStartNewline(char c)
 {
     const unsigned u = unit(c);
     return (u >= 0x0A && u <= 0x0D) || u == 0xC2 || u == 0xE2;
+}
+
+// Skips code units that cannot start a line separator, eight bytes (or
+// four UTF-16 units) at a time: only units below 0x0E or at or above 0x80
+// need a closer look.
+inline qsizetype skipPlain(Span<char> s, qsizetype i)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    while (i + 8 <= s.size) {
+        quint64 x;
+        std::memcpy(&x, s.data + i, 8);
+        if (((x - 0x0E * ones) | x) & (0x80 * ones))
+            break;
+        i += 8;
+    }
+    return i;
+}
+
+inline qsizetype skipPlain(Span<char16_t> s, qsizetype i)
+{
+    while (i + 4 <= s.size) {
+        quint64 x;
+        std::memcpy(&x, s.data + i, 8);
+        if (((x - 0x000E000E000E000EULL) | x) & 0xFF80FF80FF80FF80ULL)
+            break;
+        i += 4;
+    }
+    return i;
+}
+
+inline qsizetype findUnit(Span<char> s, qsizetype from, char c)
+{
+    if (from >= s.size)
+        return s.size;
+    const void *hit = std::memchr(s.data + from, c, size_t(s.size - from));
+    return hit ? static_cast<const char *>(hit) - s.data : s.size;
+}
+
+inline qsizetype findUnit(Span<char16_t> s, qsizetype from, char c)
+{
+    while (from < s.size && s.data[from] != char16_t(c))
+        ++from;
+    return from;
 }
 
 // Blanks: tab and the Unicode space separators.
@@ -145,29 +193,75 @@ bool startsWith(Span<Ch> s, const char *prefix)
 
 inline unsigned asciiLower(unsigned c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-// Value of name="…" (then name='…') anywhere in the line: the first place
-// where the name (any case) is followed by "=", a quote, at least one other
-// character and the closing quote.
+// Finds the first quote character at or after a position. Positions only
+// grow while one line is read, so the search resumes where it stopped and a
+// hostile line full of unclosed quotes stays linear.
 template<typename Ch>
-std::optional<Span<Ch>> attribute(Span<Ch> line, QLatin1StringView name)
+class QuoteFinder
+{
+public:
+    QuoteFinder(Span<Ch> line, unsigned quote) : m_line(line), m_quote(quote) {}
+    // Index of the first quote at or after from, or the line size.
+    qsizetype from(qsizetype pos)
+    {
+        if (m_found >= pos)
+            return m_found;
+        const qsizetype i = findUnit(m_line, std::max(pos, m_scanned), char(m_quote));
+        m_scanned = i;
+        m_found = i;
+        return i;
+    }
+
+private:
+    Span<Ch> m_line;
+    unsigned m_quote;
+    qsizetype m_found = -1;
+    qsizetype m_scanned = 0;
+};
+
+// The attributes an entry uses, in this order.
+constexpr std::array<QLatin1StringView, 4> kAttributeNames = {
+    QLatin1StringView("tvg-logo"), QLatin1StringView("group-title"), QLatin1StringView("tvg-id"),
+    QLatin1StringView("tvg-name")};
+
+template<typename Ch>
+bool nameEndsAt(Span<Ch> line, qsizetype end, QLatin1StringView name)
 {
     const qsizetype n = name.size();
-    for (const char quote : {'"', '\''}) {
-        for (qsizetype i = 0; i + n + 2 < line.size; ++i) {
-            bool same = true;
-            for (qsizetype k = 0; k < n && same; ++k)
-                same = asciiLower(unit(line[i + k])) == unsigned(name[k].unicode());
-            if (!same || unit(line[i + n]) != '=' || unit(line[i + n + 1]) != unsigned(quote))
-                continue;
-            const qsizetype valueStart = i + n + 2;
-            qsizetype end = valueStart;
-            while (end < line.size && unit(line[end]) != unsigned(quote))
-                ++end;
-            if (end < line.size && end > valueStart)
-                return line.mid(valueStart, end - valueStart);
-        }
+    if (end < n)
+        return false;
+    for (qsizetype k = 0; k < n; ++k)
+        if (asciiLower(unit(line[end - n + k])) != unsigned(name[k].unicode()))
+            return false;
+    return true;
+}
+
+// Values of name="…" (else name='…') for each of the given names: for each,
+// the first place in the line where the name (any case) is followed by "=",
+// a quote, at least one other character and the closing quote. One pass
+// over the line for all names.
+template<typename Ch, size_t N>
+std::array<std::optional<Span<Ch>>, N> attributes(Span<Ch> line, const std::array<QLatin1StringView, N> &names)
+{
+    std::array<std::optional<Span<Ch>>, N> doubleQuoted, singleQuoted;
+    QuoteFinder<Ch> doubles(line, '"'), singles(line, '\'');
+    for (qsizetype i = findUnit(line, 0, '='); i + 1 < line.size; i = findUnit(line, i + 1, '=')) {
+        const unsigned quote = unit(line[i + 1]);
+        if (quote != '"' && quote != '\'')
+            continue;
+        const qsizetype valueStart = i + 2;
+        const qsizetype end = (quote == '"' ? doubles : singles).from(valueStart);
+        if (end >= line.size || end == valueStart)
+            continue;
+        auto &target = quote == '"' ? doubleQuoted : singleQuoted;
+        for (size_t k = 0; k < N; ++k)
+            if (!target[k] && nameEndsAt(line, i, names[k]))
+                target[k] = line.mid(valueStart, end - valueStart);
     }
-    return std::nullopt;
+    for (size_t k = 0; k < N; ++k)
+        if (!doubleQuoted[k])
+            doubleQuoted[k] = singleQuoted[k];
+    return doubleQuoted;
 }
 
 // Start of the title: just after the first comma that is not inside a
@@ -175,34 +269,80 @@ std::optional<Span<Ch>> attribute(Span<Ch> line, QLatin1StringView name)
 template<typename Ch>
 qsizetype titleStart(Span<Ch> line)
 {
-    for (qsizetype i = 0; i < line.size; ++i) {
-        const unsigned c = unit(line[i]);
-        if (c == ',')
-            return i + 1;
-        if (c == '=' && i + 1 < line.size && (unit(line[i + 1]) == '"' || unit(line[i + 1]) == '\'')) {
-            const unsigned quote = unit(line[i + 1]);
-            qsizetype end = i + 2;
-            while (end < line.size && unit(line[end]) != quote)
-                ++end;
+    QuoteFinder<Ch> doubles(line, '"'), singles(line, '\'');
+    // Next comma and next "=" at or after i; both only move forward.
+    qsizetype comma = -1, equals = -1;
+    qsizetype i = 0;
+    while (i < line.size) {
+        if (comma < i)
+            comma = findUnit(line, i, ',');
+        if (equals < i)
+            equals = findUnit(line, i, '=');
+        if (comma < equals)
+            return comma < line.size ? comma + 1 : -1;
+        if (equals >= line.size)
+            return -1;
+        i = equals + 1;
+        if (i < line.size && (unit(line[i]) == '"' || unit(line[i]) == '\'')) {
+            const qsizetype end = (unit(line[i]) == '"' ? doubles : singles).from(i + 1);
             if (end < line.size)
-                i = end; // skip the quoted value
+                i = end + 1; // skip the quoted value
         }
     }
     return -1;
 }
 
+// Reuses the texts and URLs that repeat across a playlist (group titles,
+// logos, stream hosts) so that big playlists parse fast and share memory.
 template<typename Ch>
-M3UParser::ExtInf extInf(Span<Ch> line)
+class Interner
+{
+public:
+    QString group(Span<Ch> text)
+    {
+        const std::basic_string_view<Ch> key(text.data, size_t(text.size));
+        auto it = m_groups.find(key);
+        if (it != m_groups.end())
+            return it->second;
+        if (m_groups.size() >= kMax)
+            m_groups.clear();
+        return m_groups.emplace(key, toQString(text)).first->second;
+    }
+    std::optional<QUrl> logo(Span<Ch> text)
+    {
+        const std::basic_string_view<Ch> key(text.data, size_t(text.size));
+        auto it = m_logos.find(key);
+        if (it != m_logos.end())
+            return it->second;
+        if (m_logos.size() >= kMax)
+            m_logos.clear();
+        return m_logos.emplace(key, logoUrls.parse(toQString(text))).first->second;
+    }
+
+    // Logos and streams each keep their own last host.
+    UrlParseCache logoUrls;
+    UrlParseCache urls;
+    UuidSource ids;
+
+private:
+    static constexpr size_t kMax = 1 << 16;
+    std::unordered_map<std::basic_string_view<Ch>, QString> m_groups;
+    std::unordered_map<std::basic_string_view<Ch>, std::optional<QUrl>> m_logos;
+};
+
+template<typename Ch>
+M3UParser::ExtInf extInf(Span<Ch> line, Interner<Ch> *interner)
 {
     M3UParser::ExtInf entry;
-    if (auto logo = attribute(line, QLatin1StringView("tvg-logo")))
-        entry.logoURL = parseUrl(toQString(*logo));
-    if (auto group = attribute(line, QLatin1StringView("group-title")))
-        entry.groupTitle = toQString(*group);
+    const auto found = attributes(line, kAttributeNames);
+    if (found[0])
+        entry.logoURL = interner ? interner->logo(*found[0]) : parseUrl(toQString(*found[0]));
+    if (found[1])
+        entry.groupTitle = interner ? interner->group(*found[1]) : toQString(*found[1]);
     else
         entry.groupTitle = QStringLiteral("Uncategorized");
-    if (auto id = attribute(line, QLatin1StringView("tvg-id")))
-        entry.tvgId = toQString(*id);
+    if (found[2])
+        entry.tvgId = toQString(*found[2]);
     const qsizetype start = titleStart(line);
     if (start >= 0) {
         const Span<Ch> title = trimmed(line.mid(start));
@@ -211,10 +351,7 @@ M3UParser::ExtInf extInf(Span<Ch> line)
             return entry;
         }
     }
-    if (auto name = attribute(line, QLatin1StringView("tvg-name")))
-        entry.name = toQString(*name);
-    else
-        entry.name = QStringLiteral("Unknown");
+    entry.name = found[3] ? toQString(*found[3]) : QStringLiteral("Unknown");
     return entry;
 }
 
@@ -222,6 +359,9 @@ template<typename Ch>
 QList<Channel> parseText(Span<Ch> text)
 {
     QList<Channel> channels;
+    // Room for the usual entry size, so that the list is rarely moved.
+    channels.reserve(std::min<qsizetype>(text.size / 200, 1 << 22));
+    Interner<Ch> interner;
     std::optional<M3UParser::ExtInf> pending;
     qsizetype pos = 0;
     // A byte-order mark is no part of the first line.
@@ -236,6 +376,9 @@ QList<Channel> parseText(Span<Ch> text)
         qsizetype end = pos;
         qsizetype sep = 0;
         while (end < text.size) {
+            end = skipPlain(text, end);
+            if (end >= text.size)
+                break;
             if (mayStartNewline(text[end]) && (sep = newlineAt(text, end)))
                 break;
             ++end;
@@ -245,7 +388,7 @@ QList<Channel> parseText(Span<Ch> text)
         if (line.isEmpty() || startsWith(line, "#EXTM3U"))
             continue;
         if (startsWith(line, "#EXTINF:")) {
-            pending = extInf(line);
+            pending = extInf(line, &interner);
             continue;
         }
         if (unit(line[0]) == '#')
@@ -254,9 +397,9 @@ QList<Channel> parseText(Span<Ch> text)
               || startsWith(line, "rtmp://")))
             continue;
         if (pending) {
-            if (auto url = parseUrl(toQString(line))) {
+            if (auto url = interner.urls.parse(toQString(line))) {
                 Channel c;
-                c.id = QUuid::createUuid();
+                c.id = interner.ids.next();
                 c.name = std::move(pending->name);
                 c.logoURL = std::move(pending->logoURL);
                 c.streamURL = std::move(*url);
@@ -363,13 +506,14 @@ QCoro::Task<QList<Channel>> M3UParser::parse(QUrl url) const
 
 M3UParser::ExtInf M3UParser::parseExtInf(const QString &line)
 {
-    return extInf(spanOf(line));
+    return extInf<char16_t>(spanOf(line), nullptr);
 }
 
 std::optional<QString> M3UParser::extractAttribute(const QString &name, const QString &line)
 {
     const QByteArray lower = name.toLower().toLatin1();
-    if (auto value = attribute(spanOf(line), QLatin1StringView(lower)))
+    const std::array<QLatin1StringView, 1> names = {QLatin1StringView(lower)};
+    if (auto value = attributes(spanOf(line), names)[0])
         return toQString(*value);
     return std::nullopt;
 }

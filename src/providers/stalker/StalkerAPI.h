@@ -72,6 +72,10 @@ private:
 // flight at once. Session state is read before a request and re-checked after
 // it: a sign-in to another portal or MAC drops the token, the category tables
 // and the link cache of the previous one.
+//
+// Everything thrown derives from kalvane::Error: StalkerAPIError, a
+// PortalTransportError when the connection itself failed, and a DecodingError
+// for a channel link reply that is not JSON.
 class StalkerAPI : public QObject
 {
     Q_OBJECT
@@ -115,10 +119,11 @@ public:
 
     // Pages through the whole list, calling onPage (queued on the main thread,
     // in page order, never awaited) after every non-empty page and once more at
-    // the end. Throws sign-in and category errors before any report. A page
-    // that cannot be read is retried once after a fresh sign-in; if it still
-    // fails, the final report carries LoadingProgress::error and the call
-    // returns normally.
+    // the end. Throws sign-in and category errors before any report. A token
+    // older than an hour is renewed between pages. A page that cannot be read
+    // is retried once after a fresh sign-in; if it still fails, the final
+    // report carries LoadingProgress::error (its total stays above what was
+    // loaded when the portal announced more) and the call returns normally.
     QCoro::Task<void> loadAllChannelsProgressively(QString mac, std::optional<QString> portalURL,
                                                    ChannelPageHandler onPage);
     QCoro::Task<void> loadAllMoviesProgressively(QString mac, std::optional<QString> portalURL,

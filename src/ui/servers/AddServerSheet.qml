@@ -201,7 +201,7 @@ Item {
                                 objectName: "chooseFileButton"
                                 visible: model.serverType === "m3u"
                                 anchors.verticalCenter: parent.verticalCenter
-                                horizontalPadding: 12
+                                sidePadding: 12
                                 text: Lang.revision, Lang.localized("addserver.choose_file")
                                 tint: ScreenPalette.blue
                                 onClicked: fileDialog.open()
@@ -324,7 +324,7 @@ Item {
                 visible: !model.isTesting
                 enabled: model.addEnabled
                 filled: true
-                horizontalPadding: 30
+                sidePadding: 30
                 text: Lang.revision, Lang.localized("addserver.add_button")
                 tint: ScreenPalette.blue
                 onClicked: model.add()

@@ -147,7 +147,7 @@ Item {
                         visible: !model.showPasswordField
                         text: Lang.revision, Lang.localized("editserver.change_password")
                         tint: ScreenPalette.blue
-                        horizontalPadding: 14
+                        sidePadding: 14
                         onClicked: model.changePassword()
                     }
                     SheetTextField {
@@ -202,7 +202,7 @@ Item {
                 visible: !model.isTesting
                 enabled: model.saveEnabled
                 filled: true
-                horizontalPadding: 30
+                sidePadding: 30
                 text: Lang.revision, Lang.localized("editserver.save")
                 tint: ScreenPalette.blue
                 onClicked: model.save()

@@ -8,9 +8,9 @@ AbstractButton {
     property string symbol
     property color tint: ScreenPalette.blue
     property real fillOpacity: 1.0
-    property real horizontalPadding: 16
+    property real sidePadding: 16
     property alias label: caption.text
-    implicitWidth: row.implicitWidth + 2 * horizontalPadding
+    implicitWidth: row.implicitWidth + 2 * sidePadding
     implicitHeight: row.implicitHeight + 20
     hoverEnabled: true
 

@@ -159,7 +159,7 @@ Rectangle {
                     label: Lang.revision, Lang.localized("guide.button.show")
                     tint: ScreenPalette.purple
                     fillOpacity: 0.7
-                    horizontalPadding: 14
+                    sidePadding: 14
                     onClicked: vm.showWelcomeGuide = true
                 }
                 HeaderPill {
@@ -175,7 +175,7 @@ Rectangle {
                     symbol: "plus.circle.fill"
                     label: Lang.revision, Lang.localized("server.add")
                     tint: ScreenPalette.blue
-                    horizontalPadding: 20
+                    sidePadding: 20
                     onClicked: vm.showingAddServer = true
                 }
             }

@@ -7,8 +7,8 @@ AbstractButton {
     id: button
     property color tint: ScreenPalette.blue
     property bool filled: false
-    property real horizontalPadding: 20
-    implicitWidth: caption.implicitWidth + 2 * horizontalPadding
+    property real sidePadding: 20
+    implicitWidth: caption.implicitWidth + 2 * sidePadding
     implicitHeight: caption.implicitHeight + 20
     hoverEnabled: true
     opacity: enabled ? 1 : 0.5

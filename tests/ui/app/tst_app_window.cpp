@@ -162,7 +162,7 @@ void TestAppWindow::autoConnectStartedOnce()
     QVERIFY(provider.listen());
     // Slow enough that the App scene asks while the start screen's attempt runs.
     Reply slow = Reply::notFound();
-    slow.delayMs = 1500;
+    slow.delayMs = 3000;
     provider.route("/list.m3u", slow);
 
     UiHarness h;

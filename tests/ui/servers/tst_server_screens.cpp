@@ -1,0 +1,417 @@
+#include "ServerTestEnv.h"
+
+#include "app/LanguageManager.h"
+#include "support/UiHarness.h"
+#include "ui/servers/AddServerModel.h"
+#include "ui/servers/EditServerModel.h"
+#include "ui/servers/ServerSelectionModel.h"
+
+#include <QQuickItem>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QString L(const char *key) { return LanguageManager::shared()->localized(QString::fromLatin1(key)); }
+
+bool shown(QQuickItem *item)
+{
+    if (!item)
+        return false;
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (!p->isVisible() || p->opacity() <= 0)
+            return false;
+    return true;
+}
+
+// How far two colours are apart, per channel at most.
+int distance(QColor a, QColor b)
+{
+    return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())));
+}
+
+QColor colourAtCentre(QQuickWindow *window, const QImage &image, QQuickItem *item, QPointF offset = {})
+{
+    const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2) + offset);
+    const qreal dpr = window->devicePixelRatio();
+    return image.pixelColor(int(p.x() * dpr), int(p.y() * dpr));
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p.toPoint());
+}
+
+// The app under test with its settings written before it starts.
+struct App
+{
+    UiHarness ui;
+    FixtureServer provider;
+    int xtreamStatus = 200;
+    QQuickWindow *window = nullptr;
+
+    App()
+    {
+        provider.listen();
+        provider.route(QStringLiteral("/player_api.php"), [this](const RecordedRequest &r) {
+            if (r.query.hasQueryItem(QStringLiteral("action")))
+                return Reply::json("[]");
+            return Reply::json(R"({"user_info":{"auth":1,"status":"Active"},"server_info":{}})", xtreamStatus);
+        });
+        provider.route(QStringLiteral("/playlist.m3u"),
+                       Reply::text("#EXTM3U\n#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:9/one.ts\n",
+                                   "audio/x-mpegurl"));
+        set("autoTestServers", false);
+    }
+    ~App()
+    {
+        // Let loads started by a connect finish against the provider.
+        QTest::qWait(300);
+    }
+
+    void set(const QString &key, const QVariant &value) { ui.stores().settings->setValue(key, value); }
+    void seed(const QList<Server> &list)
+    {
+        set("saved_servers_v3", QString::fromUtf8(serversToJson(list, true)));
+    }
+
+    QQuickWindow *start()
+    {
+        ui.createRoot();
+        ServerManager *servers = ui.root()->serverManager();
+        servers->setTestPauseMs(0);
+        servers->setLoadDelayMs(0);
+        servers->setTimeoutUnitMs(50);
+        window = ui.startApp();
+        if (!window)
+            return nullptr;
+        window->resize(1200, 780);
+        // The splash goes after half a second; an automatic connect may follow.
+        waitFor([this] { return !shown(find("splash")); }, 3000);
+        waitFor([this] { return model() && !model()->isAutoConnecting(); }, 5000);
+        return window;
+    }
+
+    QQuickItem *find(const QString &name) const { return UiHarness::find<QQuickItem>(window, name); }
+    ServerSelectionModel *model() const { return UiHarness::find<ServerSelectionModel>(window, "serverSelectionModel"); }
+    QQuickItem *content() const { return window->contentItem(); }
+
+    Server server(const QString &name, ServerType type, const QString &path, bool available) const
+    {
+        Server s;
+        s.id = QUuid::createUuid();
+        s.name = name;
+        s.type = type;
+        s.url = provider.baseUrl() + path;
+        if (type == ServerType::xtream) {
+            s.username = QStringLiteral("viewer");
+            s.password = QStringLiteral("secret");
+        } else if (type == ServerType::stalker) {
+            s.portalURL = s.url;
+            s.macAddress = QStringLiteral("00:1A:79:00:00:01");
+        } else {
+            s.m3uURL = s.url;
+        }
+        s.lastConnected = QDateTime::currentDateTimeUtc();
+        s.isAvailable = available;
+        s.lastTested = QDateTime::currentSecsSinceEpoch() - 2 * 3600;
+        return s;
+    }
+
+    // Three servers as a user might have them; none answers the automatic connect.
+    void seedThree()
+    {
+        xtreamStatus = 401;
+        Server home = server("Home IPTV", ServerType::xtream, "", true);
+        home.isDefault = true;
+        home.expiryDate = QDateTime::currentDateTimeUtc().addDays(5).addSecs(3600);
+        home.isTrial = true;
+        Server portal = server("Sports Portal", ServerType::stalker, "/c/", true);
+        Server list = server("Old Playlist", ServerType::m3u, "/gone.m3u", false);
+        seed({home, portal, list});
+    }
+};
+
+} // namespace
+
+class TestServerScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ServerSelectionModel::setDefaultTimeScale(0.2);
+        AddServerModel::setDefaultCloseDelayMs(200);
+        EditServerModel::setDefaultCloseDelayMs(200);
+    }
+
+    void startScreen_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        for (const char *layout : {"list", "grid"})
+            for (const char *theme : {"dark", "light"})
+                for (const char *language : {"en", "hr"})
+                    QTest::addRow("%s-%s-%s", layout, theme, language) << layout << theme << language;
+    }
+    void startScreen()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        App app;
+        app.set("serverViewMode", layout);
+        app.set("appTheme", theme);
+        app.set("appLanguage", language);
+        app.set("hasSeenWelcomeGuide", true);
+        app.seedThree();
+        QVERIFY(app.start());
+        QVERIFY(waitFor([&] { return app.model()->contentState() == "list"; }));
+        QTest::qWait(400); // the root view fades in
+
+        QVERIFY(shown(app.find(layout == "grid" ? "serverGridLayout" : "serverListLayout")));
+        QVERIFY(!shown(app.find(layout == "grid" ? "serverListLayout" : "serverGridLayout")));
+        QVERIFY(UiHarness::showsText(app.content(), L("server.your_servers")));
+        QVERIFY(UiHarness::showsText(app.content(), "Home IPTV"));
+        QVERIFY(UiHarness::showsText(app.content(), "Sports Portal"));
+        QVERIFY(UiHarness::showsText(app.content(), L("server.add")));
+        // The orange banner names the account that runs out in five days.
+        QVERIFY(UiHarness::showsText(app.content(), LanguageManager::shared()->format("expiry.soon", {"Home IPTV"})));
+        QVERIFY(UiHarness::showsText(app.content(), L("expiry.trial")));
+
+        const QImage image = UiHarness::grab(app.window);
+        UiHarness::save(image, QStringLiteral("start-%1-%2-%3").arg(layout, theme, language));
+        const QColor background = image.pixelColor(4, image.height() / 2);
+        QVERIFY2(theme == "dark" ? background.lightness() < 40 : background.lightness() > 220,
+                 qPrintable(background.name()));
+        const QColor add = colourAtCentre(app.window, image, app.find("addServerButton"), QPointF(0, 12));
+        QVERIFY2(distance(add, QColor(0x0A, 0x84, 0xFF)) < 40, qPrintable(add.name()));
+        const QColor banner = colourAtCentre(app.window, image, app.find("expiryBanner"), QPointF(-200, 0));
+        QVERIFY2(banner.red() > banner.blue(), qPrintable(banner.name())); // an orange tint
+    }
+
+    void stateSwitches()
+    {
+        App app;
+        app.set("hasSeenWelcomeGuide", true);
+        app.provider.route(QStringLiteral("/slow.m3u"), [](const RecordedRequest &) {
+            Reply r = Reply::text("#EXTM3U\n", "audio/x-mpegurl", 404);
+            r.delayMs = 1500;
+            return r;
+        });
+        Server slow = app.server("Slow List", ServerType::m3u, "/slow.m3u", true);
+        app.seed({slow});
+        app.ui.createRoot();
+        app.ui.root()->serverManager()->setTimeoutUnitMs(50);
+        app.window = app.ui.startApp();
+        QVERIFY(app.window);
+        // The automatic connect shows the connecting view with its own texts.
+        QVERIFY(waitFor([&] { return shown(app.find("connectingView")); }, 3000));
+        QVERIFY(waitFor([&] { return UiHarness::showsText(app.content(), L("server.auto_connecting")); }, 3000));
+        QVERIFY(UiHarness::showsText(app.content(), L("server.connecting_last")));
+        UiHarness::save(UiHarness::grab(app.window), "start-connecting");
+        QVERIFY(waitFor([&] { return shown(app.find("serverListSection")); }, 8000));
+        QVERIFY(!shown(app.find("connectingView")));
+        QVERIFY(UiHarness::showsText(app.content(), L("status.auto_connect_fail")));
+
+        // List to grid and back through the switch.
+        click(app.window, app.find("viewMode_grid"));
+        QVERIFY(waitFor([&] { return shown(app.find("serverGridLayout")); }));
+        QCOMPARE(app.ui.root()->settingsStore()->stringValue("serverViewMode"), std::optional<QString>("grid"));
+        click(app.window, app.find("viewMode_list"));
+        QVERIFY(waitFor([&] { return shown(app.find("serverListLayout")); }));
+
+        // Deleting the last server leaves the empty state.
+        app.model()->requestDelete(slow.id.toString());
+        QVERIFY(waitFor([&] { return shown(app.find("deleteAlert")); }));
+        click(app.window, app.find("alertAction"));
+        QVERIFY(waitFor([&] { return shown(app.find("emptyStateView")); }));
+        QVERIFY(UiHarness::showsText(app.content(), L("server.no_servers")));
+        QVERIFY(UiHarness::showsText(app.content(), LanguageManager::shared()->format("status.deleted", {"Slow List"})));
+        UiHarness::save(UiHarness::grab(app.window), "start-empty");
+    }
+
+    void sheets_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("add xtream dark") << "add-xtream" << "dark";
+        QTest::newRow("add stalker light") << "add-stalker" << "light";
+        QTest::newRow("add m3u dark") << "add-m3u" << "dark";
+        QTest::newRow("edit dark") << "edit" << "dark";
+        QTest::newRow("edit light") << "edit" << "light";
+        QTest::newRow("guide dark") << "guide" << "dark";
+        QTest::newRow("guide light") << "guide" << "light";
+        QTest::newRow("delete alert") << "delete" << "dark";
+    }
+    void sheets()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, theme);
+        App app;
+        app.set("appTheme", theme);
+        app.set("hasSeenWelcomeGuide", true);
+        app.seedThree();
+        QVERIFY(app.start());
+        ServerSelectionModel *vm = app.model();
+        QVERIFY(waitFor([&] { return vm->contentState() == "list"; }));
+        const QString home = vm->cards()->serverIdAt(0);
+
+        QString expectText;
+        QString popupName;
+        if (sheet.startsWith("add")) {
+            vm->setShowingAddServer(true);
+            popupName = "addServerSheet";
+            QVERIFY(waitFor([&] { return UiHarness::find<AddServerModel>(app.window, "addServerModel"); }));
+            auto *model = UiHarness::find<AddServerModel>(app.window, "addServerModel");
+            model->setServerType(sheet.mid(4));
+            if (sheet == "add-stalker") {
+                model->setPortalURL("portal.example/c/");
+                model->setMacAddress("00:1a:79");
+                expectText = L("addserver.error.mac");
+            } else if (sheet == "add-m3u") {
+                model->setUrl("ftp://lists.example/all.m3u");
+                expectText = L("addserver.error.url_scheme");
+            } else {
+                expectText = L("addserver.server_url_required");
+            }
+        } else if (sheet == "edit") {
+            vm->editServer(home);
+            popupName = "editServerSheet";
+            expectText = L("editserver.change_password");
+        } else if (sheet == "guide") {
+            vm->setShowWelcomeGuide(true);
+            popupName = "welcomeGuideSheet";
+            expectText = L("guide.step1.title");
+        } else {
+            vm->requestDelete(home);
+            popupName = "deleteAlert";
+            expectText = LanguageManager::shared()->format("alert.delete_confirm", {"Home IPTV"});
+        }
+        QVERIFY(waitFor([&] { return shown(app.find(popupName)); }));
+        QTest::qWait(300); // the sheet's entry animation
+        QVERIFY2(UiHarness::showsText(app.content(), expectText), qPrintable(expectText));
+        if (sheet == "edit") {
+            // The stored password never reaches the screen.
+            auto *model = UiHarness::find<EditServerModel>(app.window, "editServerModel");
+            QVERIFY(model);
+            QCOMPARE(model->name(), QStringLiteral("Home IPTV"));
+            QVERIFY(model->password().isEmpty());
+            QVERIFY(!UiHarness::showsText(app.content(), "secret"));
+        }
+        const QImage image = UiHarness::grab(app.window);
+        UiHarness::save(image, QStringLiteral("sheet-%1-%2").arg(sheet, theme));
+        // Behind a modal sheet the screen is dimmed.
+        const QColor corner = image.pixelColor(4, 4);
+        QVERIFY2(corner.lightness() < (theme == "dark" ? 30 : 140), qPrintable(corner.name()));
+    }
+
+    void addFlowClosesSheet()
+    {
+        App app;
+        app.set("hasSeenWelcomeGuide", true);
+        QVERIFY(app.start());
+        QVERIFY(shown(app.find("emptyStateView")));
+        click(app.window, app.find("addFirstButton"));
+        QVERIFY(waitFor([&] { return shown(app.find("addServerSheet")); }));
+        auto *model = UiHarness::find<AddServerModel>(app.window, "addServerModel");
+        QVERIFY(model);
+        QVERIFY(!model->addEnabled());
+        click(app.window, app.find("kind_m3u"));
+        QCOMPARE(model->serverType(), QStringLiteral("m3u"));
+        model->setUrl(app.provider.baseUrl().mid(7) + "/playlist.m3u");
+        QVERIFY(waitFor([&] { return model->addEnabled(); }));
+        QTest::qWait(200);
+        click(app.window, app.find("addConfirm"));
+        QVERIFY(waitFor([&] { return UiHarness::showsText(app.content(), L("addserver.success")); }));
+        QVERIFY(waitFor([&] { return !shown(app.find("addServerSheet")); }, 5000));
+        QVERIFY(waitFor([&] { return shown(app.find("serverListSection")); }));
+        QVERIFY(UiHarness::showsText(app.content(), "M3U Server"));
+    }
+
+    // A first start: the guide, two servers added by hand, both cards, connect.
+    void firstStartEndToEnd()
+    {
+        App app;
+        QVERIFY(app.start());
+        QVERIFY(waitFor([&] { return shown(app.find("welcomeGuideSheet")); }, 3000));
+        QTest::qWait(300);
+        QVERIFY(UiHarness::showsText(app.content(), L("guide.step1.title")));
+        UiHarness::save(UiHarness::grab(app.window), "first-start-guide");
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(250);
+            click(app.window, app.find("guideForward"));
+        }
+        QVERIFY(waitFor([&] { return !shown(app.find("welcomeGuideSheet")); }));
+
+        // An M3U playlist served on loopback.
+        click(app.window, app.find("addFirstButton"));
+        QVERIFY(waitFor([&] { return UiHarness::find<AddServerModel>(app.window, "addServerModel"); }));
+        auto *model = UiHarness::find<AddServerModel>(app.window, "addServerModel");
+        model->setServerType("m3u");
+        model->setName("Loopback Playlist");
+        model->setUrl(app.provider.baseUrl() + "/playlist.m3u");
+        QTest::qWait(200);
+        click(app.window, app.find("addConfirm"));
+        QVERIFY(waitFor([&] { return !shown(app.find("addServerSheet")); }, 5000));
+
+        // An Xtream server answered by the fixture.
+        QTest::qWait(300);
+        click(app.window, app.find("addServerButton"));
+        QVERIFY(waitFor([&] { return UiHarness::find<AddServerModel>(app.window, "addServerModel"); }));
+        model = UiHarness::find<AddServerModel>(app.window, "addServerModel");
+        model->setName("Fixture Xtream");
+        model->setUrl(app.provider.baseUrl().mid(7));
+        model->setUsername("viewer");
+        model->setPassword("secret");
+        QTest::qWait(200);
+        click(app.window, app.find("addConfirm"));
+        QVERIFY(waitFor([&] { return !shown(app.find("addServerSheet")); }, 5000));
+
+        // Both cards, with their status, in the grid.
+        click(app.window, app.find("viewMode_grid"));
+        QVERIFY(waitFor([&] { return shown(app.find("serverGridLayout")); }));
+        QTest::qWait(300);
+        QVERIFY(UiHarness::showsText(app.content(), "Loopback Playlist"));
+        QVERIFY(UiHarness::showsText(app.content(), "Fixture Xtream"));
+        QCOMPARE(app.model()->cards()->rowCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(app.model()->cards()->row(i).value("status").toString(), QStringLiteral("available"));
+        QVERIFY(UiHarness::showsText(app.content(), L("card.available")));
+        UiHarness::save(UiHarness::grab(app.window), "first-start-two-servers");
+
+        // Connect the playlist: the main window replaces the start screen.
+        const auto cards = app.content()->findChildren<QQuickItem *>("serverCardGrid");
+        QQuickItem *playlistCard = nullptr;
+        for (QQuickItem *c : cards)
+            if (shown(c) && c->property("server").toMap().value("name") == "Loopback Playlist")
+                playlistCard = c;
+        if (!playlistCard) {
+            // Delegates expose the model row; fall back on the order of the list.
+            for (QQuickItem *c : cards)
+                if (shown(c) && UiHarness::showsText(c, "Loopback Playlist"))
+                    playlistCard = c;
+        }
+        QVERIFY(playlistCard);
+        click(app.window, playlistCard->findChild<QQuickItem *>("cardConnect"));
+        QVERIFY(waitFor([&] { return shown(app.find("cinematicMainView")); }, 8000));
+        QVERIFY(app.ui.root()->serverManager()->hasConnectedServer());
+    }
+};
+
+QTEST_MAIN(TestServerScreens)
+#include "tst_server_screens.moc"

@@ -154,6 +154,12 @@ void SharedVLCPlayer::createEngine()
         return;
     }
     m_surface->install(m_player);
+    m_surface->setPictureSizeProvider([player = m_player] {
+        unsigned w = 0, h = 0;
+        if (libvlc_video_get_size(player, 0, &w, &h) != 0)
+            return QSize();
+        return QSize(int(w), int(h));
+    });
     m_worker = std::make_unique<VlcWorker>();
     m_events = std::make_unique<EventBridge>();
     m_events->owner = this;

@@ -42,6 +42,31 @@ void VideoSurface::install(libvlc_media_player_t *player)
     libvlc_video_set_format_callbacks(player, &VideoSurface::formatCallback, &VideoSurface::cleanupCallback);
 }
 
+namespace {
+quint64 sizeKey(QSize s)
+{
+    return (quint64(quint32(s.width())) << 32) | quint32(s.height());
+}
+} // namespace
+
+QSize VideoSurface::guessPictureSize(QSize buffer)
+{
+    // Decoders pad to 16 or 32 rows and add a couple more; picture heights
+    // are nearly always one of these.
+    static const int heights[] = {4320, 2160, 1600, 1440, 1200, 1080, 1050, 1024, 900, 800, 768, 720, 600,
+                                  576, 540, 480, 404, 400, 360, 288, 272, 240, 180, 144, 120};
+    for (int h : heights)
+        if (h <= buffer.height() && h > buffer.height() - 36)
+            return QSize(buffer.width(), h);
+    return buffer;
+}
+
+QSize VideoSurface::pictureSizeFor(QSize buffer) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_learned.value(sizeKey(buffer), guessPictureSize(buffer));
+}
+
 QVideoFrameFormat VideoSurface::formatFor(QSize bufferSize)
 {
     // Qt lays a YUV420P frame out as Y rows of the frame width followed by
@@ -49,8 +74,7 @@ QVideoFrameFormat VideoSurface::formatFor(QSize bufferSize)
     // keeps all three pitches multiples of 32.
     const QSize frame((bufferSize.width() + 63) & ~63, (bufferSize.height() + 15) & ~15);
     QVideoFrameFormat format(frame, QVideoFrameFormat::Format_YUV420P);
-    // libVLC fills the whole buffer it asked for (scaling into it when its
-    // decoder pads the picture); our own padding is cut off here.
+    // Our own padding is cut off here.
     format.setViewport(QRect(QPoint(0, 0), bufferSize));
     format.setColorSpace(bufferSize.height() >= 720 ? QVideoFrameFormat::ColorSpace_BT709
                                                  : QVideoFrameFormat::ColorSpace_BT601);
@@ -66,7 +90,11 @@ unsigned VideoSurface::formatCallback(void **opaque, char *chroma, unsigned *wid
     auto *self = static_cast<VideoSurface *>(*opaque);
     if (*width == 0 || *height == 0 || *width > 16384 || *height > 16384)
         return 0;
-    const QSize bufferSize{int(*width), int(*height)};
+    const QSize offered{int(*width), int(*height)};
+    // Answering the picture size keeps libVLC from scaling into its padding.
+    const QSize bufferSize = self->pictureSizeFor(offered);
+    *width = unsigned(bufferSize.width());
+    *height = unsigned(bufferSize.height());
     const QVideoFrameFormat format = formatFor(bufferSize);
     // Ask Qt for the layout of such a frame and give libVLC exactly that, so
     // that every plane is written with the pitch Qt reads it with.
@@ -90,13 +118,13 @@ unsigned VideoSurface::formatCallback(void **opaque, char *chroma, unsigned *wid
     {
         QMutexLocker lock(&self->m_mutex);
         self->m_format = format;
-        self->m_bufferSize = bufferSize;
+        self->m_bufferSize = offered;
         qsizetype scratch = 0;
         for (int i = 0; i < 3; ++i)
             scratch += qsizetype(pitches[i]) * lines[i];
         self->m_scratch.resize(scratch);
     }
-    qCDebug(lcVlcVideo) << "output" << bufferSize << format.frameSize() << "pitches" << pitches[0] << pitches[1] << pitches[2]
+    qCDebug(lcVlcVideo) << "output" << offered << "->" << bufferSize << format.frameSize() << "pitches" << pitches[0] << pitches[1] << pitches[2]
                      << "lines" << lines[0] << lines[1] << lines[2];
     return 3;
 }
@@ -210,6 +238,16 @@ void VideoSurface::deliverPending()
     }
     if (!frame.isValid())
         return;
+    if (!m_pictureSizeChecked && m_pictureSize) {
+        const QSize picture = m_pictureSize();
+        if (!picture.isEmpty()) {
+            m_pictureSizeChecked = true;
+            QMutexLocker lock(&m_mutex);
+            if (!m_bufferSize.isEmpty() && picture.width() <= m_bufferSize.width()
+                && picture.height() <= m_bufferSize.height())
+                m_learned.insert(sizeKey(m_bufferSize), picture);
+        }
+    }
     m_lastFrame = frame;
     if (frame.surfaceFormat().viewport().size() != m_frameSize) {
         m_frameSize = frame.surfaceFormat().viewport().size();
@@ -224,6 +262,7 @@ void VideoSurface::deliverPending()
 
 void VideoSurface::outputClosed()
 {
+    m_pictureSizeChecked = false;
     m_lastFrame = QVideoFrame();
     showOn(activeSink(), QVideoFrame());
 }

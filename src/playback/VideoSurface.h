@@ -8,6 +8,8 @@
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <atomic>
+#include <functional>
+#include <QHash>
 
 struct libvlc_media_player_t;
 class QVideoSink;
@@ -52,10 +54,22 @@ public:
     quint64 framesShown() const { return m_framesShown; }
     quint64 framesSkipped() const { return m_framesSkipped.load(); }
 
-    // The frames for a libVLC picture buffer of `bufferSize`: rows padded so
-    // that every plane pitch is a multiple of 32 bytes (GPU uploads need at
-    // least 4); the viewport is the buffer libVLC writes.
-    static QVideoFrameFormat formatFor(QSize bufferSize);
+    // The frames for a picture of `size`: rows padded so that every plane
+    // pitch is a multiple of 32 bytes (GPU uploads need at least 4); the
+    // viewport is the picture.
+    static QVideoFrameFormat formatFor(QSize size);
+
+    // libVLC offers its decoder's padded buffer size (e.g. 1920x1090 for
+    // 1080p H.264) and scales the picture into whatever size we answer. The
+    // picture size: what an earlier output learned for that buffer, else the
+    // common height just below the padding.
+    static QSize guessPictureSize(QSize bufferSize);
+    QSize pictureSizeFor(QSize bufferSize) const;
+
+    // Tells the real picture size once the media knows it (main thread);
+    // later outputs with the same buffer size use it.
+    using PictureSizeProvider = std::function<QSize()>;
+    void setPictureSizeProvider(PictureSizeProvider provider) { m_pictureSize = std::move(provider); }
 
 signals:
     void activeHostChanged();
@@ -85,6 +99,8 @@ private:
     void pruneHosts();
 
     QList<Host> m_hosts; // in attach order; the last one is active
+    PictureSizeProvider m_pictureSize;
+    bool m_pictureSizeChecked = false;
     QVideoFrame m_lastFrame;
     QSize m_frameSize;
     quint64 m_framesShown = 0;
@@ -92,7 +108,8 @@ private:
     // Shared with libVLC's output thread.
     mutable QMutex m_mutex;
     QVideoFrameFormat m_format;
-    QSize m_bufferSize; // what libVLC writes into
+    QSize m_bufferSize; // what libVLC offered
+    QHash<quint64, QSize> m_learned; // buffer size -> picture size
     QVideoFrame m_pending;
     bool m_deliveryQueued = false;
     std::atomic<quint64> m_framesDecoded{0};

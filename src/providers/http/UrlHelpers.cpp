@@ -1,5 +1,7 @@
 #include "providers/http/UrlHelpers.h"
 
+#include "providers/http/UrlParseCache.h"
+
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
@@ -161,14 +163,20 @@ void setLogoCdn(const QString &domain, const QString &pngLabel)
 
 std::optional<QUrl> normalizedLogoURL(const std::optional<QString> &input)
 {
+    return normalizedLogoURL(input, nullptr);
+}
+
+std::optional<QUrl> normalizedLogoURL(const std::optional<QString> &input, UrlParseCache *cache)
+{
     if (!input)
         return std::nullopt;
     const QString text = input->trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid())
+    std::optional<QUrl> parsed = cache ? cache->parse(text) : parseUrl(text);
+    if (!parsed)
         return std::nullopt;
+    QUrl url = std::move(*parsed);
 
     LogoCdn cdn;
     {

@@ -23,6 +23,9 @@ inline QString redactedURLForLog(const QString &url) { return redactUrl(url); }
 // unparsable text. Repairs the host and path variants of one icon CDN when
 // it is configured (setLogoCdn); without it only trims and parses.
 std::optional<QUrl> normalizedLogoURL(const std::optional<QString> &text);
+class UrlParseCache;
+// The same, parsing through a cache (for long lists).
+std::optional<QUrl> normalizedLogoURL(const std::optional<QString> &text, UrlParseCache *cache);
 // domain: the CDN's domain D; pngLabel: L, the label of its PNG host L.D.
 // Empty texts switch the repair off.
 void setLogoCdn(const QString &domain, const QString &pngLabel);

@@ -1,5 +1,7 @@
 #include "providers/xtream/NumberText.h"
 
+#include <QByteArray>
+#include <charconv>
 #include <limits>
 
 namespace kalvane::xtream {
@@ -71,9 +73,20 @@ std::optional<double> wholeFloating(QStringView text)
     }
     if (i != n)
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toString().toDouble(&ok);
-    if (!ok)
+    // Only ASCII is left; convert without the locale.
+    char small[64];
+    QByteArray large;
+    char *buffer = small;
+    if (n > qsizetype(sizeof small)) {
+        large.resize(n);
+        buffer = large.data();
+    }
+    for (qsizetype k = 0; k < n; ++k)
+        buffer[k] = char(text[k].unicode());
+    const char *begin = buffer[0] == '+' ? buffer + 1 : buffer;
+    double value = 0;
+    const auto r = std::from_chars(begin, buffer + n, value);
+    if (r.ptr != buffer + n || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
         return std::nullopt;
     return value;
 }

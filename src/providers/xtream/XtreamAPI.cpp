@@ -8,6 +8,8 @@
 #include "providers/xtream/NumberText.h"
 
 #include <QLoggingCategory>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
 #include <algorithm>
 #include <array>
@@ -243,10 +245,12 @@ std::optional<qint64> XtreamAPI::parseDurationMinutes(const std::optional<QStrin
     if (!duration)
         return std::nullopt;
     const QString &text = *duration;
-    // Runs of decimal digits, each with the first letter or ":" after it.
+    // Runs of decimal digits, each with the first letter or ":" after it;
+    // the first three are enough.
     struct Run { qint64 value; QChar unit; };
-    QList<Run> runs;
-    for (qsizetype i = 0; i < text.size();) {
+    Run runs[3];
+    int count = 0;
+    for (qsizetype i = 0; i < text.size() && count < 3;) {
         if (text[i].unicode() >= '0' && text[i].unicode() <= '9') {
             qsizetype j = i;
             while (j < text.size() && text[j].unicode() >= '0' && text[j].unicode() <= '9')
@@ -257,41 +261,60 @@ std::optional<qint64> XtreamAPI::parseDurationMinutes(const std::optional<QStrin
                 ++k;
             const QChar unit = k < text.size() ? text[k].toLower() : QChar();
             if (value)
-                runs.append({*value, unit});
+                runs[count++] = {*value, unit};
             i = j;
         } else {
             ++i;
         }
     }
-    if (runs.isEmpty())
+    if (count == 0)
         return std::nullopt;
     // "01:45:00" (hours, minutes, seconds) and "1:45:00".
-    if (runs.size() == 3 && runs[0].unit == QLatin1Char(':') && runs[1].unit == QLatin1Char(':'))
+    if (count == 3 && runs[0].unit == QLatin1Char(':') && runs[1].unit == QLatin1Char(':'))
         return runs[0].value * 60 + runs[1].value;
     // "1h 30m", "2h", "1h30".
     if (runs[0].unit == QLatin1Char('h')) {
         qint64 minutes = runs[0].value * 60;
-        if (runs.size() > 1 && runs[1].unit != QLatin1Char('s'))
+        if (count > 1 && runs[1].unit != QLatin1Char('s'))
             minutes += runs[1].value;
         return minutes;
     }
     return runs[0].value;
 }
 
+namespace {
+
+std::optional<QUrl> parseWith(XtreamAPI::ConversionContext *context, const QString &text)
+{
+    return context ? context->streams.parse(text) : parseUrl(text);
+}
+
+std::optional<QUrl> imageWith(XtreamAPI::ConversionContext *context, const QString &text)
+{
+    return context ? context->images.parse(text) : parseUrl(text);
+}
+
+QUuid newId(XtreamAPI::ConversionContext *context)
+{
+    return context ? context->ids.next() : QUuid::createUuid();
+}
+
+} // namespace
+
 std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const CategoryMap &categories,
-                                                const EncodedAccount &account)
+                                                const EncodedAccount &account, ConversionContext *context)
 {
     const QString id = QString::number(s.streamId);
-    auto url = parseUrl(account.serverURL + QLatin1String("/live/") + account.username + QLatin1Char('/')
+    auto url = parseWith(context, account.serverURL + QLatin1String("/live/") + account.username + QLatin1Char('/')
                         + account.password + QLatin1Char('/') + id + QLatin1String(".m3u8"));
     if (!url)
         return std::nullopt;
     const QString category = categoryNameFor(s.categoryId, s.categoryName, categories);
     const bool catchup = s.tvArchive && *s.tvArchive == 1;
     Channel c;
-    c.id = QUuid::createUuid();
+    c.id = newId(context);
     c.name = s.name;
-    c.logoURL = normalizedLogoURL(s.streamIcon);
+    c.logoURL = normalizedLogoURL(s.streamIcon, context ? &context->images : nullptr);
     c.streamURL = *url;
     c.category = category;
     c.epgId = id;
@@ -311,18 +334,18 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
 }
 
 std::optional<Movie> XtreamAPI::convertMovie(const VodItem &item, const CategoryMap &categories,
-                                             const EncodedAccount &account)
+                                             const EncodedAccount &account, ConversionContext *context)
 {
     const QString id = QString::number(item.streamId);
     const QString extension = item.containerExtension.value_or(QStringLiteral("mp4"));
-    auto url = parseUrl(account.serverURL + QLatin1String("/movie/") + account.username + QLatin1Char('/')
+    auto url = parseWith(context, account.serverURL + QLatin1String("/movie/") + account.username + QLatin1Char('/')
                         + account.password + QLatin1Char('/') + id + QLatin1Char('.') + idSegment(extension));
     if (!url)
         return std::nullopt;
     Movie m;
-    m.id = QUuid::createUuid();
+    m.id = newId(context);
     m.title = item.name;
-    m.posterURL = normalizedLogoURL(item.streamIcon);
+    m.posterURL = normalizedLogoURL(item.streamIcon, context ? &context->images : nullptr);
     m.description = item.description.value_or(QString());
     if (item.year)
         m.year = wholeInteger(*item.year);
@@ -338,13 +361,13 @@ std::optional<Movie> XtreamAPI::convertMovie(const VodItem &item, const Category
     return m;
 }
 
-Series XtreamAPI::convertSeries(const SeriesData &s, const CategoryMap &categories)
+Series XtreamAPI::convertSeries(const SeriesData &s, const CategoryMap &categories, ConversionContext *context)
 {
     Series out;
-    out.id = QUuid::createUuid();
+    out.id = newId(context);
     out.title = s.name;
     if (s.cover)
-        out.posterURL = parseUrl(*s.cover);
+        out.posterURL = imageWith(context, *s.cover);
     out.description = s.plot.value_or(QString());
     if (s.releaseDate && !s.releaseDate->isEmpty())
         out.year = wholeInteger(QStringView(*s.releaseDate).left(4));
@@ -361,24 +384,25 @@ Series XtreamAPI::convertSeries(const SeriesData &s, const CategoryMap &categori
     return out;
 }
 
-std::optional<Episode> XtreamAPI::convertEpisode(const EpisodeData &e, const EncodedAccount &account)
+std::optional<Episode> XtreamAPI::convertEpisode(const EpisodeData &e, const EncodedAccount &account,
+                                                 ConversionContext *context)
 {
     if (!e.id)
         return std::nullopt;
     const QString extension = e.containerExtension.value_or(QStringLiteral("mp4"));
-    auto url = parseUrl(account.serverURL + QLatin1String("/series/") + account.username + QLatin1Char('/')
+    auto url = parseWith(context, account.serverURL + QLatin1String("/series/") + account.username + QLatin1Char('/')
                         + account.password + QLatin1Char('/') + idSegment(*e.id) + QLatin1Char('.')
                         + idSegment(extension));
     if (!url)
         return std::nullopt;
     Episode out;
-    out.id = QUuid::createUuid();
+    out.id = newId(context);
     out.number = e.episodeNum.value_or(0);
     out.title = e.title ? *e.title : QStringLiteral("Episode ") + QString::number(out.number);
     if (e.info) {
         out.description = e.info->plot.value_or(QString());
         if (e.info->movieImage)
-            out.thumbnailURL = parseUrl(*e.info->movieImage);
+            out.thumbnailURL = imageWith(context, *e.info->movieImage);
         if (e.info->duration)
             out.duration = wholeInteger(*e.info->duration);
     }
@@ -396,14 +420,15 @@ QList<Season> XtreamAPI::convertSeasons(const SeriesInfoResponse &response, cons
     auto keyNumber = [](const QString &key) { return wholeInteger(key).value_or(0); };
     std::stable_sort(pairs.begin(), pairs.end(),
                      [&](const auto &a, const auto &b) { return keyNumber(a.first) < keyNumber(b.first); });
+    ConversionContext context;
     for (const auto &[key, episodes] : pairs) {
         Season season;
         for (const auto &e : episodes)
-            if (auto episode = convertEpisode(e, account))
+            if (auto episode = convertEpisode(e, account, &context))
                 season.episodes.append(std::move(*episode));
         if (season.episodes.isEmpty())
             continue;
-        season.id = QUuid::createUuid();
+        season.id = context.ids.next();
         season.number = keyNumber(key);
         season.name = QStringLiteral("Season ") + key;
         seasons.append(std::move(season));
@@ -411,18 +436,57 @@ QList<Season> XtreamAPI::convertSeasons(const SeriesInfoResponse &response, cons
     return seasons;
 }
 
+namespace {
+
+// Converts a long list in slices on the thread pool (the calling thread
+// takes the first), keeping the server's order.
+template<typename Out, typename In, typename Convert>
+QList<Out> convertAll(const QList<In> &in, Convert convert)
+{
+    constexpr qsizetype kSlice = 20000;
+    const qsizetype slices = std::clamp<qsizetype>(in.size() / kSlice, 1, std::max(1, QThread::idealThreadCount()));
+    const qsizetype per = (in.size() + slices - 1) / std::max<qsizetype>(slices, 1);
+    auto run = [&in, &convert, per](qsizetype slice) {
+        QList<Out> out;
+        const qsizetype begin = slice * per;
+        const qsizetype end = std::min(in.size(), begin + per);
+        out.reserve(std::max<qsizetype>(0, end - begin));
+        XtreamAPI::ConversionContext context;
+        for (qsizetype i = begin; i < end; ++i)
+            if (auto value = convert(in[i], &context))
+                out.append(std::move(*value));
+        return out;
+    };
+    QList<QFuture<QList<Out>>> others;
+    for (qsizetype slice = 1; slice < slices; ++slice)
+        others.append(QtConcurrent::run(run, slice));
+    QList<Out> all = run(0);
+    if (others.isEmpty())
+        return all;
+    qsizetype total = all.size();
+    QList<QList<Out>> parts;
+    for (auto &future : others) {
+        parts.append(future.result());
+        total += parts.last().size();
+    }
+    all.reserve(total);
+    for (auto &part : parts)
+        for (auto &value : part)
+            all.append(std::move(value));
+    return all;
+}
+
+} // namespace
+
 QList<Movie> XtreamAPI::moviesFromBody(const QByteArray &body, const CategoryMap &categories,
                                        const EncodedAccount &account)
 {
     if (auto error = errorReply(body))
         throw APIError::serverError(*error);
     const QList<VodItem> items = decodeVodItems(body);
-    QList<Movie> movies;
-    movies.reserve(items.size());
-    for (const auto &item : items)
-        if (auto m = convertMovie(item, categories, account))
-            movies.append(std::move(*m));
-    return movies;
+    return convertAll<Movie>(items, [&](const VodItem &item, ConversionContext *context) {
+        return convertMovie(item, categories, account, context);
+    });
 }
 
 QList<Channel> XtreamAPI::channelsFromBody(const QByteArray &body, const CategoryMap &categories,
@@ -431,12 +495,9 @@ QList<Channel> XtreamAPI::channelsFromBody(const QByteArray &body, const Categor
     if (auto error = errorReply(body))
         throw APIError::serverError(*error);
     const QList<StreamData> streams = decodeStreams(body);
-    QList<Channel> channels;
-    channels.reserve(streams.size());
-    for (const auto &s : streams)
-        if (auto c = convertStream(s, categories, account))
-            channels.append(std::move(*c));
-    return channels;
+    return convertAll<Channel>(streams, [&](const StreamData &stream, ConversionContext *context) {
+        return convertStream(stream, categories, account, context);
+    });
 }
 
 // ---- operations ------------------------------------------------------------
@@ -550,8 +611,9 @@ QCoro::Task<QList<Series>> XtreamAPI::fetchSeries(QString username, QString pass
     const CategoryMap categories = co_await fetchSeriesCategories(username, password, serverURL);
     QList<Series> series;
     series.reserve(list.size());
+    ConversionContext context;
     for (const auto &s : list)
-        series.append(convertSeries(s, categories));
+        series.append(convertSeries(s, categories, &context));
     qCDebug(lcXtream).noquote() << "📊 Series:" << series.size();
     co_return series;
 }

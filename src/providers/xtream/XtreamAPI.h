@@ -3,6 +3,7 @@
 #include "model/Channel.h"
 #include "model/Movie.h"
 #include "model/VodItem.h"
+#include "providers/http/UrlParseCache.h"
 #include "providers/xtream/APIError.h"
 #include "providers/xtream/VodEnrichment.h"
 #include "providers/xtream/XtreamAccountInfo.h"
@@ -50,6 +51,14 @@ public:
         QString password; // encodeCredential of the password
     };
 
+    // Reused parsers and id source while one list is converted.
+    struct ConversionContext
+    {
+        UrlParseCache streams;
+        UrlParseCache images;
+        UuidSource ids;
+    };
+
     // nullptr: NetworkManager::shared().
     explicit XtreamAPI(NetworkManager *network = nullptr);
 
@@ -85,11 +94,13 @@ public:
 
     // Conversions (no state).
     static std::optional<Channel> convertStream(const StreamData &stream, const CategoryMap &categories,
-                                                const EncodedAccount &account);
+                                                const EncodedAccount &account, ConversionContext *context = nullptr);
     static std::optional<Movie> convertMovie(const VodItem &item, const CategoryMap &categories,
-                                             const EncodedAccount &account);
-    static Series convertSeries(const SeriesData &series, const CategoryMap &categories);
-    static std::optional<Episode> convertEpisode(const EpisodeData &episode, const EncodedAccount &account);
+                                             const EncodedAccount &account, ConversionContext *context = nullptr);
+    static Series convertSeries(const SeriesData &series, const CategoryMap &categories,
+                                ConversionContext *context = nullptr);
+    static std::optional<Episode> convertEpisode(const EpisodeData &episode, const EncodedAccount &account,
+                                                 ConversionContext *context = nullptr);
     static QList<Season> convertSeasons(const SeriesInfoResponse &response, const EncodedAccount &account);
 
     static std::optional<QString> countryFromCategory(const QString &categoryName);

@@ -1,6 +1,8 @@
 #include "providers/xtream/XtreamResponses.h"
 
 #include "model/Error.h"
+#include "providers/http/Utf8.h"
+#include "providers/xtream/JsonReader.h"
 #include "providers/xtream/NumberText.h"
 
 #include <QJsonArray>
@@ -9,6 +11,7 @@
 #include <QJsonValue>
 #include <QLoggingCategory>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcXtreamDecode, "kalvane.xtream.decode", QtWarningMsg)
@@ -150,6 +153,71 @@ std::optional<QJsonObject> optObject(const QJsonObject &o, QLatin1String key)
     return v.toObject();
 }
 
+// ---- streaming decoding of the big lists ----------------------------------
+
+using Kind = JsonReader::Kind;
+
+template<size_t N>
+inline bool is(QByteArrayView key, const char (&literal)[N])
+{
+    return key.size() == qsizetype(N - 1) && std::memcmp(key.data(), literal, N - 1) == 0;
+}
+
+// Reads the body as a JSON array of objects, calling member(reader, key) for
+// every member of every element and done() after each element.
+template<typename Member, typename Done>
+void readObjectArray(const QByteArray &body, Member member, Done done)
+{
+    if (!isValidUtf8(body))
+        JsonReader::fail();
+    JsonReader r(body);
+    if (r.peek() != Kind::array)
+        typeMismatch(QLatin1String("<root>"));
+    r.beginArray();
+    while (r.nextElement()) {
+        if (r.peek() != Kind::object)
+            typeMismatch(QLatin1String("<element>"));
+        r.beginObject();
+        while (auto key = r.nextKey())
+            member(r, *key);
+        done();
+    }
+    r.finish();
+}
+
+std::optional<QString> streamOptText(JsonReader &r, QLatin1String key)
+{
+    switch (r.peek()) {
+    case Kind::null: r.readNull(); return std::nullopt;
+    case Kind::string: return r.readString();
+    default: typeMismatch(key);
+    }
+}
+
+std::optional<qint64> streamOptInt(JsonReader &r, QLatin1String key)
+{
+    switch (r.peek()) {
+    case Kind::null: r.readNull(); return std::nullopt;
+    case Kind::number: {
+        const auto n = r.readNumber();
+        if (!n.integer)
+            typeMismatch(key);
+        return n.integer;
+    }
+    default: typeMismatch(key);
+    }
+}
+
+// Text as it is; a number as its shortest decimal text; else nothing.
+std::optional<QString> streamRatingText(JsonReader &r)
+{
+    switch (r.peek()) {
+    case Kind::string: return r.readString();
+    case Kind::number: return shortestDecimalText(r.readNumber().value);
+    default: r.skipValue(); return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<QString> errorReply(const QByteArray &body)
@@ -206,62 +274,148 @@ QList<CategoryData> decodeCategories(const QByteArray &body)
 
 QList<StreamData> decodeStreams(const QByteArray &body)
 {
-    const QJsonArray array = arrayOf(body);
     QList<StreamData> out;
-    out.reserve(array.size());
-    for (const QJsonValue &v : array) {
-        const QJsonObject o = elementObject(v);
-        StreamData s;
-        s.streamId = reqInt(o, QLatin1String("stream_id"));
-        s.name = reqText(o, QLatin1String("name"));
-        s.streamIcon = optText(o, QLatin1String("stream_icon"));
-        s.categoryId = optText(o, QLatin1String("category_id"));
-        s.categoryName = optText(o, QLatin1String("category_name"));
-        s.tvArchive = optInt(o, QLatin1String("tv_archive"));
-        s.tvArchiveDays = optInt(o, QLatin1String("tv_archive_days"));
-        out.append(std::move(s));
-    }
+    StreamData s;
+    bool hasId = false, hasName = false;
+    readObjectArray(
+        body,
+        [&](JsonReader &r, QByteArrayView key) {
+            if (is(key, "stream_id")) {
+                auto v = streamOptInt(r, QLatin1String("stream_id"));
+                hasId = v.has_value();
+                s.streamId = v.value_or(0);
+            } else if (is(key, "name")) {
+                auto v = streamOptText(r, QLatin1String("name"));
+                hasName = v.has_value();
+                s.name = v.value_or(QString());
+            } else if (is(key, "stream_icon")) {
+                s.streamIcon = streamOptText(r, QLatin1String("stream_icon"));
+            } else if (is(key, "category_id")) {
+                s.categoryId = streamOptText(r, QLatin1String("category_id"));
+            } else if (is(key, "category_name")) {
+                s.categoryName = streamOptText(r, QLatin1String("category_name"));
+            } else if (is(key, "tv_archive")) {
+                s.tvArchive = streamOptInt(r, QLatin1String("tv_archive"));
+            } else if (is(key, "tv_archive_days")) {
+                s.tvArchiveDays = streamOptInt(r, QLatin1String("tv_archive_days"));
+            } else {
+                r.skipValue();
+            }
+        },
+        [&] {
+            if (!hasId)
+                keyMissing(QLatin1String("stream_id"));
+            if (!hasName)
+                keyMissing(QLatin1String("name"));
+            out.append(std::move(s));
+            s = StreamData();
+            hasId = hasName = false;
+        });
     return out;
 }
 
 QList<VodItem> decodeVodItems(const QByteArray &body)
 {
-    const QJsonArray array = arrayOf(body);
     QList<VodItem> out;
-    out.reserve(array.size());
-    for (const QJsonValue &v : array) {
-        try {
-            out.append(VodItem::fromJson(elementObject(v)));
-        } catch (const DecodingError &e) {
-            qCDebug(lcXtreamDecode) << "movie element:" << e.description();
-            throw DecodingError(kWrongFormat);
-        }
-    }
+    out.reserve(body.size() / 400);
+    VodItem item;
+    bool hasId = false, hasName = false;
+    readObjectArray(
+        body,
+        [&](JsonReader &r, QByteArrayView key) {
+            if (is(key, "stream_id")) {
+                auto v = streamOptInt(r, QLatin1String("stream_id"));
+                hasId = v.has_value();
+                item.streamId = v.value_or(0);
+            } else if (is(key, "name")) {
+                auto v = streamOptText(r, QLatin1String("name"));
+                hasName = v.has_value();
+                item.name = v.value_or(QString());
+            } else if (is(key, "description")) {
+                item.description = streamOptText(r, QLatin1String("description"));
+            } else if (is(key, "stream_icon")) {
+                item.streamIcon = streamOptText(r, QLatin1String("stream_icon"));
+            } else if (is(key, "category_id")) {
+                item.categoryId = streamOptText(r, QLatin1String("category_id"));
+            } else if (is(key, "category_name")) {
+                item.categoryName = streamOptText(r, QLatin1String("category_name"));
+            } else if (is(key, "container_extension")) {
+                item.containerExtension = streamOptText(r, QLatin1String("container_extension"));
+            } else if (is(key, "duration")) {
+                item.duration = streamOptText(r, QLatin1String("duration"));
+            } else if (is(key, "genre")) {
+                item.genre = streamOptText(r, QLatin1String("genre"));
+            } else if (is(key, "tmdb_id")) {
+                item.tmdbId = streamOptInt(r, QLatin1String("tmdb_id"));
+            } else if (is(key, "rating")) {
+                item.rating = streamRatingText(r);
+            } else if (is(key, "year")) {
+                if (r.peek() == Kind::string) {
+                    item.year = r.readString();
+                } else if (r.peek() == Kind::number) {
+                    const auto n = r.readNumber();
+                    item.year = n.integer ? std::optional<QString>(QString::number(*n.integer)) : std::nullopt;
+                } else {
+                    r.skipValue();
+                    item.year.reset();
+                }
+            } else {
+                r.skipValue();
+            }
+        },
+        [&] {
+            if (!hasId)
+                keyMissing(QLatin1String("stream_id"));
+            if (!hasName)
+                keyMissing(QLatin1String("name"));
+            out.append(std::move(item));
+            item = VodItem();
+            hasId = hasName = false;
+        });
     return out;
 }
 
 QList<SeriesData> decodeSeriesList(const QByteArray &body)
 {
-    const QJsonArray array = arrayOf(body);
     QList<SeriesData> out;
-    out.reserve(array.size());
-    for (const QJsonValue &v : array) {
-        const QJsonObject o = elementObject(v);
-        SeriesData s;
-        s.seriesId = reqInt(o, QLatin1String("series_id"));
-        s.name = reqText(o, QLatin1String("name"));
-        s.cover = optText(o, QLatin1String("cover"));
-        s.plot = optText(o, QLatin1String("plot"));
-        s.releaseDate = optText(o, QLatin1String("releasedate"));
-        s.categoryId = optText(o, QLatin1String("category_id"));
-        s.categoryName = optText(o, QLatin1String("category_name"));
-        const QJsonValue rating = o.value(QLatin1String("rating"));
-        if (rating.isString())
-            s.rating = rating.toString();
-        else if (rating.isDouble())
-            s.rating = shortestDecimalText(rating.toDouble());
-        out.append(std::move(s));
-    }
+    SeriesData s;
+    bool hasId = false, hasName = false;
+    readObjectArray(
+        body,
+        [&](JsonReader &r, QByteArrayView key) {
+            if (is(key, "series_id")) {
+                auto v = streamOptInt(r, QLatin1String("series_id"));
+                hasId = v.has_value();
+                s.seriesId = v.value_or(0);
+            } else if (is(key, "name")) {
+                auto v = streamOptText(r, QLatin1String("name"));
+                hasName = v.has_value();
+                s.name = v.value_or(QString());
+            } else if (is(key, "cover")) {
+                s.cover = streamOptText(r, QLatin1String("cover"));
+            } else if (is(key, "plot")) {
+                s.plot = streamOptText(r, QLatin1String("plot"));
+            } else if (is(key, "releasedate")) {
+                s.releaseDate = streamOptText(r, QLatin1String("releasedate"));
+            } else if (is(key, "category_id")) {
+                s.categoryId = streamOptText(r, QLatin1String("category_id"));
+            } else if (is(key, "category_name")) {
+                s.categoryName = streamOptText(r, QLatin1String("category_name"));
+            } else if (is(key, "rating")) {
+                s.rating = streamRatingText(r);
+            } else {
+                r.skipValue();
+            }
+        },
+        [&] {
+            if (!hasId)
+                keyMissing(QLatin1String("series_id"));
+            if (!hasName)
+                keyMissing(QLatin1String("name"));
+            out.append(std::move(s));
+            s = SeriesData();
+            hasId = hasName = false;
+        });
     return out;
 }
 

@@ -31,6 +31,7 @@ private slots:
     void seasonsAndEpisodes();
     void strictAndTolerantDecoding_data();
     void strictAndTolerantDecoding();
+    void readerValues();
     void errorReply_data();
     void errorReply();
     void daysRemaining_data();
@@ -321,6 +322,19 @@ void TestXtreamConversion::strictAndTolerantDecoding_data()
     QTest::newRow("vod info numeric rating fails") << QByteArray(R"({"info":{"rating":7.5}})") << 3 << false;
     QTest::newRow("vod info as array fails") << QByteArray(R"({"info":[]})") << 3 << false;
     QTest::newRow("movie tolerant rating and year") << QByteArray(R"([{"stream_id":1,"name":"M","rating":7,"year":2020}])") << 4 << true;
+    QTest::newRow("unknown members of every kind skipped")
+        << QByteArray(R"([{"x":[1,{"a":[true,false,null]},"s\"q"],"stream_id":1,"y":{},"name":"A","z":-0.5e-3}])") << 0 << true;
+    QTest::newRow("missing comma in a skipped value") << QByteArray(R"([{"x":[[] 1],"stream_id":1,"name":"A"}])") << 0 << false;
+    QTest::newRow("trailing comma") << QByteArray(R"([{"stream_id":1,"name":"A"},])") << 0 << false;
+    QTest::newRow("trailing member comma") << QByteArray(R"([{"stream_id":1,"name":"A",}])") << 0 << false;
+    QTest::newRow("text after the list") << QByteArray(R"([] [])") << 0 << false;
+    QTest::newRow("raw control byte in text") << QByteArray("[{\"stream_id\":1,\"name\":\"a\tb\"}]") << 0 << false;
+    QTest::newRow("bad escape") << QByteArray(R"([{"stream_id":1,"name":"a\qb"}])") << 0 << false;
+    QTest::newRow("not utf-8") << QByteArray("[{\"stream_id\":1,\"name\":\"\xA9\"}]") << 0 << false;
+    QTest::newRow("hostile nesting") << QByteArray(R"([{"x":)") + QByteArray(100000, '[') << 0 << false;
+    QTest::newRow("leading zero") << QByteArray(R"([{"stream_id":01,"name":"A"}])") << 0 << false;
+    QTest::newRow("whole number in exponent form") << QByteArray(R"([{"stream_id":1e2,"name":"A"}])") << 0 << true;
+    QTest::newRow("null stream id") << QByteArray(R"([{"stream_id":null,"name":"A"}])") << 0 << false;
     QTest::newRow("movie tmdb text fails") << QByteArray(R"([{"stream_id":1,"name":"M","tmdb_id":"550"}])") << 4 << false;
 }
 
@@ -343,6 +357,20 @@ void TestXtreamConversion::strictAndTolerantDecoding()
         QVERIFY(!e.description().isEmpty());
     }
     QCOMPARE(decoded, ok);
+}
+
+void TestXtreamConversion::readerValues()
+{
+    const QByteArray body = R"([{"stream_id":9007199254740993,"name":"Caf\u00e9 \ud83d\udcfa \"x\" \\ \/",)"
+                            R"("stre\u0061m_icon":"http://i/a.png","tv_archive":1,"name":"Second wins"}])";
+    const auto streams = xtream::decodeStreams(body);
+    QCOMPARE(streams.size(), 1);
+    QCOMPARE(streams[0].streamId, Q_INT64_C(9007199254740993)); // exact beyond 2^53
+    QCOMPARE(streams[0].name, "Second wins");
+    QCOMPARE(streams[0].streamIcon, "http://i/a.png");
+    QCOMPARE(streams[0].tvArchive, 1);
+    const auto first = xtream::decodeStreams(R"([{"stream_id":1,"name":"Caf\u00e9 \ud83d\udcfa \"x\" \\ \/"}])");
+    QCOMPARE(first[0].name, QString::fromUtf8("Café 📺 \"x\" \\ /"));
 }
 
 void TestXtreamConversion::errorReply_data()

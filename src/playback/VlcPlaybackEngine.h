@@ -1,12 +1,13 @@
 #pragma once
 
 #include "playback/PlaybackEngine.h"
+#include "playback/SharedVLCPlayer.h"
 
 #include <QPointer>
 
 namespace kalvane {
 
-class SharedVLCPlayer;
+
 
 // The controller's view of the one libVLC player.
 class VlcPlaybackEngine : public PlaybackEngine

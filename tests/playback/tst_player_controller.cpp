@@ -7,9 +7,17 @@
 #include "playback/ExternalPlayerService.h"
 #include "playback/MovieProgressManager.h"
 #include "playback/PlayerViewModel.h"
+#include "playback/PlayerViewModelSetup.h"
+#include "playback/SharedVLCPlayer.h"
+#include "sources/SourceManager.h"
+#include "support/FixtureServer.h"
+#include "support/TestUtil.h"
 #include "support/FakeClock.h"
 #include "support/TempStores.h"
 
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -280,6 +288,72 @@ private slots:
         QVERIFY(ext.engine.stops >= 1);
         // ... and a libVLC start ends the external player.
         QVERIFY(ext.vm->isPlaying());
+    }
+
+    void libVlcStartEndsTheExternalPlayer()
+    {
+        // A player program that just waits.
+        QTemporaryDir bin;
+        QFile script(bin.filePath("vlc"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec /bin/sleep 30\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+
+        Rig rig(PlayerMode::externalVLC);
+        rig.vm->playChannel(makeChannel("A", "1"));
+        QTRY_VERIFY(rig.external.isPlaying());
+        QPointer<QProcess> program = rig.external.process();
+        QVERIFY(program);
+
+        // The settings window picks libVLC: the next start plays inside and
+        // the program is ended.
+        rig.stores.settings->setValue("playerMode", "Internal VLC");
+        NotificationCenter::instance()->post("playerSettingsChanged");
+        QCoreApplication::processEvents();
+        rig.clock.advanceSeconds(1);
+        rig.vm->playChannel(makeChannel("B", "2"));
+        QCOMPARE(rig.engine.played.size(), 1);
+        QVERIFY(!rig.external.isPlaying());
+        QTRY_VERIFY(!program || program->state() == QProcess::NotRunning);
+        qputenv("PATH", oldPath);
+    }
+
+    void platformReplaysKeepTheReconnectSeries()
+    {
+        Rig rig(PlayerMode::automatic);
+        rig.source.urlMaker = [](const QString &, const QString &) { return QUrl::fromLocalFile("/tmp/x.mp4"); };
+        rig.vm->playChannel(makeChannel("A", "1"));
+        for (int round = 1; round <= 2; ++round) {
+            rig.platforms.last()->finish();
+            QCoreApplication::processEvents();
+            QCOMPARE(rig.vm->reconnectAttempts(), round);
+            const int players = rig.platforms.size();
+            rig.clock.advanceSeconds(8);
+            QTRY_COMPARE(rig.platforms.size(), players + 1);
+        }
+        // The third end in a row gives up instead of starting a third round.
+        rig.clock.advanceSeconds(8);
+        rig.platforms.last()->finish();
+        QCoreApplication::processEvents();
+        QVERIFY(rig.vm->error()->startsWith("Kanal trenutno nije dostupan"));
+        QVERIFY(!rig.vm->reconnectPending());
+    }
+
+    void seekMovesTheEngineThatPlays()
+    {
+        Rig rig(PlayerMode::automatic);
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Film";
+        m.videoURL = QUrl("http://h/movie/u/p/5.mkv"); // a network file goes to libVLC
+        rig.vm->playMovie(m);
+        rig.engine.lengthMs = 600000;
+        rig.vm->seek(120);
+        QCOMPARE(rig.engine.seeks, QList<float>{0.2f});
+        QCOMPARE(rig.vm->currentTime(), 120.0);
     }
 
     void externalPlaybackIsNotWatched()
@@ -1018,6 +1092,40 @@ private slots:
         ext.vm->playChannel(makeChannel("A", "1"));
         ext.vm->togglePlayPause();
         QCOMPARE(ext.engine.pauses + ext.engine.resumes, 0);
+    }
+
+    // ---- wiring with the real source manager ------------------------------
+    void channelsAndAddressesComeFromTheSourceManager()
+    {
+        FixtureServer server;
+        QVERIFY(server.listen());
+        const QByteArray playlist = "#EXTM3U\n"
+                                    "#EXTINF:-1 group-title=\"News\",First\n" + server.url("/s/1.ts").toEncoded() + "\n"
+                                    "#EXTINF:-1 group-title=\"Sport\",Second\n" + server.url("/s/2.ts").toEncoded() + "\n";
+        server.route("/list.m3u", Reply::text(playlist, "audio/x-mpegurl"));
+
+        TempStores stores;
+        QNetworkAccessManager network;
+        FakeClock clock;
+        SourceManager sources(stores.settings.get(), &stores.secrets, &network, &clock);
+        SharedVLCPlayer::Options options;
+        options.createEngine = false;
+        SharedVLCPlayer vlc(options);
+        PlayerServices services = createPlayerServices(stores.settings.get(), &sources, nullptr, &vlc, &clock);
+        QCOMPARE(PlayerViewModel::shared(), services.player.get());
+        QCOMPARE(MovieProgressManager::shared(), services.progress.get());
+
+        sources.switchSource(UserSource::create("List", SourceType::m3u(server.url("/list.m3u").toString()),
+                                                clock.now()));
+        await(sources.loadContent());
+        PlayerViewModel *vm = services.player.get();
+        QTRY_COMPARE(vm->allChannels().size(), 2);
+        vm->setBrowsingCategory("Sport");
+        QCOMPARE(vm->currentCategoryChannels()->size(), 1);
+
+        vm->playChannel(vm->allChannels().first());
+        QTRY_COMPARE(vlc.currentURL(), server.url("/s/1.ts"));
+        QCOMPARE(vm->currentURL(), std::optional(server.url("/s/1.ts")));
     }
 
 private:

@@ -1,0 +1,47 @@
+#include "playback/PlayerViewModelSetup.h"
+
+#include "app/Clock.h"
+#include "playback/ExternalPlayerService.h"
+#include "sources/SourceManager.h"
+
+namespace kalvane {
+
+PlayerServices::~PlayerServices()
+{
+    if (player && PlayerViewModel::shared() == player.get())
+        PlayerViewModel::setShared(nullptr);
+    player.reset();
+    source.reset();
+    engine.reset();
+    if (progress && MovieProgressManager::shared() == progress.get())
+        MovieProgressManager::setShared(nullptr);
+    progress.reset();
+}
+
+PlayerServices createPlayerServices(SettingsStore *store, SourceManager *sources, ServerManager *servers,
+                                    SharedVLCPlayer *vlc, Clock *clock)
+{
+    PlayerServices s;
+    QPointer<SourceManager> sourceManager(sources);
+    s.progress = std::make_unique<MovieProgressManager>(
+        store,
+        [sourceManager]() -> std::optional<UserSource> {
+            return sourceManager ? sourceManager->currentSource() : std::nullopt;
+        },
+        clock);
+    s.engine = std::make_unique<VlcPlaybackEngine>(vlc);
+    s.source = std::make_unique<SourceManagerPlaybackSource>(sources, servers, clock);
+    PlayerViewModel::Dependencies deps;
+    deps.engine = s.engine.get();
+    deps.source = s.source.get();
+    deps.progress = s.progress.get();
+    deps.external = ExternalPlayerService::shared();
+    deps.store = store;
+    deps.clock = clock;
+    s.player = std::make_unique<PlayerViewModel>(std::move(deps));
+    MovieProgressManager::setShared(s.progress.get());
+    PlayerViewModel::setShared(s.player.get());
+    return s;
+}
+
+} // namespace kalvane

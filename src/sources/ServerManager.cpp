@@ -416,7 +416,10 @@ QCoro::Task<void> ServerManager::readPassword(QUuid id)
     QPointer<ServerManager> self(this);
     SecretStore::Result r;
     if (m_secrets)
-        r = co_await m_secrets->read(passwordAccount(id));
+    {
+        const QString account = passwordAccount(id);
+        r = co_await m_secrets->read(account);
+    }
     else
         r.status = SecretStore::Status::Unavailable;
     if (!self)
@@ -471,9 +474,10 @@ QCoro::Task<void> ServerManager::drainSecrets()
         SecretStore::Result r;
         if (!m_secrets)
             r.status = SecretStore::Status::Unavailable;
-        else if (op.kind == SecretOp::Kind::write)
-            r = co_await m_secrets->write(op.account, op.value.toUtf8());
-        else
+        else if (op.kind == SecretOp::Kind::write) {
+            const QByteArray value = op.value.toUtf8();
+            r = co_await m_secrets->write(op.account, value);
+        } else
             r = co_await m_secrets->remove(op.account);
         if (!self)
             co_return;
@@ -672,7 +676,11 @@ QCoro::Task<void> ServerManager::fetchExpiryInfo(Server server)
     QPointer<ServerManager> self(this);
     std::optional<XtreamAccountInfo> info;
     try {
-        info = co_await m_xtream->fetchAccountInfo(*server.username, *server.password, server.url);
+        // The same address the connection uses: a stored "host:port" has no scheme yet.
+        const QString user = *server.username;
+        const QString pass = *server.password;
+        const QString base = xtreamBaseAddress(server.url);
+        info = co_await m_xtream->fetchAccountInfo(user, pass, base);
     } catch (const std::exception &) {
         qCInfo(lcServers) << "⚠️ no account data for" << redactUrl(server.url);
         co_return;
@@ -883,7 +891,9 @@ QCoro::Task<bool> ServerManager::probe(Server server, std::shared_ptr<ProbeConte
 
 QCoro::Task<bool> ServerManager::testServer(Server server)
 {
-    co_return co_await probe(server, std::make_shared<ProbeContext>());
+    auto ctx = std::make_shared<ProbeContext>();
+    const bool result = co_await probe(server, ctx);
+    co_return result;
 }
 
 QCoro::Task<std::optional<bool>> ServerManager::testWithTimeout(Server server, int timeoutMs)

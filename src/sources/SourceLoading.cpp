@@ -112,7 +112,8 @@ QCoro::Task<void> SourceManager::loadPlaylistFile(QString path, quint64 g)
         throw M3UError::invalidEncoding();
     QPointer<SourceManager> self(this);
     // Parsed on the thread pool; a newer load meanwhile wins.
-    QList<Channel> channels = co_await m_m3u->parseContentAsync(QString::fromUtf8(bytes));
+    const QString text = QString::fromUtf8(bytes);
+    QList<Channel> channels = co_await m_m3u->parseContentAsync(text);
     if (!self || !isCurrent(g))
         co_return;
     publishPlaylist(std::move(channels));
@@ -301,11 +302,14 @@ QCoro::Task<void> SourceManager::stalkerChannelTask(QString mac, QString portalU
         co_return;
     setLoadingFlag(Kind::channels, true);
     try {
-        co_await m_stalker->loadAllChannelsProgressively(
-            mac, portalURL, [self, g, key, favorites](const QList<Channel> &delivered, const LoadingProgress &p) {
-                if (self)
-                    self->appendStalkerChannels(delivered, p, g, key, favorites);
-            });
+        // Named locals: temporaries inside a co_await expression are not safe with every compiler.
+        const StalkerAPI::ChannelPageHandler handler = [self, g, key, favorites](const QList<Channel> &delivered,
+                                                                                const LoadingProgress &p) {
+            if (self)
+                self->appendStalkerChannels(delivered, p, g, key, favorites);
+        };
+        const std::optional<QString> portal = portalURL;
+        co_await m_stalker->loadAllChannelsProgressively(mac, portal, handler);
     } catch (const std::exception &e) {
         qCWarning(lcSources) << "❌ portal channels:" << e.what();
         if (self && isCurrent(g)) {
@@ -369,11 +373,13 @@ QCoro::Task<void> SourceManager::stalkerMovieTask(QString mac, QString portalURL
         co_return;
     setLoadingFlag(Kind::movies, true);
     try {
-        co_await m_stalker->loadAllMoviesProgressively(
-            mac, portalURL, [self, g, key, favorites](const QList<Movie> &delivered, const LoadingProgress &p) {
-                if (self)
-                    self->appendStalkerMovies(delivered, p, g, key, favorites);
-            });
+        const StalkerAPI::MoviePageHandler handler = [self, g, key, favorites](const QList<Movie> &delivered,
+                                                                              const LoadingProgress &p) {
+            if (self)
+                self->appendStalkerMovies(delivered, p, g, key, favorites);
+        };
+        const std::optional<QString> portal = portalURL;
+        co_await m_stalker->loadAllMoviesProgressively(mac, portal, handler);
     } catch (const std::exception &e) {
         qCWarning(lcSources) << "❌ portal movies:" << e.what();
         if (self && isCurrent(g)) {

@@ -292,7 +292,11 @@ void SourceManager::saveCurrentSource(const UserSource &source)
         [](QPointer<SourceManager> self, SecretStore *secrets, QString password) -> QCoro::Task<void> {
             SecretStore::Result r;
             if (secrets)
-                r = co_await secrets->write(QString::fromLatin1(passwordAccount), password.toUtf8());
+            {
+                const QString account = QString::fromLatin1(passwordAccount);
+                const QByteArray value = password.toUtf8();
+                r = co_await secrets->write(account, value);
+            }
             else
                 r.status = SecretStore::Status::Unavailable;
             if (self && !r.ok())
@@ -355,7 +359,10 @@ QCoro::Task<void> SourceManager::loadSavedSource()
         if (x->password.isEmpty()) {
             SecretStore::Result r;
             if (m_secrets)
-                r = co_await m_secrets->read(QString::fromLatin1(passwordAccount));
+            {
+                const QString account = QString::fromLatin1(passwordAccount);
+                r = co_await m_secrets->read(account);
+            }
             else
                 r.status = SecretStore::Status::Unavailable;
             if (!self)

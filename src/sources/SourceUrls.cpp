@@ -97,7 +97,9 @@ QCoro::Task<QUrl> SourceManager::getMovieStreamURL(Movie movie)
         bool failed = false;
         QUrl link;
         try {
-            link = co_await m_stalker->createLink(*movie.originalCmd, QStringLiteral("vod"));
+            const QString cmd = *movie.originalCmd;
+            const QString type = QStringLiteral("vod");
+            link = co_await m_stalker->createLink(cmd, type);
         } catch (const std::exception &) {
             failed = true; // fall back to the movie id
         }

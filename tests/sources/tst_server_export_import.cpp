@@ -1,0 +1,206 @@
+#include "SourcesFixtures.h"
+#include "sources/ServerExportImportManager.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+// Imports `bytes` as a file and waits for the outcome and the additions.
+void importBytes(ServerExportImportManager &m, const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("import.json");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.close();
+    QSignalSpy result(&m, &ServerExportImportManager::importResultChanged);
+    m.importServers(QUrl::fromLocalFile(path));
+    QVERIFY(result.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(m.pendingAdditions(), 0, 10000);
+}
+
+QByteArray listJson(const QList<Server> &servers)
+{
+    return serversToJson(servers, true);
+}
+
+Server offline(const QString &name, const QString &url, std::optional<QString> user, const QDateTime &now)
+{
+    // Port 9 on loopback refuses: the probe fails at once.
+    Server s = Server::create(name, ServerType::xtream, url, now);
+    s.username = user;
+    s.password = QStringLiteral("pw");
+    return s;
+}
+
+} // namespace
+
+class TestServerExportImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exportNeedsServers();
+    void exportIsWrittenPrivatelyAndReadBack();
+    void duplicates_data();
+    void duplicates();
+    void collidingIdsAndConnectedFlag();
+    void corruptFilesChangeNothing_data();
+    void corruptFilesChangeNothing();
+    void resultTexts();
+};
+
+void TestServerExportImport::exportNeedsServers()
+{
+    Registry r;
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    m.exportServers();
+    QVERIFY(!m.showExporter());
+    QVERIFY(!m.exportDocument());
+    QVERIFY(!m.exportWarning().isEmpty());
+    QVERIFY(m.exportWarning() != QLatin1String("settings.export.contains_passwords"));
+}
+
+void TestServerExportImport::exportIsWrittenPrivatelyAndReadBack()
+{
+    Registry r;
+    const Server a = offline("A", "http://127.0.0.1:9", QStringLiteral("ana"), r.clock.now());
+    const Server b = offline("B", "http://127.0.0.1:9/b", std::nullopt, r.clock.now());
+    await(r.servers->addServer(a));
+    await(r.servers->addServer(b));
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    m.exportServers();
+    QVERIFY(m.showExporter());
+    QVERIFY(m.defaultExportFileName().startsWith("Kalvane-serveri-"));
+    QVERIFY(m.defaultExportFileName().endsWith(r.clock.now().toLocalTime().toString("yyyy-MM-dd") + ".json"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(m.defaultExportFileName());
+    QCOMPARE(m.writeExport(QUrl::fromLocalFile(path)), QString());
+    const auto perms = QFile::permissions(path);
+    QVERIFY(perms & QFileDevice::ReadOwner);
+    QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonArray array = QJsonDocument::fromJson(f.readAll()).array();
+    QCOMPARE(array.size(), 2);
+    QCOMPARE(array[0].toObject().value("password").toString(), QStringLiteral("pw"));
+
+    // Read back into another registry: both arrive, with their passwords.
+    Registry other;
+    ServerExportImportManager importer(other.servers.get(), &other.clock);
+    f.seek(0);
+    importBytes(importer, f.readAll());
+    QCOMPARE(importer.resultMessage(), QStringLiteral("Uspješno uvezeno 2 servera."));
+    QCOMPARE(other.servers->servers().size(), 2);
+    QVERIFY(other.servers->server(a.id));
+    QCOMPARE(other.servers->server(a.id)->password.value_or(QString()), QStringLiteral("pw"));
+    QVERIFY(importer.showResultAlert());
+
+    // Read back with the same list in place: only duplicates.
+    f.seek(0);
+    importBytes(m, f.readAll());
+    QCOMPARE(m.resultMessage(), QStringLiteral("Uvezeno 0 servera, preskočeno 2 duplikata."));
+    QCOMPARE(r.servers->servers().size(), 2);
+}
+
+void TestServerExportImport::duplicates_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("user"); // "-" for absent
+    QTest::addColumn<bool>("duplicate");
+    QTest::newRow("same url and user") << "http://127.0.0.1:9" << "ana" << true;
+    QTest::newRow("same url, both users absent") << "http://127.0.0.1:9/b" << "-" << true;
+    QTest::newRow("same url, one user absent") << "http://127.0.0.1:9" << "-" << false;
+    QTest::newRow("url differs in case") << "HTTP://127.0.0.1:9" << "ana" << false;
+}
+
+void TestServerExportImport::duplicates()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, user);
+    QFETCH(bool, duplicate);
+    Registry r;
+    await(r.servers->addServer(offline("A", "http://127.0.0.1:9", QStringLiteral("ana"), r.clock.now())));
+    await(r.servers->addServer(offline("B", "http://127.0.0.1:9/b", std::nullopt, r.clock.now())));
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    importBytes(m, listJson({offline("N", url, user == "-" ? std::nullopt : std::optional<QString>(user), r.clock.now())}));
+    QCOMPARE(r.servers->servers().size(), duplicate ? 2 : 3);
+    QCOMPARE(m.resultMessage(), duplicate ? QStringLiteral("Uvezeno 0 servera, preskočeno 1 duplikata.")
+                                          : QStringLiteral("Uspješno uvezeno 1 servera."));
+}
+
+void TestServerExportImport::collidingIdsAndConnectedFlag()
+{
+    Registry r;
+    Server mine = offline("Mine", "http://127.0.0.1:9/mine", QStringLiteral("m"), r.clock.now());
+    await(r.servers->addServer(mine));
+    Server sameId = offline("Other", "http://127.0.0.1:9/other", QStringLiteral("o"), r.clock.now());
+    sameId.id = mine.id;
+    sameId.isConnected = true;
+    Server twin = offline("Twin", "http://127.0.0.1:9/twin", QStringLiteral("t"), r.clock.now());
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    importBytes(m, listJson({sameId, twin, twin}));
+    QCOMPARE(m.resultMessage(), QStringLiteral("Uspješno uvezeno 3 servera."));
+    QCOMPARE(r.servers->servers().size(), 4);
+    QSet<QUuid> ids;
+    for (const Server &s : r.servers->servers()) {
+        ids.insert(s.id);
+        QVERIFY(!s.isConnected);
+    }
+    QCOMPARE(ids.size(), 4);
+    QVERIFY(!r.servers->hasConnectedServer());
+    QCOMPARE(r.servers->server(mine.id)->name, QStringLiteral("Mine"));
+}
+
+void TestServerExportImport::corruptFilesChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("hint");
+    const QByteArray good = "{\"id\":\"AAAAAAAA-0000-0000-0000-000000000001\",\"name\":\"A\",\"type\":\"M3U URL\",\"url\":\"\",\"m3uURL\":\"http://x/a.m3u\"}";
+    QTest::newRow("not JSON") << QByteArray("[{\"id\": tru") << "JSON";
+    QTest::newRow("object") << good << "list";
+    QTest::newRow("one bad record") << QByteArray("[" + good + ",{\"id\":\"x\"}]") << "";
+    QTest::newRow("bool as text") << QByteArray("[" + QByteArray(good).replace("}", ",\"isDefault\":\"yes\"}") + "]") << "";
+    QTest::newRow("script scheme") << QByteArray("[" + QByteArray(good).replace("http://x", "javascript://x") + "]") << "web address";
+    QTest::newRow("too large") << QByteArray("[" + QByteArray(5 * 1024 * 1024, ' ') + "]") << "";
+}
+
+void TestServerExportImport::corruptFilesChangeNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, hint);
+    Registry r;
+    await(r.servers->addServer(offline("A", "http://127.0.0.1:9", QStringLiteral("ana"), r.clock.now())));
+    const QString before = r.store()->stringValue(ServerManager::serversKey).value();
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    importBytes(m, bytes);
+    QVERIFY(std::holds_alternative<ServerExportImportManager::Failure>(*m.importResult()));
+    QVERIFY2(m.resultMessage().startsWith(QStringLiteral("Greška: ")), qPrintable(m.resultMessage()));
+    QVERIFY(m.resultMessage().size() > 10);
+    QVERIFY(m.resultMessage().contains(hint));
+    QVERIFY(m.showResultAlert());
+    QCOMPARE(r.servers->servers().size(), 1);
+    QCOMPARE(r.store()->stringValue(ServerManager::serversKey).value(), before);
+
+    // A file that cannot be opened.
+    m.importServers(QUrl::fromLocalFile("/nonexistent/servers.json"));
+    QTRY_COMPARE(m.resultMessage(), QStringLiteral("Greška: Nema pristupa datoteci"));
+}
+
+void TestServerExportImport::resultTexts()
+{
+    using M = ServerExportImportManager;
+    QCOMPARE(M::messageFor(std::nullopt), QString());
+    QCOMPARE(M::messageFor(M::ImportResult{M::Success{0}}), QStringLiteral("Uspješno uvezeno 0 servera."));
+    QCOMPARE(M::messageFor(M::ImportResult{M::Duplicate{3, 1}}), QStringLiteral("Uvezeno 3 servera, preskočeno 1 duplikata."));
+    QCOMPARE(M::messageFor(M::ImportResult{M::Failure{"x"}}), QStringLiteral("Greška: x"));
+}
+
+QTEST_GUILESS_MAIN(TestServerExportImport)
+#include "tst_server_export_import.moc"

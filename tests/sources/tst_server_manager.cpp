@@ -1,0 +1,610 @@
+#include "SourcesFixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QCoro/QCoroTimer>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+QByteArray recordJson(const QString &id, const QString &name, const QString &type, const QString &extra = {})
+{
+    return QStringLiteral("{\"id\":\"%1\",\"name\":\"%2\",\"type\":\"%3\",\"url\":\"http://h\"%4}")
+        .arg(id, name, type, extra)
+        .toUtf8();
+}
+
+const QString kA = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001");
+const QString kB = QStringLiteral("BBBBBBBB-0000-0000-0000-000000000002");
+const QString kC = QStringLiteral("CCCCCCCC-0000-0000-0000-000000000003");
+
+QJsonArray storedList(SettingsStore *store)
+{
+    return QJsonDocument::fromJson(store->stringValue(ServerManager::serversKey).value_or(QString()).toUtf8()).array();
+}
+
+} // namespace
+
+class TestServerManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstLaunchIsEmpty();
+    void loadsWithPerRecordFallback_data();
+    void loadsWithPerRecordFallback();
+    void migratesOlderStoreIntoSecretStore();
+    void keepsClearPasswordsWhileSecretStoreIsUnavailable();
+    void unreadableSecretIsReportedNotTakenAsNoPassword();
+    void passwordsRoundTripAndClearedOnesStayCleared();
+    void deleteRemovesRecordAndSecret();
+    void connectSwitchesSourceFlagsAndLoads();
+    void connectLeavesOnlyTheLatestConnected();
+    void connectAnywayMakesTheServerTheOnlyConnectedOne();
+    void failedProbeChangesNothing();
+    void missingCredentialsAfterPassingProbe();
+    void autoConnectChoosesOneCandidate();
+    void autoConnectIsSingleFlight();
+    void expiryFetchClearsWhatTheProviderNoLongerSends();
+    void addHandlesDefaultAndAvailability();
+    void updateKeepsTheStoredConnectedFlag();
+    void testRunProgressAndSkipWindow();
+    void testRunSurvivesListChangesAndIsSingleFlight();
+    void probeTimesOut();
+    void probesOfEachKind();
+};
+
+void TestServerManager::firstLaunchIsEmpty()
+{
+    Registry r;
+    QVERIFY(r.servers->servers().isEmpty());
+    QCOMPARE(r.servers->availableServers(), 0);
+    QVERIFY(!r.servers->hasConnectedServer());
+    QVERIFY(!r.store()->contains(ServerManager::serversKey));
+    r.servers->saveServers();
+    QCOMPARE(r.store()->stringValue(ServerManager::serversKey)->trimmed(), QStringLiteral("[\n]"));
+    QVERIFY(storedList(r.store()).isEmpty());
+}
+
+void TestServerManager::loadsWithPerRecordFallback_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("available");
+
+    QTest::newRow("one unknown type") << QByteArray("[" + recordJson(kA, "A", "M3U URL") + ","
+                                                    + recordJson(kB, "B", "Xtream") + ","
+                                                    + recordJson(kC, "C", "M3U URL", ",\"isAvailable\":false") + "]")
+                                      << QStringList{"A", "C"} << false << 1;
+    QTest::newRow("object, not array") << QByteArray(recordJson(kA, "A", "M3U URL")) << QStringList{} << false << 0;
+    QTest::newRow("not JSON") << QByteArray("[{oops") << QStringList{} << false << 0;
+    QTest::newRow("connected record") << QByteArray("[" + recordJson(kA, "A", "M3U URL", ",\"isConnected\":true") + "]")
+                                      << QStringList{"A"} << true << 1;
+}
+
+void TestServerManager::loadsWithPerRecordFallback()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, names);
+    QFETCH(bool, connected);
+    QFETCH(int, available);
+    Registry r([&](SettingsStore *s, MemorySecretStore *) { s->setValue(ServerManager::serversKey, QString::fromUtf8(stored)); });
+    QStringList got;
+    for (const Server &s : r.servers->servers())
+        got << s.name;
+    QCOMPARE(got, names);
+    QCOMPARE(r.servers->hasConnectedServer(), connected);
+    QCOMPARE(r.servers->availableServers(), available);
+    // Loading never rewrites the store: unreadable data stays until the next save.
+    QCOMPARE(r.store()->stringValue(ServerManager::serversKey)->toUtf8(), stored);
+}
+
+void TestServerManager::migratesOlderStoreIntoSecretStore()
+{
+    const QByteArray v2 = "[" + recordJson(kA, "A", "Xtream Codes", ",\"username\":\"u\",\"password\":\"pa/ss\"") + ","
+        + recordJson(kB, "B", "M3U URL") + "]";
+    Registry r([&](SettingsStore *s, MemorySecretStore *) { s->setValue(ServerManager::oldServersKey, QString::fromUtf8(v2)); });
+    QCOMPARE(r.servers->servers().size(), 2);
+    QCOMPARE(r.servers->servers()[0].password.value_or(QString()), QStringLiteral("pa/ss"));
+    await(r.servers->flushSecrets());
+    QVERIFY(!r.store()->contains(ServerManager::oldServersKey));
+    const QJsonArray stored = storedList(r.store());
+    QCOMPARE(stored.size(), 2);
+    QVERIFY(!stored[0].toObject().contains("password"));
+    QCOMPARE(r.stores.secrets.rawValue(ServerManager::passwordAccount(*uuidFromText(kA))), QByteArray("pa/ss"));
+    QVERIFY(r.servers->secretStoreError().isEmpty());
+
+    // After a restart the record finds its password again.
+    auto reopened = r.stores.reopen();
+    ServerManager again(reopened.get(), &r.stores.secrets, r.settings.get(), nullptr, &r.network, &r.clock);
+    await(again.waitUntilReady());
+    QCOMPARE(again.servers()[0].password.value_or(QString()), QStringLiteral("pa/ss"));
+    QVERIFY(!again.servers()[1].password);
+}
+
+void TestServerManager::keepsClearPasswordsWhileSecretStoreIsUnavailable()
+{
+    const QByteArray v3 = "[" + recordJson(kA, "A", "Xtream Codes", ",\"username\":\"u\",\"password\":\"pw\"") + "]";
+    Registry r([&](SettingsStore *s, MemorySecretStore *secrets) {
+        s->setValue(ServerManager::serversKey, QString::fromUtf8(v3));
+        secrets->setUnavailable(true);
+    });
+    await(r.servers->flushSecrets());
+    QVERIFY(!r.servers->secretStoreError().isEmpty());
+    // Not moved, so not dropped either.
+    QCOMPARE(storedList(r.store())[0].toObject().value("password").toString(), QStringLiteral("pw"));
+
+    r.stores.secrets.setUnavailable(false);
+    r.servers->saveServers();
+    await(r.servers->flushSecrets());
+    QVERIFY(!storedList(r.store())[0].toObject().contains("password"));
+    QCOMPARE(r.stores.secrets.rawValue(ServerManager::passwordAccount(*uuidFromText(kA))), QByteArray("pw"));
+    QVERIFY(r.servers->secretStoreError().isEmpty());
+}
+
+void TestServerManager::unreadableSecretIsReportedNotTakenAsNoPassword()
+{
+    const QByteArray v3 = "[" + recordJson(kA, "A", "Xtream Codes", ",\"username\":\"u\"") + "]";
+    const QString account = ServerManager::passwordAccount(*uuidFromText(kA));
+    Registry r([&](SettingsStore *s, MemorySecretStore *secrets) {
+        s->setValue(ServerManager::serversKey, QString::fromUtf8(v3));
+        secrets->setRawValue(account, "kept");
+        secrets->setUnavailable(true);
+    });
+    await(r.servers->waitUntilReady());
+    QVERIFY(!r.servers->servers()[0].password);
+    QVERIFY(!r.servers->secretStoreError().isEmpty());
+    // A save meanwhile must not delete the item it could not read.
+    r.servers->setDefaultServer(*uuidFromText(kA));
+    await(r.servers->flushSecrets());
+    QVERIFY(r.stores.secrets.contains(account));
+}
+
+void TestServerManager::passwordsRoundTripAndClearedOnesStayCleared()
+{
+    XtreamFixture fx;
+    Registry r;
+    Server s = xtreamServer("X", fx.baseUrl(), r.clock.now());
+    await(r.servers->addServer(s));
+    await(r.servers->flushSecrets());
+    const QString account = ServerManager::passwordAccount(s.id);
+    QCOMPARE(r.stores.secrets.rawValue(account), QByteArray("secret"));
+    QVERIFY(!r.store()->stringValue(ServerManager::serversKey)->contains("secret"));
+
+    s.password.reset();
+    await(r.servers->updateServer(s));
+    await(r.servers->flushSecrets());
+    QVERIFY(!r.stores.secrets.contains(account));
+}
+
+void TestServerManager::deleteRemovesRecordAndSecret()
+{
+    XtreamFixture fx;
+    Registry r;
+    Server s = xtreamServer("X", fx.baseUrl(), r.clock.now());
+    QVERIFY(await(r.servers->connect(s)));
+    QVERIFY(r.servers->hasConnectedServer());
+    await(r.servers->flushSecrets());
+    QVERIFY(r.stores.secrets.contains(ServerManager::passwordAccount(s.id)));
+
+    r.servers->deleteServer(s.id);
+    await(r.servers->flushSecrets());
+    QVERIFY(r.servers->servers().isEmpty());
+    QVERIFY(!r.servers->hasConnectedServer());
+    QVERIFY(!r.stores.secrets.contains(ServerManager::passwordAccount(s.id)));
+    QCOMPARE(r.store()->stringValue(ServerManager::lastConnectedKey).value(), uuidText(s.id));
+    QVERIFY(!r.servers->lastConnectedServer());
+}
+
+void TestServerManager::connectSwitchesSourceFlagsAndLoads()
+{
+    XtreamFixture fx;
+    Registry r;
+    QSignalSpy selection(r.servers.get(), &ServerManager::showingServerSelectionChanged);
+    r.servers->setShowingServerSelection(true);
+    r.servers->setUserDidManualDisconnect(true);
+    const QString hostPort = fx.baseUrl().mid(7); // no scheme
+    Server s = xtreamServer("X", hostPort, r.clock.now());
+    QVERIFY(await(r.servers->connect(s)));
+
+    QVERIFY(!r.servers->userDidManualDisconnect());
+    QVERIFY(!r.servers->showingServerSelection());
+    QVERIFY(r.servers->hasConnectedServer());
+    QCOMPARE(r.servers->servers().size(), 1); // appended when not in the list
+    const Server stored = r.servers->servers()[0];
+    QVERIFY(stored.isConnected && stored.isAvailable);
+    QCOMPARE(stored.lastTested, double(r.clock.now().toMSecsSinceEpoch()) / 1000.0);
+    QCOMPARE(r.store()->stringValue(ServerManager::lastConnectedKey).value(), uuidText(s.id));
+    QCOMPARE(r.servers->lastConnectedServer()->id, s.id);
+
+    const auto source = r.sources->currentSource();
+    QVERIFY(source);
+    QCOMPARE(source->type.asXtream()->serverURL, fx.baseUrl());
+    QVERIFY(waitFor([&] { return r.sources->channels().size() == 4 && r.sources->loadingStatus() == "Spremno!"; }));
+    // The probe went to the player API with the account as query values.
+    const auto probes = fx.server.requestsTo("/player_api.php");
+    QVERIFY(!probes.isEmpty());
+    QCOMPARE(probes.first().queryValue("username"), QStringLiteral("demo"));
+    // The account data arrives a moment later.
+    QVERIFY(waitFor([&] { return r.servers->servers()[0].expiryDate.has_value(); }));
+    QCOMPARE(r.servers->servers()[0].expiryDate->toSecsSinceEpoch(), qint64(1893456000));
+    QCOMPARE(r.servers->servers()[0].maxConnections.value_or(QString()), QStringLiteral("2"));
+    QVERIFY(r.servers->servers()[0].isTrial);
+}
+
+void TestServerManager::connectLeavesOnlyTheLatestConnected()
+{
+    XtreamFixture fx;
+    Registry r;
+    Server a = xtreamServer("A", fx.baseUrl(), r.clock.now());
+    Server b = m3uServer("B", fx.baseUrl() + "/player_api.php", r.clock.now());
+    QVERIFY(await(r.servers->connect(a)));
+    QVERIFY(await(r.servers->connect(b)));
+    QCOMPARE(r.servers->servers().size(), 2);
+    QVERIFY(!r.servers->server(a.id)->isConnected);
+    QVERIFY(r.servers->server(b.id)->isConnected);
+    QCOMPARE(r.store()->stringValue(ServerManager::lastConnectedKey).value(), uuidText(b.id));
+    QVERIFY(r.sources->currentSource()->type.asM3U());
+}
+
+void TestServerManager::connectAnywayMakesTheServerTheOnlyConnectedOne()
+{
+    XtreamFixture fx;
+    Registry r;
+    Server a = xtreamServer("A", fx.baseUrl(), r.clock.now());
+    QVERIFY(await(r.servers->connect(a)));
+    Server b = m3uServer("B", QStringLiteral("http://127.0.0.1:9/none.m3u"), r.clock.now());
+    QVERIFY(await(r.servers->connectAnyway(b)));
+    QVERIFY(!r.servers->server(a.id)->isConnected);
+    QVERIFY(r.servers->server(b.id)->isConnected);
+    QVERIFY(r.servers->hasConnectedServer());
+    QCOMPARE(r.sources->currentSource()->type.asM3U()->url, QStringLiteral("http://127.0.0.1:9/none.m3u"));
+}
+
+void TestServerManager::failedProbeChangesNothing()
+{
+    Registry r;
+    r.servers->setUserDidManualDisconnect(true);
+    Server s = m3uServer("M", QStringLiteral("http://127.0.0.1:9/x.m3u"), r.clock.now());
+    QVERIFY(!await(r.servers->connect(s)));
+    QVERIFY(!r.servers->userDidManualDisconnect());
+    QVERIFY(r.servers->servers().isEmpty());
+    QVERIFY(!r.sources->currentSource());
+    QVERIFY(!r.store()->contains(ServerManager::lastConnectedKey));
+}
+
+void TestServerManager::missingCredentialsAfterPassingProbe()
+{
+    FixtureServer portal;
+    QVERIFY(portal.listen());
+    portal.setFallback([](const RecordedRequest &) { return Reply::json("{}"); });
+    Registry r;
+    Server s = Server::create("S", ServerType::stalker, QString(), r.clock.now());
+    s.portalURL = portal.baseUrl() + "/stalker_portal/c/";
+    try {
+        await(r.servers->connect(s));
+        QFAIL("expected missing credentials");
+    } catch (const ServerError &e) {
+        QCOMPARE(e.kind(), ServerError::Kind::missingCredentials);
+        QCOMPARE(e.description(), QStringLiteral("Missing username, password, or credentials"));
+    }
+    QVERIFY(r.servers->servers().isEmpty());
+    QVERIFY(!r.sources->currentSource());
+    // The probe asked the normalised portal's first handshake path.
+    QCOMPARE(portal.requests().size(), 1);
+    QCOMPARE(portal.requests()[0].path, QStringLiteral("/stalker_portal/server/load.php"));
+}
+
+void TestServerManager::autoConnectChoosesOneCandidate()
+{
+    XtreamFixture fx;
+    Registry r;
+    QVERIFY(!await(r.servers->autoConnect())); // empty list
+
+    Server dead = m3uServer("Dead", QStringLiteral("http://127.0.0.1:9/x.m3u"), r.clock.now());
+    Server live = xtreamServer("Live", fx.baseUrl(), r.clock.now());
+    await(r.servers->addServer(dead));
+    await(r.servers->addServer(live));
+    QVERIFY(r.servers->server(dead.id)->isDefault); // the first server added became default
+    QVERIFY(waitFor([&] { return r.servers->server(live.id)->expiryDate.has_value(); }));
+
+    r.servers->setUserDidManualDisconnect(true);
+    fx.server.clearRequests();
+    QVERIFY(!await(r.servers->autoConnect()));
+    QCOMPARE(fx.server.requests().size(), 0);
+
+    // Remembered server gone, default unreachable: only that one is tried.
+    r.servers->setUserDidManualDisconnect(false);
+    r.store()->setValue(ServerManager::lastConnectedKey, QStringLiteral("99999999-0000-0000-0000-000000000000"));
+    QVERIFY(!await(r.servers->autoConnect()));
+    QCOMPARE(fx.server.requests().size(), 0);
+
+    r.servers->saveLastConnectedServer(r.servers->servers()[1]);
+    QVERIFY(await(r.servers->autoConnect()));
+    QVERIFY(r.servers->server(live.id)->isConnected);
+}
+
+// The lead's scene starts one auto-connect and the start screen may start another.
+class CountingServerManager : public ServerManager
+{
+public:
+    using ServerManager::ServerManager;
+    int runs = 0;
+
+protected:
+    QCoro::Task<bool> runAutoConnect() override
+    {
+        ++runs;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_return true;
+    }
+};
+
+void TestServerManager::autoConnectIsSingleFlight()
+{
+    Registry r;
+    CountingServerManager m(r.store(), &r.stores.secrets, r.settings.get(), r.sources.get(), &r.network, &r.clock);
+    bool first = false;
+    bool second = false;
+    auto a = [&]() -> QCoro::Task<void> { first = co_await m.autoConnect(); };
+    auto b = [&]() -> QCoro::Task<void> { second = co_await m.autoConnect(); };
+    auto ta = a();
+    auto tb = b();
+    QVERIFY(waitFor([&] { return first && second; }));
+    QCOMPARE(m.runs, 1);
+}
+
+void TestServerManager::expiryFetchClearsWhatTheProviderNoLongerSends()
+{
+    XtreamFixture fx;
+    fx.overrides.insert("", R"({"user_info":{"username":"demo","status":"Active","auth":1}})");
+    Registry r;
+    Server s = xtreamServer("X", fx.baseUrl(), r.clock.now());
+    s.expiryDate = r.clock.now().addDays(3);
+    s.maxConnections = "5";
+    s.isTrial = true;
+    QVERIFY(await(r.servers->addServer(s)));
+    QVERIFY(waitFor([&] { return !r.servers->server(s.id)->expiryDate; }));
+    QVERIFY(!r.servers->server(s.id)->maxConnections);
+    QVERIFY(!r.servers->server(s.id)->isTrial);
+
+    // Other kinds ask nothing.
+    fx.server.clearRequests();
+    Server m = m3uServer("M", fx.baseUrl() + "/list.m3u", r.clock.now());
+    await(r.servers->fetchExpiryInfo(m));
+    QCOMPARE(fx.server.requests().size(), 0);
+}
+
+void TestServerManager::addHandlesDefaultAndAvailability()
+{
+    XtreamFixture fx;
+    Registry r;
+    Server first = xtreamServer("First", fx.baseUrl(), r.clock.now());
+    QVERIFY(await(r.servers->addServer(first)));
+    QVERIFY(r.servers->server(first.id)->isDefault);
+    QCOMPARE(r.servers->availableServers(), 1);
+
+    Server dead = m3uServer("Dead", QStringLiteral("http://127.0.0.1:9/x.m3u"), r.clock.now());
+    QVERIFY(await(r.servers->addServer(dead)));
+    QCOMPARE(r.servers->servers().size(), 2);
+    QVERIFY(!r.servers->server(dead.id)->isAvailable);
+    QVERIFY(r.servers->server(dead.id)->lastTested > 0);
+    QCOMPARE(r.servers->availableServers(), 1);
+    QVERIFY(r.servers->server(first.id)->isDefault);
+
+    Server third = xtreamServer("Third", fx.baseUrl(), r.clock.now());
+    third.isDefault = true;
+    QVERIFY(await(r.servers->addServer(third)));
+    QVERIFY(!r.servers->server(first.id)->isDefault);
+    QVERIFY(r.servers->server(third.id)->isDefault);
+    QCOMPARE(r.servers->availableServers(), 2);
+    QCOMPARE(storedList(r.store()).size(), 3);
+}
+
+void TestServerManager::updateKeepsTheStoredConnectedFlag()
+{
+    XtreamFixture fx;
+    Registry r;
+    Server a = xtreamServer("A", fx.baseUrl(), r.clock.now());
+    Server b = xtreamServer("B", fx.baseUrl(), r.clock.now());
+    await(r.servers->addServer(a));
+    await(r.servers->addServer(b));
+    QVERIFY(await(r.servers->connect(a)));
+    QVERIFY(waitFor([&] { return r.servers->server(a.id)->expiryDate.has_value(); }));
+
+    // Editing the connected server: its flags and account data survive, and
+    // while the probe runs it counts as not available.
+    Server edited = *r.servers->server(a.id);
+    edited.password = QStringLiteral("new");
+    edited.expiryDate.reset();
+    edited.isConnected = false;
+    fx.delays.insert("", 300);
+    bool done = false;
+    bool result = false;
+    auto run = [&]() -> QCoro::Task<void> { result = co_await r.servers->updateServer(edited); done = true; };
+    auto t = run();
+    QVERIFY(!r.servers->server(a.id)->isAvailable);
+    QCOMPARE(r.servers->server(a.id)->lastTested, 0.0);
+    QVERIFY(r.servers->server(a.id)->isConnected);
+    QVERIFY(waitFor([&] { return done; }));
+    QVERIFY(result);
+    QVERIFY(r.servers->server(a.id)->isConnected);
+    QVERIFY(r.servers->server(a.id)->expiryDate);
+    QCOMPARE(r.servers->server(a.id)->password.value_or(QString()), QStringLiteral("new"));
+    fx.delays.clear();
+
+    // A passing re-probe of a server that is not connected leaves it so.
+    Server other = *r.servers->server(b.id);
+    other.name = QStringLiteral("B2");
+    QVERIFY(await(r.servers->updateServer(other)));
+    QVERIFY(!r.servers->server(b.id)->isConnected);
+    QVERIFY(r.servers->server(a.id)->isConnected);
+    QCOMPARE(r.servers->server(b.id)->name, QStringLiteral("B2"));
+
+    // Turning the default off leaves no default at all.
+    Server noDefault = *r.servers->server(a.id);
+    noDefault.isDefault = false;
+    await(r.servers->updateServer(noDefault));
+    QVERIFY(!r.servers->defaultServer());
+
+    // A failing re-probe clears the flag.
+    Server broken = *r.servers->server(a.id);
+    broken.url = QStringLiteral("http://127.0.0.1:9");
+    QVERIFY(!await(r.servers->updateServer(broken)));
+    QVERIFY(!r.servers->server(a.id)->isConnected);
+    QVERIFY(!r.servers->hasConnectedServer());
+
+    // An update of a record that vanished adds nothing.
+    Server ghost = xtreamServer("Ghost", fx.baseUrl(), r.clock.now());
+    QVERIFY(await(r.servers->updateServer(ghost)));
+    QVERIFY(!r.servers->server(ghost.id));
+}
+
+void TestServerManager::testRunProgressAndSkipWindow()
+{
+    XtreamFixture fx;
+    Registry r;
+    QList<Server> list;
+    Server recent = xtreamServer("Recent", fx.baseUrl(), r.clock.now());
+    recent.lastTested = double(r.clock.now().toMSecsSinceEpoch()) / 1000.0 - 10;
+    recent.isAvailable = true;
+    Server future = m3uServer("Future", QStringLiteral("http://127.0.0.1:9/x"), r.clock.now());
+    future.lastTested = double(r.clock.now().toMSecsSinceEpoch()) / 1000.0 + 1000;
+    future.isAvailable = false;
+    Server never = xtreamServer("Never", fx.baseUrl(), r.clock.now());
+    for (const Server &s : {recent, future, never})
+        list.append(s);
+    QJsonArray array;
+    for (const Server &s : list)
+        array.append(s.toJson(true));
+    r.store()->setValue(ServerManager::serversKey, QString::fromUtf8(QJsonDocument(array).toJson()));
+    r.servers->loadServers();
+    QCOMPARE(r.servers->servers().size(), 3);
+
+    QList<double> progress;
+    connect(r.servers.get(), &ServerManager::testProgressChanged, this, [&] { progress << r.servers->testProgress(); });
+    fx.server.clearRequests();
+    await(r.servers->testAllServers(false));
+    QCOMPARE(fx.server.requestCount(), 1); // only the never-tested one
+    QCOMPARE(progress, (QList<double>{0.0, 1.0 / 3, 2.0 / 3, 1.0}));
+    QCOMPARE(r.servers->availableServers(), 2);
+    QVERIFY(r.servers->lastTestTime());
+    QVERIFY(!r.servers->isLoadingTests());
+    QCOMPARE(r.notifier.posted.size(), 1);
+    QVERIFY(r.notifier.posted[0].body.contains("2"));
+
+    fx.server.clearRequests();
+    await(r.servers->testAllServers(true));
+    QCOMPARE(fx.server.requestCount(), 2);
+    QVERIFY(!r.servers->server(future.id)->isAvailable);
+
+    // Empty list: nothing but the two resets.
+    Registry empty;
+    await(empty.servers->testAllServers(true));
+    QVERIFY(!empty.servers->lastTestTime());
+    QCOMPARE(empty.servers->testProgress(), 0.0);
+    QVERIFY(empty.notifier.posted.isEmpty());
+}
+
+void TestServerManager::testRunSurvivesListChangesAndIsSingleFlight()
+{
+    XtreamFixture fx;
+    fx.delays.insert("", 100);
+    Registry r;
+    QList<Server> added;
+    for (int i = 0; i < 3; ++i) {
+        Server s = xtreamServer(QStringLiteral("S%1").arg(i), fx.baseUrl(), r.clock.now());
+        await(r.servers->addServer(s));
+        added << s;
+    }
+    QVERIFY(waitFor([&] {
+        for (const Server &s : r.servers->servers()) {
+            if (!s.expiryDate)
+                return false;
+        }
+        return true;
+    }));
+    double maxProgress = 0;
+    connect(r.servers.get(), &ServerManager::testProgressChanged, this,
+            [&] { maxProgress = std::max(maxProgress, r.servers->testProgress()); });
+    bool firstDone = false;
+    bool secondDone = false;
+    fx.server.clearRequests();
+    auto first = [&]() -> QCoro::Task<void> { co_await r.servers->testAllServers(true); firstDone = true; };
+    auto second = [&]() -> QCoro::Task<void> { co_await r.servers->testAllServers(true); secondDone = true; };
+    auto t1 = first();
+    auto t2 = second();
+    // Two servers go away while the first is being probed.
+    QVERIFY(waitFor([&] { return fx.server.requestCount() >= 1; }));
+    r.servers->deleteServer(added[1].id);
+    r.servers->deleteServer(added[2].id);
+    QVERIFY(waitFor([&] { return firstDone && secondDone; }));
+    QCOMPARE(fx.server.requestCount(), 3); // one run, over the copy
+    QCOMPARE(maxProgress, 1.0);
+    QCOMPARE(r.servers->testProgress(), 1.0);
+    QCOMPARE(r.servers->servers().size(), 1);
+}
+
+void TestServerManager::probeTimesOut()
+{
+    FixtureServer slow;
+    QVERIFY(slow.listen());
+    slow.setFallback([](const RecordedRequest &) {
+        Reply reply = Reply::json("{}");
+        reply.stall = true;
+        return reply;
+    });
+    Registry r;
+    r.servers->setTimeoutUnitMs(100); // "1 s" lasts 100 ms here
+    r.settings->setTestTimeout(1);
+    Server s = xtreamServer("Slow", slow.baseUrl(), r.clock.now());
+    s.isAvailable = true;
+    QJsonArray array{s.toJson(true)};
+    r.store()->setValue(ServerManager::serversKey, QString::fromUtf8(QJsonDocument(array).toJson()));
+    r.servers->loadServers();
+    QElapsedTimer timer;
+    timer.start();
+    await(r.servers->testAllServers(true));
+    QVERIFY(timer.elapsed() < 3000);
+    QVERIFY(!r.servers->server(s.id)->isAvailable);
+}
+
+void TestServerManager::probesOfEachKind()
+{
+    FixtureServer fx;
+    QVERIFY(fx.listen());
+    fx.route("/server/load.php", Reply::json("{}"));
+    fx.route("/list.m3u", Reply::text("#EXTM3U\n"));
+    Registry r;
+
+    Server portal = Server::create("P", ServerType::stalker, QString(), r.clock.now());
+    portal.portalURL = fx.baseUrl() + "/c/";
+    QVERIFY(await(r.servers->testServer(portal)));
+    QCOMPARE(fx.requests().size(), 2); // 404 on the first path, 200 on the second
+    QCOMPARE(fx.requests()[1].rawQuery, QByteArray("type=stb&action=handshake"));
+
+    fx.clearRequests();
+    QVERIFY(await(r.servers->testServer(m3uServer("M", fx.baseUrl() + "/list.m3u", r.clock.now()))));
+    QVERIFY(!await(r.servers->testServer(m3uServer("M", fx.baseUrl() + "/missing.m3u", r.clock.now()))));
+    QCOMPARE(fx.requests().size(), 2);
+    fx.clearRequests();
+    QVERIFY(!await(r.servers->testServer(m3uServer("M", QStringLiteral("no url at all"), r.clock.now()))));
+    QVERIFY(!await(r.servers->testServer(m3uServer("M", QStringLiteral("file:///etc/passwd"), r.clock.now()))));
+    Server noPassword = xtreamServer("X", fx.baseUrl(), r.clock.now());
+    noPassword.password.reset();
+    QVERIFY(!await(r.servers->testServer(noPassword)));
+    QCOMPARE(fx.requests().size(), 0);
+
+    // Credentials travel percent-encoded.
+    Server odd = xtreamServer("X", fx.baseUrl(), r.clock.now());
+    odd.password = QStringLiteral("a&b+c=d#e");
+    await(r.servers->testServer(odd));
+    QCOMPARE(fx.lastRequest().path, QStringLiteral("/player_api.php"));
+    QCOMPARE(fx.lastRequest().queryValue("password"), QStringLiteral("a&b+c=d#e"));
+}
+
+QTEST_GUILESS_MAIN(TestServerManager)
+#include "tst_server_manager.moc"

@@ -1,0 +1,550 @@
+#include "SourcesFixtures.h"
+#include "providers/m3u/M3UError.h"
+#include "providers/stalker/StalkerAPI.h"
+#include "support/FakePortal.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+UserSource xtreamSource(const QString &base, const QString &user = QStringLiteral("demo"),
+                        const QString &password = QStringLiteral("secret"))
+{
+    return UserSource::create(QStringLiteral("X"), SourceType::xtream(user, password, base), QDateTime::currentDateTimeUtc());
+}
+
+QStringList categoryNames(const SourceManager &m)
+{
+    QStringList out;
+    for (const Category &c : m.categories())
+        out << c.name;
+    return out;
+}
+
+QStringList storedKeys(SettingsStore *store, const QString &key)
+{
+    QStringList out;
+    for (const QJsonValue &v : store->jsonValue(key).toArray())
+        out << v.toString();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestSourceManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void switchEmptiesAndStoresWithoutPassword();
+    void cancelMovesTheGenerationOnly();
+    void restoresStoredSource_data();
+    void restoresStoredSource();
+    void restoreReportsUnavailableSecretStore();
+    void xtreamLoadPublishesEveryKind();
+    void xtreamKindFailsAlone();
+    void staleLoadPublishesNothing();
+    void staleFinishKeepsNewerLoadCancellable();
+    void favouritesToggleAndPersist();
+    void earlyToggleKeepsStoredFavourites();
+    void playlistFromAddressAndFile();
+    void playlistLoadsBackToBackPublishOnce();
+    void loadWithoutSourceFails();
+    void playableURLs();
+    void stalkerPortalLoadsProgressively();
+};
+
+void TestSourceManager::switchEmptiesAndStoresWithoutPassword()
+{
+    XtreamFixture fx;
+    Registry r;
+    r.sources->switchSource(xtreamSource(fx.baseUrl()));
+    await(r.sources->loadContent());
+    QVERIFY(!r.sources->channels().isEmpty());
+
+    const UserSource next = xtreamSource(fx.baseUrl(), QStringLiteral("other"), QStringLiteral("pa/ss"));
+    r.sources->switchSource(next);
+    QVERIFY(r.sources->channels().isEmpty() && r.sources->movies().isEmpty() && r.sources->series().isEmpty());
+    QVERIFY(r.sources->categories().isEmpty() && r.sources->vodCategories().isEmpty());
+    QVERIFY(r.sources->seriesCategories().isEmpty() && r.sources->seriesByCategory().isEmpty());
+    QVERIFY(r.sources->favoriteChannelKeys().isEmpty());
+    QVERIFY(r.sources->isConfigured());
+    QCOMPARE(r.sources->channelsModel()->rowCount(), 0);
+    const UserSource stored = UserSource::fromJsonBytes(r.store()->stringValue(SourceManager::sourceKey)->toUtf8());
+    QCOMPARE(stored.id, next.id);
+    QCOMPARE(stored.type.asXtream()->password, QString());
+    QTRY_COMPARE(r.stores.secrets.rawValue(SourceManager::passwordAccount), QByteArray("pa/ss"));
+
+    // After a restart the source comes back with its password.
+    auto reopened = r.stores.reopen();
+    SourceManager again(reopened.get(), &r.stores.secrets, &r.network, &r.clock);
+    await(again.waitUntilRestored());
+    QCOMPARE(again.currentSource()->type.asXtream()->password, QStringLiteral("pa/ss"));
+    QVERIFY(again.isConfigured());
+    await(again.waitUntilIdle());
+}
+
+void TestSourceManager::cancelMovesTheGenerationOnly()
+{
+    Registry r;
+    const quint64 g = r.sources->loadGeneration();
+    r.sources->cancelLoading();
+    r.sources->cancelLoading();
+    QCOMPARE(r.sources->loadGeneration(), g + 2);
+    QCOMPARE(r.sources->loadingStatus(), QString());
+    QCOMPARE(r.sources->loadingProgress(), 0.0);
+}
+
+void TestSourceManager::restoresStoredSource_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<bool>("keptInStore");
+
+    auto json = [](const SourceType &t) {
+        return QString::fromUtf8(UserSource::create("S", t, QDateTime::currentDateTimeUtc()).toJsonBytes());
+    };
+    QTest::newRow("m3u of 10 characters") << json(SourceType::m3u("http://a/b")) << false << false;
+    QTest::newRow("m3u of 11 characters") << json(SourceType::m3u("http://a/bc")) << true << true;
+    QTest::newRow("portal http://") << json(SourceType::stalker("00:1A:79:00:00:01", "http://")) << false << false;
+    QTest::newRow("missing file") << json(SourceType::m3uFile("/nonexistent/list.m3u")) << true << true;
+    QTest::newRow("xtream without password anywhere") << json(SourceType::xtream("u", "", "http://127.0.0.1:9")) << false << false;
+    QTest::newRow("corrupt") << QStringLiteral("{not json") << false << true;
+}
+
+void TestSourceManager::restoresStoredSource()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, restored);
+    QFETCH(bool, keptInStore);
+    Registry r([&](SettingsStore *s, MemorySecretStore *) { s->setValue(SourceManager::sourceKey, stored); });
+    await(r.sources->waitUntilRestored());
+    QCOMPARE(r.sources->currentSource().has_value(), restored);
+    QCOMPARE(r.sources->isConfigured(), restored);
+    QCOMPARE(r.store()->contains(SourceManager::sourceKey), keptInStore);
+    await(r.sources->waitUntilIdle());
+}
+
+void TestSourceManager::restoreReportsUnavailableSecretStore()
+{
+    const QString stored = QString::fromUtf8(
+        UserSource::create("S", SourceType::xtream("u", "", "http://127.0.0.1:9"), QDateTime::currentDateTimeUtc()).toJsonBytes());
+    Registry r([&](SettingsStore *s, MemorySecretStore *secrets) {
+        s->setValue(SourceManager::sourceKey, stored);
+        secrets->setRawValue(SourceManager::passwordAccount, "pw");
+        secrets->setUnavailable(true);
+    });
+    await(r.sources->waitUntilRestored());
+    QVERIFY(!r.sources->isConfigured());
+    QVERIFY(!r.sources->secretStoreError().isEmpty());
+    QCOMPARE(r.store()->stringValue(SourceManager::sourceKey).value(), stored); // not removed
+
+    // A clear password from an older store moves into the secret store.
+    const QString clear = QString::fromUtf8(
+        UserSource::create("S", SourceType::xtream("u", "clear", "http://127.0.0.1:9"), QDateTime::currentDateTimeUtc()).toJsonBytes());
+    Registry r2([&](SettingsStore *s, MemorySecretStore *) { s->setValue(SourceManager::sourceKey, clear); });
+    await(r2.sources->waitUntilRestored());
+    QCOMPARE(r2.sources->currentSource()->type.asXtream()->password, QStringLiteral("clear"));
+    QVERIFY(!r2.store()->stringValue(SourceManager::sourceKey)->contains("clear"));
+    QTRY_COMPARE(r2.stores.secrets.rawValue(SourceManager::passwordAccount), QByteArray("clear"));
+    await(r2.sources->waitUntilIdle());
+}
+
+void TestSourceManager::xtreamLoadPublishesEveryKind()
+{
+    XtreamFixture fx;
+    Registry r([](SettingsStore *s, MemorySecretStore *) {
+        s->setJsonValue("favCh_127.0.0.1", QJsonArray{"fav_ch_127.0.0.1_101"});
+        s->setJsonValue("favSer_127.0.0.1", QJsonArray{"fav_ser_127.0.0.1_902"});
+    });
+    CategoriesCounter posts;
+    QSignalSpy inserted(r.sources->channelsModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(r.sources->channelsModel(), &QAbstractItemModel::modelReset);
+    r.sources->switchSource(xtreamSource(fx.baseUrl()));
+    bool sawFavouritesBeforeFinish = true;
+    connect(r.sources.get(), &SourceManager::channelsChanged, this,
+            [&] { sawFavouritesBeforeFinish = !r.sources->favoriteChannelKeys().isEmpty(); });
+    await(r.sources->loadContent());
+
+    QCOMPARE(r.sources->channels().size(), 4);
+    QCOMPARE(categoryNames(*r.sources), (QStringList{"News", "Sport", "sport"}));
+    QCOMPARE(r.sources->categories()[1].channels.size(), 2);
+    QVERIFY(r.sources->channels()[0].isFavorite);
+    QVERIFY(r.sources->categories()[1].channels[0].isFavorite);
+    QVERIFY(!r.sources->channels()[1].isFavorite);
+    QVERIFY(!sawFavouritesBeforeFinish);
+    QVERIFY(r.sources->favoriteChannelKeys().contains("fav_ch_127.0.0.1_101"));
+    QCOMPARE(r.sources->movies().size(), 3);
+    QCOMPARE(r.sources->vodCategories().size(), 2);
+    QCOMPARE(r.sources->vodCategories()[0].name, QStringLiteral("Filmovi 2023"));
+    QCOMPARE(r.sources->vodCategories()[0].count, 2);
+    QCOMPARE(r.sources->series().size(), 2);
+    QVERIFY(r.sources->series()[1].isFavorite);
+    QCOMPARE(r.sources->seriesCategories().size(), 2);
+    QCOMPARE(r.sources->seriesByCategory().size(), 2);
+    QVERIFY(r.sources->hasMinimalContent());
+    QCOMPARE(posts.count, 3);
+    QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
+    QCOMPARE(r.sources->loadingProgress(), 1.0);
+    QVERIFY(!r.sources->isLoadingChannels() && !r.sources->isLoadingMovies() && !r.sources->isLoadingSeries());
+    QCOMPARE(r.sources->loadingTaskCount(), 0);
+    // The list view got its rows appended in one batch.
+    QCOMPARE(r.sources->channelsModel()->rowCount(), 4);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(r.sources->moviesModel()->get(0).value("title").toString(), r.sources->movies()[0].title);
+}
+
+void TestSourceManager::xtreamKindFailsAlone()
+{
+    XtreamFixture fx;
+    fx.failing.insert("get_vod_streams");
+    fx.overrides.insert("get_live_streams", "[]");
+    Registry r;
+    CategoriesCounter posts;
+    r.sources->switchSource(xtreamSource(fx.baseUrl()));
+    await(r.sources->loadContent());
+    QVERIFY(r.sources->movies().isEmpty());
+    QVERIFY(r.sources->channels().isEmpty());
+    QVERIFY(r.sources->hasMinimalContent()); // an empty live answer still counts
+    QCOMPARE(r.sources->series().size(), 2);
+    QCOMPARE(posts.count, 2);
+    QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
+    QVERIFY(!r.sources->isLoadingMovies());
+}
+
+void TestSourceManager::staleLoadPublishesNothing()
+{
+    XtreamFixture slow;
+    slow.delays.insert("get_series", 800);
+    XtreamFixture fast;
+    fast.overrides.insert("get_series", "[]");
+    fast.overrides.insert("get_live_streams",
+                          R"([{"num":1,"name":"Only B","stream_type":"live","stream_id":7,"category_id":"2"}])");
+    Registry r;
+    r.sources->switchSource(xtreamSource(slow.baseUrl()));
+    r.sources->startLoading();
+    QVERIFY(waitFor([&] { return r.sources->channels().size() == 4; }));
+    QVERIFY(r.sources->isLoadingSeries());
+
+    CategoriesCounter posts;
+    r.sources->switchSource(xtreamSource(fast.baseUrl()));
+    r.sources->startLoading();
+    await(r.sources->waitUntilIdle());
+    QVERIFY(slow.server.requestCount("/player_api.php") >= 6); // the old reply did arrive
+    QCOMPARE(r.sources->channels().size(), 1);
+    QCOMPARE(r.sources->channels()[0].name, QStringLiteral("Only B"));
+    QVERIFY(r.sources->series().isEmpty());
+    QVERIFY(r.sources->seriesCategories().isEmpty());
+    QCOMPARE(posts.count, 3); // the new load's three kinds, nothing from the old one
+    QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
+}
+
+void TestSourceManager::staleFinishKeepsNewerLoadCancellable()
+{
+    XtreamFixture older;
+    for (const char *a : {"get_live_categories", "get_live_streams", "get_vod_categories", "get_vod_streams",
+                          "get_series", "get_series_categories"})
+        older.delays.insert(a, 100);
+    XtreamFixture newer;
+    for (const char *a : {"get_live_categories", "get_vod_categories", "get_series"})
+        newer.delays.insert(a, 1500);
+    Registry r;
+    r.sources->switchSource(xtreamSource(older.baseUrl()));
+    r.sources->startLoading();
+    QVERIFY(waitFor([&] { return older.server.requestCount() >= 3; }));
+    r.sources->switchSource(xtreamSource(newer.baseUrl()));
+    r.sources->startLoading();
+    QCOMPARE(r.sources->loadingTaskCount(), 4);
+    // The older load ends (its replies come back) while the newer one waits.
+    QVERIFY(waitFor([&] { return older.server.requestCount() >= 6; }));
+    QTest::qWait(500);
+    QCOMPARE(r.sources->loadingTaskCount(), 4);
+    r.sources->cancelLoading();
+    QCOMPARE(r.sources->loadingTaskCount(), 0);
+    await(r.sources->waitUntilIdle());
+    QVERIFY(r.sources->channels().isEmpty());
+    QVERIFY(r.sources->movies().isEmpty());
+}
+
+void TestSourceManager::favouritesToggleAndPersist()
+{
+    FixtureServer web;
+    QVERIFY(web.listen());
+    web.route("/list.m3u", Reply::file(dataPath("sources/playlist.m3u"), "audio/x-mpegurl"));
+    Registry r;
+    r.sources->switchSource(UserSource::create("P", SourceType::m3u(web.baseUrl() + "/list.m3u"), r.clock.now()));
+    await(r.sources->loadContent());
+    QCOMPARE(r.sources->favoritesSourceKey(), QStringLiteral("default"));
+    const Channel hrt = r.sources->channels()[0];
+
+    r.sources->toggleChannelFavorite(hrt);
+    r.sources->toggleChannelFavorite(hrt);
+    QVERIFY(r.sources->favoriteChannelKeys().isEmpty());
+    QVERIFY(!r.sources->channels()[0].isFavorite);
+    QVERIFY(storedKeys(r.store(), "favCh_default").isEmpty());
+
+    QSignalSpy changed(r.sources->channelsModel(), &QAbstractItemModel::dataChanged);
+    r.sources->toggleChannelFavorite(hrt);
+    const QString key = SourceManager::channelFavoriteKey("default", hrt);
+    QCOMPARE(storedKeys(r.store(), "favCh_default"), QStringList{key});
+    QVERIFY(r.sources->channels()[0].isFavorite);
+    QCOMPARE(changed.size(), 1);
+    bool inCategory = false;
+    for (const Category &c : r.sources->categories()) {
+        for (const Channel &ch : c.channels)
+            inCategory = inCategory || (ch.id == hrt.id && ch.isFavorite);
+    }
+    QVERIFY(inCategory);
+
+    // Marked again after a reload, and for a playlist file as well.
+    await(r.sources->loadContent());
+    QVERIFY(r.sources->channels()[0].isFavorite);
+    QVERIFY(r.sources->favoriteChannelKeys().contains(key));
+    r.sources->switchSource(UserSource::create("F", SourceType::m3uFile(dataPath("sources/playlist.m3u")), r.clock.now()));
+    await(r.sources->loadContent());
+    QVERIFY(r.sources->channels()[0].isFavorite);
+    QVERIFY(!r.sources->channels()[1].isFavorite);
+}
+
+void TestSourceManager::earlyToggleKeepsStoredFavourites()
+{
+    XtreamFixture fx;
+    fx.delays.insert("get_vod_streams", 500);
+    Registry r([](SettingsStore *s, MemorySecretStore *) {
+        s->setJsonValue("favMov_127.0.0.1", QJsonArray{"fav_mov_127.0.0.1_502"});
+        s->setJsonValue("favCh_127.0.0.1", QJsonArray{"fav_ch_127.0.0.1_101"});
+    });
+    r.sources->switchSource(xtreamSource(fx.baseUrl()));
+    r.sources->startLoading();
+    QVERIFY(waitFor([&] { return !r.sources->channels().isEmpty(); }));
+    QVERIFY(r.sources->movies().isEmpty());
+
+    Movie early;
+    early.id = QUuid::createUuid();
+    early.title = QStringLiteral("Film A");
+    early.streamId = QStringLiteral("501");
+    r.sources->toggleMovieFavorite(early);
+    QCOMPARE(storedKeys(r.store(), "favMov_127.0.0.1"),
+             (QStringList{"fav_mov_127.0.0.1_501", "fav_mov_127.0.0.1_502"}));
+    QCOMPARE(storedKeys(r.store(), "favCh_127.0.0.1"), QStringList{"fav_ch_127.0.0.1_101"});
+
+    await(r.sources->waitUntilIdle());
+    QCOMPARE(r.sources->movies().size(), 3);
+    QVERIFY(r.sources->movies()[0].isFavorite); // 501, toggled during the load
+    QVERIFY(r.sources->movies()[1].isFavorite); // 502, stored before
+    QVERIFY(!r.sources->movies()[2].isFavorite);
+    QCOMPARE(r.sources->favoriteMovieKeys().size(), 2);
+    QVERIFY(r.sources->favoriteChannelKeys().contains("fav_ch_127.0.0.1_101"));
+}
+
+void TestSourceManager::playlistFromAddressAndFile()
+{
+    XtreamFixture fx;
+    fx.server.route("/list.m3u", Reply::file(dataPath("sources/playlist.m3u"), "audio/x-mpegurl"));
+    Registry r;
+    r.sources->switchSource(xtreamSource(fx.baseUrl()));
+    await(r.sources->loadContent());
+    QVERIFY(!r.sources->movies().isEmpty());
+
+    CategoriesCounter posts;
+    r.sources->switchSource(UserSource::create("P", SourceType::m3u(fx.baseUrl() + "/list.m3u"), r.clock.now()));
+    await(r.sources->loadContent());
+    QCOMPARE(r.sources->channels().size(), 3);
+    QCOMPARE(categoryNames(*r.sources), (QStringList{"Dokumentarni", "Informativni"}));
+    QVERIFY(r.sources->movies().isEmpty() && r.sources->series().isEmpty());
+    QVERIFY(r.sources->hasMinimalContent());
+    QCOMPARE(posts.count, 1);
+
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("list.m3u");
+    QVERIFY(QFile::copy(dataPath("sources/playlist.m3u"), copy));
+    r.sources->switchSource(UserSource::create("F", SourceType::m3uFile(copy), r.clock.now()));
+    await(r.sources->loadContent());
+    QCOMPARE(r.sources->channels().size(), 3);
+
+    r.sources->switchSource(UserSource::create("F", SourceType::m3uFile(dir.filePath("gone.m3u")), r.clock.now()));
+    QVERIFY_THROWS_EXCEPTION(M3UError, await(r.sources->loadContent()));
+    QVERIFY(r.sources->channels().isEmpty());
+
+    QFile bad(dir.filePath("latin1.m3u"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("#EXTM3U\n#EXTINF:-1,Caf\xe9\nhttp://x/1\n");
+    bad.close();
+    r.sources->switchSource(UserSource::create("F", SourceType::m3uFile(bad.fileName()), r.clock.now()));
+    QVERIFY_THROWS_EXCEPTION(M3UError, await(r.sources->loadContent()));
+
+    r.sources->switchSource(UserSource::create("U", SourceType::m3u("not an address"), r.clock.now()));
+    await(r.sources->loadContent());
+    QVERIFY(r.sources->channels().isEmpty());
+}
+
+void TestSourceManager::playlistLoadsBackToBackPublishOnce()
+{
+    FixtureServer web;
+    QVERIFY(web.listen());
+    Reply slow = Reply::file(dataPath("sources/playlist.m3u"), "audio/x-mpegurl");
+    slow.delayMs = 200;
+    web.route("/list.m3u", slow);
+    Registry r;
+    r.sources->switchSource(UserSource::create("P", SourceType::m3u(web.baseUrl() + "/list.m3u"), r.clock.now()));
+    CategoriesCounter posts;
+    r.sources->startLoading();
+    r.sources->startLoading();
+    await(r.sources->waitUntilIdle());
+    QCOMPARE(posts.count, 1);
+    QCOMPARE(r.sources->channels().size(), 3);
+    QCOMPARE(web.requestCount("/list.m3u"), 2);
+}
+
+void TestSourceManager::loadWithoutSourceFails()
+{
+    Registry r;
+    try {
+        await(r.sources->loadContent());
+        QFAIL("expected no data");
+    } catch (const StalkerAPIError &e) {
+        QCOMPARE(e.kind(), StalkerAPIError::Kind::noData);
+    }
+    QVERIFY_THROWS_EXCEPTION(StalkerAPIError, await(r.sources->getStreamURL(Channel{})));
+    QVERIFY_THROWS_EXCEPTION(StalkerAPIError, await(r.sources->loadSeasons(Series{})));
+    try {
+        await(r.sources->catchupURL(Channel{}, EPGProgram{}));
+        QFAIL("expected an error");
+    } catch (const SourceManagerError &e) {
+        QCOMPARE(int(e.code()), 1);
+        QCOMPARE(e.description(), QStringLiteral("No source configured"));
+    }
+}
+
+void TestSourceManager::playableURLs()
+{
+    FixtureServer web;
+    QVERIFY(web.listen());
+    web.setFallback([](const RecordedRequest &) { return Reply::text("ok"); });
+    Registry r;
+    r.store()->setValue("catchupTimezoneOffset", 2);
+    r.sources->switchSource(xtreamSource(web.baseUrl(), QStringLiteral("u/1"), QStringLiteral("p#?%")));
+    Channel c;
+    c.id = QUuid::createUuid();
+    c.name = QStringLiteral("C");
+    c.streamId = QStringLiteral("42");
+    c.streamURL = QUrl(web.baseUrl() + "/live/x/y/42.m3u8");
+    const QUrl live = await(r.sources->getStreamURL(c));
+    // The credentials reach the server as they are, each inside its own path segment.
+    QNetworkReply *reply = r.network.get(QNetworkRequest(live));
+    QVERIFY(waitFor([&] { return reply->isFinished(); }));
+    reply->deleteLater();
+    QCOMPARE(web.lastRequest().target, QByteArray("/live/u%2F1/p%23%3F%25/42.m3u8"));
+    const QStringList parts = web.lastRequest().path.split('/');
+    QVERIFY(parts.size() >= 4);
+
+    EPGProgram p;
+    p.start = QDateTime(QDate(2026, 3, 5), QTime(18, 0), Qt::UTC);
+    p.end = p.start.addSecs(3600);
+    const QUrl catchup = await(r.sources->catchupURL(c, p));
+    QVERIFY(catchup.toString(QUrl::FullyEncoded).endsWith("/timeshift/u%2F1/p%23%3F%25/60/2026-03-05:20-00/42.ts"));
+
+    Channel noId = c;
+    noId.streamId.reset();
+    try {
+        await(r.sources->getStreamURL(noId));
+        QFAIL("expected invalid URL");
+    } catch (const StalkerAPIError &e) {
+        QCOMPARE(e.kind(), StalkerAPIError::Kind::invalidURL);
+    }
+    web.clearRequests();
+    QVERIFY(await(r.sources->loadSeasons(Series{})).isEmpty());
+    QCOMPARE(web.requestCount(), 0);
+
+    r.sources->switchSource(UserSource::create("P", SourceType::m3u(web.baseUrl() + "/list.m3u"), r.clock.now()));
+    QCOMPARE(await(r.sources->getStreamURL(c)), c.streamURL);
+    Movie m;
+    m.videoURL = QUrl("http://x/movie.mp4");
+    QCOMPARE(await(r.sources->getMovieStreamURL(m)), m.videoURL);
+    Episode e;
+    e.videoURL = QUrl("http://x/e1.mkv");
+    QCOMPARE(await(r.sources->getEpisodeStreamURL(e)), e.videoURL);
+    Series withId;
+    withId.seriesId = 5;
+    QVERIFY(await(r.sources->loadSeasons(withId)).isEmpty());
+    try {
+        await(r.sources->catchupURL(c, p));
+        QFAIL("expected an error");
+    } catch (const SourceManagerError &err) {
+        QCOMPARE(int(err.code()), 3);
+        QCOMPARE(err.description(), QStringLiteral("Catch-up not supported for this source"));
+    }
+}
+
+void TestSourceManager::stalkerPortalLoadsProgressively()
+{
+    FakePortal portal;
+    QVERIFY(portal.listen());
+    portal.setCatalogue("itv", FakePortal::generateChannels(1234));
+    portal.setCatalogue("vod", FakePortal::generateMovies(250));
+    portal.on("series", "get_categories", FakePortal::js(QJsonArray{
+        QJsonObject{{"id", "20"}, {"title", "Crime"}}, QJsonObject{{"id", "21"}, {"title", "Animated"}}}));
+    QJsonArray shows;
+    for (int i = 1; i <= 35; ++i)
+        shows.append(QJsonObject{{"id", QString::number(1000 + i)}, {"name", QStringLiteral("Show %1").arg(i)}});
+    portal.setCatalogue("series", shows);
+
+    Registry r;
+    r.sources->stalkerAPI()->setPagePause(std::chrono::milliseconds(0));
+    QSignalSpy inserted(r.sources->channelsModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(r.sources->channelsModel(), &QAbstractItemModel::modelReset);
+    CategoriesCounter posts;
+    QList<int> categorySizes;
+    connect(r.sources.get(), &SourceManager::categoriesChanged, this,
+            [&] { categorySizes << int(r.sources->channels().size()); });
+    const UserSource source = UserSource::create("S", SourceType::stalker("00:1A:79:00:00:01", portal.url()), r.clock.now());
+    r.sources->switchSource(source);
+    await(r.sources->loadContent(), 60000);
+
+    QCOMPARE(r.sources->channels().size(), 1234);
+    QCOMPARE(r.sources->channelsModel()->rowCount(), 1234);
+    QVERIFY(inserted.size() > 5); // rows appended page by page
+    QCOMPARE(reset.size(), 0);
+    QVERIFY(categorySizes.contains(500) && categorySizes.contains(1000) && categorySizes.contains(1234));
+    QVERIFY(!categorySizes.contains(600));
+    QVERIFY(!r.sources->categories().isEmpty());
+    QCOMPARE(r.sources->movies().size(), 250);
+    QVERIFY(!r.sources->vodCategories().isEmpty());
+    QCOMPARE(r.sources->seriesCategories().size(), 2);
+    QCOMPARE(r.sources->seriesCategories()[0].name, QStringLiteral("Animated"));
+    QCOMPARE(r.sources->seriesCategories()[0].count, 20);
+    QCOMPARE(r.sources->series().size(), 40);
+    QVERIFY(r.sources->seriesByCategory().isEmpty());
+    QVERIFY(r.sources->hasMinimalContent());
+    QVERIFY(posts.count >= 6);
+    QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
+    QVERIFY(!r.sources->channelLoadProgress());
+    QVERIFY(!r.sources->isLoadingChannels() && !r.sources->isLoadingSeries());
+
+    // A favourite marked now is marked again by the next load.
+    const Channel fifth = r.sources->channels()[4];
+    r.sources->toggleChannelFavorite(fifth);
+    QCOMPARE(r.sources->favoritesSourceKey(), QStringLiteral("127.0.0.1"));
+    await(r.sources->loadContent(), 60000);
+    QVERIFY(r.sources->channels()[4].isFavorite);
+    QVERIFY(!r.sources->channels()[5].isFavorite);
+
+    // A portal that refuses the handshake: the load fails and nothing changes.
+    portal.on("stb", "handshake", Reply::html("Authorization failed.", 403));
+    Registry fresh;
+    fresh.sources->switchSource(source);
+    QVERIFY_THROWS_EXCEPTION(StalkerAPIError, await(fresh.sources->loadContent()));
+    QVERIFY(fresh.sources->channels().isEmpty());
+    QVERIFY(!fresh.sources->isLoadingChannels());
+    QCOMPARE(fresh.sources->loadingStatus(), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSourceManager)
+#include "tst_source_manager.moc"

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace kalvane {
@@ -16,8 +17,11 @@ inline double toReferenceSeconds(const QDateTime &dt)
 
 inline QDateTime fromReferenceSeconds(double seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + kReferenceEpochMSecs,
-                                          Qt::UTC);
+    // Stored numbers can be anything; keep them within what a date can hold
+    // (about 270,000 years either way) instead of overflowing.
+    constexpr double kLimitMSecs = 8.64e15;
+    const double ms = std::clamp(seconds * 1000.0, -kLimitMSecs, kLimitMSecs);
+    return QDateTime::fromMSecsSinceEpoch(std::llround(ms) + kReferenceEpochMSecs, Qt::UTC);
 }
 
 } // namespace kalvane

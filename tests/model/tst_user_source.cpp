@@ -132,6 +132,14 @@ void TestUserSource::reading()
     QCOMPARE(source.id, QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")));
     QCOMPARE(source.createdAt, utc("2001-01-01T00:00:10.500Z"));
     QCOMPARE(source.lastUpdated, utc("2001-01-01T00:00:20.250Z"));
+
+    // Out-of-range numbers still give a usable date.
+    whole.insert("createdAt", 1e300);
+    whole.insert("lastUpdated", -1e300);
+    const UserSource extreme = UserSource::fromJson(whole);
+    QVERIFY(extreme.createdAt.isValid());
+    QVERIFY(extreme.lastUpdated.isValid());
+    QVERIFY(extreme.createdAt > extreme.lastUpdated);
 }
 
 void TestUserSource::decodingFailures_data()

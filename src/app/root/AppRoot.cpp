@@ -48,8 +48,12 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
 
     // Then in the App scene's order: the source manager (through the app
     // state), the player, the server registry, parental control.
+    // The guide service keeps its time-zone settings in the store.
+    m_epg = new EPGService(m_settingsStore, m_clock, {}, this);
+    EPGService::setShared(m_epg);
+
     m_sources = new SourceManager(m_settingsStore, m_secretStore, sharedNetworkAccessManager(), m_clock,
-                                  nullptr, nullptr, nullptr, EPGService::shared(), this);
+                                  nullptr, nullptr, nullptr, m_epg, this);
     m_appState = new AppState(m_sources, this);
     m_servers = new ServerManager(m_settingsStore, m_secretStore, m_settings, m_sources,
                                   sharedNetworkAccessManager(), m_clock, nullptr, this);
@@ -60,6 +64,8 @@ AppRoot::~AppRoot()
 {
     if (KeychainManager::store() == m_secretStore)
         KeychainManager::setStore(nullptr);
+    if (EPGService::shared() == m_epg)
+        EPGService::setShared(nullptr);
     if (LanguageManager::shared() == m_language)
         LanguageManager::setShared(nullptr);
 }

@@ -15,6 +15,7 @@ class ServerExportImportManager;
 class ServerManager;
 class SettingsManager;
 class SettingsStore;
+class EPGService;
 class SourceManager;
 
 // Creates the single shared instances in order and owns them for the whole run.
@@ -45,6 +46,7 @@ public:
     LanguageManager *languageManager() const { return m_language; }
     SettingsManager *settingsManager() const { return m_settings; }
     SourceManager *sourceManager() const { return m_sources; }
+    EPGService *epgService() const { return m_epg; }
     ServerManager *serverManager() const { return m_servers; }
     ServerExportImportManager *serverExportImportManager() const { return m_serverExportImport; }
     AppState *appState() const { return m_appState; }
@@ -58,6 +60,7 @@ private:
     LanguageManager *m_language = nullptr;
     SettingsManager *m_settings = nullptr;
     SourceManager *m_sources = nullptr;
+    EPGService *m_epg = nullptr;
     AppState *m_appState = nullptr;
     ServerManager *m_servers = nullptr;
     ServerExportImportManager *m_serverExportImport = nullptr;

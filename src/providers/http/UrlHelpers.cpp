@@ -155,6 +155,16 @@ std::optional<QUrl> parseUrl(const QString &text)
     return url;
 }
 
+std::optional<QUrl> onlyWebImage(std::optional<QUrl> url)
+{
+    if (!url)
+        return std::nullopt;
+    const QString scheme = url->scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return std::nullopt;
+    return url;
+}
+
 void setLogoCdn(const QString &domain, const QString &pngLabel)
 {
     QMutexLocker lock(&cdnMutex());
@@ -184,12 +194,12 @@ std::optional<QUrl> normalizedLogoURL(const std::optional<QString> &input, UrlPa
         cdn = cdnConfig();
     }
     if (cdn.domain.isEmpty() || cdn.label.isEmpty())
-        return url;
+        return onlyWebImage(url);
 
     QString host = url.host();
     if (!host.isEmpty()) {
         if (!host.contains(cdn.domain))
-            return url;
+            return onlyWebImage(url);
         const QString png = cdn.label + QLatin1Char('.') + cdn.domain;
         const QStringList variants = {
             cdn.domain,
@@ -214,7 +224,7 @@ std::optional<QUrl> normalizedLogoURL(const std::optional<QString> &input, UrlPa
     }
     if (!url.isValid())
         return std::nullopt;
-    return url;
+    return onlyWebImage(url);
 }
 
 } // namespace kalvane

@@ -30,6 +30,10 @@ std::optional<QUrl> normalizedLogoURL(const std::optional<QString> &text, UrlPar
 // Empty texts switch the repair off.
 void setLogoCdn(const QString &domain, const QString &pngLabel);
 
+// Images are fetched over http(s) only: anything else (file:, data:, …)
+// from a provider becomes nothing.
+std::optional<QUrl> onlyWebImage(std::optional<QUrl> url);
+
 // Parses a URL text as the clients do; nothing when it is empty or invalid.
 std::optional<QUrl> parseUrl(const QString &text);
 

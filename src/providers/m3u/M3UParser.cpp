@@ -317,7 +317,7 @@ public:
             return it->second;
         if (m_logos.size() >= kMax)
             m_logos.clear();
-        return m_logos.emplace(key, logoUrls.parse(toQString(text))).first->second;
+        return m_logos.emplace(key, onlyWebImage(logoUrls.parse(toQString(text)))).first->second;
     }
 
     // Logos and streams each keep their own last host.
@@ -337,7 +337,7 @@ M3UParser::ExtInf extInf(Span<Ch> line, Interner<Ch> *interner)
     M3UParser::ExtInf entry;
     const auto found = attributes(line, kAttributeNames);
     if (found[0])
-        entry.logoURL = interner ? interner->logo(*found[0]) : parseUrl(toQString(*found[0]));
+        entry.logoURL = interner ? interner->logo(*found[0]) : onlyWebImage(parseUrl(toQString(*found[0])));
     if (found[1])
         entry.groupTitle = interner ? interner->group(*found[1]) : toQString(*found[1]);
     else

@@ -291,7 +291,7 @@ std::optional<QUrl> parseWith(XtreamAPI::ConversionContext *context, const QStri
 
 std::optional<QUrl> imageWith(XtreamAPI::ConversionContext *context, const QString &text)
 {
-    return context ? context->images.parse(text) : parseUrl(text);
+    return onlyWebImage(context ? context->images.parse(text) : parseUrl(text));
 }
 
 QUuid newId(XtreamAPI::ConversionContext *context)
@@ -527,8 +527,9 @@ QCoro::Task<XtreamAPI::CategoryMap> fetchCategories(NetworkManager *network, QUr
 QCoro::Task<std::optional<XtreamAccountInfo>> XtreamAPI::fetchAccountInfo(QString username, QString password,
                                                                           QString serverURL) const
 {
+    NetworkManager *net = network();
     const QUrl url = requestURL(username, password, serverURL, {});
-    const HttpReply reply = co_await network()->get(url);
+    const HttpReply reply = co_await net->get(url);
     const AuthResponse auth = decodeAuthResponse(reply.body);
     if (!auth.userInfo)
         co_return std::nullopt;
@@ -576,9 +577,12 @@ QCoro::Task<XtreamAPI::CategoryMap> XtreamAPI::fetchSeriesCategories(QString use
 
 QCoro::Task<QList<Channel>> XtreamAPI::fetchLiveStreams(QString username, QString password, QString serverURL) const
 {
-    const CategoryMap categories = co_await fetchLiveCategories(username, password, serverURL);
+    // Nothing of this object is touched after the first suspension.
+    NetworkManager *net = network();
+    const CategoryMap categories = co_await fetchCategories(
+        net, requestURL(username, password, serverURL, QStringLiteral("&action=get_live_categories")));
     const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_live_streams"));
-    const HttpReply reply = co_await network()->get(url);
+    const HttpReply reply = co_await net->get(url);
     const EncodedAccount account = encodedAccount(username, password, serverURL);
     auto job = [body = reply.body, categories, account]() { return channelsFromBody(body, categories, account); };
     QList<Channel> channels = co_await runInBackground(std::move(job));
@@ -588,9 +592,11 @@ QCoro::Task<QList<Channel>> XtreamAPI::fetchLiveStreams(QString username, QStrin
 
 QCoro::Task<QList<Movie>> XtreamAPI::fetchVODStreams(QString username, QString password, QString serverURL) const
 {
-    const CategoryMap categories = co_await fetchVODCategories(username, password, serverURL);
+    NetworkManager *net = network();
+    const CategoryMap categories = co_await fetchCategories(
+        net, requestURL(username, password, serverURL, QStringLiteral("&action=get_vod_categories")));
     const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_vod_streams"));
-    const HttpReply reply = co_await network()->get(url);
+    const HttpReply reply = co_await net->get(url);
     const EncodedAccount account = encodedAccount(username, password, serverURL);
     auto job = [body = reply.body, categories, account]() { return moviesFromBody(body, categories, account); };
     QList<Movie> movies = co_await runInBackground(std::move(job));
@@ -600,20 +606,26 @@ QCoro::Task<QList<Movie>> XtreamAPI::fetchVODStreams(QString username, QString p
 
 QCoro::Task<QList<Series>> XtreamAPI::fetchSeries(QString username, QString password, QString serverURL) const
 {
+    NetworkManager *net = network();
     const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_series"));
-    const HttpReply reply = co_await network()->get(url);
-    auto job = [body = reply.body]() {
+    const HttpReply reply = co_await net->get(url);
+    auto decode = [body = reply.body]() {
         if (auto error = errorReply(body))
             throw APIError::serverError(*error);
         return decodeSeriesList(body);
     };
-    QList<SeriesData> list = co_await runInBackground(std::move(job));
-    const CategoryMap categories = co_await fetchSeriesCategories(username, password, serverURL);
-    QList<Series> series;
-    series.reserve(list.size());
-    ConversionContext context;
-    for (const auto &s : list)
-        series.append(convertSeries(s, categories, &context));
+    const QList<SeriesData> list = co_await runInBackground(std::move(decode));
+    // The categories are asked for only once the list decoded.
+    CategoryMap categories;
+    if (auto categoriesURL = parseUrl(requestURLText(username, password, serverURL,
+                                                     QStringLiteral("&action=get_series_categories"))))
+        categories = co_await fetchCategories(net, *categoriesURL);
+    auto convert = [list, categories]() {
+        return convertAll<Series>(list, [&](const SeriesData &s, ConversionContext *context) {
+            return std::optional<Series>(convertSeries(s, categories, context));
+        });
+    };
+    QList<Series> series = co_await runInBackground(std::move(convert));
     qCDebug(lcXtream).noquote() << "📊 Series:" << series.size();
     co_return series;
 }
@@ -621,9 +633,10 @@ QCoro::Task<QList<Series>> XtreamAPI::fetchSeries(QString username, QString pass
 QCoro::Task<QList<Season>> XtreamAPI::fetchSeriesInfo(qint64 seriesId, QString username, QString password,
                                                       QString serverURL) const
 {
+    NetworkManager *net = network();
     const QUrl url = requestURL(username, password, serverURL,
                                 QStringLiteral("&action=get_series_info&series_id=") + QString::number(seriesId));
-    const HttpReply reply = co_await network()->get(url);
+    const HttpReply reply = co_await net->get(url);
     const EncodedAccount account = encodedAccount(username, password, serverURL);
     auto job = [body = reply.body, account]() {
         if (auto error = errorReply(body))
@@ -643,9 +656,10 @@ QCoro::Task<std::optional<VodEnrichment>> XtreamAPI::fetchVodInfo(QString vodId,
                                        QStringLiteral("&action=get_vod_info&vod_id=") + QString::number(*id)));
     if (!url)
         co_return std::nullopt;
+    NetworkManager *net = network();
     HttpReply reply;
     try {
-        reply = co_await network()->get(*url);
+        reply = co_await net->get(*url);
     } catch (const Error &e) {
         qCDebug(lcXtream).noquote() << "❌ Movie info failed:" << e.description();
         co_return std::nullopt;

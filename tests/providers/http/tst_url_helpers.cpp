@@ -84,7 +84,10 @@ void TestUrlHelpers::logo_data()
     QTest::newRow("png host kept") << "https://png.iconcdn.test/a.png" << "https://png.iconcdn.test/a.png";
     QTest::newRow("unknown subdomain keeps host") << "https://img2.iconcdn.test/icons/png/a.png"
                                                   << "https://img2.iconcdn.test/a.png";
-    QTest::newRow("no host still loses /icons/png/") << "/icons/png/a.png" << "/a.png";
+    QTest::newRow("relative text") << "/icons/png/a.png" << "";
+    QTest::newRow("local file refused") << "file:///home/u/.ssh/id_rsa" << "";
+    QTest::newRow("data refused") << "data:image/png;base64,AAAA" << "";
+    QTest::newRow("upper-case scheme") << "HTTPS://logos.example.org/a.png" << "https://logos.example.org/a.png";
     QTest::newRow("blank") << "  \t\n" << "";
     QTest::newRow("bad port") << "http://h:99999999/a.png" << "";
 }
@@ -109,6 +112,7 @@ void TestUrlHelpers::logoWithoutCdn()
     QVERIFY(!normalizedLogoURL(std::nullopt));
     QCOMPARE(normalizedLogoURL(QStringLiteral(" https://iconcdn.test/icons/png/a.png "))->toString(),
              "https://iconcdn.test/icons/png/a.png");
+    QVERIFY(!normalizedLogoURL(QStringLiteral("file:///etc/passwd")));
 }
 
 QTEST_GUILESS_MAIN(TestUrlHelpers)

@@ -82,6 +82,9 @@ void TestM3UParser::playlists_data()
     QTest::newRow("bad logo leaves it absent")
         << "#EXTINF:-1 tvg-logo=\"http://h:99999999/x.png\",L\nhttp://s/1\n"
         << QStringList{"L|Uncategorized|-|-|http://s/1"};
+    QTest::newRow("logo other than http(s) left absent")
+        << "#EXTINF:-1 tvg-logo=\"file:///etc/passwd\",L\nhttp://s/1\n#EXTINF:-1 tvg-logo=\"data:image/png;base64,AA\",M\nhttp://s/2\n"
+        << QStringList{"L|Uncategorized|-|-|http://s/1", "M|Uncategorized|-|-|http://s/2"};
     QTest::newRow("bad stream url drops the entry")
         << "#EXTINF:-1,Bad\nhttp://h:99999999/x\nhttp://s/after\n"
         << QStringList{};

@@ -146,6 +146,8 @@ std::optional<qint64> SettingsStore::intValue(const QString &key) const
     const QVariant v = value(key);
     if (v.metaType().id() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
+    if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int)
+        return v.toLongLong(); // exact, also beyond 2^53
     if (isNumber(v) && isWholeNumber(v)) {
         const double d = v.toDouble();
         if (d >= -9.2e18 && d <= 9.2e18)

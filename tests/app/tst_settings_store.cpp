@@ -15,7 +15,7 @@ namespace {
 const QByteArray kTypedFile = R"({
   "flag": true, "off": false, "one": 1, "zero": 0, "oneDouble": 1.0, "two": 2, "half": 1.5,
   "text": "text", "numberText": "10", "nothing": null, "list": [1, 2], "object": {"a": 1},
-  "big": 3000000000, "negative": -7
+  "big": 3000000000, "negative": -7, "huge": 9007199254740993
 })";
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -71,6 +71,7 @@ void TestSettingsStore::typedValues_data()
     QTest::newRow("bool missing") << "bool" << "missing" << absent;
     QTest::newRow("int") << "int" << "two" << QVariant(qint64(2));
     QTest::newRow("int beyond 32 bits") << "int" << "big" << QVariant(qint64(3000000000LL));
+    QTest::newRow("int beyond 2^53 kept exact") << "int" << "huge" << QVariant(qint64(9007199254740993LL));
     QTest::newRow("int negative") << "int" << "negative" << QVariant(qint64(-7));
     QTest::newRow("int from Boolean") << "int" << "flag" << QVariant(qint64(1));
     QTest::newRow("int from fraction") << "int" << "half" << absent;

@@ -29,9 +29,8 @@ int main(int argc, char **argv)
                                                      kalvane::XtreamAPI::encodePathSegment(QStringLiteral("pass"))};
     qsizetype count = 0;
     try {
-        const QList<kalvane::Movie> movies = kalvane::XtreamAPI::moviesFromBody(body, {}, account);
+        const QList<kalvane::Movie> movies = kalvane::XtreamAPI::moviesFromBody(std::move(body), {}, account);
         count = movies.size();
-        body.clear();
         const double seconds = timer.nsecsElapsed() / 1e9;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);

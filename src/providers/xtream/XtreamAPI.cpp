@@ -478,23 +478,25 @@ QList<Out> convertAll(const QList<In> &in, Convert convert)
 
 } // namespace
 
-QList<Movie> XtreamAPI::moviesFromBody(const QByteArray &body, const CategoryMap &categories,
+QList<Movie> XtreamAPI::moviesFromBody(QByteArray body, const CategoryMap &categories,
                                        const EncodedAccount &account)
 {
     if (auto error = errorReply(body))
         throw APIError::serverError(*error);
     const QList<VodItem> items = decodeVodItems(body);
+    body = QByteArray();
     return convertAll<Movie>(items, [&](const VodItem &item, ConversionContext *context) {
         return convertMovie(item, categories, account, context);
     });
 }
 
-QList<Channel> XtreamAPI::channelsFromBody(const QByteArray &body, const CategoryMap &categories,
+QList<Channel> XtreamAPI::channelsFromBody(QByteArray body, const CategoryMap &categories,
                                            const EncodedAccount &account)
 {
     if (auto error = errorReply(body))
         throw APIError::serverError(*error);
     const QList<StreamData> streams = decodeStreams(body);
+    body = QByteArray();
     return convertAll<Channel>(streams, [&](const StreamData &stream, ConversionContext *context) {
         return convertStream(stream, categories, account, context);
     });
@@ -582,9 +584,12 @@ QCoro::Task<QList<Channel>> XtreamAPI::fetchLiveStreams(QString username, QStrin
     const CategoryMap categories = co_await fetchCategories(
         net, requestURL(username, password, serverURL, QStringLiteral("&action=get_live_categories")));
     const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_live_streams"));
-    const HttpReply reply = co_await net->get(url);
+    HttpReply reply = co_await net->get(url);
     const EncodedAccount account = encodedAccount(username, password, serverURL);
-    auto job = [body = reply.body, categories, account]() { return channelsFromBody(body, categories, account); };
+    auto job = [body = reply.body, categories, account]() mutable {
+        return channelsFromBody(std::move(body), categories, account);
+    };
+    reply.body.clear();
     QList<Channel> channels = co_await runInBackground(std::move(job));
     qCDebug(lcXtream).noquote() << "📊 Live channels:" << channels.size();
     co_return channels;
@@ -596,9 +601,12 @@ QCoro::Task<QList<Movie>> XtreamAPI::fetchVODStreams(QString username, QString p
     const CategoryMap categories = co_await fetchCategories(
         net, requestURL(username, password, serverURL, QStringLiteral("&action=get_vod_categories")));
     const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_vod_streams"));
-    const HttpReply reply = co_await net->get(url);
+    HttpReply reply = co_await net->get(url);
     const EncodedAccount account = encodedAccount(username, password, serverURL);
-    auto job = [body = reply.body, categories, account]() { return moviesFromBody(body, categories, account); };
+    auto job = [body = reply.body, categories, account]() mutable {
+        return moviesFromBody(std::move(body), categories, account);
+    };
+    reply.body.clear();
     QList<Movie> movies = co_await runInBackground(std::move(job));
     qCDebug(lcXtream).noquote() << "📊 Movies:" << movies.size();
     co_return movies;

@@ -114,9 +114,10 @@ public:
 
     // Decodes and converts a get_vod_streams body (what fetchVODStreams does
     // after its requests). Throws APIError::serverError or DecodingError.
-    static QList<Movie> moviesFromBody(const QByteArray &body, const CategoryMap &categories,
+    // The body is let go once decoded: pass it moved when it is big.
+    static QList<Movie> moviesFromBody(QByteArray body, const CategoryMap &categories,
                                        const EncodedAccount &account);
-    static QList<Channel> channelsFromBody(const QByteArray &body, const CategoryMap &categories,
+    static QList<Channel> channelsFromBody(QByteArray body, const CategoryMap &categories,
                                            const EncodedAccount &account);
 
 private:

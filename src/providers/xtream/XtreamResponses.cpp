@@ -117,17 +117,6 @@ std::optional<qint64> optInt(const QJsonObject &o, QLatin1String key)
     return i;
 }
 
-qint64 reqInt(const QJsonObject &o, QLatin1String key)
-{
-    const QJsonValue v = o.value(key);
-    if (absent(v))
-        keyMissing(key);
-    auto i = integerOf(v);
-    if (!i)
-        typeMismatch(key);
-    return *i;
-}
-
 // Account members: text as it is, a number as its decimal text; anything
 // else counts as absent so that one odd member cannot fail a valid login.
 std::optional<QString> lenientText(const QJsonObject &o, QLatin1String key)

@@ -27,6 +27,8 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void seek(double seconds) = 0;
+    // Where the picture goes; none plays sound only.
+    virtual void setVideoSink(QVideoSink *sink) { Q_UNUSED(sink); }
 
 signals:
     // Every half second while it plays; duration is NaN when the media has
@@ -51,8 +53,7 @@ public:
     void pause() override;
     void seek(double seconds) override;
 
-    // Where the picture goes; none plays sound only.
-    void setVideoSink(QVideoSink *sink);
+    void setVideoSink(QVideoSink *sink) override;
     QMediaPlayer *mediaPlayer() const { return m_player; }
 
 private:

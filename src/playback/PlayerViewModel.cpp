@@ -264,6 +264,13 @@ void PlayerViewModel::setVolume(double volume)
         emit volumeChanged();
 }
 
+void PlayerViewModel::setPlatformVideoSink(QVideoSink *sink)
+{
+    m_platformSink = sink;
+    if (m_platformPlayer)
+        m_platformPlayer->setVideoSink(sink);
+}
+
 void PlayerViewModel::setMuted(bool muted)
 {
     if (assign(m_isMuted, muted))
@@ -684,6 +691,7 @@ void PlayerViewModel::startAVPlayer(const QUrl &url, bool keepReconnectSeries)
     connect(player, &PlatformPlayer::failed, this, &PlayerViewModel::playerFailedToPlay,
             Qt::QueuedConnection);
     m_active = ActiveEngine::platform;
+    player->setVideoSink(m_platformSink);
     player->start(url, m_isMuted ? 0.0 : m_volume);
     setPlaying(true);
     setLoading(false);

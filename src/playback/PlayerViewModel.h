@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <QVideoSink>
 #include <QVariantList>
 #include <QCoro/QCoroTask>
 #include <memory>
@@ -235,6 +236,8 @@ public:
     Q_INVOKABLE void declineResume();
     void setVolume(double volume);
     void setMuted(bool muted);
+    // The view that shows the platform player's picture (a VideoOutput's sink).
+    void setPlatformVideoSink(QVideoSink *sink);
 
     void loadPlayerMode();
     void savePlayerMode();
@@ -384,6 +387,7 @@ private:
     bool m_isPlayingCatchup = false;
     QTimer m_syncTimer;
     std::unique_ptr<PlatformPlayer> m_platformPlayer;
+    QPointer<QVideoSink> m_platformSink;
     QTimer m_updateTimer;
     double m_trackedDuration = 0;
     int m_trackingGeneration = 0;

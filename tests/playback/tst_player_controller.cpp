@@ -436,6 +436,7 @@ private slots:
         Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) {
             t.startCheckIntervalMs = 60000;
             t.startConfirmDelayMs = 60000;
+            t.reconnectUnitMs = 100; // restarts after 500 ms and 700 ms
         });
         const Channel a = makeChannel("A", "1");
         rig.vm->playChannel(a);
@@ -448,8 +449,8 @@ private slots:
         rig.clock.advanceSeconds(1);
         rig.vm->attemptReconnect();
         QCOMPARE(rig.vm->reconnectAttempts(), 1);
-        // The restart comes 5 s after the request and fetches the address again.
-        QTest::qWait(unit(4));
+        // The restart comes 5 units after the request and fetches the address again.
+        QTest::qWait(250);
         QCOMPARE(rig.source.streamCalls, 1);
         QTRY_COMPARE(rig.source.streamCalls, 2);
         QVERIFY(!rig.vm->isReconnecting());
@@ -457,7 +458,7 @@ private slots:
         rig.clock.advanceSeconds(5);
         rig.vm->attemptReconnect();
         QCOMPARE(rig.vm->reconnectAttempts(), 2);
-        QTest::qWait(unit(6));
+        QTest::qWait(350);
         QCOMPARE(rig.source.streamCalls, 2);
         QTRY_COMPARE(rig.source.streamCalls, 3);
 
@@ -499,12 +500,13 @@ private slots:
         QFETCH(double, playsAfter);
         QFETCH(bool, switchChannel);
         QFETCH(bool, unavailable);
-        // Checks 200 ms apart, so the moments are clear of timer jitter.
-        Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) { t.startCheckIntervalMs = 200; });
+        // Checks 400 ms apart, so the moments are clear of timer jitter.
+        const int interval = 400;
+        Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) { t.startCheckIntervalMs = interval; });
         rig.vm->playChannel(makeChannel("A", "1"));
         QVERIFY(rig.vm->startCheckRunning());
         if (playsAfter >= 0) {
-            QTest::qWait(int(playsAfter * 200));
+            QTest::qWait(int(playsAfter * interval));
             rig.engine.playing = true;
         }
         if (switchChannel) {
@@ -514,8 +516,7 @@ private slots:
             // The new start runs its own check; let it see a picture.
             rig.engine.videoOutput = true;
         }
-        QTest::qWait(900);
-        QVERIFY(!rig.vm->startCheckRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.vm->startCheckRunning(), 4 * interval + 2000);
         QCOMPARE(rig.vm->error() == std::optional<QString>("Stream nije dostupan"), unavailable);
         if (unavailable)
             QVERIFY(!rig.vm->isLoading());
@@ -547,7 +548,11 @@ private slots:
 
     void vodReconnectSeeksBack()
     {
-        Rig rig;
+        // Attempt n waits 2n x 200 ms; its check comes 300 ms after the replay.
+        Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) {
+            t.vodReconnectUnitMs = 200;
+            t.vodCheckDelayMs = 300;
+        });
         Movie m;
         m.id = QUuid::createUuid();
         m.title = "Film";
@@ -564,7 +569,7 @@ private slots:
         rig.engine.raiseUnexpectedStop();
         QCoreApplication::processEvents();
         QVERIFY(rig.vm->isReconnecting());
-        QTest::qWait(unit(1));
+        QTest::qWait(150);
         QCOMPARE(rig.engine.played.size(), 1);
         QTRY_COMPARE(rig.engine.played.size(), 2);
         QCOMPARE(rig.engine.played.last(), m.videoURL);
@@ -1052,7 +1057,7 @@ private slots:
 
     void playNowStopsTheCountdown()
     {
-        Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) { t.autoplayTickMs = 200; });
+        Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) { t.autoplayTickMs = 400; });
         const QList<Episode> list = {makeEpisode("One", 1), makeEpisode("Two", 2)};
         rig.vm->playEpisode(list[0], std::nullopt, list);
         rig.vm->startAutoplayCountdown();

@@ -72,7 +72,7 @@ Popup {
             Layout.topMargin: 6
             spacing: 10
             SheetButton {
-                objectName: "alertCancel"
+                objectName: alert.objectName + "Cancel"
                 Layout.fillWidth: true
                 text: alert.cancelText
                 tint: alert.actionText.length > 0 ? ScreenPalette.gray : ScreenPalette.blue
@@ -80,7 +80,7 @@ Popup {
                 onClicked: alert.cancelled()
             }
             SheetButton {
-                objectName: "alertAction"
+                objectName: alert.objectName + "Action"
                 Layout.fillWidth: true
                 visible: alert.actionText.length > 0
                 text: alert.actionText

@@ -186,5 +186,16 @@ void TestAppWindow::autoConnectStartedOnce()
     QVERIFY(!servers->autoConnectRunning());
 }
 
-QTEST_MAIN(TestAppWindow)
+int main(int argc, char *argv[])
+{
+    // Without an X server there is nothing to test: report a skip to CTest.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        fprintf(stderr, "No X display: run under xvfb-run.\n");
+        return 77;
+    }
+    QGuiApplication app(argc, argv);
+    TestAppWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app_window.moc"

@@ -48,6 +48,16 @@ QColor colourAtCentre(QQuickWindow *window, const QImage &image, QQuickItem *ite
     return image.pixelColor(int(p.x() * dpr), int(p.y() * dpr));
 }
 
+// Items by name in the visual tree (delegates have no QObject parent to search).
+void itemsNamed(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            out << child;
+        itemsNamed(child, name, out);
+    }
+}
+
 void click(QQuickWindow *window, QQuickItem *item)
 {
     QVERIFY(item);
@@ -106,6 +116,12 @@ struct App
     }
 
     QQuickItem *find(const QString &name) const { return UiHarness::find<QQuickItem>(window, name); }
+    // A sheet or alert is a popup, not an item.
+    bool popupOpen(const QString &name) const
+    {
+        QObject *popup = UiHarness::find<QObject>(window, name);
+        return popup && popup->property("visible").toBool();
+    }
     ServerSelectionModel *model() const { return UiHarness::find<ServerSelectionModel>(window, "serverSelectionModel"); }
     QQuickItem *content() const { return window->contentItem(); }
 
@@ -237,8 +253,8 @@ private slots:
 
         // Deleting the last server leaves the empty state.
         app.model()->requestDelete(slow.id.toString());
-        QVERIFY(waitFor([&] { return shown(app.find("deleteAlert")); }));
-        click(app.window, app.find("alertAction"));
+        QVERIFY(waitFor([&] { return app.popupOpen("deleteAlert"); }));
+        click(app.window, app.find("deleteAlertAction"));
         QVERIFY(waitFor([&] { return shown(app.find("emptyStateView")); }));
         QVERIFY(UiHarness::showsText(app.content(), L("server.no_servers")));
         QVERIFY(UiHarness::showsText(app.content(), LanguageManager::shared()->format("status.deleted", {"Slow List"})));
@@ -302,7 +318,7 @@ private slots:
             popupName = "deleteAlert";
             expectText = LanguageManager::shared()->format("alert.delete_confirm", {"Home IPTV"});
         }
-        QVERIFY(waitFor([&] { return shown(app.find(popupName)); }));
+        QVERIFY(waitFor([&] { return app.popupOpen(popupName); }));
         QTest::qWait(300); // the sheet's entry animation
         QVERIFY2(UiHarness::showsText(app.content(), expectText), qPrintable(expectText));
         if (sheet == "edit") {
@@ -327,7 +343,7 @@ private slots:
         QVERIFY(app.start());
         QVERIFY(shown(app.find("emptyStateView")));
         click(app.window, app.find("addFirstButton"));
-        QVERIFY(waitFor([&] { return shown(app.find("addServerSheet")); }));
+        QVERIFY(waitFor([&] { return app.popupOpen("addServerSheet"); }));
         auto *model = UiHarness::find<AddServerModel>(app.window, "addServerModel");
         QVERIFY(model);
         QVERIFY(!model->addEnabled());
@@ -338,7 +354,7 @@ private slots:
         QTest::qWait(200);
         click(app.window, app.find("addConfirm"));
         QVERIFY(waitFor([&] { return UiHarness::showsText(app.content(), L("addserver.success")); }));
-        QVERIFY(waitFor([&] { return !shown(app.find("addServerSheet")); }, 5000));
+        QVERIFY(waitFor([&] { return !app.popupOpen("addServerSheet"); }, 5000));
         QVERIFY(waitFor([&] { return shown(app.find("serverListSection")); }));
         QVERIFY(UiHarness::showsText(app.content(), "M3U Server"));
     }
@@ -348,7 +364,7 @@ private slots:
     {
         App app;
         QVERIFY(app.start());
-        QVERIFY(waitFor([&] { return shown(app.find("welcomeGuideSheet")); }, 3000));
+        QVERIFY(waitFor([&] { return app.popupOpen("welcomeGuideSheet"); }, 3000));
         QTest::qWait(300);
         QVERIFY(UiHarness::showsText(app.content(), L("guide.step1.title")));
         UiHarness::save(UiHarness::grab(app.window), "first-start-guide");
@@ -356,7 +372,7 @@ private slots:
             QTest::qWait(250);
             click(app.window, app.find("guideForward"));
         }
-        QVERIFY(waitFor([&] { return !shown(app.find("welcomeGuideSheet")); }));
+        QVERIFY(waitFor([&] { return !app.popupOpen("welcomeGuideSheet"); }));
 
         // An M3U playlist served on loopback.
         click(app.window, app.find("addFirstButton"));
@@ -367,7 +383,7 @@ private slots:
         model->setUrl(app.provider.baseUrl() + "/playlist.m3u");
         QTest::qWait(200);
         click(app.window, app.find("addConfirm"));
-        QVERIFY(waitFor([&] { return !shown(app.find("addServerSheet")); }, 5000));
+        QVERIFY(waitFor([&] { return !app.popupOpen("addServerSheet"); }, 5000));
 
         // An Xtream server answered by the fixture.
         QTest::qWait(300);
@@ -380,7 +396,7 @@ private slots:
         model->setPassword("secret");
         QTest::qWait(200);
         click(app.window, app.find("addConfirm"));
-        QVERIFY(waitFor([&] { return !shown(app.find("addServerSheet")); }, 5000));
+        QVERIFY(waitFor([&] { return !app.popupOpen("addServerSheet"); }, 5000));
 
         // Both cards, with their status, in the grid.
         click(app.window, app.find("viewMode_grid"));
@@ -395,17 +411,13 @@ private slots:
         UiHarness::save(UiHarness::grab(app.window), "first-start-two-servers");
 
         // Connect the playlist: the main window replaces the start screen.
-        const auto cards = app.content()->findChildren<QQuickItem *>("serverCardGrid");
+        QList<QQuickItem *> cards;
+        itemsNamed(app.content(), "serverCardGrid", cards);
+        QCOMPARE(cards.size(), 2);
         QQuickItem *playlistCard = nullptr;
         for (QQuickItem *c : cards)
-            if (shown(c) && c->property("server").toMap().value("name") == "Loopback Playlist")
+            if (shown(c) && UiHarness::showsText(c, "Loopback Playlist"))
                 playlistCard = c;
-        if (!playlistCard) {
-            // Delegates expose the model row; fall back on the order of the list.
-            for (QQuickItem *c : cards)
-                if (shown(c) && UiHarness::showsText(c, "Loopback Playlist"))
-                    playlistCard = c;
-        }
         QVERIFY(playlistCard);
         click(app.window, playlistCard->findChild<QQuickItem *>("cardConnect"));
         QVERIFY(waitFor([&] { return shown(app.find("cinematicMainView")); }, 8000));

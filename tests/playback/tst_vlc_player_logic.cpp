@@ -10,6 +10,18 @@
 
 using namespace kalvane;
 using ST = SharedVLCPlayer::StreamType;
+using MS = SharedVLCPlayer::MediaState;
+
+// The player without libVLC; its event handling driven by hand.
+class DrivenPlayer : public SharedVLCPlayer
+{
+public:
+    using SharedVLCPlayer::SharedVLCPlayer;
+    void state(MS s) { handleStateChange(s); }
+    void time(int t, int d, float p) { publishTime(t, d, p); }
+};
+
+Q_DECLARE_METATYPE(QList<kalvane::SharedVLCPlayer::MediaState>)
 
 class TestVlcPlayerLogic : public QObject
 {
@@ -211,6 +223,102 @@ private slots:
         player.toggleMute();
         QCOMPARE(player.volume(), 100);
         QVERIFY(!player.isMuted());
+    }
+
+    void unexpectedStops_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("timeMs");    // last time event before the end
+        QTest::addColumn<int>("lengthMs");
+        QTest::addColumn<bool>("userPause");
+        QTest::addColumn<QList<MS>>("events"); // after Playing
+        QTest::addColumn<int>("raises");
+        QTest::addColumn<int>("completions");
+        const QString live = "http://h/live/u/p/1.ts", catchup = "http://h/timeshift/u/p/60/1.ts",
+                      vod = "http://h/movie/u/p/1.mp4";
+        QTest::newRow("live stopped") << live << 5000 << 0 << false << QList<MS>{MS::Stopped} << 1 << 0;
+        QTest::newRow("live ended, then stopped once") << live << 5000 << 0 << false
+                                                       << QList<MS>{MS::Ended, MS::Stopped} << 1 << 0;
+        QTest::newRow("live error") << live << 0 << 0 << false << QList<MS>{MS::Error} << 1 << 0;
+        QTest::newRow("live paused by itself") << live << 5000 << 0 << false << QList<MS>{MS::Paused} << 1 << 0;
+        QTest::newRow("live paused by the user") << live << 5000 << 0 << true << QList<MS>{MS::Paused} << 0 << 0;
+        QTest::newRow("catch-up stopped") << catchup << 5000 << 0 << false << QList<MS>{MS::Stopped} << 0 << 0;
+        QTest::newRow("catch-up ended") << catchup << 5000 << 0 << false << QList<MS>{MS::Ended, MS::Stopped} << 0
+                                        << 0;
+        QTest::newRow("catch-up error") << catchup << 0 << 0 << false << QList<MS>{MS::Error} << 0 << 0;
+        QTest::newRow("movie stopped") << vod << 5000 << 600000 << false << QList<MS>{MS::Stopped} << 1 << 0;
+        QTest::newRow("movie error") << vod << 5000 << 600000 << false << QList<MS>{MS::Error} << 0 << 0;
+        QTest::newRow("movie paused by itself") << vod << 5000 << 600000 << false << QList<MS>{MS::Paused} << 0 << 0;
+        QTest::newRow("movie played to its end") << vod << 599000 << 600000 << false
+                                                 << QList<MS>{MS::Ended, MS::Stopped} << 0 << 1;
+        QTest::newRow("long movie ends in its credits") << vod << 7150000 << 7200000 << false
+                                                        << QList<MS>{MS::Ended, MS::Stopped} << 0 << 1;
+        QTest::newRow("movie breaks halfway") << vod << 300000 << 600000 << false
+                                              << QList<MS>{MS::Ended, MS::Stopped} << 1 << 0;
+        QTest::newRow("movie without a length ends") << vod << 300000 << 0 << false
+                                                     << QList<MS>{MS::Ended, MS::Stopped} << 1 << 0;
+    }
+    void unexpectedStops()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, timeMs);
+        QFETCH(int, lengthMs);
+        QFETCH(bool, userPause);
+        QFETCH(QList<MS>, events);
+        QFETCH(int, raises);
+        QFETCH(int, completions);
+        DrivenPlayer p(noEngine());
+        QSignalSpy raised(&p, &SharedVLCPlayer::unexpectedStopRaised);
+        QSignalSpy completed(&p, &SharedVLCPlayer::playbackCompleted);
+        QVERIFY(p.play(QUrl(url), false, 1.0));
+        p.state(MS::Stopped); // the previous media ending during the start
+        p.state(MS::Opening);
+        p.state(MS::Playing);
+        QCOMPARE(raised.count(), 0);
+        p.time(timeMs, lengthMs, lengthMs > 0 ? float(timeMs) / lengthMs : 0.0f);
+        p.setUserDidPause(userPause);
+        for (MS e : events)
+            p.state(e);
+        QCOMPARE(raised.count(), raises);
+        QCOMPARE(p.unexpectedStop(), raises > 0);
+        QCOMPARE(completed.count(), completions);
+    }
+
+    void userStopRaisesNothing()
+    {
+        DrivenPlayer p(noEngine());
+        QSignalSpy raised(&p, &SharedVLCPlayer::unexpectedStopRaised);
+        p.play(QUrl("http://h/live/u/p/1.ts"), false, 1.0);
+        p.state(MS::Playing);
+        p.stop();
+        p.state(MS::Stopped);
+        QCOMPARE(raised.count(), 0);
+        // The stop was consumed: a later break counts again.
+        p.play(QUrl("http://h/live/u/p/1.ts"), false, 1.0);
+        p.state(MS::Playing);
+        p.state(MS::Stopped);
+        QCOMPARE(raised.count(), 1);
+    }
+
+    void loadingFollowsTheStart()
+    {
+        DrivenPlayer p(noEngine());
+        p.play(QUrl("http://h/live/u/p/1.ts"), false, 1.0);
+        QVERIFY(p.isLoading());
+        p.state(MS::Opening);
+        p.state(MS::Buffering);
+        QVERIFY(p.isLoading());
+        p.state(MS::Playing);
+        QVERIFY(!p.isLoading());
+        QVERIFY(p.hasStartedPlaying());
+        p.state(MS::Buffering); // after the start: no loading again
+        QVERIFY(!p.isLoading());
+        p.state(MS::Error);
+        QVERIFY(!p.isLoading());
+        QCOMPARE(p.error(), LanguageManager::shared()->localized("player.playback_error"));
+        QVERIFY(!p.hasStartedPlaying());
+        p.state(MS::Playing);
+        QVERIFY(!p.hasError());
     }
 
     void everyAssignmentNotifies()

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QVariantMap>
 #include <algorithm>
 #include <cmath>
 
@@ -90,6 +91,23 @@ MovieProgressManager *MovieProgressManager::shared()
 void MovieProgressManager::setShared(MovieProgressManager *manager)
 {
     g_shared = manager;
+}
+
+QVariantList MovieProgressManager::itemList() const
+{
+    QVariantList out;
+    for (const MovieProgress &p : m_allItems) {
+        out << QVariantMap{{QStringLiteral("key"), p.key},
+                           {QStringLiteral("title"), p.title},
+                           {QStringLiteral("posterURL"), p.posterURL.value_or(QUrl())},
+                           {QStringLiteral("position"), p.position},
+                           {QStringLiteral("duration"), p.duration},
+                           {QStringLiteral("percentage"), p.percentage},
+                           {QStringLiteral("formattedPosition"), p.formattedPosition()},
+                           {QStringLiteral("formattedDuration"), p.formattedDuration()},
+                           {QStringLiteral("remainingText"), p.remainingText()}};
+    }
+    return out;
 }
 
 void MovieProgressManager::saveProgress(const QString &key, const QString &title, double position,

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 
@@ -25,6 +26,10 @@ class MovieProgressManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int itemCount READ itemCount NOTIFY allItemsChanged)
+    // The continue-watching list for QML: one map per item with key, title,
+    // posterURL, position, duration, percentage, formattedPosition,
+    // formattedDuration and remainingText.
+    Q_PROPERTY(QVariantList items READ itemList NOTIFY allItemsChanged)
 public:
     static constexpr const char *kStoreKey = "movie_progress_v3";
 
@@ -41,6 +46,7 @@ public:
     // The continue-watching list: position > 10 s and under 90 %, newest first.
     QList<MovieProgress> allItems() const { return m_allItems; }
     int itemCount() const { return int(m_allItems.size()); }
+    QVariantList itemList() const;
 
     // Keeps the point when position > 10, duration > 30 and position <
     // duration - 30; removes it when the user is near the start or the end.

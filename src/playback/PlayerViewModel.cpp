@@ -462,6 +462,19 @@ void PlayerViewModel::playChannel(const Channel &channel)
     runChannelStart(channel, false);
 }
 
+void PlayerViewModel::playChannelById(const QString &id)
+{
+    const auto uuid = uuidFromText(id);
+    if (!uuid)
+        return;
+    for (const Channel &c : std::as_const(m_allChannels)) {
+        if (c.id == *uuid) {
+            playChannel(c);
+            return;
+        }
+    }
+}
+
 void PlayerViewModel::replayChannel(const Channel &channel)
 {
     cancelStartCheck();

@@ -209,6 +209,8 @@ public:
 
     // --- operations ---
     void playChannel(const Channel &channel);
+    // The channel of allChannels with that id (uuidText); nothing when unknown.
+    Q_INVOKABLE void playChannelById(const QString &id);
     void replayChannel(const Channel &channel);
     void playCatchup(const Channel &channel, const EPGProgram &program);
     // startAt: start there without offering the saved point.

@@ -120,6 +120,10 @@ private slots:
         for (const auto &p : m.allItems())
             keys << p.key;
         QCOMPARE(keys, QStringList({"new", "almost", "old"}));
+        // The same for QML.
+        const QVariantMap first = m.itemList().first().toMap();
+        QCOMPARE(first.value("key").toString(), QString("new"));
+        QCOMPARE(first.value("formattedPosition").toString(), QString("03:20"));
     }
 
     void badRecordIsSkippedAndKeptAside()

@@ -1128,7 +1128,7 @@ private slots:
         vm->setBrowsingCategory("Sport");
         QCOMPARE(vm->currentCategoryChannels()->size(), 1);
 
-        vm->playChannel(vm->allChannels().first());
+        vm->playChannelById(uuidText(vm->allChannels().first().id));
         QTRY_COMPARE(vlc.currentURL(), server.url("/s/1.ts"));
         QCOMPARE(vm->currentURL(), std::optional(server.url("/s/1.ts")));
     }

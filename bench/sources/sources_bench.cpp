@@ -131,6 +131,8 @@ int main(int argc, char **argv)
     std::unique_ptr<Catalogue> catalogue;
     // The server gets a thread of its own, as a remote server would not share our event loop.
     QThread serverThread;
+    QObject serverAnchor;
+    serverAnchor.moveToThread(&serverThread);
     serverThread.start();
     std::unique_ptr<kalvane::test::FixtureServer> fixtureOwner;
     QString fixtureBase;
@@ -143,7 +145,7 @@ int main(int argc, char **argv)
         Catalogue *c = catalogue.get();
         bool listening = false;
         QMetaObject::invokeMethod(
-            QAbstractEventDispatcher::instance(&serverThread),
+            &serverAnchor,
             [&] {
                 fixtureOwner = std::make_unique<kalvane::test::FixtureServer>();
                 listening = fixtureOwner->listen();
@@ -232,7 +234,7 @@ int main(int argc, char **argv)
 
     if (fixtureOwner) {
         QMetaObject::invokeMethod(
-            QAbstractEventDispatcher::instance(&serverThread), [&] { fixtureOwner.reset(); },
+            &serverAnchor, [&] { fixtureOwner.reset(); },
             Qt::BlockingQueuedConnection);
     }
     serverThread.quit();

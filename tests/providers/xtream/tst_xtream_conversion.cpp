@@ -60,6 +60,9 @@ void TestXtreamConversion::encodeCredential()
 
 void TestXtreamConversion::pathSegments()
 {
+    // The server URL is used exactly as given.
+    QCOMPARE(XtreamAPI::requestURLText("u", "p", "http://h/", "&action=x"),
+             "http://h//player_api.php?username=u&password=p&action=x");
     QCOMPARE(XtreamAPI::encodePathSegment("p/a#s?w"), "p%2Fa%23s%3Fw");
     QCOMPARE(XtreamAPI::encodePathSegment("a\\b"), "a%5Cb");
     QCOMPARE(XtreamAPI::encodePathSegment(".."), "%2E%2E");
@@ -421,8 +424,7 @@ void TestXtreamConversion::formattedExpiry()
     XtreamAccountInfo info;
     QCOMPARE(info.formattedExpiryDate(), "Nepoznato");
     info.expiryDate = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
-    const QString text = info.formattedExpiryDate();
-    QVERIFY2(text.startsWith("10. ") && text.endsWith(" 2026."), qPrintable(text));
+    QCOMPARE(info.formattedExpiryDate(), QString::fromUtf8("10. ožu 2026."));
 }
 
 void TestXtreamConversion::apiErrorTexts()

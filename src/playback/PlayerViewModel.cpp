@@ -441,7 +441,10 @@ bool PlayerViewModel::isAVPlayerCompatible(const QUrl &url)
 
 void PlayerViewModel::playChannel(const Channel &channel)
 {
-    m_isPlayingCatchup = false;
+    if (m_isPlayingCatchup) {
+        m_isPlayingCatchup = false;
+        emit mediaChanged();
+    }
     m_engine->setStreamClass(PlaybackEngine::StreamClass::live);
 
     if (!elapsedAtLeast(m_lastPlayTime, m_t.playDebounceMs))
@@ -697,6 +700,7 @@ void PlayerViewModel::startAVPlayer(const QUrl &url, bool keepReconnectSeries)
         m_engine->stop();
     m_platformPlayer = m_platformFactory();
     m_lastPlatformTime = -1;
+    m_platformDuration = 0;
     PlatformPlayer *player = m_platformPlayer.get();
     connect(player, &PlatformPlayer::timeObserved, this, &PlayerViewModel::onPlatformTime);
     connect(player, &PlatformPlayer::finished, this, &PlayerViewModel::playerDidFinishPlaying,
@@ -716,8 +720,10 @@ void PlayerViewModel::onPlatformTime(double seconds, double duration)
         m_reconnectAttempts = 0; // it plays again
     m_lastPlatformTime = seconds;
     setCurrentTime(seconds);
-    if (std::isfinite(duration) && duration > 0)
+    if (std::isfinite(duration) && duration > 0) {
+        m_platformDuration = duration;
         setDuration(duration);
+    }
     applyPendingStart();
 }
 
@@ -1407,8 +1413,11 @@ void PlayerViewModel::trackingTick()
     if (!engineTime)
         m_currentTime += 1.0;
     double length = m_trackedDuration;
+    // A length the engine reports beats the catalogue's.
     if (m_active == ActiveEngine::builtIn && m_engine->durationMs() > 0)
         length = double(m_engine->durationMs()) / 1000.0;
+    else if (m_active == ActiveEngine::platform && m_platformDuration > 0)
+        length = m_platformDuration;
     m_duration = length;
     m_playbackProgress = std::min(m_currentTime / length, 1.0);
     emit playbackStateChanged();

@@ -397,6 +397,7 @@ private:
     int m_startGeneration = 0;
     int m_lastSaveBucket = -1;
     double m_lastPlatformTime = -1;
+    double m_platformDuration = 0;
     std::optional<double> m_pendingStartAt;
     ActiveEngine m_active = ActiveEngine::none;
 };

@@ -150,8 +150,10 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
         // No HTTP answer at all: a transport failure.
         throw NetworkError::fromReply(reply.get());
     }
-    if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
-        // The answer started but the connection broke or stalled.
+    if (reply->error() != QNetworkReply::NoError
+        && (reply->error() < QNetworkReply::ContentAccessDenied || reply->error() == QNetworkReply::ProtocolFailure)) {
+        // The answer started but the connection broke, stalled or sent
+        // garbage: a half body must not pass for a whole one.
         throw NetworkError::fromReply(reply.get());
     }
     HttpReply out;

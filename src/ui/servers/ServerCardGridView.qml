@@ -78,7 +78,7 @@ Item {
                 width: kind.implicitWidth + 10
                 height: kind.implicitHeight + 4
                 radius: height / 2
-                color: Qt.rgba(0, 0, 0, 0.4)
+                color: Theme.dark ? Qt.rgba(0, 0, 0, 0.4) : Qt.rgba(1, 1, 1, 0.75)
                 Text {
                     id: kind
                     anchors.centerIn: parent
@@ -159,6 +159,7 @@ Item {
                     id: connectBar
                     objectName: "cardConnect"
                     anchors.fill: parent
+                    hoverEnabled: true
                     enabled: card.server.isAvailable === true
                     visible: opacity > 0
                     opacity: card.isHovered ? 0 : 1
@@ -166,9 +167,10 @@ Item {
                     onClicked: card.connectRequested()
                     background: Rectangle {
                         radius: 5
-                        color: card.connected ? ScreenPalette.alpha(ScreenPalette.green, 0.3)
-                             : card.server.isAvailable ? ScreenPalette.alpha(ScreenPalette.blue, 0.3)
-                             : ScreenPalette.alpha(ScreenPalette.gray, 0.2)
+                        // Stronger fills in the light look keep the white label readable.
+                        color: card.connected ? ScreenPalette.alpha(ScreenPalette.green, Theme.dark ? 0.3 : 0.8)
+                             : card.server.isAvailable ? ScreenPalette.alpha(ScreenPalette.blue, Theme.dark ? (connectBar.hovered ? 0.45 : 0.3) : 0.85)
+                             : ScreenPalette.alpha(ScreenPalette.gray, Theme.dark ? 0.2 : 0.45)
                     }
                     contentItem: Item {
                         Row {

@@ -247,7 +247,14 @@ int ServerSelectionModel::serverCount() const
 
 int ServerSelectionModel::availableCount() const
 {
-    return m_servers ? m_servers->availableServers() : 0;
+    // Counted from the list itself: the registry's own count is not redone on
+    // every change (a deletion left "1/0").
+    if (!m_servers)
+        return 0;
+    int n = 0;
+    for (const Server &s : m_servers->servers())
+        n += s.isAvailable ? 1 : 0;
+    return n;
 }
 
 QString ServerSelectionModel::countText() const
@@ -582,7 +589,7 @@ QVariantList ServerSelectionModel::computeDiagnostics() const
         return lines;
     const QList<Server> all = m_servers->servers();
     const int count = int(all.size());
-    const int available = m_servers->availableServers();
+    const int available = availableCount();
     lines << line(format(QStringLiteral("diag.memory"), {count}), QStringLiteral("primary"));
     lines << line(format(QStringLiteral("diag.available"), {available, count}),
                   available == count ? QStringLiteral("green") : QStringLiteral("orange"));

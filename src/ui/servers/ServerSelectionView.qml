@@ -167,7 +167,7 @@ Rectangle {
                     symbol: "gearshape.fill"
                     label: Lang.revision, Lang.localized("nav.settings")
                     tint: ScreenPalette.gray
-                    fillOpacity: 0.4
+                    fillOpacity: Theme.dark ? 0.4 : 0.75
                     onClicked: vm.showSettings = true
                 }
                 HeaderPill {

@@ -20,9 +20,11 @@ Item {
         smooth: true
         visible: false
     }
+    // The overlay takes an opaque colour; the colour's alpha fades the whole icon.
     ColorOverlay {
         anchors.fill: parent
         source: image
-        color: root.color
+        color: Qt.rgba(root.color.r, root.color.g, root.color.b, 1)
+        opacity: root.color.a
     }
 }

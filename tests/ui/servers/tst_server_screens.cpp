@@ -258,6 +258,8 @@ private slots:
         QVERIFY(waitFor([&] { return shown(app.find("emptyStateView")); }));
         QVERIFY(UiHarness::showsText(app.content(), L("server.no_servers")));
         QVERIFY(UiHarness::showsText(app.content(), LanguageManager::shared()->format("status.deleted", {"Slow List"})));
+        QVERIFY(waitFor([&] { return !app.popupOpen("deleteAlert"); }));
+        QTest::qWait(200);
         UiHarness::save(UiHarness::grab(app.window), "start-empty");
     }
 

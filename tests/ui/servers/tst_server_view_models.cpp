@@ -487,6 +487,8 @@ private slots:
         vm.confirmDelete();
         QVERIFY(!env.store()->contains("last_connected_server_id"));
         QCOMPARE(vm.contentState(), QStringLiteral("empty"));
+        QVERIFY(vm.availableText().isEmpty()); // no "1 available" of none
+        QVERIFY(vm.diagnosticLines().at(1).toMap().value("text").toString() == F("diag.available", {0, 0}));
     }
 
     void olderClearNeverEmptiesNewerMessage()

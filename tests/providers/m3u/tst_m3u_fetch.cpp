@@ -27,6 +27,7 @@ private slots:
     void transportFailures_data();
     void transportFailures();
     void readsFiles();
+    void samplePlaylistFile();
 
 private:
     FixtureServer *m_server = nullptr;
@@ -113,6 +114,21 @@ void TestM3UFetch::readsFiles()
         QCOMPARE(e.kind(), NetworkError::Kind::fileNotFound);
     }
     QCOMPARE(m_server->requestCount(), 0);
+}
+
+void TestM3UFetch::samplePlaylistFile()
+{
+    const QList<Channel> channels =
+        await(M3UParser(m_net).parse(QUrl::fromLocalFile(dataPath("m3u/sample.m3u"))));
+    QStringList got;
+    for (const auto &c : channels)
+        got << c.name + '|' + c.category + '|' + (c.logoURL ? c.logoURL->toString() : "-") + '|'
+                + c.epgId.value_or("-") + '|' + c.streamURL.toString();
+    QCOMPARE(got, (QStringList{
+        "HRT 1 HD|HR | Hrvatska|http://logo.test/hrt1.png|hrt1.hr|http://stream.test:8080/live/u/p/1.ts",
+        "N1, Hrvatska|Vijesti, Info|-|n1|https://stream.test/n1.m3u8",
+        "Local logo|Uncategorized|-|-|rtmp://stream.test/live/3",
+        "Named|Uncategorized|-|-|rtsp://cam.test/4"}));
 }
 
 QTEST_GUILESS_MAIN(TestM3UFetch)

@@ -972,6 +972,50 @@ private slots:
         QVERIFY(!rig.vm->currentMovieTitle().has_value());
     }
 
+    void resumeRebuildsTheAddressWithoutStoringSecrets()
+    {
+        Rig rig;
+        rig.source.source = xtreamSource();
+        Movie m;
+        m.id = QUuid::createUuid();
+        m.title = "Film";
+        m.videoURL = QUrl("http://host.example:8080/movie/user/s3cret/42.mp4");
+        rig.vm->playMovie(m);
+        rig.engine.playing = true;
+        rig.engine.lengthMs = 5400000;
+        rig.engine.timeMs = 600000;
+        rig.vm->syncFromSharedPlayer();
+        rig.vm->stop();
+        rig.progress->flush();
+        rig.stores.settings->sync();
+        QFile file(rig.stores.settingsPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("s3cret"));
+
+        // From the continue-watching row: the address is whole again and the
+        // player moves to the point once the length is known.
+        rig.clock.advanceSeconds(1);
+        rig.engine.lengthMs = 0;
+        rig.vm->resumeByKey("srv_host.example_42");
+        QCOMPARE(rig.engine.played.last(), m.videoURL);
+        QCOMPARE(rig.vm->currentMovieProgressKey(), std::optional<QString>("srv_host.example_42"));
+        QVERIFY(!rig.vm->hasPendingResume());
+        rig.engine.playing = true;
+        rig.engine.lengthMs = 5400000;
+        rig.vm->syncFromSharedPlayer();
+        QCOMPARE(rig.engine.seeks.size(), 1);
+        QVERIFY(qAbs(rig.engine.seeks.first() - 600.0f / 5400.0f) < 1e-4f);
+
+        // Saved from a server that is not the active one: not playable here.
+        rig.vm->stop();
+        rig.source.source = xtreamSource(QStringLiteral("http://elsewhere.example"));
+        rig.clock.advanceSeconds(1);
+        const int played = rig.engine.played.size();
+        rig.vm->resumeByKey("srv_host.example_42");
+        QCOMPARE(rig.engine.played.size(), played);
+        QVERIFY(rig.vm->error()->startsWith("Movie failed: "));
+    }
+
     void trackingSavesEveryThirtySeconds()
     {
         // The external player reports no time: the tracking tick is the clock.

@@ -1,4 +1,7 @@
 #include "providers/http/UrlHelpers.h"
+#include "providers/http/UrlParseCache.h"
+
+#include <QSet>
 
 #include <QtTest/QTest>
 
@@ -15,6 +18,9 @@ private slots:
     void logo_data();
     void logo();
     void logoWithoutCdn();
+    void cachedParseMatchesFullParse_data();
+    void cachedParseMatchesFullParse();
+    void uuids();
 };
 
 void TestUrlHelpers::redact_data()
@@ -113,6 +119,46 @@ void TestUrlHelpers::logoWithoutCdn()
     QCOMPARE(normalizedLogoURL(QStringLiteral(" https://iconcdn.test/icons/png/a.png "))->toString(),
              "https://iconcdn.test/icons/png/a.png");
     QVERIFY(!normalizedLogoURL(QStringLiteral("file:///etc/passwd")));
+}
+
+void TestUrlHelpers::cachedParseMatchesFullParse_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"http://s.test:8080/live/u/p/1.ts", "http://s.test:8080/live/u/p/2.ts",
+                             "HTTP://S.Test/a%zz b/ž?q=1 2&x=%41#frag ment", "http://u:p@s.test/x",
+                             "http://[::1]:80/a", "http://[::1/a", "http://s.test:99999999/a", "http://s.test",
+                             "http://s.test?x", "http://s.test/a?", "http://s.test/a#", "https://s.test/a?b#c",
+                             "rtsp://cam.test/4", "http://ž.test/a", "mailto:a@b", "not a url", "http://s.test/a b"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+void TestUrlHelpers::cachedParseMatchesFullParse()
+{
+    QFETCH(QString, text);
+    UrlParseCache cache;
+    // Twice: the second call reuses the prefix.
+    for (int round = 0; round < 2; ++round) {
+        const auto cached = cache.parse(text);
+        const auto full = parseUrl(text);
+        QCOMPARE(cached.has_value(), full.has_value());
+        if (full) {
+            QCOMPARE(cached->toString(QUrl::FullyEncoded), full->toString(QUrl::FullyEncoded));
+            QCOMPARE(*cached, *full);
+        }
+    }
+}
+
+void TestUrlHelpers::uuids()
+{
+    UuidSource source;
+    QSet<QUuid> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const QUuid id = source.next();
+        QCOMPARE(id.version(), QUuid::Random);
+        QCOMPARE(id.variant(), QUuid::DCE);
+        seen.insert(id);
+    }
+    QCOMPARE(seen.size(), 1000);
 }
 
 QTEST_GUILESS_MAIN(TestUrlHelpers)

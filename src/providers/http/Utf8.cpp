@@ -1,5 +1,6 @@
 #include "providers/http/Utf8.h"
 
+#include <QStringDecoder>
 #include <cstring>
 
 namespace kalvane {
@@ -49,6 +50,17 @@ bool isValidUtf8(QByteArrayView bytes)
         i += len;
     }
     return true;
+}
+
+QString utf8ToString(QByteArrayView bytes)
+{
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF
+        && static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                         | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace kalvane

@@ -178,7 +178,7 @@ inline QString toQString(Span<char16_t> s)
 {
     return QString(reinterpret_cast<const QChar *>(s.data), s.size);
 }
-inline QString toQString(Span<char> s) { return QString::fromUtf8(s.data, s.size); }
+inline QString toQString(Span<char> s) { return utf8ToString(QByteArrayView(s.data, s.size)); }
 
 template<typename Ch>
 bool startsWith(Span<Ch> s, const char *prefix)

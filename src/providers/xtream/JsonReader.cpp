@@ -1,6 +1,7 @@
 #include "providers/xtream/JsonReader.h"
 
 #include "model/Error.h"
+#include "providers/http/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -238,8 +239,8 @@ QString JsonReader::readString()
     bool escapes = false;
     const QByteArrayView raw = rawString(&escapes);
     if (!escapes)
-        return QString::fromUtf8(raw);
-    return QString::fromUtf8(readStringBytes(raw));
+        return utf8ToString(raw);
+    return utf8ToString(readStringBytes(raw));
 }
 
 JsonReader::Number JsonReader::readNumber()

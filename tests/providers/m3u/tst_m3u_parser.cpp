@@ -94,7 +94,7 @@ void TestM3UParser::playlists_data()
     QTest::newRow("byte-order mark") << QString::fromUtf8("\ufeff#EXTINF:-1,A\nhttp://s/1")
                                      << QStringList{"A|Uncategorized|-|-|http://s/1"};
     QTest::newRow("zero-width no-break space inside a title kept")
-        << QString::fromUtf8("#EXTINF:-1,\ufeffA\nhttp://s/1") << QStringList{QString::fromUtf8("\ufeffA|Uncategorized|-|-|http://s/1")};
+        << QString::fromUtf8("#EXTINF:-1,\ufeffA\nhttp://s/1") << QStringList{QChar(0xFEFF) + QStringLiteral("A|Uncategorized|-|-|http://s/1")};
     QTest::newRow("non-ascii title") << QString::fromUtf8("#EXTINF:-1,Šport Čakovec ž\nhttp://s/1")
                                      << QStringList{QString::fromUtf8("Šport Čakovec ž|Uncategorized|-|-|http://s/1")};
     QTest::newRow("empty") << "" << QStringList{};

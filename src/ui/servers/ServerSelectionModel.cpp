@@ -5,6 +5,7 @@
 #include "app/SettingsStore.h"
 #include "app/root/AppRoot.h"
 #include "model/Error.h"
+#include "playback/PlayerViewModel.h"
 #include "sources/ServerManager.h"
 #include "ui/servers/ServerCards.h"
 
@@ -70,6 +71,8 @@ ServerSelectionModel::ServerSelectionModel(ServerManager *servers, SettingsStore
     connect(&m_minuteTimer, &QTimer::timeout, this, &ServerSelectionModel::refresh);
     m_minuteTimer.start();
     attach();
+    if (PlayerViewModel *player = PlayerViewModel::shared())
+        connect(player, &PlayerViewModel::mediaChanged, this, &ServerSelectionModel::changed);
     // The subscriptions get the current values at once.
     onTestingChanged();
     onTestProgressChanged();
@@ -267,6 +270,16 @@ QString ServerSelectionModel::availableText() const
 {
     const int n = availableCount();
     return n >= 1 ? QStringLiteral("%1 ").arg(n) + L(QStringLiteral("server.available")) : QString();
+}
+
+QString ServerSelectionModel::nowPlayingText() const
+{
+    PlayerViewModel *player = PlayerViewModel::shared();
+    if (!player)
+        return QString();
+    if (const auto channel = player->currentChannelName())
+        return *channel;
+    return player->currentMovieTitle().value_or(QString());
 }
 
 bool ServerSelectionModel::hasConnectedServer() const

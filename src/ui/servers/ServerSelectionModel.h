@@ -95,7 +95,8 @@ public:
     QString bannerKind() const { return m_bannerKind; }
     QString bannerText() const { return m_bannerText; }
     bool hasConnectedServer() const;
-    QString nowPlayingText() const { return QString(); }
+    // The back button's now-playing line: the channel, else the movie.
+    QString nowPlayingText() const;
     bool showWelcomeGuide() const { return m_showWelcomeGuide; }
     void setShowWelcomeGuide(bool show);
     bool showingAddServer() const { return m_showingAddServer; }

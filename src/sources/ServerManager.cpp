@@ -80,6 +80,12 @@ QByteArray encodeValue(const QString &value)
 
 } // namespace
 
+struct ServerManager::OwnedClients
+{
+    std::unique_ptr<NetworkManager> network;
+    std::unique_ptr<XtreamAPI> xtream;
+};
+
 ServerManager::ServerManager(SettingsStore *store, SecretStore *secrets, SettingsManager *settings,
                              SourceManager *sources, QNetworkAccessManager *network, Clock *clock,
                              XtreamAPI *xtream, QObject *parent)
@@ -87,9 +93,10 @@ ServerManager::ServerManager(SettingsStore *store, SecretStore *secrets, Setting
       m_network(network), m_clock(clock ? clock : Clock::system()), m_xtream(xtream)
 {
     if (!m_xtream && m_network) {
-        m_ownedNetwork = std::make_unique<NetworkManager>(m_network);
-        m_ownedXtream = std::make_unique<XtreamAPI>(m_ownedNetwork.get());
-        m_xtream = m_ownedXtream.get();
+        m_clients = std::make_shared<OwnedClients>();
+        m_clients->network = std::make_unique<NetworkManager>(m_network);
+        m_clients->xtream = std::make_unique<XtreamAPI>(m_clients->network.get());
+        m_xtream = m_clients->xtream.get();
     }
     migrateOldServers();
     loadServers();
@@ -674,13 +681,15 @@ QCoro::Task<void> ServerManager::fetchExpiryInfo(Server server)
     if (server.type != ServerType::xtream || !server.username || !server.password || !m_xtream)
         co_return;
     QPointer<ServerManager> self(this);
+    const auto keepClients = m_clients;
+    XtreamAPI *xtream = m_xtream;
     std::optional<XtreamAccountInfo> info;
     try {
         // The same address the connection uses: a stored "host:port" has no scheme yet.
         const QString user = *server.username;
         const QString pass = *server.password;
         const QString base = xtreamBaseAddress(server.url);
-        info = co_await m_xtream->fetchAccountInfo(user, pass, base);
+        info = co_await xtream->fetchAccountInfo(user, pass, base);
     } catch (const std::exception &) {
         qCInfo(lcServers) << "⚠️ no account data for" << redactUrl(server.url);
         co_return;

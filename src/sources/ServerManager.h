@@ -218,8 +218,9 @@ private:
     QNetworkAccessManager *m_network;
     Clock *m_clock;
     XtreamAPI *m_xtream;
-    std::unique_ptr<NetworkManager> m_ownedNetwork;
-    std::unique_ptr<XtreamAPI> m_ownedXtream;
+    // Made here when none is given; a running account request keeps them alive.
+    struct OwnedClients;
+    std::shared_ptr<OwnedClients> m_clients;
 
     QList<Server> m_servers;
     std::optional<QString> m_errorMessage;

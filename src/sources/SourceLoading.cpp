@@ -89,6 +89,7 @@ QCoro::Task<void> SourceManager::runLoad()
 
 QCoro::Task<void> SourceManager::loadPlaylistAddress(QString address, quint64 g)
 {
+    const auto keepClients = m_clients;
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     // Only web addresses are fetched here; local files come as a file source.
@@ -103,6 +104,7 @@ QCoro::Task<void> SourceManager::loadPlaylistAddress(QString address, quint64 g)
 
 QCoro::Task<void> SourceManager::loadPlaylistFile(QString path, quint64 g)
 {
+    const auto keepClients = m_clients;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw M3UError::fileNotFound();
@@ -161,6 +163,7 @@ QCoro::Task<void> SourceManager::loadXtreamContent(QString username, QString pas
 QCoro::Task<void> SourceManager::xtreamLiveTask(QString username, QString password, QString serverURL, quint64 g,
                                                 QString key, QSet<QString> favorites)
 {
+    const auto keepClients = m_clients;
     QPointer<SourceManager> self(this);
     if (!isCurrent(g))
         co_return;
@@ -195,6 +198,7 @@ void SourceManager::publishXtreamChannels(QList<Channel> list, quint64 g)
 QCoro::Task<void> SourceManager::xtreamVodTask(QString username, QString password, QString serverURL, quint64 g,
                                                QString key, QSet<QString> favorites)
 {
+    const auto keepClients = m_clients;
     QPointer<SourceManager> self(this);
     if (!isCurrent(g))
         co_return;
@@ -227,6 +231,7 @@ void SourceManager::publishXtreamMovies(QList<Movie> list, quint64 g)
 QCoro::Task<void> SourceManager::xtreamSeriesTask(QString username, QString password, QString serverURL,
                                                   quint64 g, QString key, QSet<QString> favorites)
 {
+    const auto keepClients = m_clients;
     QPointer<SourceManager> self(this);
     if (!isCurrent(g))
         co_return;
@@ -268,6 +273,7 @@ QCoro::Task<void> SourceManager::xtreamGuideTask(QString username, QString passw
 
 QCoro::Task<void> SourceManager::loadStalkerContent(QString mac, QString portalURL, quint64 g)
 {
+    const auto keepClients = m_clients;
     QPointer<SourceManager> self(this);
     co_await m_stalker->authenticate(mac, portalURL, false);
     if (!self || !isCurrent(g))
@@ -297,6 +303,7 @@ QCoro::Task<void> SourceManager::loadStalkerContent(QString mac, QString portalU
 QCoro::Task<void> SourceManager::stalkerChannelTask(QString mac, QString portalURL, quint64 g, QString key,
                                                     QSet<QString> favorites)
 {
+    const auto keepClients = m_clients;
     QPointer<SourceManager> self(this);
     if (!isCurrent(g))
         co_return;
@@ -368,6 +375,7 @@ void SourceManager::finishStalkerChannels(quint64 g)
 QCoro::Task<void> SourceManager::stalkerMovieTask(QString mac, QString portalURL, quint64 g, QString key,
                                                   QSet<QString> favorites)
 {
+    const auto keepClients = m_clients;
     QPointer<SourceManager> self(this);
     if (!isCurrent(g))
         co_return;
@@ -432,6 +440,7 @@ void SourceManager::finishStalkerMovies(quint64 g)
 
 QCoro::Task<void> SourceManager::stalkerSeriesTask(QString mac, quint64 g, QString key, QSet<QString> favorites)
 {
+    const auto keepClients = m_clients;
     QPointer<SourceManager> self(this);
     if (!isCurrent(g))
         co_return;

@@ -34,24 +34,40 @@ QString SourceManagerError::describe(Code code)
     return {};
 }
 
+struct SourceManager::OwnedClients
+{
+    std::unique_ptr<NetworkManager> network;
+    std::unique_ptr<XtreamAPI> xtream;
+    std::unique_ptr<M3UParser> m3u;
+    std::unique_ptr<StalkerAPI> stalker;
+    ~OwnedClients()
+    {
+        if (stalker)
+            stalker.release()->deleteLater();
+    }
+};
+
 SourceManager::SourceManager(SettingsStore *store, SecretStore *secrets, QNetworkAccessManager *network,
                              Clock *clock, XtreamAPI *xtream, StalkerAPI *stalker, M3UParser *m3u,
                              EPGService *epg, QObject *parent)
     : QObject(parent), m_store(store), m_secrets(secrets), m_clock(clock ? clock : Clock::system()),
       m_xtream(xtream), m_stalker(stalker), m_m3u(m3u), m_epg(epg)
 {
+    m_clients = std::make_shared<OwnedClients>();
     if (!m_xtream || !m_m3u)
-        m_ownedNetwork = std::make_unique<NetworkManager>(network);
+        m_clients->network = std::make_unique<NetworkManager>(network);
     if (!m_xtream) {
-        m_ownedXtream = std::make_unique<XtreamAPI>(m_ownedNetwork.get());
-        m_xtream = m_ownedXtream.get();
+        m_clients->xtream = std::make_unique<XtreamAPI>(m_clients->network.get());
+        m_xtream = m_clients->xtream.get();
     }
     if (!m_m3u) {
-        m_ownedM3U = std::make_unique<M3UParser>(m_ownedNetwork.get());
-        m_m3u = m_ownedM3U.get();
+        m_clients->m3u = std::make_unique<M3UParser>(m_clients->network.get());
+        m_m3u = m_clients->m3u.get();
     }
-    if (!m_stalker)
-        m_stalker = new StalkerAPI(network, m_clock, this);
+    if (!m_stalker) {
+        m_clients->stalker = std::make_unique<StalkerAPI>(network, m_clock);
+        m_stalker = m_clients->stalker.get();
+    }
     m_channelsModel = new ChannelListModel(&m_channels, this);
     m_moviesModel = new MovieListModel(&m_movies, this);
     m_seriesModel = new SeriesListModel(&m_series, this);

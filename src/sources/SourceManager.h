@@ -279,9 +279,10 @@ private:
     SettingsStore *m_store;
     SecretStore *m_secrets;
     Clock *m_clock;
-    std::unique_ptr<NetworkManager> m_ownedNetwork;
-    std::unique_ptr<XtreamAPI> m_ownedXtream;
-    std::unique_ptr<M3UParser> m_ownedM3U;
+    // The clients this manager made. A call still running when the manager
+    // goes away holds a reference, so the client outlives the call.
+    struct OwnedClients;
+    std::shared_ptr<OwnedClients> m_clients;
     XtreamAPI *m_xtream;
     StalkerAPI *m_stalker;
     M3UParser *m_m3u;

@@ -68,6 +68,7 @@ QString SourceManager::stalkerMovieId(const QUrl &videoURL)
 
 QCoro::Task<QUrl> SourceManager::getStreamURL(Channel channel)
 {
+    const auto keepClients = m_clients;
     if (!m_currentSource)
         throw StalkerAPIError(StalkerAPIError::Kind::noData);
     const UserSource source = *m_currentSource;
@@ -86,6 +87,7 @@ QCoro::Task<QUrl> SourceManager::getStreamURL(Channel channel)
 
 QCoro::Task<QUrl> SourceManager::getMovieStreamURL(Movie movie)
 {
+    const auto keepClients = m_clients;
     if (!m_currentSource)
         throw StalkerAPIError(StalkerAPIError::Kind::noData);
     const UserSource source = *m_currentSource;
@@ -111,6 +113,7 @@ QCoro::Task<QUrl> SourceManager::getMovieStreamURL(Movie movie)
 
 QCoro::Task<QUrl> SourceManager::getEpisodeStreamURL(Episode episode)
 {
+    const auto keepClients = m_clients;
     if (!m_currentSource)
         throw StalkerAPIError(StalkerAPIError::Kind::noData);
     const UserSource source = *m_currentSource;
@@ -137,6 +140,7 @@ QCoro::Task<QUrl> SourceManager::catchupURL(Channel channel, EPGProgram program)
 
 QCoro::Task<QList<Season>> SourceManager::loadSeasons(Series series)
 {
+    const auto keepClients = m_clients;
     if (!m_currentSource)
         throw StalkerAPIError(StalkerAPIError::Kind::noData);
     const UserSource source = *m_currentSource;

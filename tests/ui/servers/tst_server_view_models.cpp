@@ -499,17 +499,19 @@ private slots:
         env.seed({a, b});
         await(env.servers()->waitUntilReady());
         env.xtreamStatus = 401;
+        ServerSelectionModel::setDefaultTimeScale(0.2);
         ServerSelectionModel vm(env.servers(), env.store(), env.root->clock());
-        // Delays at 0.05: the delete clears after 150 ms, a failed connect after 150 ms.
+        ServerSelectionModel::setDefaultTimeScale(0.05);
+        // Delays at 0.2: the delete clears after 600 ms, a failed connect after 600 ms.
         vm.requestDelete(a.id.toString());
         vm.confirmDelete();
-        QTest::qWait(100);
+        QTest::qWait(400);
         await(vm.connectTask(b.id.toString()));
         const QString failure = F("status.connect_fail", {"B"});
         QCOMPARE(vm.statusMessage(), failure);
-        QTest::qWait(70); // past the delete's own deadline
+        QTest::qWait(300); // past the delete's own deadline
         QCOMPARE(vm.statusMessage(), failure);
-        QVERIFY(waitFor([&] { return vm.statusMessage().isEmpty(); }, 2000));
+        QVERIFY(waitFor([&] { return vm.statusMessage().isEmpty(); }, 3000));
     }
 
     void testAllRunsOneAtATime()

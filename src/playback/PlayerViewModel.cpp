@@ -798,6 +798,7 @@ void PlayerViewModel::watchdogTick()
                 qCDebug(lcPlayer) << "⚠️ stream frozen, reconnecting";
                 m_frozenSeconds = 0;
                 m_lastKnownTime = t;
+                emit streamFrozen();
                 attemptReconnect();
             }
         } else {

@@ -266,6 +266,8 @@ signals:
     void pendingResumeChanged();
     void autoplayChanged();
     void zapListsChanged();
+    // The live picture stood still long enough to reconnect.
+    void streamFrozen();
 
 private:
     enum class ActiveEngine { none, builtIn, platform, external };

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -117,6 +118,7 @@ private slots:
             ++fetches;
             return server.url(QStringLiteral("/live/stream.ts?token=%1").arg(fetches));
         };
+        QSignalSpy frozen(rig.vm.get(), &PlayerViewModel::streamFrozen);
         rig.vm->playChannel(makeChannel("Loop", "1"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.vm->isPlaying(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(rig.vm->currentTime() > 0.5, 20000);
@@ -124,6 +126,7 @@ private slots:
 
         // Picture stops: frozen after 8 ticks, restarted with a new address.
         QTRY_VERIFY_WITH_TIMEOUT(fetches >= 2, 30000);
+        QCOMPARE(frozen.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/live/stream.ts") >= 2, 10000);
         const QList<RecordedRequest> requests = server.requestsTo("/live/stream.ts");
         QCOMPARE(requests.first().queryValue("token"), QString("1"));

@@ -1,6 +1,7 @@
 #include "SourcesFixtures.h"
 #include "providers/m3u/M3UError.h"
 #include "providers/stalker/StalkerAPI.h"
+#include "providers/xmltv/EPGService.h"
 #include "support/FakePortal.h"
 
 #include <QJsonArray>
@@ -49,6 +50,7 @@ private slots:
     void restoreReportsUnavailableSecretStore();
     void xtreamLoadPublishesEveryKind();
     void xtreamKindFailsAlone();
+    void xtreamFinishWaitsForTheGuide();
     void staleLoadPublishesNothing();
     void staleFinishKeepsNewerLoadCancellable();
     void favouritesToggleAndPersist();
@@ -217,6 +219,26 @@ void TestSourceManager::xtreamKindFailsAlone()
     QCOMPARE(posts.count, 2);
     QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
     QVERIFY(!r.sources->isLoadingMovies());
+}
+
+void TestSourceManager::xtreamFinishWaitsForTheGuide()
+{
+    XtreamFixture fx;
+    Reply guide = Reply::text("<?xml version=\"1.0\"?><tv><channel id=\"arena1\"><display-name>Arena 1</display-name></channel></tv>",
+                              "application/xml");
+    guide.delayMs = 700;
+    fx.server.route("/xmltv.php", guide);
+    Registry r;
+    QTemporaryDir cache;
+    EPGService epg(r.store(), &r.clock, cache.path());
+    SourceManager sources(r.store(), &r.stores.secrets, &r.network, &r.clock, nullptr, nullptr, nullptr, &epg);
+    sources.switchSource(xtreamSource(fx.baseUrl()));
+    sources.startLoading();
+    QVERIFY(waitFor([&] { return sources.channels().size() == 4 && sources.series().size() == 2 && sources.movies().size() == 3; }));
+    QCOMPARE(sources.loadingStatus(), QStringLiteral("Učitavam kanale..."));
+    await(sources.waitUntilIdle());
+    QCOMPARE(sources.loadingStatus(), QStringLiteral("Spremno!"));
+    QCOMPARE(fx.server.requestCount("/xmltv.php"), 1);
 }
 
 void TestSourceManager::staleLoadPublishesNothing()

@@ -76,6 +76,8 @@ MovieProgressManager::~MovieProgressManager()
 {
     if (g_shared == this)
         g_shared = nullptr;
+    // A save made just before shutdown (the player's stop) still gets written.
+    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_worker;

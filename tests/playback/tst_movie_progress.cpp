@@ -105,6 +105,17 @@ private slots:
         QCOMPARE(all["k"].lastWatched, clock.now());
     }
 
+    void lastSaveSurvivesShutdown()
+    {
+        TempStores stores;
+        {
+            MovieProgressManager m(stores.settings.get());
+            m.saveProgress("k", "T", 100, 5400, std::nullopt, std::nullopt);
+        }
+        auto reopened = stores.reopen();
+        QCOMPARE(MovieProgressManager(reopened.get()).loadAll().value("k").position, 100.0);
+    }
+
     void continueWatchingList()
     {
         TempStores stores;

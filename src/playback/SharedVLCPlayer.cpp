@@ -505,13 +505,21 @@ bool SharedVLCPlayer::play(const QUrl &url, bool isMuted, double volumeFraction)
         return true;
     qCDebug(lcVlcEngine) << "play" << describe(type) << redactUrl(url);
     // End the previous media off the main thread, then load the new one here.
-    m_worker->post([this, player = m_player, url, isMuted, volumeFraction, generation] {
-        libvlc_media_player_stop(player);
-        QMetaObject::invokeMethod(this, [this, url, isMuted, volumeFraction, generation] {
-            loadMedia(url, isMuted, volumeFraction, generation);
-        }, Qt::QueuedConnection);
+    stopOnWorker([this, url, isMuted, volumeFraction, generation] {
+        loadMedia(url, isMuted, volumeFraction, generation);
     });
     return true;
+}
+
+void SharedVLCPlayer::stopOnWorker(std::function<void()> then)
+{
+    m_stopsInFlight->fetch_add(1);
+    m_worker->post([this, player = m_player, counter = m_stopsInFlight, then = std::move(then)] {
+        libvlc_media_player_stop(player);
+        counter->fetch_sub(1);
+        if (then)
+            QMetaObject::invokeMethod(this, then, Qt::QueuedConnection);
+    });
 }
 
 void SharedVLCPlayer::loadMedia(const QUrl &url, bool muted, double volumeFraction, quint64 generation)
@@ -554,7 +562,7 @@ void SharedVLCPlayer::stop()
     m_userDidStop = true;
     stopTrackRefresh();
     if (m_player)
-        m_worker->post([player = m_player] { libvlc_media_player_stop(player); });
+        stopOnWorker();
     publishPlaying(false);
     setLoading(false);
     publishError(QString());
@@ -600,13 +608,13 @@ void SharedVLCPlayer::togglePause()
 void SharedVLCPlayer::seekToPosition(float position)
 {
     const float clamped = position >= 1.0f ? 1.0f : (position < 0.0f ? 0.0f : position);
-    if (m_player)
+    if (m_player && !stopping())
         libvlc_media_player_set_position(m_player, clamped);
 }
 
 void SharedVLCPlayer::setTime(qint64 ms)
 {
-    if (!m_player)
+    if (!m_player || stopping())
         return;
     qint64 target = qMax<qint64>(0, ms);
     const qint64 length = mediaLength();
@@ -700,29 +708,29 @@ QUrl SharedVLCPlayer::mediaURL() const
 
 qint64 SharedVLCPlayer::playerTime() const
 {
-    return m_player ? libvlc_media_player_get_time(m_player) : -1;
+    return m_player && !stopping() ? libvlc_media_player_get_time(m_player) : -1;
 }
 
 qint64 SharedVLCPlayer::mediaLength() const
 {
-    if (!m_player)
+    if (!m_player || stopping())
         return 0;
     return qMax<qint64>(0, libvlc_media_player_get_length(m_player));
 }
 
 bool SharedVLCPlayer::playerIsPlaying() const
 {
-    return m_player && libvlc_media_player_is_playing(m_player);
+    return m_player && !stopping() && libvlc_media_player_is_playing(m_player);
 }
 
 bool SharedVLCPlayer::hasVideoOutput() const
 {
-    return m_player && libvlc_media_player_has_vout(m_player) > 0;
+    return m_player && !stopping() && libvlc_media_player_has_vout(m_player) > 0;
 }
 
 bool SharedVLCPlayer::mediaHasVideoTrack() const
 {
-    if (!m_player)
+    if (!m_player || stopping())
         return false;
     bool found = false;
     if (libvlc_track_description_t *list = libvlc_video_get_track_description(m_player)) {
@@ -837,7 +845,7 @@ void SharedVLCPlayer::handleStateChange(MediaState state)
 
 void SharedVLCPlayer::handleTimeChange()
 {
-    if (!m_player)
+    if (!m_player || stopping())
         return;
     const qint64 time = qMax<qint64>(0, libvlc_media_player_get_time(m_player));
     const qint64 length = mediaLength();
@@ -871,6 +879,8 @@ void SharedVLCPlayer::startTrackRefresh()
 
 void SharedVLCPlayer::trackRefreshTick()
 {
+    if (stopping())
+        return; // the media is being replaced; the next Playing starts over
     ++m_trackRefreshAttempts;
     refreshAudioTracks();
     refreshSubtitleTracks();
@@ -913,14 +923,11 @@ void SharedVLCPlayer::retryWithSoftwareDecoding()
     stopTrackRefresh();
     qCDebug(lcVlcEngine) << "reloading without hardware decoding" << redactUrl(m_currentURL);
     const QUrl url = m_currentURL;
-    m_worker->post([this, player = m_player, url, generation] {
-        libvlc_media_player_stop(player);
-        QMetaObject::invokeMethod(this, [this, url, generation] {
-            if (generation != m_generation)
-                return;
-            setMediaAndPlay(url, softwareDecodingOptions(), true);
-            emit softwareDecodingRetried();
-        }, Qt::QueuedConnection);
+    stopOnWorker([this, url, generation] {
+        if (generation != m_generation)
+            return;
+        setMediaAndPlay(url, softwareDecodingOptions(), true);
+        emit softwareDecodingRetried();
     });
 }
 
@@ -930,7 +937,7 @@ QList<TrackInfo> SharedVLCPlayer::buildTrackList(bool audio, bool withDisableEnt
     if (withDisableEntry)
         list.append(TrackInfo{-1, text(audio ? QStringLiteral("player.audio_disable")
                                              : QStringLiteral("player.subtitle_disable"))});
-    if (!m_player)
+    if (!m_player || stopping())
         return list;
     libvlc_track_description_t *descriptions = audio ? libvlc_audio_get_track_description(m_player)
                                                      : libvlc_video_get_spu_description(m_player);
@@ -953,7 +960,7 @@ void SharedVLCPlayer::refreshAudioTracks()
 {
     const QList<TrackInfo> list = buildTrackList(true, true);
     QMetaObject::invokeMethod(this, [this, list] {
-        publishAudioTracks(list, m_player ? libvlc_audio_get_track(m_player) : -1);
+        publishAudioTracks(list, m_player && !stopping() ? libvlc_audio_get_track(m_player) : -1);
     }, Qt::QueuedConnection);
 }
 
@@ -961,7 +968,7 @@ void SharedVLCPlayer::refreshSubtitleTracks()
 {
     const QList<TrackInfo> list = buildTrackList(false, true);
     QMetaObject::invokeMethod(this, [this, list] {
-        publishSubtitleTracks(list, m_player ? libvlc_video_get_spu(m_player) : -1);
+        publishSubtitleTracks(list, m_player && !stopping() ? libvlc_video_get_spu(m_player) : -1);
     }, Qt::QueuedConnection);
 }
 

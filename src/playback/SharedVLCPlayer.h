@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 struct libvlc_instance_t;
@@ -293,6 +295,11 @@ private:
     int m_previousVolume = 100;
     // Rises with every play and stop; deferred steps of an older one do nothing.
     quint64 m_generation = 0;
+    // Stops running on the worker: libVLC queries would wait for them, so
+    // the main thread leaves the player alone meanwhile.
+    std::shared_ptr<std::atomic<int>> m_stopsInFlight = std::make_shared<std::atomic<int>>(0);
+    bool stopping() const { return m_stopsInFlight->load() > 0; }
+    void stopOnWorker(std::function<void()> then = {});
 };
 
 } // namespace kalvane

@@ -512,24 +512,33 @@ QCoro::Task<int> StalkerAPI::fetchTotalItemsImpl(QString type, QString portalURL
 // ---------------------------------------------------------------------------
 // Progressive loading
 
-QCoro::Task<void> StalkerAPI::loadAllChannelsProgressivelyImpl(QString mac, std::optional<QString> portalURL,
-                                                           ChannelPageHandler onPage)
+template<typename T>
+StalkerAPI::CatalogueSink StalkerAPI::CatalogueSink::collecting(
+    StalkerAPI *client, QList<T> (*convert)(const QJsonArray &, const QString &, const CategoryMap &),
+    std::function<void(const QList<T> &, const LoadingProgress &)> onPage)
 {
-    auto list = std::make_shared<QList<Channel>>();
+    auto list = std::make_shared<QList<T>>();
     CatalogueSink sink;
-    sink.append = [list](const QJsonArray &items, const QString &portal, const CategoryMap &categories) {
-        const QList<Channel> page = convertChannels(items, portal, categories);
+    sink.append = [list, convert](const QJsonArray &items, const QString &portal, const CategoryMap &categories) {
+        const QList<T> page = convert(items, portal, categories);
         list->append(page);
         return int(page.size());
     };
     sink.size = [list] { return int(list->size()); };
-    QPointer<StalkerAPI> self(this);
+    QPointer<StalkerAPI> self(client);
     sink.report = [self, list, onPage](const LoadingProgress &progress) {
         if (!self || !onPage)
             return;
         QMetaObject::invokeMethod(
             self.data(), [onPage, snapshot = *list, progress] { onPage(snapshot, progress); }, Qt::QueuedConnection);
     };
+    return sink;
+}
+
+QCoro::Task<void> StalkerAPI::loadAllChannelsProgressivelyImpl(QString mac, std::optional<QString> portalURL,
+                                                           ChannelPageHandler onPage)
+{
+    CatalogueSink sink = CatalogueSink::collecting<Channel>(this, &StalkerAPI::convertChannels, onPage);
     co_await loadCatalogue(LoadingProgress::ContentType::channels, std::move(mac), std::move(portalURL),
                            std::move(sink));
 }
@@ -537,21 +546,7 @@ QCoro::Task<void> StalkerAPI::loadAllChannelsProgressivelyImpl(QString mac, std:
 QCoro::Task<void> StalkerAPI::loadAllMoviesProgressivelyImpl(QString mac, std::optional<QString> portalURL,
                                                          MoviePageHandler onPage)
 {
-    auto list = std::make_shared<QList<Movie>>();
-    CatalogueSink sink;
-    sink.append = [list](const QJsonArray &items, const QString &portal, const CategoryMap &categories) {
-        const QList<Movie> page = convertMovies(items, portal, categories);
-        list->append(page);
-        return int(page.size());
-    };
-    sink.size = [list] { return int(list->size()); };
-    QPointer<StalkerAPI> self(this);
-    sink.report = [self, list, onPage](const LoadingProgress &progress) {
-        if (!self || !onPage)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(), [onPage, snapshot = *list, progress] { onPage(snapshot, progress); }, Qt::QueuedConnection);
-    };
+    CatalogueSink sink = CatalogueSink::collecting<Movie>(this, &StalkerAPI::convertMovies, onPage);
     co_await loadCatalogue(LoadingProgress::ContentType::movies, std::move(mac), std::move(portalURL),
                            std::move(sink));
 }

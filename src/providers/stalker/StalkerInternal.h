@@ -69,6 +69,13 @@ struct StalkerAPI::CatalogueSink
     // Queues a report with the list as it stands.
     std::function<void(const LoadingProgress &progress)> report;
     std::function<int()> size;
+
+    // Converts pages with convert into one list and reports a copy of the list
+    // so far to onPage, queued on the client's thread while it lives.
+    template<typename T>
+    static CatalogueSink collecting(StalkerAPI *client,
+                                    QList<T> (*convert)(const QJsonArray &, const QString &, const CategoryMap &),
+                                    std::function<void(const QList<T> &, const LoadingProgress &)> onPage);
 };
 
 namespace stalker {

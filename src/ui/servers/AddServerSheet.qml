@@ -9,6 +9,8 @@ Item {
     id: sheet
     objectName: "addServerForm"
     signal done()
+    // Return in any field does what the main button does.
+    function submit() { if (model.addEnabled) model.add() }
     readonly property bool stalker: model.serverType === "stalker"
     readonly property alias model: model
 
@@ -141,6 +143,7 @@ Item {
                             placeholderText: Lang.revision, Lang.localized("addserver.name_placeholder")
                             text: model.name
                             onTextEdited: model.name = text
+                            onAccepted: sheet.submit()
                             invalid: model.nameError.length > 0
                         }
                     }
@@ -194,6 +197,7 @@ Item {
                                                                             : "http://provider.example:8080"
                                 text: model.url
                                 onTextEdited: model.url = text
+                                onAccepted: sheet.submit()
                                 invalid: model.urlError.length > 0
                             }
                             SheetButton {
@@ -227,6 +231,7 @@ Item {
                             placeholderText: "http://portal.example/c/"
                             text: model.portalURL
                             onTextEdited: model.portalURL = text
+                            onAccepted: sheet.submit()
                             invalid: model.portalError.length > 0
                         }
                     }
@@ -241,6 +246,7 @@ Item {
                             font.capitalization: Font.AllUppercase
                             text: model.macAddress
                             onTextEdited: model.macAddress = text
+                            onAccepted: sheet.submit()
                             invalid: model.macError.length > 0
                         }
                     }
@@ -267,6 +273,7 @@ Item {
                                                                            : "addserver.username_optional")
                             text: model.username
                             onTextEdited: model.username = text
+                            onAccepted: sheet.submit()
                         }
                     }
                     SheetField {
@@ -279,6 +286,7 @@ Item {
                                                                            : "addserver.password_optional")
                             text: model.password
                             onTextEdited: model.password = text
+                            onAccepted: sheet.submit()
                         }
                     }
                 }

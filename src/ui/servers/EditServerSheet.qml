@@ -9,6 +9,8 @@ Item {
     objectName: "editServerForm"
     property alias serverId: model.serverId
     signal done()
+    // Return in any field does what the main button does.
+    function submit() { if (model.saveEnabled) model.save() }
     readonly property alias model: model
 
     EditServerModel {
@@ -71,6 +73,7 @@ Item {
                         placeholderText: Lang.revision, Lang.localized("editserver.name")
                         text: model.name
                         onTextEdited: model.name = text
+                        onAccepted: sheet.submit()
                     }
                     SheetField {
                         error: model.urlError
@@ -80,6 +83,7 @@ Item {
                             placeholderText: Lang.revision, Lang.localized("editserver.url")
                             text: model.url
                             onTextEdited: model.url = text
+                            onAccepted: sheet.submit()
                             invalid: model.urlError.length > 0
                         }
                     }
@@ -119,6 +123,7 @@ Item {
                             font.capitalization: Font.AllUppercase
                             text: model.macAddress
                             onTextEdited: model.macAddress = text
+                            onAccepted: sheet.submit()
                             invalid: model.macError.length > 0
                         }
                     }
@@ -131,6 +136,7 @@ Item {
                             placeholderText: Lang.revision, Lang.localized("editserver.portal")
                             text: model.portalURL
                             onTextEdited: model.portalURL = text
+                            onAccepted: sheet.submit()
                             invalid: model.portalError.length > 0
                         }
                     }
@@ -141,6 +147,7 @@ Item {
                                                                        : "editserver.username_optional")
                         text: model.username
                         onTextEdited: model.username = text
+                        onAccepted: sheet.submit()
                     }
                     SheetButton {
                         objectName: "changePassword"
@@ -159,6 +166,7 @@ Item {
                                                                        : "editserver.new_password_optional")
                         text: model.password
                         onTextEdited: model.password = text
+                        onAccepted: sheet.submit()
                     }
                 }
 

@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cstdio>
 #include <memory>
 
 using namespace kalvane;
@@ -192,6 +193,11 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    // Video needs a real scene graph: without an X display there is nothing to grab.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "SKIP: no X display\n");
+        return 77;
+    }
     QGuiApplication app(argc, argv);
     TestVideoHost test;
     return QTest::qExec(&test, argc, argv);

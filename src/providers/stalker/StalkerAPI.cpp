@@ -213,6 +213,32 @@ QCoro::Task<StalkerAPI::Response> StalkerAPI::send(Frame frame)
     co_return Response{reply->readAll()};
 }
 
+QCoro::Task<std::optional<QJsonObject>> StalkerAPI::payloadOf(Frame frame)
+{
+    std::optional<Response> reply;
+    try {
+        reply = co_await send(frame);
+    } catch (const stalker::ClientGone &) {
+        throw;
+    } catch (const std::exception &) {
+    }
+    if (!reply)
+        co_return std::nullopt;
+    co_return payloadObject(reply->body);
+}
+
+QCoro::Task<std::optional<StalkerAPI::Response>> StalkerAPI::sendUnlessInvalidURL(Frame frame)
+{
+    std::optional<Response> reply;
+    try {
+        reply = co_await send(frame);
+    } catch (const StalkerAPIError &e) {
+        if (e.kind() != Kind::invalidURL)
+            throw;
+    }
+    co_return reply;
+}
+
 // ---------------------------------------------------------------------------
 // Signing in
 
@@ -356,17 +382,9 @@ QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::tableFor(Table table, Session s
         break;
     }
 
-    std::optional<Response> reply;
-    bool badUrl = false;
-    try {
-        const Frame frame2{url, session.mac, session.token};
-        reply = co_await send(frame2);
-    } catch (const StalkerAPIError &e) {
-        if (e.kind() != Kind::invalidURL)
-            throw;
-        badUrl = true;
-    }
-    if (badUrl)
+    const Frame frame2{url, session.mac, session.token};
+    const std::optional<Response> reply = co_await sendUnlessInvalidURL(frame2);
+    if (!reply)
         co_return CategoryMap{};
 
     QJsonParseError err{};
@@ -488,17 +506,8 @@ QCoro::Task<int> StalkerAPI::fetchTotalItemsImpl(QString type, QString portalURL
         co_return 0;
     const QString url = portalURL + apiPath + QLatin1String("?type=") + enc(type)
                         + QLatin1String("&action=get_ordered_list&p=1&limit=1&JsHttpRequest=1-xml");
-    std::optional<Response> reply;
-    try {
-        const Frame frame6{url, *normalizedMac, token};
-        reply = co_await send(frame6);
-    } catch (const stalker::ClientGone &) {
-        throw;
-    } catch (const std::exception &) {
-    }
-    if (!reply)
-        co_return 0;
-    const auto js = payloadObject(reply->body);
+    const Frame frame6{url, *normalizedMac, token};
+    const auto js = co_await payloadOf(frame6);
     if (!js)
         co_return 0;
     std::optional<qint64> total = intValue(*js, "total_items");

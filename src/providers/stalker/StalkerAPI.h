@@ -229,6 +229,12 @@ private:
     CategoryMap &tableField(Table table);
 
     QCoro::Task<Response> send(Frame frame);
+    // For a step whose failed request reads as no answer: the reply's "js"
+    // object, or nothing when the request failed or the body holds none.
+    QCoro::Task<std::optional<QJsonObject>> payloadOf(Frame frame);
+    // For a step that reads an unusable address as an empty answer; every
+    // other error reaches the caller.
+    QCoro::Task<std::optional<Response>> sendUnlessInvalidURL(Frame frame);
     QCoro::Task<QString> handshake(QString portalURL, QString path, QString mac);
     QCoro::Task<CategoryMap> fetchTable(Table table, QString mac, bool throwWithoutSession);
     QCoro::Task<CategoryMap> tableFor(Table table, Session session);

@@ -78,17 +78,8 @@ QCoro::Task<QList<Season>> StalkerAPI::fetchEpisodesByMovieId(EpisodeRequest req
 {
     const QString url = req.portal + req.apiPath + QLatin1String("?type=series&action=get_ordered_list&movie_id=")
                         + number(req.seriesId) + QLatin1String("&p=1&JsHttpRequest=1-xml");
-    std::optional<Response> reply;
-    try {
-        const Frame frame1{url, req.mac, req.token};
-        reply = co_await send(frame1);
-    } catch (const stalker::ClientGone &) {
-        throw;
-    } catch (const std::exception &) {
-    }
-    if (!reply)
-        co_return QList<Season>{};
-    const auto js = payloadObject(reply->body);
+    const Frame frame1{url, req.mac, req.token};
+    const auto js = co_await payloadOf(frame1);
     if (!js)
         co_return QList<Season>{};
 
@@ -128,17 +119,8 @@ QCoro::Task<QList<Season>> StalkerAPI::fetchEpisodesBySeriesInfo(EpisodeRequest 
         const QString url = req.portal + req.apiPath + QLatin1String("?type=series&action=") + QLatin1String(action)
                             + QLatin1String("&movie_id=") + id + QLatin1String("&series_id=") + id
                             + QLatin1String("&JsHttpRequest=1-xml");
-        std::optional<Response> reply;
-        try {
-            const Frame frame2{url, req.mac, req.token};
-            reply = co_await send(frame2);
-        } catch (const stalker::ClientGone &) {
-            throw;
-        } catch (const std::exception &) {
-        }
-        if (!reply)
-            continue;
-        const auto js = payloadObject(reply->body);
+        const Frame frame2{url, req.mac, req.token};
+        const auto js = co_await payloadOf(frame2);
         if (!js)
             continue;
         if (const auto seasons = nonEmptyObjectArray(js->value(QLatin1String("seasons"))))
@@ -162,17 +144,8 @@ QCoro::Task<QList<Season>> StalkerAPI::fetchEpisodesByCatalogueScan(EpisodeReque
     for (int page = 1; page <= 10; ++page) {
         const QString url = req.portal + req.apiPath + QLatin1String("?type=series&action=get_ordered_list&p=")
                             + number(page) + QLatin1String("&limit=100&JsHttpRequest=1-xml");
-        std::optional<Response> reply;
-        try {
-            const Frame frame3{url, req.mac, req.token};
-            reply = co_await send(frame3);
-        } catch (const stalker::ClientGone &) {
-            throw;
-        } catch (const std::exception &) {
-        }
-        if (!reply)
-            break;
-        const auto js = payloadObject(reply->body);
+        const Frame frame3{url, req.mac, req.token};
+        const auto js = co_await payloadOf(frame3);
         if (!js || js->isEmpty())
             break;
         const auto data = nonEmptyObjectArray(js->value(QLatin1String("data")));
@@ -286,17 +259,8 @@ QCoro::Task<QList<Episode>> StalkerAPI::fetchEpisodesForSeason(QJsonObject entry
 
     const QString url = req.portal + req.apiPath + QLatin1String("?type=series&action=get_ordered_list&cmd=")
                         + enc(*cmd) + QLatin1String("&JsHttpRequest=1-xml");
-    std::optional<Response> reply;
-    try {
-        const Frame frame4{url, req.mac, req.token, true};
-        reply = co_await send(frame4);
-    } catch (const stalker::ClientGone &) {
-        throw;
-    } catch (const std::exception &) {
-    }
-    if (!reply)
-        co_return QList<Episode>{};
-    const auto js = payloadObject(reply->body);
+    const Frame frame4{url, req.mac, req.token, true};
+    const auto js = co_await payloadOf(frame4);
     if (!js)
         co_return QList<Episode>{};
     const auto data = nonEmptyObjectArray(js->value(QLatin1String("data")));
@@ -356,17 +320,9 @@ QCoro::Task<QList<Episode>> StalkerAPI::fetchEpisodesDetails(qint64 seasonNumber
     const QString url = req.portal + req.apiPath + QLatin1String("?type=series&action=get_ordered_list&movie_id=")
                         + number(req.seriesId) + QLatin1String("&season=") + number(seasonNumber)
                         + QLatin1String("&JsHttpRequest=1-xml");
-    std::optional<Response> reply;
-    bool badUrl = false;
-    try {
-        const Frame frame5{url, req.mac, req.token};
-        reply = co_await send(frame5);
-    } catch (const StalkerAPIError &e) {
-        if (e.kind() != Kind::invalidURL)
-            throw;
-        badUrl = true;
-    }
-    if (badUrl)
+    const Frame frame5{url, req.mac, req.token};
+    const std::optional<Response> reply = co_await sendUnlessInvalidURL(frame5);
+    if (!reply)
         co_return QList<Episode>{};
     const auto js = payloadObject(reply->body);
     if (!js)

@@ -270,17 +270,8 @@ QCoro::Task<QString> StalkerAPI::findEpisodeId(QString seriesId, qint64 season, 
     const QString url = session.portal + session.apiPath + QLatin1String("?type=series&action=get_ordered_list&movie_id=")
                         + enc(seriesId) + QLatin1String("&season=") + QString::number(season)
                         + QLatin1String("&JsHttpRequest=1-xml");
-    std::optional<Response> reply;
-    try {
-        const Frame frame7{url, session.mac, session.token};
-        reply = co_await send(frame7);
-    } catch (const stalker::ClientGone &) {
-        throw;
-    } catch (const std::exception &) {
-    }
-    if (!reply)
-        co_return fallback;
-    const auto js = payloadObject(reply->body);
+    const Frame frame7{url, session.mac, session.token};
+    const auto js = co_await payloadOf(frame7);
     const auto data = js ? objectArray(js->value(QLatin1String("data"))) : std::nullopt;
     if (!data)
         co_return fallback;

@@ -1,6 +1,9 @@
 #include "providers/http/UrlParseCache.h"
 
 #include "providers/http/UrlHelpers.h"
+#include "providers/http/Utf8.h"
+
+#include <type_traits>
 
 namespace kalvane {
 
@@ -8,53 +11,124 @@ namespace {
 constexpr qsizetype kMaxPrefixes = 64;
 }
 
-std::optional<QUrl> UrlParseCache::parse(QStringView text)
+namespace {
+
+// Where the parts of "scheme://authority/path?query#fragment" end.
+struct Split
 {
-    const qsizetype schemeEnd = text.indexOf(QLatin1String("://"));
-    if (schemeEnd <= 0)
-        return parseUrl(text.toString());
-    qsizetype authEnd = schemeEnd + 3;
-    while (authEnd < text.size()) {
-        const QChar c = text[authEnd];
-        if (c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#'))
+    qsizetype authEnd = -1, pathEnd = -1, queryEnd = -1;
+    bool usable = false;
+};
+
+template<typename View>
+Split split(View text)
+{
+    Split s;
+    auto at = [&](qsizetype i) -> char {
+        if constexpr (std::is_same_v<View, QStringView>)
+            return text[i].unicode() < 0x80 ? char(text[i].unicode()) : '\x7f';
+        else
+            return text[i];
+    };
+    qsizetype schemeEnd = -1;
+    for (qsizetype i = 0; i + 2 < text.size(); ++i) {
+        if (at(i) == ':' && at(i + 1) == '/' && at(i + 2) == '/') {
+            schemeEnd = i;
             break;
-        ++authEnd;
+        }
     }
+    if (schemeEnd <= 0)
+        return s;
+    qsizetype authEnd = schemeEnd + 3;
+    while (authEnd < text.size() && at(authEnd) != '/' && at(authEnd) != '?' && at(authEnd) != '#')
+        ++authEnd;
     qsizetype pathEnd = authEnd;
-    while (pathEnd < text.size() && text[pathEnd] != QLatin1Char('?') && text[pathEnd] != QLatin1Char('#'))
+    while (pathEnd < text.size() && at(pathEnd) != '?' && at(pathEnd) != '#')
         ++pathEnd;
     qsizetype queryEnd = pathEnd;
-    if (queryEnd < text.size() && text[queryEnd] == QLatin1Char('?'))
-        while (queryEnd < text.size() && text[queryEnd] != QLatin1Char('#'))
+    if (queryEnd < text.size() && at(queryEnd) == '?')
+        while (queryEnd < text.size() && at(queryEnd) != '#')
             ++queryEnd;
     // An empty query or fragment ("x?" or "x#") keeps its marker only in a full parse.
     if (pathEnd + 1 == queryEnd || (queryEnd < text.size() && queryEnd + 1 == text.size()))
-        return parseUrl(text.toString());
+        return s;
+    s.authEnd = authEnd;
+    s.pathEnd = pathEnd;
+    s.queryEnd = queryEnd;
+    s.usable = true;
+    return s;
+}
 
-    const QStringView prefix = text.left(authEnd);
-    if (m_lastBase.isEmpty() || prefix != m_lastPrefix) {
-        auto it = m_prefixes.constFind(prefix.toString());
-        if (it == m_prefixes.constEnd()) {
-            if (m_prefixes.size() >= kMaxPrefixes)
-                m_prefixes.clear();
-            QUrl base(prefix.toString(), QUrl::TolerantMode);
-            if (!base.isValid() || !base.path().isEmpty() || base.hasQuery() || base.hasFragment())
-                return parseUrl(text.toString());
-            it = m_prefixes.insert(prefix.toString(), base);
-        }
-        m_lastPrefix = it.key();
-        m_lastBase = it.value();
+} // namespace
+
+const QUrl *UrlParseCache::baseFor(const QString &prefix)
+{
+    auto it = m_prefixes.constFind(prefix);
+    if (it == m_prefixes.constEnd()) {
+        if (m_prefixes.size() >= kMaxPrefixes)
+            m_prefixes.clear();
+        QUrl base(prefix, QUrl::TolerantMode);
+        if (!base.isValid() || !base.path().isEmpty() || base.hasQuery() || base.hasFragment())
+            return nullptr;
+        it = m_prefixes.insert(prefix, base);
     }
-    QUrl url = m_lastBase;
-    if (pathEnd > authEnd)
-        url.setPath(text.mid(authEnd, pathEnd - authEnd).toString(), QUrl::TolerantMode);
-    if (queryEnd > pathEnd)
-        url.setQuery(text.mid(pathEnd + 1, queryEnd - pathEnd - 1).toString(), QUrl::TolerantMode);
-    if (queryEnd < text.size())
-        url.setFragment(text.mid(queryEnd + 1).toString(), QUrl::TolerantMode);
+    m_lastPrefix = it.key();
+    m_lastBase = it.value();
+    return &m_lastBase;
+}
+
+std::optional<QUrl> UrlParseCache::fromBase(const QUrl &base, const QString &path,
+                                            const std::optional<QString> &query,
+                                            const std::optional<QString> &fragment)
+{
+    QUrl url = base;
+    if (!path.isEmpty())
+        url.setPath(path, QUrl::TolerantMode);
+    if (query)
+        url.setQuery(*query, QUrl::TolerantMode);
+    if (fragment)
+        url.setFragment(*fragment, QUrl::TolerantMode);
     if (!url.isValid())
         return std::nullopt;
     return url;
+}
+
+std::optional<QUrl> UrlParseCache::parse(QStringView text)
+{
+    const Split s = split(text);
+    if (!s.usable)
+        return parseUrl(text.toString());
+    const QStringView prefix = text.first(s.authEnd);
+    if (m_lastBase.isEmpty() || prefix != m_lastPrefix) {
+        if (!baseFor(prefix.toString()))
+            return parseUrl(text.toString());
+        m_lastPrefixUtf8 = m_lastPrefix.toUtf8();
+    }
+    std::optional<QString> query, fragment;
+    if (s.queryEnd > s.pathEnd)
+        query = text.sliced(s.pathEnd + 1, s.queryEnd - s.pathEnd - 1).toString();
+    if (s.queryEnd < text.size())
+        fragment = text.sliced(s.queryEnd + 1).toString();
+    return fromBase(m_lastBase, text.sliced(s.authEnd, s.pathEnd - s.authEnd).toString(), query, fragment);
+}
+
+std::optional<QUrl> UrlParseCache::parseUtf8(QByteArrayView text)
+{
+    const Split s = split(text);
+    if (!s.usable)
+        return parseUrl(utf8ToString(text));
+    const QByteArrayView prefix = text.first(s.authEnd);
+    if (m_lastBase.isEmpty() || prefix != m_lastPrefixUtf8) {
+        if (!baseFor(utf8ToString(prefix)))
+            return parseUrl(utf8ToString(text));
+        m_lastPrefixUtf8 = prefix.toByteArray();
+    }
+    std::optional<QString> query, fragment;
+    if (s.queryEnd > s.pathEnd)
+        query = utf8ToString(text.sliced(s.pathEnd + 1, s.queryEnd - s.pathEnd - 1));
+    if (s.queryEnd < text.size())
+        fragment = utf8ToString(text.sliced(s.queryEnd + 1));
+    return fromBase(m_lastBase, utf8ToString(text.sliced(s.authEnd, s.pathEnd - s.authEnd)), query, fragment);
 }
 
 UuidSource::UuidSource()

@@ -19,11 +19,20 @@ class UrlParseCache
 {
 public:
     std::optional<QUrl> parse(QStringView text);
+    // The same from UTF-8 bytes, without making text of the whole URL.
+    std::optional<QUrl> parseUtf8(QByteArrayView text);
 
 private:
+    std::optional<QUrl> fromBase(const QUrl &base, const QString &path, const std::optional<QString> &query,
+                                 const std::optional<QString> &fragment);
+    // The base URL of a "scheme://authority" prefix, or nothing when the
+    // prefix does not parse on its own.
+    const QUrl *baseFor(const QString &prefix);
+
     QHash<QString, QUrl> m_prefixes;
     // The prefix of the previous call: most calls share it.
     QString m_lastPrefix;
+    QByteArray m_lastPrefixUtf8;
     QUrl m_lastBase;
 };
 

@@ -180,6 +180,15 @@ inline QString toQString(Span<char16_t> s)
 }
 inline QString toQString(Span<char> s) { return utf8ToString(QByteArrayView(s.data, s.size)); }
 
+inline std::optional<QUrl> parseWith(UrlParseCache &cache, Span<char16_t> s)
+{
+    return cache.parse(QStringView(reinterpret_cast<const QChar *>(s.data), s.size));
+}
+inline std::optional<QUrl> parseWith(UrlParseCache &cache, Span<char> s)
+{
+    return cache.parseUtf8(QByteArrayView(s.data, s.size));
+}
+
 template<typename Ch>
 bool startsWith(Span<Ch> s, const char *prefix)
 {
@@ -317,7 +326,7 @@ public:
             return it->second;
         if (m_logos.size() >= kMax)
             m_logos.clear();
-        return m_logos.emplace(key, onlyWebImage(logoUrls.parse(toQString(text)))).first->second;
+        return m_logos.emplace(key, onlyWebImage(parseWith(logoUrls, text))).first->second;
     }
 
     // Logos and streams each keep their own last host.
@@ -398,7 +407,7 @@ QList<Channel> parseText(Span<Ch> text)
               || startsWith(line, "rtmp://")))
             continue;
         if (pending) {
-            if (auto url = interner.urls.parse(toQString(line))) {
+            if (auto url = parseWith(interner.urls, line)) {
                 Channel c;
                 c.id = interner.ids.next();
                 c.name = std::move(pending->name);

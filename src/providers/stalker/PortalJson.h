@@ -145,6 +145,16 @@ inline std::optional<QJsonObject> payloadObject(const QByteArray &body)
     return js.toObject();
 }
 
+// The "data" array of a reply body's "js" object.
+inline std::optional<QJsonArray> payloadData(const QByteArray &body)
+{
+    const auto js = payloadObject(body);
+    const QJsonValue data = js ? js->value(QLatin1String("data")) : QJsonValue();
+    if (!data.isArray())
+        return std::nullopt;
+    return data.toArray();
+}
+
 
 // The id a cmd such as "...?stream=42&x=1" carries.
 inline std::optional<QString> streamIdOfCmd(const QString &cmd)

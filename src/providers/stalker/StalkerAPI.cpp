@@ -436,14 +436,13 @@ QCoro::Task<StalkerAPI::PageResult> StalkerAPI::fetchCataloguePage(QString url, 
     }
     if (!reply)
         co_return out;
-    const auto js = payloadObject(reply->body);
-    const QJsonValue data = js ? js->value(QLatin1String("data")) : QJsonValue();
-    if (!data.isArray()) {
+    const auto data = payloadData(reply->body);
+    if (!data) {
         out.status = PageResult::Status::unreadable;
         out.error = StalkerAPIError::errorDescription(Kind::noData);
         co_return out;
     }
-    out.items = data.toArray();
+    out.items = *data;
     co_return out;
 }
 
@@ -459,14 +458,11 @@ QCoro::Task<QList<Series>> StalkerAPI::fetchSeriesImpl(QString categoryId, int p
                         + QString::number(limit) + QLatin1String("&JsHttpRequest=1-xml");
     const Frame frame4{url, s.mac, s.token};
     const Response reply = co_await send(frame4);
-    const auto js = payloadObject(reply.body);
-    if (!js)
-        co_return QList<Series>{};
-    const QJsonValue data = js->value(QLatin1String("data"));
-    if (!data.isArray())
+    const auto data = payloadData(reply.body);
+    if (!data)
         co_return QList<Series>{};
     const CategoryMap categories = co_await tableFor(Table::series, s);
-    co_return convertSeries(data.toArray(), s.portal, categories);
+    co_return convertSeries(*data, s.portal, categories);
 }
 
 QCoro::Task<QList<Movie>> StalkerAPI::fetchMoviesImpl(int page, int limit, QString portalURL, QString mac, QString token,
@@ -491,11 +487,10 @@ QCoro::Task<QList<Movie>> StalkerAPI::fetchMoviesImpl(int page, int limit, QStri
     }
     if (!reply)
         co_return QList<Movie>{};
-    const auto js = payloadObject(reply->body);
-    const QJsonValue data = js ? js->value(QLatin1String("data")) : QJsonValue();
-    if (!data.isArray())
+    const auto data = payloadData(reply->body);
+    if (!data)
         co_return QList<Movie>{};
-    co_return convertMovies(data.toArray(), portalURL, categories);
+    co_return convertMovies(*data, portalURL, categories);
 }
 
 QCoro::Task<int> StalkerAPI::fetchTotalItemsImpl(QString type, QString portalURL, QString apiPath, QString mac,

@@ -135,15 +135,16 @@ void TestUrlHelpers::cachedParseMatchesFullParse_data()
 void TestUrlHelpers::cachedParseMatchesFullParse()
 {
     QFETCH(QString, text);
-    UrlParseCache cache;
+    UrlParseCache cache, bytes;
+    const auto full = parseUrl(text);
     // Twice: the second call reuses the prefix.
     for (int round = 0; round < 2; ++round) {
-        const auto cached = cache.parse(text);
-        const auto full = parseUrl(text);
-        QCOMPARE(cached.has_value(), full.has_value());
-        if (full) {
-            QCOMPARE(cached->toString(QUrl::FullyEncoded), full->toString(QUrl::FullyEncoded));
-            QCOMPARE(*cached, *full);
+        for (const auto &cached : {cache.parse(text), bytes.parseUtf8(text.toUtf8())}) {
+            QCOMPARE(cached.has_value(), full.has_value());
+            if (full) {
+                QCOMPARE(cached->toString(QUrl::FullyEncoded), full->toString(QUrl::FullyEncoded));
+                QCOMPARE(*cached, *full);
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "providers/http/UrlParseCache.h"
 #include "providers/http/Utf8.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUuid>
 #include <algorithm>
@@ -308,25 +309,28 @@ template<typename Ch>
 class Interner
 {
 public:
+    // Views into the playlist text, which outlives the parse.
+    using Key = std::conditional_t<sizeof(Ch) == 1, QByteArrayView, QStringView>;
+
     QString group(Span<Ch> text)
     {
-        const std::basic_string_view<Ch> key(text.data, size_t(text.size));
-        auto it = m_groups.find(key);
-        if (it != m_groups.end())
-            return it->second;
+        const Key key = keyOf(text);
+        auto it = m_groups.constFind(key);
+        if (it != m_groups.constEnd())
+            return it.value();
         if (m_groups.size() >= kMax)
             m_groups.clear();
-        return m_groups.emplace(key, toQString(text)).first->second;
+        return m_groups.insert(key, toQString(text)).value();
     }
     std::optional<QUrl> logo(Span<Ch> text)
     {
-        const std::basic_string_view<Ch> key(text.data, size_t(text.size));
-        auto it = m_logos.find(key);
-        if (it != m_logos.end())
-            return it->second;
+        const Key key = keyOf(text);
+        auto it = m_logos.constFind(key);
+        if (it != m_logos.constEnd())
+            return it.value();
         if (m_logos.size() >= kMax)
             m_logos.clear();
-        return m_logos.emplace(key, onlyWebImage(parseWith(logoUrls, text))).first->second;
+        return m_logos.insert(key, onlyWebImage(parseWith(logoUrls, text))).value();
     }
 
     // Logos and streams each keep their own last host.
@@ -335,9 +339,17 @@ public:
     UuidSource ids;
 
 private:
-    static constexpr size_t kMax = 1 << 16;
-    std::unordered_map<std::basic_string_view<Ch>, QString> m_groups;
-    std::unordered_map<std::basic_string_view<Ch>, std::optional<QUrl>> m_logos;
+    static Key keyOf(Span<Ch> text)
+    {
+        if constexpr (sizeof(Ch) == 1)
+            return QByteArrayView(text.data, text.size);
+        else
+            return QStringView(reinterpret_cast<const QChar *>(text.data), text.size);
+    }
+
+    static constexpr qsizetype kMax = 1 << 16;
+    QHash<Key, QString> m_groups;
+    QHash<Key, std::optional<QUrl>> m_logos;
 };
 
 template<typename Ch>

@@ -108,6 +108,16 @@ StalkerAPI::Session StalkerAPI::currentSession() const
     return s;
 }
 
+std::optional<StalkerAPI::Session> StalkerAPI::signedInSession(const QString &mac) const
+{
+    const auto normalizedMac = normalizeMac(mac);
+    if (!normalizedMac || !m_token || !m_cachedPortalURL)
+        return std::nullopt;
+    Session s = currentSession();
+    s.mac = *normalizedMac;
+    return s;
+}
+
 bool StalkerAPI::isCurrent(const Session &s) const
 {
     return s.generation == m_sessionGeneration;
@@ -353,15 +363,13 @@ QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchSeriesCategoriesImpl(QStri
 
 QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::fetchTable(Table table, QString mac, bool throwWithoutSession)
 {
-    const auto normalizedMac = normalizeMac(mac);
-    if (!normalizedMac || !m_token || !m_cachedPortalURL) {
+    const std::optional<Session> s = signedInSession(mac);
+    if (!s) {
         if (throwWithoutSession)
             throw StalkerAPIError(Kind::authFailed);
         co_return CategoryMap{};
     }
-    Session s = currentSession();
-    s.mac = *normalizedMac;
-    co_return co_await tableFor(table, s);
+    co_return co_await tableFor(table, *s);
 }
 
 QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::tableFor(Table table, Session session)
@@ -448,11 +456,10 @@ QCoro::Task<StalkerAPI::PageResult> StalkerAPI::fetchCataloguePage(QString url, 
 
 QCoro::Task<QList<Series>> StalkerAPI::fetchSeriesImpl(QString categoryId, int page, int limit, QString mac)
 {
-    const auto normalizedMac = normalizeMac(mac);
-    if (!normalizedMac || !m_token || !m_cachedPortalURL)
+    const std::optional<Session> signedIn = signedInSession(mac);
+    if (!signedIn)
         throw StalkerAPIError(Kind::authFailed);
-    Session s = currentSession();
-    s.mac = *normalizedMac;
+    const Session s = *signedIn;
     const QString url = s.portal + s.apiPath + QLatin1String("?type=series&action=get_ordered_list&category=")
                         + enc(categoryId) + QLatin1String("&p=") + QString::number(page) + QLatin1String("&limit=")
                         + QString::number(limit) + QLatin1String("&JsHttpRequest=1-xml");

@@ -220,6 +220,9 @@ private:
     QCoro::Task<QUrl> episodeStreamURLImpl(Episode episode, QString mac);
 
     Session currentSession() const;
+    // The current session used with mac (normalised); nothing when mac is not
+    // a MAC address or no portal is signed in.
+    std::optional<Session> signedInSession(const QString &mac) const;
     bool isCurrent(const Session &s) const;
     bool tokenFresh() const;
     bool sessionMatches(const QString &portal, const QString &mac) const;

@@ -144,13 +144,10 @@ QCoro::Task<QUrl> StalkerAPI::createLinkImpl(QString cmd, QString type)
 
 QCoro::Task<QUrl> StalkerAPI::vodStreamURLImpl(QString movieId, QString mac)
 {
-    if (!m_token || !m_cachedPortalURL)
+    const std::optional<Session> signedIn = signedInSession(mac);
+    if (!signedIn)
         throw StalkerAPIError(Kind::authFailed);
-    const auto normalizedMac = normalizeMac(mac);
-    if (!normalizedMac)
-        throw StalkerAPIError(Kind::authFailed);
-    Session s = currentSession();
-    s.mac = *normalizedMac;
+    const Session s = *signedIn;
 
     const QJsonObject command{
         {QStringLiteral("cmd"), QLatin1String("ffrt http://localhost/vod/") + movieId},
@@ -191,13 +188,10 @@ QCoro::Task<QUrl> StalkerAPI::episodeStreamURLDeprecatedImpl(QString episodeId, 
         }
     }
 
-    if (!m_token || !m_cachedPortalURL)
+    const std::optional<Session> signedIn = signedInSession(mac);
+    if (!signedIn)
         throw StalkerAPIError(Kind::authFailed);
-    const auto normalizedMac = normalizeMac(mac);
-    if (!normalizedMac)
-        throw StalkerAPIError(Kind::authFailed);
-    Session s = currentSession();
-    s.mac = *normalizedMac;
+    const Session s = *signedIn;
     const QString url = s.portal + s.apiPath + QLatin1String("?type=vod&action=create_link&cmd=")
                         + enc(QLatin1String("/media/") + episodeId + QLatin1String(".mpg"))
                         + QLatin1String("&series=1&disable_ad=1&JsHttpRequest=1-xml");

@@ -21,6 +21,7 @@ namespace kalvane {
 
 using namespace portal;
 using stalker::enc;
+using stalker::withoutTrailingSlash;
 using Kind = StalkerAPIError::Kind;
 
 QString StalkerAPIError::errorDescription(Kind kind)
@@ -65,13 +66,6 @@ bool hasControlCharacters(const QString &s)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return true;
     return false;
-}
-
-QString withoutTrailingSlash(QString portal)
-{
-    if (portal.endsWith(QLatin1Char('/')))
-        portal.chop(1);
-    return portal;
 }
 
 struct ReplyDeleter

@@ -11,15 +11,10 @@ namespace kalvane {
 
 using namespace portal;
 using stalker::enc;
+using stalker::stableSortByNumber;
 using Kind = StalkerAPIError::Kind;
 
 namespace {
-
-template<typename T>
-void stableSortByNumber(QList<T> &list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const T &a, const T &b) { return a.number < b.number; });
-}
 
 QString number(qint64 n)
 {
@@ -35,9 +30,7 @@ QCoro::Task<QList<Season>> StalkerAPI::loadEpisodesImpl(qint64 seriesId, QString
         throw StalkerAPIError(Kind::authFailed);
     // Reuses a fresh token for this portal and MAC; signs in otherwise.
     co_await authenticate(*normalizedMac, portalURL, false);
-    QString portal = portalURL;
-    if (portal.endsWith(QLatin1Char('/')))
-        portal.chop(1);
+    const QString portal = stalker::withoutTrailingSlash(portalURL);
     if (!m_token || !m_cachedPortalURL || !sessionMatches(portal, *normalizedMac))
         throw StalkerAPIError(Kind::authFailed);
 

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QLoggingCategory>
+#include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcStalker)
 
@@ -93,6 +94,20 @@ inline const QString defaultApiPath = QStringLiteral("/server/load.php");
 inline QString enc(const QString &value)
 {
     return QString::fromLatin1(StalkerAPI::encodeQueryValue(value));
+}
+
+inline QString withoutTrailingSlash(QString portal)
+{
+    if (portal.endsWith(QLatin1Char('/')))
+        portal.chop(1);
+    return portal;
+}
+
+// Seasons and episodes in number order, equal numbers kept as they came.
+template<typename T>
+void stableSortByNumber(QList<T> &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const T &a, const T &b) { return a.number < b.number; });
 }
 
 // The logged form of a request: no query values but the request kind.

@@ -81,9 +81,7 @@ QCoro::Task<QUrl> StalkerAPI::channelStreamURLImpl(Channel channel, QString mac,
     const auto normalizedMac = normalizeMac(mac);
     if (!normalizedMac)
         throw StalkerAPIError(Kind::authFailed);
-    QString portal = portalURL;
-    if (portal.endsWith(QLatin1Char('/')))
-        portal.chop(1);
+    QString portal = stalker::withoutTrailingSlash(portalURL);
     if (portal.isEmpty() && m_cachedPortalURL)
         portal = *m_cachedPortalURL;
 

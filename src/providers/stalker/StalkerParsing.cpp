@@ -3,6 +3,7 @@
 
 #include "providers/stalker/PortalJson.h"
 #include "providers/stalker/StalkerAPI.h"
+#include "providers/stalker/StalkerInternal.h"
 
 #include <QLocale>
 #include <QMap>
@@ -13,6 +14,7 @@
 namespace kalvane {
 
 using namespace portal;
+using stalker::stableSortByNumber;
 
 namespace {
 
@@ -75,12 +77,6 @@ std::optional<QString> displayText(const QJsonObject &o)
     if (auto n = text(o, "name"))
         return n;
     return text(o, "title");
-}
-
-template<typename T>
-void stableSortByNumber(QList<T> &list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const T &a, const T &b) { return a.number < b.number; });
 }
 
 } // namespace

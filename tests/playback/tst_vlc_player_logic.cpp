@@ -3,8 +3,10 @@
 #include "app/LanguageManager.h"
 #include "model/Error.h"
 #include "playback/SharedVLCPlayer.h"
+#include "playback/VideoSurface.h"
 
 #include <QJsonObject>
+#include <QVideoFrame>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -328,6 +330,56 @@ private slots:
         player.setUnexpectedStop(false);
         player.setUnexpectedStop(false);
         QCOMPARE(spy.count(), 2);
+    }
+
+    void pictureSizeGuess_data()
+    {
+        QTest::addColumn<QSize>("buffer");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("1080p H.264") << QSize(1920, 1090) << QSize(1920, 1080);
+        QTest::newRow("720p") << QSize(1280, 738) << QSize(1280, 720);
+        QTest::newRow("PAL") << QSize(720, 578) << QSize(720, 576);
+        QTest::newRow("small") << QSize(352, 258) << QSize(352, 240);
+        QTest::newRow("unpadded") << QSize(640, 360) << QSize(640, 360);
+        QTest::newRow("no common height near") << QSize(500, 330) << QSize(500, 330);
+    }
+    void pictureSizeGuess()
+    {
+        QFETCH(QSize, buffer);
+        QFETCH(QSize, picture);
+        QCOMPARE(VideoSurface::guessPictureSize(buffer), picture);
+    }
+
+    // Every plane pitch libVLC gets is what Qt reads with, and a multiple of
+    // 32 (row uploads to the GPU assume at least 4), for awkward sizes too.
+    void frameLayout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080p") << QSize(1920, 1080);
+        QTest::newRow("odd") << QSize(341, 241);
+        QTest::newRow("narrow") << QSize(2, 2);
+        QTest::newRow("PAL") << QSize(720, 576);
+    }
+    void frameLayout()
+    {
+        QFETCH(QSize, size);
+        const QVideoFrameFormat format = VideoSurface::formatFor(size);
+        QCOMPARE(format.viewport(), QRect(QPoint(0, 0), size));
+        QVideoFrame frame(format);
+        QVERIFY(frame.map(QVideoFrame::WriteOnly));
+        QCOMPARE(frame.planeCount(), 3);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int pitch = frame.bytesPerLine(plane);
+            const int width = plane == 0 ? size.width() : (size.width() + 1) / 2;
+            const int rows = plane == 0 ? size.height() : (size.height() + 1) / 2;
+            QVERIFY2(pitch % 32 == 0, qPrintable(QString::number(pitch)));
+            QVERIFY(pitch >= width);
+            QVERIFY(frame.mappedBytes(plane) / pitch >= rows);
+        }
+        // The planes follow one another without overlapping.
+        QVERIFY(frame.bits(1) >= frame.bits(0) + frame.bytesPerLine(0) * size.height());
+        QVERIFY(frame.bits(2) >= frame.bits(1) + frame.bytesPerLine(1) * ((size.height() + 1) / 2));
+        frame.unmap();
     }
 
     void subtitleTrackJson()

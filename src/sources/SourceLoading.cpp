@@ -36,12 +36,44 @@ QCoro::Task<void> afterQueuedCalls()
     co_await qCoro(&y, &QueuedYield::fired);
 }
 
-template<typename T, typename KeyFn>
-QList<T> marked(QList<T> list, const QSet<QString> &favorites, KeyFn key)
+// The stored favourite key of each content type.
+QString favoriteKey(const QString &key, const Channel &c) { return SourceManager::channelFavoriteKey(key, c); }
+QString favoriteKey(const QString &key, const Movie &m) { return SourceManager::movieFavoriteKey(key, m); }
+QString favoriteKey(const QString &key, const Series &s) { return SourceManager::seriesFavoriteKey(key, s); }
+
+template<typename T>
+void markFavorite(T &item, const QSet<QString> &favorites, const QString &key)
+{
+    item.isFavorite = favorites.contains(favoriteKey(key, item));
+}
+
+template<typename T>
+QList<T> marked(QList<T> list, const QSet<QString> &favorites, const QString &key)
 {
     for (T &item : list)
-        item.isFavorite = favorites.contains(key(item));
+        markFavorite(item, favorites, key);
     return list;
+}
+
+// The client hands over the whole list so far: when the head is the one already
+// published, keep it and mark only the new tail. Returns the list to publish and
+// whether it appends to what was there.
+template<typename T>
+std::pair<QList<T>, bool> grownList(const QList<T> &current, const QList<T> &delivered,
+                                    const QSet<QString> &favorites, const QString &key)
+{
+    const int have = int(current.size());
+    const bool grows = have > 0 && delivered.size() >= have && delivered[have - 1].id == current[have - 1].id;
+    if (!grows)
+        return {marked(delivered, favorites, key), have == 0};
+    QList<T> list = current;
+    list.reserve(delivered.size());
+    for (qsizetype i = have; i < delivered.size(); ++i) {
+        T item = delivered[i];
+        markFavorite(item, favorites, key);
+        list.append(std::move(item));
+    }
+    return {std::move(list), true};
 }
 
 } // namespace
@@ -181,7 +213,7 @@ QCoro::Task<void> SourceManager::xtreamLiveTask(QString username, QString passwo
     if (!self || !isCurrent(g))
         co_return;
     const QSet<QString> &fav = effectiveFavorites(Kind::channels, favorites);
-    publishXtreamChannels(marked(std::move(list), fav, [&](const Channel &c) { return channelFavoriteKey(key, c); }), g);
+    publishXtreamChannels(marked(std::move(list), fav, key), g);
 }
 
 void SourceManager::publishXtreamChannels(QList<Channel> list, quint64 g)
@@ -215,7 +247,7 @@ QCoro::Task<void> SourceManager::xtreamVodTask(QString username, QString passwor
     if (!self || !isCurrent(g))
         co_return;
     const QSet<QString> &fav = effectiveFavorites(Kind::movies, favorites);
-    publishXtreamMovies(marked(std::move(list), fav, [&](const Movie &m) { return movieFavoriteKey(key, m); }), g);
+    publishXtreamMovies(marked(std::move(list), fav, key), g);
 }
 
 void SourceManager::publishXtreamMovies(QList<Movie> list, quint64 g)
@@ -248,7 +280,7 @@ QCoro::Task<void> SourceManager::xtreamSeriesTask(QString username, QString pass
     if (!self || !isCurrent(g))
         co_return;
     const QSet<QString> &fav = effectiveFavorites(Kind::series, favorites);
-    publishXtreamSeries(marked(std::move(list), fav, [&](const Series &s) { return seriesFavoriteKey(key, s); }), g);
+    publishXtreamSeries(marked(std::move(list), fav, key), g);
 }
 
 void SourceManager::publishXtreamSeries(QList<Series> list, quint64 g)
@@ -336,23 +368,8 @@ void SourceManager::appendStalkerChannels(const QList<Channel> &delivered, const
 {
     if (!isCurrent(g))
         return;
-    const QSet<QString> &fav = effectiveFavorites(Kind::channels, favorites);
-    const int have = int(m_channels.size());
-    // The client hands over the whole list so far: mark and append only the new tail
-    // when the head is the one already published.
-    const bool grows = have > 0 && delivered.size() >= have && delivered[have - 1].id == m_channels[have - 1].id;
-    if (grows) {
-        QList<Channel> list = m_channels;
-        list.reserve(delivered.size());
-        for (qsizetype i = have; i < delivered.size(); ++i) {
-            Channel c = delivered[i];
-            c.isFavorite = fav.contains(channelFavoriteKey(key, c));
-            list.append(std::move(c));
-        }
-        setChannels(std::move(list), true);
-    } else {
-        setChannels(marked(delivered, fav, [&](const Channel &c) { return channelFavoriteKey(key, c); }), have == 0);
-    }
+    auto [list, appended] = grownList(m_channels, delivered, effectiveFavorites(Kind::channels, favorites), key);
+    setChannels(std::move(list), appended);
     setLoadPair(Kind::channels, std::make_pair(progress.loaded, progress.total));
     if (m_channels.size() % 500 == 0 || progress.loaded >= progress.total) {
         setCategories(buildChannelCategories(m_channels));
@@ -406,21 +423,8 @@ void SourceManager::appendStalkerMovies(const QList<Movie> &delivered, const Loa
 {
     if (!isCurrent(g))
         return;
-    const QSet<QString> &fav = effectiveFavorites(Kind::movies, favorites);
-    const int have = int(m_movies.size());
-    const bool grows = have > 0 && delivered.size() >= have && delivered[have - 1].id == m_movies[have - 1].id;
-    if (grows) {
-        QList<Movie> list = m_movies;
-        list.reserve(delivered.size());
-        for (qsizetype i = have; i < delivered.size(); ++i) {
-            Movie m = delivered[i];
-            m.isFavorite = fav.contains(movieFavoriteKey(key, m));
-            list.append(std::move(m));
-        }
-        setMovies(std::move(list), true);
-    } else {
-        setMovies(marked(delivered, fav, [&](const Movie &m) { return movieFavoriteKey(key, m); }), have == 0);
-    }
+    auto [list, appended] = grownList(m_movies, delivered, effectiveFavorites(Kind::movies, favorites), key);
+    setMovies(std::move(list), appended);
     setLoadPair(Kind::movies, std::make_pair(progress.loaded, progress.total));
     if (m_movies.size() % 500 == 0 || progress.loaded >= progress.total) {
         setVODCategories(buildVODCategories(m_movies));
@@ -484,7 +488,7 @@ QCoro::Task<void> SourceManager::stalkerSeriesTask(QString mac, quint64 g, QStri
             if (!isCurrent(g))
                 break;
             const QSet<QString> &fav = effectiveFavorites(Kind::series, favorites);
-            entry.series = marked(std::move(page), fav, [&](const Series &s) { return seriesFavoriteKey(key, s); });
+            entry.series = marked(std::move(page), fav, key);
             entry.count = int(entry.series.size());
             if (!entry.series.isEmpty())
                 publishStalkerSeriesCategory(entry, g);

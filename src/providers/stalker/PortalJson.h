@@ -80,6 +80,16 @@ inline std::optional<qint64> numericTextValue(const QJsonObject &o, const char *
     return numericText(o.value(QLatin1String(key)));
 }
 
+// An id given as text, or as a whole number written out.
+inline std::optional<QString> idText(const QJsonObject &o, const char *key)
+{
+    if (auto t = text(o, key))
+        return t;
+    if (auto n = intValue(o, key))
+        return QString::number(*n);
+    return std::nullopt;
+}
+
 // The first of the keys whose value is text (even empty).
 inline std::optional<QString> firstText(const QJsonObject &o, std::initializer_list<const char *> keys)
 {

@@ -400,10 +400,8 @@ QCoro::Task<StalkerAPI::CategoryMap> StalkerAPI::tableFor(Table table, Session s
     CategoryMap map;
     for (const QJsonObject &item : *items) {
         const auto title = text(item, "title");
-        if (auto id = text(item, "id"); id && title) {
+        if (auto id = idText(item, "id"); id && title) {
             map.insert(*id, *title);
-        } else if (auto n = intValue(item, "id"); n && title) {
-            map.insert(QString::number(*n), *title);
         } else if (table == Table::vod) {
             const auto cid = text(item, "category_id");
             const auto cname = text(item, "category_name");

@@ -79,6 +79,36 @@ std::optional<QString> displayText(const QJsonObject &o)
     return text(o, "title");
 }
 
+// The table's name for the item's category id, else the item's own name for
+// its category, else "Uncategorized".
+QString categoryNameOf(const QJsonObject &o, const char *idKey, const char *nameKey,
+                       const StalkerAPI::CategoryMap &table)
+{
+    if (auto id = idText(o, idKey); id && table.contains(*id))
+        return table.value(*id);
+    return text(o, nameKey).value_or(QStringLiteral("Uncategorized"));
+}
+
+// Every object among the items that has a non-empty "name", as make turns it
+// into a T; make may still leave one out by returning nothing.
+template<typename T, typename Make>
+QList<T> convertNamedItems(const QJsonArray &items, Make make)
+{
+    QList<T> out;
+    out.reserve(items.size());
+    for (const auto &v : items) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject o = v.toObject();
+        const auto name = nonEmptyText(o, "name");
+        if (!name)
+            continue;
+        if (std::optional<T> item = make(o, *name))
+            out.append(std::move(*item));
+    }
+    return out;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -244,34 +274,20 @@ std::optional<QUrl> StalkerAPI::parseLinkReply(const QByteArray &data)
 
 QList<Channel> StalkerAPI::convertChannels(const QJsonArray &items, const QString &portalURL, const CategoryMap &genres)
 {
-    QList<Channel> out;
-    out.reserve(items.size());
-    for (const auto &v : items) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject o = v.toObject();
-        const auto name = nonEmptyText(o, "name");
+    return convertNamedItems<Channel>(items, [&](const QJsonObject &o, const QString &raw) -> std::optional<Channel> {
         const auto cmd = nonEmptyText(o, "cmd");
-        if (!name || !cmd)
-            continue;
+        if (!cmd)
+            return std::nullopt;
         Channel c;
         c.id = QUuid::createUuid();
-        c.name = cleanTitle(*name);
+        c.name = cleanTitle(raw);
         const QString channelId = channelIdFromCmd(*cmd);
         c.epgId = channelId;
         c.streamURL = placeholderURL(QStringLiteral("http://localhost/ch/"), channelId, QStringLiteral("_"));
         c.originalCmd = *cmd;
         if (auto logo = nonEmptyText(o, "logo"))
             c.logoURL = absoluteURL(*logo, portalURL);
-
-        std::optional<QString> category;
-        if (auto g = text(o, "tv_genre_id"); g && genres.contains(*g))
-            category = genres.value(*g);
-        else if (auto gi = intValue(o, "tv_genre_id"); gi && genres.contains(QString::number(*gi)))
-            category = genres.value(QString::number(*gi));
-        else if (auto gn = text(o, "tv_genre_name"))
-            category = gn;
-        c.category = category.value_or(QStringLiteral("Uncategorized"));
+        c.category = categoryNameOf(o, "tv_genre_id", "tv_genre_name", genres);
 
         c.country = text(o, "country");
         c.language = text(o, "language");
@@ -281,7 +297,6 @@ QList<Channel> StalkerAPI::convertChannels(const QJsonArray &items, const QStrin
         const QJsonValue catchup = o.value(QLatin1String("catchup"));
         c.catchupSupported = (catchup.isBool() && catchup.toBool()) || (jsonInt(catchup) == qint64(1));
         c.catchupDays = intValue(o, "catchup_days");
-        const QString &raw = *name;
         c.isHD = raw.contains(QLatin1String(" HD")) || raw.contains(QLatin1String(" FHD"))
                  || raw.contains(QLatin1String(" 4K"));
         if (raw.contains(QLatin1String(" 4K")))
@@ -291,30 +306,17 @@ QList<Channel> StalkerAPI::convertChannels(const QJsonArray &items, const QStrin
         else
             c.resolution = c.isHD ? Resolution::hd : Resolution::sd;
         c.streamType = StreamType::live;
-        out.append(std::move(c));
-    }
-    return out;
+        return c;
+    });
 }
 
 QList<Movie> StalkerAPI::convertMovies(const QJsonArray &items, const QString &portalURL, const CategoryMap &categories)
 {
-    QList<Movie> out;
-    out.reserve(items.size());
-    for (const auto &v : items) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject o = v.toObject();
-        const auto name = nonEmptyText(o, "name");
-        if (!name)
-            continue;
+    return convertNamedItems<Movie>(items, [&](const QJsonObject &o, const QString &name) {
         Movie m;
         m.id = QUuid::createUuid();
-        m.title = cleanTitle(*name);
-        QString movieId = QStringLiteral("0");
-        if (auto t = text(o, "id"))
-            movieId = *t;
-        else if (auto n = intValue(o, "id"))
-            movieId = QString::number(*n);
+        m.title = cleanTitle(name);
+        const QString movieId = idText(o, "id").value_or(QStringLiteral("0"));
         m.videoURL = placeholderURL(QStringLiteral("http://localhost/vod/"), movieId);
         m.posterURL = pictureFrom(o, {"cover", "poster", "logo", "screenshot_uri"}, portalURL);
         m.year = numericTextValue(o, "year");
@@ -327,42 +329,26 @@ QList<Movie> StalkerAPI::convertMovies(const QJsonArray &items, const QString &p
         m.description = text(o, "description").value_or(QString());
         m.originalCmd = text(o, "cmd");
         m.categoryId = text(o, "category_id");
-        if (auto cid = text(o, "category_id"); cid && categories.contains(*cid))
-            m.categoryName = categories.value(*cid);
-        else if (auto ci = intValue(o, "category_id"); ci && categories.contains(QString::number(*ci)))
-            m.categoryName = categories.value(QString::number(*ci));
-        else if (auto cn = text(o, "category_name"))
-            m.categoryName = cn;
-        else
-            m.categoryName = QStringLiteral("Uncategorized");
-        out.append(std::move(m));
-    }
-    return out;
+        m.categoryName = categoryNameOf(o, "category_id", "category_name", categories);
+        return m;
+    });
 }
 
 QList<Series> StalkerAPI::convertSeries(const QJsonArray &items, const QString &portalURL, const CategoryMap &categories)
 {
-    QList<Series> out;
-    out.reserve(items.size());
-    for (const auto &v : items) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject o = v.toObject();
-        const auto name = nonEmptyText(o, "name");
-        if (!name)
-            continue;
+    return convertNamedItems<Series>(items, [&](const QJsonObject &o, const QString &name) {
         Series s;
         s.id = QUuid::createUuid();
-        s.title = cleanTitle(*name);
+        s.title = cleanTitle(name);
         if (auto sid = text(o, "series_id")) {
             s.seriesId = numericText(*sid);
-        } else if (auto idText = text(o, "id")) {
-            const QStringList pieces = idText->split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        } else if (auto idString = text(o, "id")) {
+            const QStringList pieces = idString->split(QLatin1Char(':'), Qt::SkipEmptyParts);
             if (!pieces.isEmpty() && numericText(pieces.first())) {
                 s.seriesId = numericText(pieces.first());
             } else {
                 QString digits;
-                for (QChar ch : *idText)
+                for (QChar ch : *idString)
                     if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
                         digits.append(ch);
                 s.seriesId = numericText(digits);
@@ -379,10 +365,7 @@ QList<Series> StalkerAPI::convertSeries(const QJsonArray &items, const QString &
         const QString genreText = firstText(o, {"genres_str", "genre"}).value_or(QString());
         for (const QString &piece : genreText.split(QLatin1Char(',')))
             s.genres.append(trimSpacesAndTabs(piece));
-        if (auto cid = text(o, "category_id"))
-            s.categoryId = cid;
-        else if (auto ci = intValue(o, "category_id"))
-            s.categoryId = QString::number(*ci);
+        s.categoryId = idText(o, "category_id");
         std::optional<QString> catName;
         if (s.categoryId && categories.contains(*s.categoryId))
             catName = categories.value(*s.categoryId);
@@ -395,9 +378,8 @@ QList<Series> StalkerAPI::convertSeries(const QJsonArray &items, const QString &
             s.description = *plot;
         else
             s.description = text(o, "description").value_or(QString());
-        out.append(std::move(s));
-    }
-    return out;
+        return s;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,9 @@
 #include "providers/xtream/XtreamAPI.h"
 #include "sources/SourceManager.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -76,6 +79,25 @@ QUrl httpUrl(const QString &text)
 QByteArray encodeValue(const QString &value)
 {
     return QUrl::toPercentEncoding(value);
+}
+
+// A readable regular file (never a device or pipe, which could block) whose
+// text starts with the playlist header, after a byte-order mark and blanks.
+bool looksLikePlaylistFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head = file.read(4096);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    qsizetype i = 0;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+        ++i;
+    return head.mid(i, 7).compare("#EXTM3U", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -541,9 +563,27 @@ std::optional<UserSource> ServerManager::makeSource(const Server &s, const QDate
     case ServerType::m3u:
         if (!s.m3uURL)
             return std::nullopt;
+        if (const auto path = localPlaylistPath(s))
+            return UserSource::create(s.name, SourceType::m3uFile(*path), now);
         return UserSource::create(s.name, SourceType::m3u(*s.m3uURL), now);
     }
     return std::nullopt;
+}
+
+std::optional<QString> ServerManager::localPlaylistPath(const Server &s)
+{
+    if (s.type != ServerType::m3u || !s.m3uURL)
+        return std::nullopt;
+    const QUrl url(*s.m3uURL, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    // A file on another host is no local file.
+    if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QString path = url.adjusted(QUrl::RemoveAuthority).toLocalFile();
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return std::nullopt;
+    return path;
 }
 
 void ServerManager::markConnected(const Server &server, bool clearOthers)
@@ -882,6 +922,8 @@ QCoro::Task<bool> ServerManager::probeM3U(Server server, std::shared_ptr<ProbeCo
 {
     if (!server.m3uURL)
         co_return false;
+    if (const auto path = localPlaylistPath(server))
+        co_return looksLikePlaylistFile(*path);
     const QUrl url = httpUrl(*server.m3uURL);
     if (url.isEmpty())
         co_return false;
@@ -898,11 +940,17 @@ QCoro::Task<bool> ServerManager::probe(Server server, std::shared_ptr<ProbeConte
     co_return false;
 }
 
+int ServerManager::testTimeoutMs() const
+{
+    const int seconds = m_settings ? m_settings->testTimeout() : 10;
+    return std::max(1, seconds) * m_timeoutUnitMs;
+}
+
 QCoro::Task<bool> ServerManager::testServer(Server server)
 {
-    auto ctx = std::make_shared<ProbeContext>();
-    const bool result = co_await probe(server, ctx);
-    co_return result;
+    const int timeoutMs = testTimeoutMs();
+    const auto result = co_await testWithTimeout(server, timeoutMs);
+    co_return result.value_or(false);
 }
 
 QCoro::Task<std::optional<bool>> ServerManager::testWithTimeout(Server server, int timeoutMs)
@@ -965,8 +1013,8 @@ QCoro::Task<void> ServerManager::runTestAll(bool force)
             setTestProgress(double(index + 1) / total);
             continue;
         }
-        const int timeoutSeconds = m_settings ? m_settings->testTimeout() : 10;
-        const auto result = co_await testWithTimeout(s, timeoutSeconds * m_timeoutUnitMs);
+        const int timeoutMs = testTimeoutMs();
+        const auto result = co_await testWithTimeout(s, timeoutMs);
         if (!self)
             co_return;
         const bool ok = result.value_or(false);

@@ -115,6 +115,9 @@ public:
     QCoro::Task<void> fetchExpiryInfo(Server server);
     // The source a server connects to; nothing when a needed field is absent.
     static std::optional<UserSource> makeSource(const Server &server, const QDateTime &now);
+    // The local path of an M3U server whose address is a file URL on this
+    // machine (a playlist the user picked); nothing for any other server.
+    static std::optional<QString> localPlaylistPath(const Server &server);
     // The address used for an Xtream server: "http://" added unless it has an http(s) scheme.
     static QString xtreamBaseAddress(const QString &url);
 
@@ -127,6 +130,7 @@ public:
     // --- Availability ----------------------------------------------------------
     // Single-flight: a call while a run is going waits for that run.
     QCoro::Task<void> testAllServers(bool force);
+    // Within "testTimeout" seconds, as in a run; no answer in time is false.
     QCoro::Task<bool> testServer(Server server);
     static QString normalizePortalURL(const QString &portal);
     void updateConnectionStatus();
@@ -207,6 +211,7 @@ private:
     QCoro::Task<bool> probeM3U(Server server, std::shared_ptr<ProbeContext> ctx);
     QCoro::Task<bool> probe(Server server, std::shared_ptr<ProbeContext> ctx);
     QCoro::Task<int> getStatus(QUrl url, std::shared_ptr<ProbeContext> ctx);
+    int testTimeoutMs() const;
     QCoro::Task<std::optional<bool>> testWithTimeout(Server server, int timeoutMs);
     QCoro::Task<void> runTestAll(bool force);
     void runOperation(const QString &name, const QString &id, std::function<QCoro::Task<bool>()> op);

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QCoro/QCoroTimer>
 
 using namespace kalvane;
@@ -20,6 +21,12 @@ QByteArray recordJson(const QString &id, const QString &name, const QString &typ
 const QString kA = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001");
 const QString kB = QStringLiteral("BBBBBBBB-0000-0000-0000-000000000002");
 const QString kC = QStringLiteral("CCCCCCCC-0000-0000-0000-000000000003");
+
+// The address the add sheet stores for a picked playlist file.
+QString fileAddress(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
 
 QJsonArray storedList(SettingsStore *store)
 {
@@ -54,6 +61,12 @@ private slots:
     void testRunSurvivesListChangesAndIsSingleFlight();
     void probeTimesOut();
     void probesOfEachKind();
+    void localPlaylistFileConnects();
+    void localPlaylistFileIsChecked_data();
+    void localPlaylistFileIsChecked();
+    void fileAddressOfOtherKindsIsNoPlaylistFile();
+    void singleTestGivesUpAfterTheLimit_data();
+    void singleTestGivesUpAfterTheLimit();
 };
 
 void TestServerManager::firstLaunchIsEmpty()
@@ -604,6 +617,157 @@ void TestServerManager::probesOfEachKind()
     await(r.servers->testServer(odd));
     QCOMPARE(fx.lastRequest().path, QStringLiteral("/player_api.php"));
     QCOMPARE(fx.lastRequest().queryValue("password"), QStringLiteral("a&b+c=d#e"));
+}
+
+void TestServerManager::localPlaylistFileConnects()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("my list #1.m3u"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF" + readData(QStringLiteral("playlist.m3u")));
+    file.close();
+
+    Registry r;
+    const Server picked = m3uServer("Mine", fileAddress(path), r.clock.now());
+    QVERIFY(await(r.servers->addServer(picked)));
+    QVERIFY(r.servers->server(picked.id)->isAvailable);
+    QVERIFY(await(r.servers->testServer(picked)));
+
+    QVERIFY(await(r.servers->connect(*r.servers->server(picked.id))));
+    QVERIFY(r.servers->server(picked.id)->isConnected);
+    const auto source = r.sources->currentSource();
+    QVERIFY(source && source->type.asM3UFile());
+    QCOMPARE(source->type.asM3UFile()->path, path);
+    QVERIFY(waitFor([&] { return r.sources->channels().size() == 3; }));
+    QCOMPARE(r.sources->channels()[0].name, QStringLiteral("HRT 1"));
+
+    // Gone from disk: no longer available, and connecting refuses it.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!await(r.servers->testServer(picked)));
+    QVERIFY(!await(r.servers->connect(picked)));
+}
+
+void TestServerManager::localPlaylistFileIsChecked_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: nothing written
+    QTest::addColumn<QString>("address");   // "%1" stands for the file's path
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<bool>("fileSource");
+
+    const QString local = QStringLiteral("file://%1");
+    QTest::newRow("header") << QByteArray("#EXTM3U\n") << local << true << true;
+    QTest::newRow("blank lines, lower case") << QByteArray("\r\n  #extm3u\n") << local << true << true;
+    QTest::newRow("localhost") << QByteArray("#EXTM3U\n") << QStringLiteral("file://localhost%1") << true << true;
+    QTest::newRow("no header") << QByteArray("<html>#EXTM3U</html>") << local << false << true;
+    QTest::newRow("empty") << QByteArray("") << local << false << true;
+    QTest::newRow("missing") << QByteArray() << local << false << true;
+    QTest::newRow("other host") << QByteArray("#EXTM3U\n") << QStringLiteral("file://elsewhere%1") << false << false;
+    QTest::newRow("relative") << QByteArray("#EXTM3U\n") << QStringLiteral("file:list.m3u") << false << false;
+}
+
+void TestServerManager::localPlaylistFileIsChecked()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, address);
+    QFETCH(bool, available);
+    QFETCH(bool, fileSource);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("list.m3u"));
+    if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    Registry r;
+    const Server s = m3uServer("F", address.contains("%1") ? address.arg(path) : address, r.clock.now());
+    QCOMPARE(await(r.servers->testServer(s)), available);
+    const auto source = ServerManager::makeSource(s, r.clock.now());
+    QVERIFY(source);
+    QCOMPARE(bool(source->type.asM3UFile()), fileSource);
+    if (fileSource)
+        QCOMPARE(source->type.asM3UFile()->path, path);
+}
+
+void TestServerManager::fileAddressOfOtherKindsIsNoPlaylistFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("list.m3u"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#EXTM3U\n");
+    file.close();
+    Registry r;
+    const QString address = fileAddress(path);
+
+    Server xtream = xtreamServer("X", address, r.clock.now());
+    xtream.m3uURL = address;
+    Server stalker = Server::create("S", ServerType::stalker, address, r.clock.now());
+    stalker.portalURL = address;
+    stalker.macAddress = QStringLiteral("00:1A:79:00:00:01");
+    stalker.m3uURL = address;
+    for (const Server &s : {xtream, stalker}) {
+        QVERIFY(!ServerManager::localPlaylistPath(s));
+        QVERIFY(!await(r.servers->testServer(s)));
+        const auto source = ServerManager::makeSource(s, r.clock.now());
+        QVERIFY(source && !source->type.asM3UFile());
+    }
+}
+
+void TestServerManager::singleTestGivesUpAfterTheLimit_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("test") << QStringLiteral("test");
+    QTest::newRow("connect") << QStringLiteral("connect");
+    QTest::newRow("add") << QStringLiteral("add");
+    QTest::newRow("update") << QStringLiteral("update");
+}
+
+void TestServerManager::singleTestGivesUpAfterTheLimit()
+{
+    QFETCH(QString, operation);
+    FixtureServer silent;
+    QVERIFY(silent.listen());
+    Reply stall = Reply::text("#EXTM3U\n");
+    stall.stall = true;
+    silent.route("/list.m3u", stall);
+    Registry r;
+    r.settings->setTestTimeout(1);
+    Server s = m3uServer("Silent", silent.baseUrl() + "/list.m3u", r.clock.now());
+    if (operation == QLatin1String("update")) {
+        // Stored as available and connected before the edit.
+        s.isAvailable = true;
+        s.isConnected = true;
+        r.store()->setValue(ServerManager::serversKey,
+                            QString::fromUtf8(QJsonDocument(QJsonArray{s.toJson(true)}).toJson()));
+        r.servers->loadServers();
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    if (operation == QLatin1String("test"))
+        ok = await(r.servers->testServer(s));
+    else if (operation == QLatin1String("connect"))
+        ok = await(r.servers->connect(s));
+    else if (operation == QLatin1String("add"))
+        ok = await(r.servers->addServer(s)) && r.servers->server(s.id)->isAvailable;
+    else
+        ok = await(r.servers->updateServer(s));
+    const qint64 elapsed = timer.elapsed();
+
+    QVERIFY(!ok);
+    QVERIFY2(elapsed >= 900 && elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY(silent.requestCount() >= 1); // the request went out and was never answered
+    if (operation == QLatin1String("connect"))
+        QVERIFY(!r.sources->currentSource());
+    if (operation == QLatin1String("add") || operation == QLatin1String("update")) {
+        QVERIFY(!r.servers->server(s.id)->isAvailable);
+        QVERIFY(!r.servers->server(s.id)->isConnected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServerManager)

@@ -508,6 +508,15 @@ qsizetype lastCut(QByteArrayView data)
     return cut;
 }
 
+// A result with no guide in it, only why.
+XMLTVParseResult failedResult(XMLTVParseResult::Status status, const QString &message)
+{
+    XMLTVParseResult result;
+    result.status = status;
+    result.message = message;
+    return result;
+}
+
 } // namespace
 
 qsizetype XMLTVParseResult::programmeCount() const
@@ -585,23 +594,24 @@ XMLTVParseResult XMLTVParser::parse(const QByteArray &document)
 XMLTVParseResult XMLTVParser::parseFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        XMLTVParseResult result;
-        result.status = XMLTVParseResult::Status::unreadable;
-        result.message = file.errorString();
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return failedResult(XMLTVParseResult::Status::unreadable, file.errorString());
     return parse(&file);
 }
 
 namespace {
 
-// Puts the slices together in document order and finishes the result.
+// Puts the slices together in document order and finishes the result; with
+// stoppedBy (the XML error reading ended at) the result is partial.
 XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, std::optional<QTimeZone> *detectedZone,
-                          int threads)
+                          int threads, const std::optional<QString> &stoppedBy)
 {
     XMLTVParseResult result;
     result.status = XMLTVParseResult::Status::ok;
+    if (stoppedBy) {
+        result.status = XMLTVParseResult::Status::partial;
+        result.message = *stoppedBy;
+    }
     QStringList samples;
     QHash<QString, qsizetype> totals;
     for (const auto &out : outputs)
@@ -695,18 +705,9 @@ XMLTVParseResult XMLTVParser::parseSequential(QIODevice *device)
     const bool xmlError = out.xmlError;
     const QString message = out.message;
     m_detectedZone.reset();
-    if (notXmltv || refused) {
-        XMLTVParseResult result;
-        result.status = refused ? XMLTVParseResult::Status::refused : XMLTVParseResult::Status::notXmltv;
-        result.message = message;
-        return result;
-    }
-    XMLTVParseResult result = assemble(outputs, &m_detectedZone, 1);
-    if (xmlError) {
-        result.status = XMLTVParseResult::Status::partial;
-        result.message = message;
-    }
-    return result;
+    if (notXmltv || refused)
+        return failedResult(refused ? XMLTVParseResult::Status::refused : XMLTVParseResult::Status::notXmltv, message);
+    return assemble(outputs, &m_detectedZone, 1, xmlError ? std::optional<QString>(message) : std::nullopt);
 }
 
 XMLTVParseResult XMLTVParser::parse(QIODevice *device)
@@ -758,12 +759,8 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
     bool firstIsLast = false;
     bool oversized = false;
     nextSlice(&first, &firstIsLast, &oversized);
-    if (oversized) {
-        XMLTVParseResult result;
-        result.status = XMLTVParseResult::Status::refused;
-        result.message = QStringLiteral("element too large");
-        return result;
-    }
+    if (oversized)
+        return failedResult(XMLTVParseResult::Status::refused, QStringLiteral("element too large"));
 
     // Slices after the first are read as their own small documents, which
     // only works for the common UTF-8 encoding; anything else is read in one
@@ -778,12 +775,8 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
             if (device->seek(origin))
                 return parseSequential(device);
         }
-        if (probe.tokenType() == QXmlStreamReader::StartElement && probe.name() != u"tv") {
-            XMLTVParseResult result;
-            result.status = XMLTVParseResult::Status::notXmltv;
-            result.message = QStringLiteral("root element is not tv");
-            return result;
-        }
+        if (probe.tokenType() == QXmlStreamReader::StartElement && probe.name() != u"tv")
+            return failedResult(XMLTVParseResult::Status::notXmltv, QStringLiteral("root element is not tv"));
     }
 
     const int threads = std::max(1, m_threads);
@@ -827,53 +820,33 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
     }
     pool.waitForDone();
 
-    if (oversized) {
-        XMLTVParseResult result;
-        result.status = XMLTVParseResult::Status::refused;
-        result.message = QStringLiteral("element too large");
-        return result;
-    }
+    if (oversized)
+        return failedResult(XMLTVParseResult::Status::refused, QStringLiteral("element too large"));
 
     // Look at the slices in order: the first decides whether this is a guide;
     // an error in a middle slice means a cut fell somewhere odd, so the whole
     // document is read again in one pass.
     qsizetype used = qsizetype(outputs.size());
-    bool partial = false;
-    QString message;
+    std::optional<QString> stoppedBy;
     for (size_t i = 0; i < outputs.size(); ++i) {
         const ChunkOutput &out = *outputs[i];
-        if (out.refused) {
-            XMLTVParseResult result;
-            result.status = XMLTVParseResult::Status::refused;
-            result.message = out.message;
-            return result;
-        }
-        if (i == 0 && out.notXmltv) {
-            XMLTVParseResult result;
-            result.status = XMLTVParseResult::Status::notXmltv;
-            result.message = out.message;
-            return result;
-        }
+        if (out.refused)
+            return failedResult(XMLTVParseResult::Status::refused, out.message);
+        if (i == 0 && out.notXmltv)
+            return failedResult(XMLTVParseResult::Status::notXmltv, out.message);
         if (out.xmlError || out.notXmltv) {
             if (!lastFlags[i] && device->seek(origin)) {
                 qCDebug(lcXmltv) << "🔄 XMLTV slice" << i << "failed, reading in one pass:" << out.message;
                 outputs.clear();
                 return parseSequential(device);
             }
-            partial = true;
-            message = out.message;
+            stoppedBy = out.message;
             used = qsizetype(i) + 1;
             break;
         }
     }
     outputs.resize(size_t(used));
-
-    XMLTVParseResult result = assemble(outputs, &m_detectedZone, threads);
-    if (partial) {
-        result.status = XMLTVParseResult::Status::partial;
-        result.message = message;
-    }
-    return result;
+    return assemble(outputs, &m_detectedZone, threads, stoppedBy);
 }
 
 } // namespace kalvane

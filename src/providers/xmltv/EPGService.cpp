@@ -50,6 +50,18 @@ const QString kErrorTooLarge = QStringLiteral("EPG download too large");
 const QString kErrorTimedOut = QStringLiteral("EPG download timed out");
 const QString kErrorIncomplete = QStringLiteral("EPG download incomplete");
 
+QString serverErrorText(int status)
+{
+    return QStringLiteral("EPG server error (HTTP %1)").arg(status);
+}
+
+// The programmes under key, when there are any.
+const QList<EPGProgram> *nonEmptyEntry(const EPGService::ProgramMap &map, const QString &key)
+{
+    const auto it = map.constFind(key);
+    return it != map.constEnd() && !it->isEmpty() ? &*it : nullptr;
+}
+
 QString loadKey(const QString &serverURL, const QString &username)
 {
     return serverURL + QLatin1Char('\n') + username;
@@ -366,7 +378,7 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
         finishWithError(kErrorTimedOut, generation);
         co_return;
     case Abort::badStatus:
-        finishWithError(QStringLiteral("EPG server error (HTTP %1)").arg(status), generation);
+        finishWithError(serverErrorText(status), generation);
         co_return;
     case Abort::writeFailed:
         finishWithError(temp->errorString(), generation);
@@ -386,7 +398,7 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
         co_return;
     }
     if (status < 200 || status > 299) {
-        finishWithError(QStringLiteral("EPG server error (HTTP %1)").arg(status), generation);
+        finishWithError(serverErrorText(status), generation);
         co_return;
     }
     if (contentLength.isValid() && contentLength.toLongLong() != *received) {
@@ -627,22 +639,20 @@ void EPGService::buildNameIndex()
     m_allEPGChannelNames.clear();
     m_indexedNames.clear();
     m_fuzzyMatchCache.clear();
-    const auto addName = [this](const QString &name) {
-        if (m_allEPGChannelNames.contains(name))
-            return;
-        m_allEPGChannelNames.insert(name);
-        m_indexedNames.append({name, normalizeChannelName(name), significantWords(name)});
+    // A guide is found by its name as given and in its normalised form.
+    const auto indexUnder = [this](const QString &name, const QList<EPGProgram> &list) {
+        if (!m_allEPGChannelNames.contains(name)) {
+            m_allEPGChannelNames.insert(name);
+            m_indexedNames.append({name, normalizeChannelName(name), significantWords(name)});
+        }
+        addToIndex(name, list);
+        addToIndex(normalizeChannelName(name), list);
     };
     for (auto it = m_programs.cbegin(); it != m_programs.cend(); ++it) {
-        addName(it.key());
-        addToIndex(it.key(), it.value());
-        addToIndex(normalizeChannelName(it.key()), it.value());
+        indexUnder(it.key(), it.value());
         const auto display = m_channelMapping.constFind(it.key());
-        if (display != m_channelMapping.constEnd()) {
-            addName(*display);
-            addToIndex(*display, it.value());
-            addToIndex(normalizeChannelName(*display), it.value());
-        }
+        if (display != m_channelMapping.constEnd())
+            indexUnder(*display, it.value());
     }
 }
 
@@ -651,11 +661,9 @@ QList<EPGProgram> EPGService::programs(const Channel &channel) const
     // The channel's own guide id comes first and is never answered from the
     // name cache: two channels with similar names keep their own guides.
     if (channel.epgId && !channel.epgId->isEmpty()) {
-        const auto byId = m_programs.constFind(*channel.epgId);
-        if (byId != m_programs.constEnd() && !byId->isEmpty())
+        if (const auto *byId = nonEmptyEntry(m_programs, *channel.epgId))
             return *byId;
-        const auto byName = m_programsByName.constFind(*channel.epgId);
-        if (byName != m_programsByName.constEnd() && !byName->isEmpty())
+        if (const auto *byName = nonEmptyEntry(m_programsByName, *channel.epgId))
             return *byName;
     }
 
@@ -674,10 +682,7 @@ QList<EPGProgram> EPGService::programs(const Channel &channel) const
         m_fuzzyMatchCache.insert(key, list);
         return list;
     };
-    const auto nonEmpty = [&](const QString &name) -> const QList<EPGProgram> * {
-        const auto it = m_programsByName.constFind(name);
-        return it != m_programsByName.constEnd() && !it->isEmpty() ? &*it : nullptr;
-    };
+    const auto nonEmpty = [this](const QString &name) { return nonEmptyEntry(m_programsByName, name); };
 
     if (const auto *list = nonEmpty(channel.name))
         return remember(*list);

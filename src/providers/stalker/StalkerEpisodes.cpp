@@ -44,19 +44,14 @@ QCoro::Task<QList<Season>> StalkerAPI::loadEpisodesImpl(qint64 seriesId, QString
     if (repaired != seriesId)
         ids.append(repaired);
 
-    for (qint64 id : ids) {
-        EpisodeRequest req = base;
-        req.seriesId = id;
-        QList<Season> found = co_await fetchEpisodesByMovieId(req);
-        if (!found.isEmpty())
-            co_return found;
-    }
-    for (qint64 id : ids) {
-        EpisodeRequest req = base;
-        req.seriesId = id;
-        QList<Season> found = co_await fetchEpisodesBySeriesInfo(req);
-        if (!found.isEmpty())
-            co_return found;
+    for (auto method : {&StalkerAPI::fetchEpisodesByMovieId, &StalkerAPI::fetchEpisodesBySeriesInfo}) {
+        for (qint64 id : ids) {
+            EpisodeRequest req = base;
+            req.seriesId = id;
+            QList<Season> found = co_await (this->*method)(req);
+            if (!found.isEmpty())
+                co_return found;
+        }
     }
     EpisodeRequest req = base;
     req.seriesId = repaired;

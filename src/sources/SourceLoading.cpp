@@ -173,9 +173,19 @@ QCoro::Task<void> SourceManager::loadXtreamContent(QString username, QString pas
     const QSet<QString> favMov = readFavoriteSet(QStringLiteral("favMov_"), key);
     const QSet<QString> favSer = readFavoriteSet(QStringLiteral("favSer_"), key);
     registerTasks(g, 4);
-    auto live = xtreamLiveTask(username, password, serverURL, g, key, favCh);
-    auto vod = xtreamVodTask(username, password, serverURL, g, key, favMov);
-    auto series = xtreamSeriesTask(username, password, serverURL, g, key, favSer);
+    XtreamAPI *api = m_xtream;
+    auto live = xtreamListTask<Channel>(
+        Kind::channels, QStringLiteral("live streams"), QStringLiteral("Učitavam kanale..."),
+        [api, username, password, serverURL] { return api->fetchLiveStreams(username, password, serverURL); }, g,
+        key, favCh);
+    auto vod = xtreamListTask<Movie>(
+        Kind::movies, QStringLiteral("movies"), QString(),
+        [api, username, password, serverURL] { return api->fetchVODStreams(username, password, serverURL); }, g,
+        key, favMov);
+    auto series = xtreamListTask<Series>(
+        Kind::series, QStringLiteral("series"), QString(),
+        [api, username, password, serverURL] { return api->fetchSeries(username, password, serverURL); }, g, key,
+        favSer);
     auto guide = xtreamGuideTask(username, password, serverURL);
     co_await std::move(live);
     co_await std::move(vod);
@@ -192,31 +202,33 @@ QCoro::Task<void> SourceManager::loadXtreamContent(QString username, QString pas
     setConfigured(true);
 }
 
-QCoro::Task<void> SourceManager::xtreamLiveTask(QString username, QString password, QString serverURL, quint64 g,
+template<typename T>
+QCoro::Task<void> SourceManager::xtreamListTask(Kind kind, QString what, QString status,
+                                                std::function<QCoro::Task<QList<T>>()> fetch, quint64 g,
                                                 QString key, QSet<QString> favorites)
 {
     const auto keepClients = m_clients;
     QPointer<SourceManager> self(this);
     if (!isCurrent(g))
         co_return;
-    setLoadingFlag(Kind::channels, true);
-    setLoadingStatus(QStringLiteral("Učitavam kanale..."));
-    QList<Channel> list;
+    setLoadingFlag(kind, true);
+    if (!status.isEmpty())
+        setLoadingStatus(status);
+    QList<T> list;
     try {
-        list = co_await m_xtream->fetchLiveStreams(username, password, serverURL);
+        list = co_await fetch();
     } catch (const std::exception &e) {
-        qCWarning(lcSources) << "❌ live streams:" << e.what();
+        qCWarning(lcSources) << "❌" << qPrintable(what + QLatin1Char(':')) << e.what();
         if (self && isCurrent(g))
-            setLoadingFlag(Kind::channels, false);
+            setLoadingFlag(kind, false);
         co_return;
     }
     if (!self || !isCurrent(g))
         co_return;
-    const QSet<QString> &fav = effectiveFavorites(Kind::channels, favorites);
-    publishXtreamChannels(marked(std::move(list), fav, key), g);
+    publishXtreamList(marked(std::move(list), effectiveFavorites(kind, favorites), key), g);
 }
 
-void SourceManager::publishXtreamChannels(QList<Channel> list, quint64 g)
+void SourceManager::publishXtreamList(QList<Channel> list, quint64 g)
 {
     if (!isCurrent(g))
         return;
@@ -227,30 +239,7 @@ void SourceManager::publishXtreamChannels(QList<Channel> list, quint64 g)
     postCategoriesDidLoad();
 }
 
-QCoro::Task<void> SourceManager::xtreamVodTask(QString username, QString password, QString serverURL, quint64 g,
-                                               QString key, QSet<QString> favorites)
-{
-    const auto keepClients = m_clients;
-    QPointer<SourceManager> self(this);
-    if (!isCurrent(g))
-        co_return;
-    setLoadingFlag(Kind::movies, true);
-    QList<Movie> list;
-    try {
-        list = co_await m_xtream->fetchVODStreams(username, password, serverURL);
-    } catch (const std::exception &e) {
-        qCWarning(lcSources) << "❌ movies:" << e.what();
-        if (self && isCurrent(g))
-            setLoadingFlag(Kind::movies, false);
-        co_return;
-    }
-    if (!self || !isCurrent(g))
-        co_return;
-    const QSet<QString> &fav = effectiveFavorites(Kind::movies, favorites);
-    publishXtreamMovies(marked(std::move(list), fav, key), g);
-}
-
-void SourceManager::publishXtreamMovies(QList<Movie> list, quint64 g)
+void SourceManager::publishXtreamList(QList<Movie> list, quint64 g)
 {
     if (!isCurrent(g))
         return;
@@ -260,30 +249,7 @@ void SourceManager::publishXtreamMovies(QList<Movie> list, quint64 g)
     postCategoriesDidLoad();
 }
 
-QCoro::Task<void> SourceManager::xtreamSeriesTask(QString username, QString password, QString serverURL,
-                                                  quint64 g, QString key, QSet<QString> favorites)
-{
-    const auto keepClients = m_clients;
-    QPointer<SourceManager> self(this);
-    if (!isCurrent(g))
-        co_return;
-    setLoadingFlag(Kind::series, true);
-    QList<Series> list;
-    try {
-        list = co_await m_xtream->fetchSeries(username, password, serverURL);
-    } catch (const std::exception &e) {
-        qCWarning(lcSources) << "❌ series:" << e.what();
-        if (self && isCurrent(g))
-            setLoadingFlag(Kind::series, false);
-        co_return;
-    }
-    if (!self || !isCurrent(g))
-        co_return;
-    const QSet<QString> &fav = effectiveFavorites(Kind::series, favorites);
-    publishXtreamSeries(marked(std::move(list), fav, key), g);
-}
-
-void SourceManager::publishXtreamSeries(QList<Series> list, quint64 g)
+void SourceManager::publishXtreamList(QList<Series> list, quint64 g)
 {
     if (!isCurrent(g))
         return;

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -253,16 +254,15 @@ private:
     void publishPlaylist(QList<Channel> channels);
 
     QCoro::Task<void> loadXtreamContent(QString username, QString password, QString serverURL, quint64 g);
-    QCoro::Task<void> xtreamLiveTask(QString username, QString password, QString serverURL, quint64 g,
-                                     QString key, QSet<QString> favorites);
-    QCoro::Task<void> xtreamVodTask(QString username, QString password, QString serverURL, quint64 g,
-                                    QString key, QSet<QString> favorites);
-    QCoro::Task<void> xtreamSeriesTask(QString username, QString password, QString serverURL, quint64 g,
-                                       QString key, QSet<QString> favorites);
+    // Loads one whole list (channels, movies or series) and publishes it marked.
+    template<typename T>
+    QCoro::Task<void> xtreamListTask(Kind kind, QString what, QString status,
+                                     std::function<QCoro::Task<QList<T>>()> fetch, quint64 g, QString key,
+                                     QSet<QString> favorites);
     QCoro::Task<void> xtreamGuideTask(QString username, QString password, QString serverURL);
-    void publishXtreamChannels(QList<Channel> list, quint64 g);
-    void publishXtreamMovies(QList<Movie> list, quint64 g);
-    void publishXtreamSeries(QList<Series> list, quint64 g);
+    void publishXtreamList(QList<Channel> list, quint64 g);
+    void publishXtreamList(QList<Movie> list, quint64 g);
+    void publishXtreamList(QList<Series> list, quint64 g);
 
     QCoro::Task<void> loadStalkerContent(QString mac, QString portalURL, quint64 g);
     QCoro::Task<void> stalkerChannelTask(QString mac, QString portalURL, quint64 g, QString key, QSet<QString> favorites);

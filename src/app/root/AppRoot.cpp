@@ -9,6 +9,8 @@
 #include "app/SettingsStore.h"
 #include "app/root/AppState.h"
 #include "providers/http/NetworkManager.h"
+#include "playback/PlayerViewModelSetup.h"
+#include "playback/SharedVLCPlayer.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/ServerExportImportManager.h"
 #include "sources/ServerManager.h"
@@ -58,10 +60,19 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     m_servers = new ServerManager(m_settingsStore, m_secretStore, m_settings, m_sources,
                                   sharedNetworkAccessManager(), m_clock, nullptr, this);
     m_serverExportImport = new ServerExportImportManager(m_servers, m_clock, this);
+    // The player needs the registry to rebuild resume addresses, so it comes after it.
+    m_player = std::make_unique<PlayerServices>(
+        createPlayerServices(m_settingsStore, m_sources, m_servers, SharedVLCPlayer::shared(), m_clock));
+}
+
+PlayerViewModel *AppRoot::playerViewModel() const
+{
+    return m_player ? m_player->player.get() : nullptr;
 }
 
 AppRoot::~AppRoot()
 {
+    m_player.reset();
     if (KeychainManager::store() == m_secretStore)
         KeychainManager::setStore(nullptr);
     if (EPGService::shared() == m_epg)

@@ -16,6 +16,8 @@ class ServerManager;
 class SettingsManager;
 class SettingsStore;
 class EPGService;
+class PlayerViewModel;
+struct PlayerServices;
 class SourceManager;
 
 // Creates the single shared instances in order and owns them for the whole run.
@@ -47,6 +49,7 @@ public:
     SettingsManager *settingsManager() const { return m_settings; }
     SourceManager *sourceManager() const { return m_sources; }
     EPGService *epgService() const { return m_epg; }
+    PlayerViewModel *playerViewModel() const;
     ServerManager *serverManager() const { return m_servers; }
     ServerExportImportManager *serverExportImportManager() const { return m_serverExportImport; }
     AppState *appState() const { return m_appState; }
@@ -61,6 +64,7 @@ private:
     SettingsManager *m_settings = nullptr;
     SourceManager *m_sources = nullptr;
     EPGService *m_epg = nullptr;
+    std::unique_ptr<PlayerServices> m_player;
     AppState *m_appState = nullptr;
     ServerManager *m_servers = nullptr;
     ServerExportImportManager *m_serverExportImport = nullptr;

@@ -90,6 +90,15 @@ inline std::optional<QString> idText(const QJsonObject &o, const char *key)
     return std::nullopt;
 }
 
+// The first of the keys whose value is a whole number.
+inline std::optional<qint64> firstInt(const QJsonObject &o, std::initializer_list<const char *> keys)
+{
+    for (const char *k : keys)
+        if (auto n = intValue(o, k))
+            return n;
+    return std::nullopt;
+}
+
 // The first of the keys whose value is text (even empty).
 inline std::optional<QString> firstText(const QJsonObject &o, std::initializer_list<const char *> keys)
 {

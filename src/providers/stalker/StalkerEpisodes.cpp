@@ -321,11 +321,7 @@ QCoro::Task<QList<Episode>> StalkerAPI::fetchEpisodesDetails(qint64 seasonNumber
 
     QList<Episode> out;
     for (const QJsonObject &r : *data) {
-        std::optional<qint64> n = intValue(r, "series_number");
-        if (!n)
-            n = intValue(r, "episode_number");
-        if (!n)
-            n = intValue(r, "number");
+        const std::optional<qint64> n = firstInt(r, {"series_number", "episode_number", "number"});
         if (!n || !wanted.contains(*n))
             continue;
         Episode e;

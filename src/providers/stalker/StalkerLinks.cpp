@@ -268,12 +268,7 @@ QCoro::Task<QString> StalkerAPI::findEpisodeId(QString seriesId, qint64 season, 
     if (!data)
         co_return fallback;
     for (const QJsonObject &item : *data) {
-        std::optional<qint64> n;
-        for (const char *key : {"series", "episode", "number"}) {
-            n = intValue(item, key);
-            if (n)
-                break;
-        }
+        const auto n = firstInt(item, {"series", "episode", "number"});
         if (n && *n == episode)
             if (auto id = text(item, "id"))
                 co_return *id;

@@ -387,14 +387,11 @@ QList<Series> StalkerAPI::convertSeries(const QJsonArray &items, const QString &
 
 qint64 StalkerAPI::extractSeasonNumber(const QJsonObject &record)
 {
-    if (auto n = intValue(record, "season"))
+    if (auto n = firstInt(record, {"season", "season_number"}))
         return *n;
-    if (auto n = intValue(record, "season_number"))
-        return *n;
-    if (auto n = numericTextValue(record, "season"))
-        return *n;
-    if (auto n = numericTextValue(record, "season_number"))
-        return *n;
+    for (const char *k : {"season", "season_number"})
+        if (auto n = numericTextValue(record, k))
+            return *n;
     const auto display = displayText(record);
     if (!display)
         return 1;
@@ -409,9 +406,8 @@ qint64 StalkerAPI::extractSeasonNumber(const QJsonObject &record)
 
 qint64 StalkerAPI::extractEpisodeNumber(const QJsonObject &record, qint64 position)
 {
-    for (const char *k : {"episode", "episode_number", "number"})
-        if (auto n = intValue(record, k))
-            return *n;
+    if (auto n = firstInt(record, {"episode", "episode_number", "number"}))
+        return *n;
     for (const char *k : {"episode", "episode_number"})
         if (auto n = numericTextValue(record, k))
             return *n;
@@ -544,13 +540,7 @@ QList<Season> StalkerAPI::parseSeasonList(const QList<QJsonObject> &records, qin
 {
     QList<Season> out;
     for (const auto &r : records) {
-        qint64 number = 1;
-        if (auto n = intValue(r, "season_number"))
-            number = *n;
-        else if (auto n2 = intValue(r, "season"))
-            number = *n2;
-        else if (auto n3 = intValue(r, "number"))
-            number = *n3;
+        const qint64 number = firstInt(r, {"season_number", "season", "number"}).value_or(1);
         const QString name = firstText(r, {"name", "title"}).value_or(QStringLiteral("Season %1").arg(number));
         const auto episodes = nonEmptyObjectArray(r.value(QLatin1String("episodes")));
         if (!episodes)
@@ -580,12 +570,7 @@ QList<Episode> StalkerAPI::parseSeasonEpisodeItems(const QList<QJsonObject> &rec
         const QJsonObject &r = records[p];
         Episode e;
         e.id = QUuid::createUuid();
-        if (auto n = intValue(r, "series_number"))
-            e.number = *n;
-        else if (auto n2 = intValue(r, "episode_number"))
-            e.number = *n2;
-        else
-            e.number = p + 1;
+        e.number = firstInt(r, {"series_number", "episode_number"}).value_or(p + 1);
         const qint64 n = e.number;
         e.title = firstText(r, {"name", "o_name"}).value_or(QStringLiteral("Episode %1").arg(n));
         e.description = text(r, "description").value_or(QString());

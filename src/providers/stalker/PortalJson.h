@@ -186,6 +186,15 @@ inline std::optional<QString> streamIdOfCmd(const QString &cmd)
     return amp < 0 ? cmd.mid(start) : cmd.mid(start, amp - start);
 }
 
+// An episode record's id: the stream id its cmd carries, else its "id" text.
+inline std::optional<QString> episodeIdOf(const QJsonObject &record)
+{
+    if (auto cmd = nonEmptyText(record, "cmd"))
+        if (auto sid = streamIdOfCmd(*cmd))
+            return sid;
+    return text(record, "id");
+}
+
 // Strict standard base64 (with padding) decoding.
 inline std::optional<QByteArray> strictBase64(const QString &text)
 {

@@ -337,15 +337,11 @@ QCoro::Task<QList<Episode>> StalkerAPI::fetchEpisodesDetails(qint64 seasonNumber
             e.duration = intValue(r, "duration");
         e.videoURL = QUrl(QStringLiteral("stalker://episode"));
         e.fileId = QStringLiteral("%1:%2:%3").arg(req.seriesId).arg(seasonNumber).arg(*n);
-        const auto cmd = nonEmptyText(r, "cmd");
-        if (auto sid = cmd ? streamIdOfCmd(*cmd) : std::nullopt)
-            e.episodeId = sid;
-        else
-            e.episodeId = text(r, "id");
+        e.episodeId = episodeIdOf(r);
         e.seriesId = req.seriesId;
         e.seasonNumber = seasonNumber;
         e.episodeNumber = *n;
-        e.cmd = cmd;
+        e.cmd = nonEmptyText(r, "cmd");
         out.append(std::move(e));
     }
     stableSortByNumber(out);

@@ -518,10 +518,7 @@ QList<Season> StalkerAPI::parseEpisodeItems(const QList<QJsonObject> &records, q
             e.fileId = QString::number(*idNum);
         else
             e.fileId = QStringLiteral("%1_s%2_e%3").arg(seriesId).arg(season).arg(n);
-        if (auto sid = cmd.isEmpty() ? std::nullopt : streamIdOfCmd(cmd))
-            e.episodeId = sid;
-        else
-            e.episodeId = text(r, "id");
+        e.episodeId = episodeIdOf(r);
         e.seriesId = seriesId;
         e.seasonNumber = season;
         e.episodeNumber = n;

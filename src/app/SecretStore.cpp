@@ -8,14 +8,9 @@ namespace kalvane {
 
 QString SecretStore::serviceName()
 {
-    static const QString name = [] {
-        const QString domain = QCoreApplication::organizationDomain();
-        const QString app = QCoreApplication::applicationName();
-        if (!domain.isEmpty() && !app.isEmpty())
-            return domain + QLatin1Char('.') + app.toLower();
-        return QStringLiteral("com.kalvane.app");
-    }();
-    return name;
+    // The application's identifier; it must not change between runs or the
+    // stored secrets are no longer found.
+    return QStringLiteral("com.kalvane.app");
 }
 
 QCoro::Task<SecretStore::Result> MemorySecretStore::read(QString account)

@@ -281,8 +281,19 @@ QCoro::Task<void> SourceManager::loadStalkerContent(QString mac, QString portalU
     const QSet<QString> favMov = readFavoriteSet(QStringLiteral("favMov_"), key);
     const QSet<QString> favSer = readFavoriteSet(QStringLiteral("favSer_"), key);
     registerTasks(g, 3);
-    auto channels = stalkerChannelTask(mac, portalURL, g, key, favCh);
-    auto movies = stalkerMovieTask(mac, portalURL, g, key, favMov);
+    StalkerAPI *api = m_stalker;
+    auto channels = stalkerPagedTask<Channel>(
+        Kind::channels, QStringLiteral("portal channels"),
+        [api, mac, portalURL](PageHandler<Channel> onPage) {
+            return api->loadAllChannelsProgressively(mac, portalURL, std::move(onPage));
+        },
+        g, key, favCh);
+    auto movies = stalkerPagedTask<Movie>(
+        Kind::movies, QStringLiteral("portal movies"),
+        [api, mac, portalURL](PageHandler<Movie> onPage) {
+            return api->loadAllMoviesProgressively(mac, portalURL, std::move(onPage));
+        },
+        g, key, favMov);
     auto series = stalkerSeriesTask(mac, g, key, favSer);
     co_await std::move(channels);
     co_await std::move(movies);
@@ -298,39 +309,39 @@ QCoro::Task<void> SourceManager::loadStalkerContent(QString mac, QString portalU
     setConfigured(true);
 }
 
-QCoro::Task<void> SourceManager::stalkerChannelTask(QString mac, QString portalURL, quint64 g, QString key,
-                                                    QSet<QString> favorites)
+template<typename T>
+QCoro::Task<void> SourceManager::stalkerPagedTask(Kind kind, QString what,
+                                                  std::function<QCoro::Task<void>(PageHandler<T>)> load, quint64 g,
+                                                  QString key, QSet<QString> favorites)
 {
     const auto keepClients = m_clients;
     QPointer<SourceManager> self(this);
     if (!isCurrent(g))
         co_return;
-    setLoadingFlag(Kind::channels, true);
+    setLoadingFlag(kind, true);
     try {
         // Named locals: temporaries inside a co_await expression are not safe with every compiler.
-        const StalkerAPI::ChannelPageHandler handler = [self, g, key, favorites](const QList<Channel> &delivered,
-                                                                                const LoadingProgress &p) {
+        const PageHandler<T> handler = [self, g, key, favorites](const QList<T> &delivered, const LoadingProgress &p) {
             if (self)
-                self->appendStalkerChannels(delivered, p, g, key, favorites);
+                self->appendStalkerPage(delivered, p, g, key, favorites);
         };
-        const std::optional<QString> portal = portalURL;
-        co_await m_stalker->loadAllChannelsProgressively(mac, portal, handler);
+        co_await load(handler);
     } catch (const std::exception &e) {
-        qCWarning(lcSources) << "❌ portal channels:" << e.what();
+        qCWarning(lcSources) << "❌" << qPrintable(what + QLatin1Char(':')) << e.what();
         if (self && isCurrent(g)) {
-            setLoadingFlag(Kind::channels, false);
-            setLoadPair(Kind::channels, std::nullopt);
+            setLoadingFlag(kind, false);
+            setLoadPair(kind, std::nullopt);
         }
         co_return;
     }
     // The page handlers are queued; let the ones already delivered run first.
     co_await afterQueuedCalls();
     if (self)
-        finishStalkerChannels(g);
+        finishStalkerPages(kind, g);
 }
 
-void SourceManager::appendStalkerChannels(const QList<Channel> &delivered, const LoadingProgress &progress,
-                                          quint64 g, const QString &key, const QSet<QString> &favorites)
+void SourceManager::appendStalkerPage(const QList<Channel> &delivered, const LoadingProgress &progress, quint64 g,
+                                      const QString &key, const QSet<QString> &favorites)
 {
     if (!isCurrent(g))
         return;
@@ -345,47 +356,8 @@ void SourceManager::appendStalkerChannels(const QList<Channel> &delivered, const
         setHasMinimalContent(true);
 }
 
-void SourceManager::finishStalkerChannels(quint64 g)
-{
-    if (!isCurrent(g))
-        return;
-    setLoadingFlag(Kind::channels, false);
-    setLoadPair(Kind::channels, std::nullopt);
-    setCategories(buildChannelCategories(m_channels));
-    postCategoriesDidLoad();
-}
-
-QCoro::Task<void> SourceManager::stalkerMovieTask(QString mac, QString portalURL, quint64 g, QString key,
-                                                  QSet<QString> favorites)
-{
-    const auto keepClients = m_clients;
-    QPointer<SourceManager> self(this);
-    if (!isCurrent(g))
-        co_return;
-    setLoadingFlag(Kind::movies, true);
-    try {
-        const StalkerAPI::MoviePageHandler handler = [self, g, key, favorites](const QList<Movie> &delivered,
-                                                                              const LoadingProgress &p) {
-            if (self)
-                self->appendStalkerMovies(delivered, p, g, key, favorites);
-        };
-        const std::optional<QString> portal = portalURL;
-        co_await m_stalker->loadAllMoviesProgressively(mac, portal, handler);
-    } catch (const std::exception &e) {
-        qCWarning(lcSources) << "❌ portal movies:" << e.what();
-        if (self && isCurrent(g)) {
-            setLoadingFlag(Kind::movies, false);
-            setLoadPair(Kind::movies, std::nullopt);
-        }
-        co_return;
-    }
-    co_await afterQueuedCalls();
-    if (self)
-        finishStalkerMovies(g);
-}
-
-void SourceManager::appendStalkerMovies(const QList<Movie> &delivered, const LoadingProgress &progress, quint64 g,
-                                        const QString &key, const QSet<QString> &favorites)
+void SourceManager::appendStalkerPage(const QList<Movie> &delivered, const LoadingProgress &progress, quint64 g,
+                                      const QString &key, const QSet<QString> &favorites)
 {
     if (!isCurrent(g))
         return;
@@ -398,13 +370,16 @@ void SourceManager::appendStalkerMovies(const QList<Movie> &delivered, const Loa
     }
 }
 
-void SourceManager::finishStalkerMovies(quint64 g)
+void SourceManager::finishStalkerPages(Kind kind, quint64 g)
 {
     if (!isCurrent(g))
         return;
-    setLoadingFlag(Kind::movies, false);
-    setLoadPair(Kind::movies, std::nullopt);
-    setVODCategories(buildVODCategories(m_movies));
+    setLoadingFlag(kind, false);
+    setLoadPair(kind, std::nullopt);
+    if (kind == Kind::channels)
+        setCategories(buildChannelCategories(m_channels));
+    else
+        setVODCategories(buildVODCategories(m_movies));
     postCategoriesDidLoad();
 }
 

@@ -265,15 +265,19 @@ private:
     void publishXtreamList(QList<Series> list, quint64 g);
 
     QCoro::Task<void> loadStalkerContent(QString mac, QString portalURL, quint64 g);
-    QCoro::Task<void> stalkerChannelTask(QString mac, QString portalURL, quint64 g, QString key, QSet<QString> favorites);
-    QCoro::Task<void> stalkerMovieTask(QString mac, QString portalURL, quint64 g, QString key, QSet<QString> favorites);
+    template<typename T>
+    using PageHandler = std::function<void(const QList<T> &loadedSoFar, const LoadingProgress &progress)>;
+    // Loads channels or movies page by page, publishing each page as it comes.
+    template<typename T>
+    QCoro::Task<void> stalkerPagedTask(Kind kind, QString what,
+                                       std::function<QCoro::Task<void>(PageHandler<T>)> load, quint64 g,
+                                       QString key, QSet<QString> favorites);
     QCoro::Task<void> stalkerSeriesTask(QString mac, quint64 g, QString key, QSet<QString> favorites);
-    void appendStalkerChannels(const QList<Channel> &delivered, const LoadingProgress &progress, quint64 g,
-                               const QString &key, const QSet<QString> &favorites);
-    void appendStalkerMovies(const QList<Movie> &delivered, const LoadingProgress &progress, quint64 g,
-                             const QString &key, const QSet<QString> &favorites);
-    void finishStalkerChannels(quint64 g);
-    void finishStalkerMovies(quint64 g);
+    void appendStalkerPage(const QList<Channel> &delivered, const LoadingProgress &progress, quint64 g,
+                           const QString &key, const QSet<QString> &favorites);
+    void appendStalkerPage(const QList<Movie> &delivered, const LoadingProgress &progress, quint64 g,
+                           const QString &key, const QSet<QString> &favorites);
+    void finishStalkerPages(Kind kind, quint64 g);
     void publishStalkerSeriesCategory(const SeriesCategory &entry, quint64 g);
 
     SettingsStore *m_store;

@@ -293,7 +293,7 @@ QCoro::Task<QList<Episode>> StalkerAPI::resolveEpisodeNumbers(QList<qint64> numb
         e.description = description;
         e.thumbnailURL = thumbnail;
         e.videoURL = QUrl(QStringLiteral("stalker://episode"));
-        e.fileId = QStringLiteral("%1:%2:%3").arg(req.seriesId).arg(seasonNumber).arg(n);
+        e.fileId = stalker::colonFileId(req.seriesId, seasonNumber, n);
         e.seriesId = req.seriesId;
         e.seasonNumber = seasonNumber;
         e.episodeNumber = n;
@@ -336,7 +336,7 @@ QCoro::Task<QList<Episode>> StalkerAPI::fetchEpisodesDetails(qint64 seasonNumber
         else
             e.duration = intValue(r, "duration");
         e.videoURL = QUrl(QStringLiteral("stalker://episode"));
-        e.fileId = QStringLiteral("%1:%2:%3").arg(req.seriesId).arg(seasonNumber).arg(*n);
+        e.fileId = stalker::colonFileId(req.seriesId, seasonNumber, *n);
         e.episodeId = episodeIdOf(r);
         e.seriesId = req.seriesId;
         e.seasonNumber = seasonNumber;

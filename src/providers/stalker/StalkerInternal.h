@@ -96,6 +96,12 @@ inline QString enc(const QString &value)
     return QString::fromLatin1(StalkerAPI::encodeQueryValue(value));
 }
 
+// "series:season:episode", the file id an episode link is later made from.
+inline QString colonFileId(qint64 seriesId, qint64 season, qint64 episode)
+{
+    return QStringLiteral("%1:%2:%3").arg(seriesId).arg(season).arg(episode);
+}
+
 inline QString withoutTrailingSlash(QString portal)
 {
     if (portal.endsWith(QLatin1Char('/')))

@@ -581,7 +581,7 @@ QList<Episode> StalkerAPI::parseSeasonEpisodeItems(const QList<QJsonObject> &rec
             }
         }
         e.videoURL = QUrl(QStringLiteral("http://placeholder/episode"));
-        e.fileId = QStringLiteral("%1:%2:%3").arg(seriesId).arg(season).arg(n);
+        e.fileId = stalker::colonFileId(seriesId, season, n);
         e.seriesId = seriesId;
         e.seasonNumber = season;
         e.episodeNumber = n;

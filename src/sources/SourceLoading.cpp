@@ -169,23 +169,21 @@ QCoro::Task<void> SourceManager::loadXtreamContent(QString username, QString pas
 {
     QPointer<SourceManager> self(this);
     const QString key = favoritesKeyForAddress(serverURL);
-    const QSet<QString> favCh = readFavoriteSet(QStringLiteral("favCh_"), key);
-    const QSet<QString> favMov = readFavoriteSet(QStringLiteral("favMov_"), key);
-    const QSet<QString> favSer = readFavoriteSet(QStringLiteral("favSer_"), key);
+    const FavoriteSets fav = readFavoriteSets(key);
     registerTasks(g, 4);
     XtreamAPI *api = m_xtream;
     auto live = xtreamListTask<Channel>(
         Kind::channels, QStringLiteral("live streams"), QStringLiteral("Učitavam kanale..."),
         [api, username, password, serverURL] { return api->fetchLiveStreams(username, password, serverURL); }, g,
-        key, favCh);
+        key, fav.channels);
     auto vod = xtreamListTask<Movie>(
         Kind::movies, QStringLiteral("movies"), QString(),
         [api, username, password, serverURL] { return api->fetchVODStreams(username, password, serverURL); }, g,
-        key, favMov);
+        key, fav.movies);
     auto series = xtreamListTask<Series>(
         Kind::series, QStringLiteral("series"), QString(),
         [api, username, password, serverURL] { return api->fetchSeries(username, password, serverURL); }, g, key,
-        favSer);
+        fav.series);
     auto guide = xtreamGuideTask(username, password, serverURL);
     co_await std::move(live);
     co_await std::move(vod);
@@ -196,10 +194,7 @@ QCoro::Task<void> SourceManager::loadXtreamContent(QString username, QString pas
     finishTasks(g);
     if (!isCurrent(g))
         co_return;
-    finishFavorites(favCh, favMov, favSer);
-    setLoadingStatus(QStringLiteral("Spremno!"));
-    setLoadingProgress(1.0);
-    setConfigured(true);
+    completeLoad(fav);
 }
 
 template<typename T>
@@ -277,9 +272,7 @@ QCoro::Task<void> SourceManager::loadStalkerContent(QString mac, QString portalU
     if (!self || !isCurrent(g))
         co_return;
     const QString key = favoritesKeyForAddress(portalURL);
-    const QSet<QString> favCh = readFavoriteSet(QStringLiteral("favCh_"), key);
-    const QSet<QString> favMov = readFavoriteSet(QStringLiteral("favMov_"), key);
-    const QSet<QString> favSer = readFavoriteSet(QStringLiteral("favSer_"), key);
+    const FavoriteSets fav = readFavoriteSets(key);
     registerTasks(g, 3);
     StalkerAPI *api = m_stalker;
     auto channels = stalkerPagedTask<Channel>(
@@ -287,14 +280,14 @@ QCoro::Task<void> SourceManager::loadStalkerContent(QString mac, QString portalU
         [api, mac, portalURL](PageHandler<Channel> onPage) {
             return api->loadAllChannelsProgressively(mac, portalURL, std::move(onPage));
         },
-        g, key, favCh);
+        g, key, fav.channels);
     auto movies = stalkerPagedTask<Movie>(
         Kind::movies, QStringLiteral("portal movies"),
         [api, mac, portalURL](PageHandler<Movie> onPage) {
             return api->loadAllMoviesProgressively(mac, portalURL, std::move(onPage));
         },
-        g, key, favMov);
-    auto series = stalkerSeriesTask(mac, g, key, favSer);
+        g, key, fav.movies);
+    auto series = stalkerSeriesTask(mac, g, key, fav.series);
     co_await std::move(channels);
     co_await std::move(movies);
     co_await std::move(series);
@@ -303,10 +296,7 @@ QCoro::Task<void> SourceManager::loadStalkerContent(QString mac, QString portalU
     finishTasks(g);
     if (!isCurrent(g))
         co_return;
-    finishFavorites(favCh, favMov, favSer);
-    setLoadingStatus(QStringLiteral("Spremno!"));
-    setLoadingProgress(1.0);
-    setConfigured(true);
+    completeLoad(fav);
 }
 
 template<typename T>

@@ -504,15 +504,21 @@ QSet<QString> SourceManager::readFavoriteSet(const QString &prefix, const QStrin
     return set;
 }
 
+SourceManager::FavoriteSets SourceManager::readFavoriteSets(const QString &key) const
+{
+    return {readFavoriteSet(QStringLiteral("favCh_"), key), readFavoriteSet(QStringLiteral("favMov_"), key),
+            readFavoriteSet(QStringLiteral("favSer_"), key)};
+}
+
 void SourceManager::ensureFavoritesLoaded()
 {
     // A toggle before the load published the stored sets must not save over them.
     if (m_favoritesLoaded)
         return;
-    const QString key = favoritesSourceKey();
-    m_favoriteChannelKeys.unite(readFavoriteSet(QStringLiteral("favCh_"), key));
-    m_favoriteMovieKeys.unite(readFavoriteSet(QStringLiteral("favMov_"), key));
-    m_favoriteSeriesKeys.unite(readFavoriteSet(QStringLiteral("favSer_"), key));
+    const FavoriteSets stored = readFavoriteSets(favoritesSourceKey());
+    m_favoriteChannelKeys.unite(stored.channels);
+    m_favoriteMovieKeys.unite(stored.movies);
+    m_favoriteSeriesKeys.unite(stored.series);
     m_favoritesLoaded = true;
 }
 
@@ -524,15 +530,23 @@ const QSet<QString> &SourceManager::effectiveFavorites(Kind kind, const QSet<QSt
                                                                                  : m_favoriteSeriesKeys;
 }
 
-void SourceManager::finishFavorites(const QSet<QString> &ch, const QSet<QString> &mov, const QSet<QString> &ser)
+void SourceManager::finishFavorites(const FavoriteSets &stored)
 {
     if (!m_favoritesLoaded) {
-        m_favoriteChannelKeys = ch;
-        m_favoriteMovieKeys = mov;
-        m_favoriteSeriesKeys = ser;
+        m_favoriteChannelKeys = stored.channels;
+        m_favoriteMovieKeys = stored.movies;
+        m_favoriteSeriesKeys = stored.series;
         m_favoritesLoaded = true;
     }
     emit favoritesChanged();
+}
+
+void SourceManager::completeLoad(const FavoriteSets &stored)
+{
+    finishFavorites(stored);
+    setLoadingStatus(QStringLiteral("Spremno!"));
+    setLoadingProgress(1.0);
+    setConfigured(true);
 }
 
 void SourceManager::toggleChannelFavorite(const Channel &channel)

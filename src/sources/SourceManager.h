@@ -242,10 +242,19 @@ private:
     void finishTasks(quint64 g);
 
     // Favourites a load marks with: those published once a toggle loaded them, else the stored ones.
+    struct FavoriteSets
+    {
+        QSet<QString> channels;
+        QSet<QString> movies;
+        QSet<QString> series;
+    };
     QSet<QString> readFavoriteSet(const QString &prefix, const QString &key) const;
+    FavoriteSets readFavoriteSets(const QString &key) const;
     void ensureFavoritesLoaded();
     const QSet<QString> &effectiveFavorites(Kind kind, const QSet<QString> &stored) const;
-    void finishFavorites(const QSet<QString> &ch, const QSet<QString> &mov, const QSet<QString> &ser);
+    void finishFavorites(const FavoriteSets &stored);
+    // Ends a provider load whose every list has been published.
+    void completeLoad(const FavoriteSets &stored);
 
     QCoro::Task<void> loadSavedSource();
     QCoro::Task<void> runLoad();

@@ -34,6 +34,32 @@ QString SourceManagerError::describe(Code code)
     return {};
 }
 
+namespace {
+
+// Adds the key when absent, drops it when present; returns whether it is a favourite now.
+bool flipFavorite(QSet<QString> &favorites, const QString &key)
+{
+    if (favorites.remove(key))
+        return false;
+    favorites.insert(key);
+    return true;
+}
+
+// Marks the published row of the item with this id and tells the list model.
+template<typename T>
+void markRow(QList<T> &items, ContentListModel *model, const QUuid &id, bool favorite)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].id == id) {
+            items[i].isFavorite = favorite;
+            model->rowChanged(i);
+            break;
+        }
+    }
+}
+
+} // namespace
+
 struct SourceManager::OwnedClients
 {
     std::unique_ptr<NetworkManager> network;
@@ -552,22 +578,8 @@ void SourceManager::completeLoad(const FavoriteSets &stored)
 void SourceManager::toggleChannelFavorite(const Channel &channel)
 {
     ensureFavoritesLoaded();
-    const QString key = channelFavoriteKey(favoritesSourceKey(), channel);
-    bool now;
-    if (m_favoriteChannelKeys.contains(key)) {
-        m_favoriteChannelKeys.remove(key);
-        now = false;
-    } else {
-        m_favoriteChannelKeys.insert(key);
-        now = true;
-    }
-    for (int i = 0; i < m_channels.size(); ++i) {
-        if (m_channels[i].id == channel.id) {
-            m_channels[i].isFavorite = now;
-            m_channelsModel->rowChanged(i);
-            break;
-        }
-    }
+    const bool now = flipFavorite(m_favoriteChannelKeys, channelFavoriteKey(favoritesSourceKey(), channel));
+    markRow(m_channels, m_channelsModel, channel.id, now);
     for (Category &cat : m_categories) {
         for (Channel &c : cat.channels) {
             if (c.id == channel.id) {
@@ -584,22 +596,8 @@ void SourceManager::toggleChannelFavorite(const Channel &channel)
 void SourceManager::toggleMovieFavorite(const Movie &movie)
 {
     ensureFavoritesLoaded();
-    const QString key = movieFavoriteKey(favoritesSourceKey(), movie);
-    bool now;
-    if (m_favoriteMovieKeys.contains(key)) {
-        m_favoriteMovieKeys.remove(key);
-        now = false;
-    } else {
-        m_favoriteMovieKeys.insert(key);
-        now = true;
-    }
-    for (int i = 0; i < m_movies.size(); ++i) {
-        if (m_movies[i].id == movie.id) {
-            m_movies[i].isFavorite = now;
-            m_moviesModel->rowChanged(i);
-            break;
-        }
-    }
+    const bool now = flipFavorite(m_favoriteMovieKeys, movieFavoriteKey(favoritesSourceKey(), movie));
+    markRow(m_movies, m_moviesModel, movie.id, now);
     emit favoritesChanged();
     emit moviesChanged();
     saveFavorites();

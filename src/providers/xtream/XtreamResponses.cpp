@@ -197,6 +197,44 @@ std::optional<qint64> streamOptInt(JsonReader &r, QLatin1String key)
     }
 }
 
+// Reads a list whose elements must carry an integer id under idKey and a
+// "name"; every other member goes to field(reader, key, item).
+template<typename T, typename Field>
+QList<T> readNamedItems(const QByteArray &body, QLatin1String idKey, qint64 T::*id, Field field,
+                        qsizetype reserve = 0)
+{
+    QList<T> out;
+    out.reserve(reserve);
+    T item;
+    bool hasId = false, hasName = false;
+    const QByteArrayView idKeyBytes(idKey.data(), idKey.size());
+    readObjectArray(
+        body,
+        [&](JsonReader &r, QByteArrayView key) {
+            if (key == idKeyBytes) {
+                auto v = streamOptInt(r, idKey);
+                hasId = v.has_value();
+                item.*id = v.value_or(0);
+            } else if (is(key, "name")) {
+                auto v = streamOptText(r, QLatin1String("name"));
+                hasName = v.has_value();
+                item.name = v.value_or(QString());
+            } else {
+                field(r, key, item);
+            }
+        },
+        [&] {
+            if (!hasId)
+                keyMissing(idKey);
+            if (!hasName)
+                keyMissing(QLatin1String("name"));
+            out.append(std::move(item));
+            item = T();
+            hasId = hasName = false;
+        });
+    return out;
+}
+
 // Text as it is; a number as its shortest decimal text; else nothing.
 std::optional<QString> streamRatingText(JsonReader &r)
 {
@@ -263,64 +301,30 @@ QList<CategoryData> decodeCategories(const QByteArray &body)
 
 QList<StreamData> decodeStreams(const QByteArray &body)
 {
-    QList<StreamData> out;
-    StreamData s;
-    bool hasId = false, hasName = false;
-    readObjectArray(
-        body,
-        [&](JsonReader &r, QByteArrayView key) {
-            if (is(key, "stream_id")) {
-                auto v = streamOptInt(r, QLatin1String("stream_id"));
-                hasId = v.has_value();
-                s.streamId = v.value_or(0);
-            } else if (is(key, "name")) {
-                auto v = streamOptText(r, QLatin1String("name"));
-                hasName = v.has_value();
-                s.name = v.value_or(QString());
-            } else if (is(key, "stream_icon")) {
-                s.streamIcon = streamOptText(r, QLatin1String("stream_icon"));
-            } else if (is(key, "category_id")) {
-                s.categoryId = streamOptText(r, QLatin1String("category_id"));
-            } else if (is(key, "category_name")) {
-                s.categoryName = streamOptText(r, QLatin1String("category_name"));
-            } else if (is(key, "tv_archive")) {
-                s.tvArchive = streamOptInt(r, QLatin1String("tv_archive"));
-            } else if (is(key, "tv_archive_days")) {
-                s.tvArchiveDays = streamOptInt(r, QLatin1String("tv_archive_days"));
-            } else {
-                r.skipValue();
-            }
-        },
-        [&] {
-            if (!hasId)
-                keyMissing(QLatin1String("stream_id"));
-            if (!hasName)
-                keyMissing(QLatin1String("name"));
-            out.append(std::move(s));
-            s = StreamData();
-            hasId = hasName = false;
-        });
-    return out;
+    return readNamedItems(body, QLatin1String("stream_id"), &StreamData::streamId,
+                          [](JsonReader &r, QByteArrayView key, StreamData &s) {
+                              if (is(key, "stream_icon")) {
+                                  s.streamIcon = streamOptText(r, QLatin1String("stream_icon"));
+                              } else if (is(key, "category_id")) {
+                                  s.categoryId = streamOptText(r, QLatin1String("category_id"));
+                              } else if (is(key, "category_name")) {
+                                  s.categoryName = streamOptText(r, QLatin1String("category_name"));
+                              } else if (is(key, "tv_archive")) {
+                                  s.tvArchive = streamOptInt(r, QLatin1String("tv_archive"));
+                              } else if (is(key, "tv_archive_days")) {
+                                  s.tvArchiveDays = streamOptInt(r, QLatin1String("tv_archive_days"));
+                              } else {
+                                  r.skipValue();
+                              }
+                          });
 }
 
 QList<VodItem> decodeVodItems(const QByteArray &body)
 {
-    QList<VodItem> out;
-    out.reserve(body.size() / 400);
-    VodItem item;
-    bool hasId = false, hasName = false;
-    readObjectArray(
-        body,
-        [&](JsonReader &r, QByteArrayView key) {
-            if (is(key, "stream_id")) {
-                auto v = streamOptInt(r, QLatin1String("stream_id"));
-                hasId = v.has_value();
-                item.streamId = v.value_or(0);
-            } else if (is(key, "name")) {
-                auto v = streamOptText(r, QLatin1String("name"));
-                hasName = v.has_value();
-                item.name = v.value_or(QString());
-            } else if (is(key, "description")) {
+    return readNamedItems(
+        body, QLatin1String("stream_id"), &VodItem::streamId,
+        [](JsonReader &r, QByteArrayView key, VodItem &item) {
+            if (is(key, "description")) {
                 item.description = streamOptText(r, QLatin1String("description"));
             } else if (is(key, "stream_icon")) {
                 item.streamIcon = streamOptText(r, QLatin1String("stream_icon"));
@@ -352,60 +356,29 @@ QList<VodItem> decodeVodItems(const QByteArray &body)
                 r.skipValue();
             }
         },
-        [&] {
-            if (!hasId)
-                keyMissing(QLatin1String("stream_id"));
-            if (!hasName)
-                keyMissing(QLatin1String("name"));
-            out.append(std::move(item));
-            item = VodItem();
-            hasId = hasName = false;
-        });
-    return out;
+        body.size() / 400);
 }
 
 QList<SeriesData> decodeSeriesList(const QByteArray &body)
 {
-    QList<SeriesData> out;
-    SeriesData s;
-    bool hasId = false, hasName = false;
-    readObjectArray(
-        body,
-        [&](JsonReader &r, QByteArrayView key) {
-            if (is(key, "series_id")) {
-                auto v = streamOptInt(r, QLatin1String("series_id"));
-                hasId = v.has_value();
-                s.seriesId = v.value_or(0);
-            } else if (is(key, "name")) {
-                auto v = streamOptText(r, QLatin1String("name"));
-                hasName = v.has_value();
-                s.name = v.value_or(QString());
-            } else if (is(key, "cover")) {
-                s.cover = streamOptText(r, QLatin1String("cover"));
-            } else if (is(key, "plot")) {
-                s.plot = streamOptText(r, QLatin1String("plot"));
-            } else if (is(key, "releasedate")) {
-                s.releaseDate = streamOptText(r, QLatin1String("releasedate"));
-            } else if (is(key, "category_id")) {
-                s.categoryId = streamOptText(r, QLatin1String("category_id"));
-            } else if (is(key, "category_name")) {
-                s.categoryName = streamOptText(r, QLatin1String("category_name"));
-            } else if (is(key, "rating")) {
-                s.rating = streamRatingText(r);
-            } else {
-                r.skipValue();
-            }
-        },
-        [&] {
-            if (!hasId)
-                keyMissing(QLatin1String("series_id"));
-            if (!hasName)
-                keyMissing(QLatin1String("name"));
-            out.append(std::move(s));
-            s = SeriesData();
-            hasId = hasName = false;
-        });
-    return out;
+    return readNamedItems(body, QLatin1String("series_id"), &SeriesData::seriesId,
+                          [](JsonReader &r, QByteArrayView key, SeriesData &s) {
+                              if (is(key, "cover")) {
+                                  s.cover = streamOptText(r, QLatin1String("cover"));
+                              } else if (is(key, "plot")) {
+                                  s.plot = streamOptText(r, QLatin1String("plot"));
+                              } else if (is(key, "releasedate")) {
+                                  s.releaseDate = streamOptText(r, QLatin1String("releasedate"));
+                              } else if (is(key, "category_id")) {
+                                  s.categoryId = streamOptText(r, QLatin1String("category_id"));
+                              } else if (is(key, "category_name")) {
+                                  s.categoryName = streamOptText(r, QLatin1String("category_name"));
+                              } else if (is(key, "rating")) {
+                                  s.rating = streamRatingText(r);
+                              } else {
+                                  r.skipValue();
+                              }
+                          });
 }
 
 SeriesInfoResponse decodeSeriesInfo(const QByteArray &body)

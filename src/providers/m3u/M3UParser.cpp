@@ -314,23 +314,11 @@ public:
 
     QString group(Span<Ch> text)
     {
-        const Key key = keyOf(text);
-        auto it = m_groups.constFind(key);
-        if (it != m_groups.constEnd())
-            return it.value();
-        if (m_groups.size() >= kMax)
-            m_groups.clear();
-        return m_groups.insert(key, toQString(text)).value();
+        return lookup(m_groups, text, [&] { return toQString(text); });
     }
     std::optional<QUrl> logo(Span<Ch> text)
     {
-        const Key key = keyOf(text);
-        auto it = m_logos.constFind(key);
-        if (it != m_logos.constEnd())
-            return it.value();
-        if (m_logos.size() >= kMax)
-            m_logos.clear();
-        return m_logos.insert(key, onlyWebImage(parseWith(logoUrls, text))).value();
+        return lookup(m_logos, text, [&] { return onlyWebImage(parseWith(logoUrls, text)); });
     }
 
     // Logos and streams each keep their own last host.
@@ -345,6 +333,20 @@ private:
             return QByteArrayView(text.data, text.size);
         else
             return QStringView(reinterpret_cast<const QChar *>(text.data), text.size);
+    }
+
+    // The value kept for text, made the first time it is seen; a full table
+    // starts over so that memory stays bounded.
+    template<typename V, typename Make>
+    static V lookup(QHash<Key, V> &table, Span<Ch> text, Make make)
+    {
+        const Key key = keyOf(text);
+        auto it = table.constFind(key);
+        if (it != table.constEnd())
+            return it.value();
+        if (table.size() >= kMax)
+            table.clear();
+        return table.insert(key, make()).value();
     }
 
     static constexpr qsizetype kMax = 1 << 16;

@@ -11,26 +11,6 @@ namespace kalvane {
 
 namespace {
 int g_closeDelayMs = 1500;
-
-QString typeName(ServerType type)
-{
-    switch (type) {
-    case ServerType::stalker:
-        return QStringLiteral("stalker");
-    case ServerType::m3u:
-        return QStringLiteral("m3u");
-    case ServerType::xtream:
-        break;
-    }
-    return QStringLiteral("xtream");
-}
-
-std::optional<QString> optionalText(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
 } // namespace
 
 void AddServerModel::setDefaultCloseDelayMs(int ms)
@@ -45,11 +25,8 @@ AddServerModel::AddServerModel(QObject *parent)
 }
 
 AddServerModel::AddServerModel(ServerManager *servers, Clock *clock, QObject *parent)
-    : QObject(parent), m_servers(servers), m_clock(clock ? clock : Clock::system())
+    : ServerFormModel(parent), m_servers(servers), m_clock(clock ? clock : Clock::system())
 {
-    m_closeTimer.setSingleShot(true);
-    connect(&m_closeTimer, &QTimer::timeout, this, &AddServerModel::finished);
-    connect(LanguageManager::shared(), &LanguageManager::revisionChanged, this, &AddServerModel::changed);
     if (m_servers)
         connect(m_servers, &ServerManager::serversChanged, this, &AddServerModel::changed);
 }
@@ -81,44 +58,12 @@ void AddServerModel::setServerType(const QString &type)
     emit changed();
 }
 
-void AddServerModel::setName(const QString &v)
-{
-    if (m_name != v) {
-        m_name = v;
-        emit changed();
-    }
-}
-
 void AddServerModel::setUrl(const QString &v)
 {
     if (m_url != v) {
         m_url = v;
         // Typing replaces a picked file with a typed address.
         m_localFile = false;
-        emit changed();
-    }
-}
-
-void AddServerModel::setUsername(const QString &v)
-{
-    if (m_username != v) {
-        m_username = v;
-        emit changed();
-    }
-}
-
-void AddServerModel::setPassword(const QString &v)
-{
-    if (m_password != v) {
-        m_password = v;
-        emit changed();
-    }
-}
-
-void AddServerModel::setMacAddress(const QString &v)
-{
-    if (m_mac != v) {
-        m_mac = v;
         emit changed();
     }
 }
@@ -131,14 +76,6 @@ void AddServerModel::setPortalURL(const QString &v)
     if (m_name.isEmpty() && !v.isEmpty())
         m_name = QStringLiteral("Stalker Portal");
     emit changed();
-}
-
-void AddServerModel::setIsDefault(bool v)
-{
-    if (m_isDefault != v) {
-        m_isDefault = v;
-        emit changed();
-    }
 }
 
 bool AddServerModel::showDefaultToggle() const
@@ -157,16 +94,11 @@ void AddServerModel::chooseLocalFile(const QUrl &file)
     emit changed();
 }
 
-QString AddServerModel::fieldError(const QString &key) const
-{
-    return key.isEmpty() ? QString() : LanguageManager::shared()->localized(key);
-}
-
 QString AddServerModel::nameError() const
 {
     // Only a name of blanks is worth a message; an empty one is plainly missing.
     if (!m_name.isEmpty() && serverinput::trimBlanks(m_name).isEmpty())
-        return fieldError(QStringLiteral("addserver.error.name_empty"));
+        return localized(QStringLiteral("addserver.error.name_empty"));
     return QString();
 }
 
@@ -174,21 +106,7 @@ QString AddServerModel::urlError() const
 {
     if (m_type == ServerType::stalker || m_url.isEmpty())
         return QString();
-    return fieldError(serverinput::normalizeUrl(m_url, m_localFile).errorKey);
-}
-
-QString AddServerModel::portalError() const
-{
-    if (m_type != ServerType::stalker || m_portal.isEmpty())
-        return QString();
-    return fieldError(serverinput::normalizeUrl(m_portal).errorKey);
-}
-
-QString AddServerModel::macError() const
-{
-    if (m_type != ServerType::stalker || m_mac.isEmpty())
-        return QString();
-    return fieldError(serverinput::normalizeMac(m_mac).errorKey);
+    return localized(serverinput::normalizeUrl(m_url, m_localFile).errorKey);
 }
 
 bool AddServerModel::isFormValid() const
@@ -213,13 +131,12 @@ std::optional<Server> AddServerModel::buildServer() const
         break;
     }
     case ServerType::stalker: {
-        const auto portal = serverinput::normalizeUrl(m_portal);
-        const auto mac = serverinput::normalizeMac(m_mac);
-        if (!portal.ok() || !mac.ok())
+        const auto stalker = stalkerFields();
+        if (!stalker)
             return std::nullopt;
-        s.url = portal.value;
-        s.portalURL = portal.value;
-        s.macAddress = mac.value;
+        s.url = stalker->first;
+        s.portalURL = stalker->first;
+        s.macAddress = stalker->second;
         break;
     }
     case ServerType::m3u: {

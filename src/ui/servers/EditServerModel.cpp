@@ -11,21 +11,9 @@ namespace kalvane {
 namespace {
 int g_closeDelayMs = 1500;
 
-std::optional<QString> optionalText(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 bool isLocalPlaylist(const Server &s)
 {
     return s.type == ServerType::m3u && s.url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
-}
-
-QString localized(const QString &key)
-{
-    return key.isEmpty() ? QString() : LanguageManager::shared()->localized(key);
 }
 } // namespace
 
@@ -39,11 +27,9 @@ EditServerModel::EditServerModel(QObject *parent)
 {
 }
 
-EditServerModel::EditServerModel(ServerManager *servers, QObject *parent) : QObject(parent), m_servers(servers)
+EditServerModel::EditServerModel(ServerManager *servers, QObject *parent)
+    : ServerFormModel(parent), m_servers(servers)
 {
-    m_closeTimer.setSingleShot(true);
-    connect(&m_closeTimer, &QTimer::timeout, this, &EditServerModel::finished);
-    connect(LanguageManager::shared(), &LanguageManager::revisionChanged, this, &EditServerModel::changed);
 }
 
 QString EditServerModel::serverId() const
@@ -70,40 +56,14 @@ void EditServerModel::setServerId(const QString &id)
 
 QString EditServerModel::serverType() const
 {
+    return m_server ? typeName(m_server->type) : QString();
+}
+
+std::optional<ServerType> EditServerModel::formType() const
+{
     if (!m_server)
-        return QString();
-    switch (m_server->type) {
-    case ServerType::stalker:
-        return QStringLiteral("stalker");
-    case ServerType::m3u:
-        return QStringLiteral("m3u");
-    case ServerType::xtream:
-        break;
-    }
-    return QStringLiteral("xtream");
-}
-
-void EditServerModel::set(QString &field, const QString &v)
-{
-    if (field != v) {
-        field = v;
-        emit changed();
-    }
-}
-
-void EditServerModel::setName(const QString &v) { set(m_name, v); }
-void EditServerModel::setUrl(const QString &v) { set(m_url, v); }
-void EditServerModel::setUsername(const QString &v) { set(m_username, v); }
-void EditServerModel::setPassword(const QString &v) { set(m_password, v); }
-void EditServerModel::setMacAddress(const QString &v) { set(m_mac, v); }
-void EditServerModel::setPortalURL(const QString &v) { set(m_portal, v); }
-
-void EditServerModel::setIsDefault(bool v)
-{
-    if (m_isDefault != v) {
-        m_isDefault = v;
-        emit changed();
-    }
+        return std::nullopt;
+    return m_server->type;
 }
 
 void EditServerModel::changePassword()
@@ -119,20 +79,6 @@ QString EditServerModel::urlError() const
     if (m_url.isEmpty())
         return QString();
     return localized(serverinput::normalizeUrl(m_url, m_server && isLocalPlaylist(*m_server) && m_url == m_server->url).errorKey);
-}
-
-QString EditServerModel::portalError() const
-{
-    if (serverType() != QLatin1String("stalker") || m_portal.isEmpty())
-        return QString();
-    return localized(serverinput::normalizeUrl(m_portal).errorKey);
-}
-
-QString EditServerModel::macError() const
-{
-    if (serverType() != QLatin1String("stalker") || m_mac.isEmpty())
-        return QString();
-    return localized(serverinput::normalizeMac(m_mac).errorKey);
 }
 
 std::optional<Server> EditServerModel::buildServer() const
@@ -158,12 +104,11 @@ std::optional<Server> EditServerModel::buildServer() const
             return std::nullopt;
         break;
     case ServerType::stalker: {
-        const auto portal = serverinput::normalizeUrl(m_portal);
-        const auto mac = serverinput::normalizeMac(m_mac);
-        if (!portal.ok() || !mac.ok())
+        const auto stalker = stalkerFields();
+        if (!stalker)
             return std::nullopt;
-        s.portalURL = portal.value;
-        s.macAddress = mac.value;
+        s.portalURL = stalker->first;
+        s.macAddress = stalker->second;
         break;
     }
     case ServerType::m3u:

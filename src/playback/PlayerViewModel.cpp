@@ -37,6 +37,35 @@ bool assign(T &field, const T &value)
     return true;
 }
 
+// What asking the source for a stream address gave: the address, or what went wrong.
+struct SourceURL {
+    QUrl url;
+    std::exception_ptr failure;
+};
+
+// Asks the active source for an address; a missing source or a thrown error comes back as the failure.
+template<typename Ask>
+QCoro::Task<SourceURL> askSource(QPointer<PlaybackSource> source, Ask ask)
+{
+    SourceURL result;
+    if (!source) {
+        result.failure = std::make_exception_ptr(Error(QStringLiteral("No active source")));
+        co_return result;
+    }
+    try {
+        result.url = co_await ask(*source);
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    co_return result;
+}
+
+// Catalogue lengths are minutes; unknown or non-positive lengths count as unknown (0).
+double catalogueSeconds(const std::optional<qint64> &minutes)
+{
+    return minutes && *minutes > 0 ? double(*minutes) * 60.0 : 0.0;
+}
+
 QString describe(const std::exception_ptr &error)
 {
     try {
@@ -492,28 +521,16 @@ void PlayerViewModel::replayChannel(const Channel &channel)
 QCoro::Task<> PlayerViewModel::runChannelStart(Channel channel, bool replay)
 {
     QPointer<PlayerViewModel> self(this);
-    QPointer<PlaybackSource> source = m_source;
-    std::exception_ptr failure;
-    QUrl url;
-    if (!source) {
-        failure = std::make_exception_ptr(Error(QStringLiteral("No active source")));
-    } else {
-        try {
-            url = co_await source->streamURL(channel);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    const SourceURL asked =
+        co_await askSource(m_source, [&](PlaybackSource &source) { return source.streamURL(channel); });
     if (!self)
         co_return;
-    if (failure) {
-        setError(describe(failure));
-        setLoading(false);
-        m_isStartingPlayer = false;
+    if (asked.failure) {
+        abandonStart(describe(asked.failure));
         attemptReconnect();
         co_return;
     }
-    processStreamURL(url, channel, replay);
+    processStreamURL(asked.url, channel, replay);
 }
 
 void PlayerViewModel::processStreamURL(const QUrl &url, const Channel &channel, bool replay)
@@ -540,6 +557,21 @@ void PlayerViewModel::processStreamURL(const QUrl &url, const Channel &channel, 
     }
     m_isStartingPlayer = false;
     startWatchdog();
+}
+
+void PlayerViewModel::abandonStart(const QString &message)
+{
+    setError(message);
+    setLoading(false);
+    m_isStartingPlayer = false;
+}
+
+void PlayerViewModel::startOnDemand(const QUrl &url)
+{
+    m_currentURL = url;
+    emit mediaChanged();
+    startByMode(url);
+    m_isStartingPlayer = false;
 }
 
 void PlayerViewModel::startByMode(const QUrl &url)
@@ -1068,23 +1100,13 @@ void PlayerViewModel::playCatchup(const Channel &channel, const EPGProgram &prog
 QCoro::Task<> PlayerViewModel::runCatchup(Channel channel, EPGProgram program)
 {
     QPointer<PlayerViewModel> self(this);
-    QPointer<PlaybackSource> source = m_source;
-    std::exception_ptr failure;
-    QUrl url;
-    if (!source) {
-        failure = std::make_exception_ptr(Error(QStringLiteral("No active source")));
-    } else {
-        try {
-            url = co_await source->catchupURL(channel, program);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    const SourceURL asked = co_await askSource(
+        m_source, [&](PlaybackSource &source) { return source.catchupURL(channel, program); });
     if (!self)
         co_return;
-    if (failure) {
+    if (asked.failure) {
         m_isPlayingCatchup = false;
-        setError(QStringLiteral("Catch-up failed: ") + describe(failure));
+        setError(QStringLiteral("Catch-up failed: ") + describe(asked.failure));
         setLoading(false);
         emit mediaChanged();
         co_return;
@@ -1092,13 +1114,13 @@ QCoro::Task<> PlayerViewModel::runCatchup(Channel channel, EPGProgram program)
     stop();
     m_isPlayingCatchup = true;
     m_engine->setStreamClass(PlaybackEngine::StreamClass::catchup);
-    m_currentURL = url;
+    m_currentURL = asked.url;
     m_currentChannel.reset();
     m_currentChannelId.reset();
     m_currentChannelName = channel.name + QStringLiteral(" (Catch-up)");
     emit mediaChanged();
     setLoading(true);
-    startByMode(url);
+    startByMode(asked.url);
 }
 
 std::optional<QString> PlayerViewModel::movieProgressKey(const Movie &movie) const
@@ -1176,34 +1198,19 @@ QCoro::Task<> PlayerViewModel::runMovie(Movie movie, std::optional<double> start
     m_isStartingPlayer = true;
     offerResume(startAt);
 
-    QPointer<PlaybackSource> source = m_source;
-    std::exception_ptr failure;
-    QUrl url;
-    if (knownUrl) {
-        url = *knownUrl;
-    } else if (!source) {
-        failure = std::make_exception_ptr(Error(QStringLiteral("No active source")));
-    } else {
-        try {
-            url = co_await source->movieStreamURL(movie);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    SourceURL asked;
+    if (knownUrl)
+        asked.url = *knownUrl;
+    else
+        asked = co_await askSource(m_source, [&](PlaybackSource &source) { return source.movieStreamURL(movie); });
     if (!self)
         co_return;
-    if (failure) {
-        setError(QStringLiteral("Movie failed: ") + describe(failure));
-        setLoading(false);
-        m_isStartingPlayer = false;
+    if (asked.failure) {
+        abandonStart(QStringLiteral("Movie failed: ") + describe(asked.failure));
         co_return;
     }
-    m_currentURL = url;
-    emit mediaChanged();
-    startByMode(url);
-    m_isStartingPlayer = false;
-    // Catalogue lengths are minutes.
-    startPlaybackTracking(movie.duration && *movie.duration > 0 ? double(*movie.duration) * 60.0 : 0.0);
+    startOnDemand(asked.url);
+    startPlaybackTracking(catalogueSeconds(movie.duration));
 }
 
 void PlayerViewModel::playEpisode(const Episode &episode, const std::optional<Series> &series,
@@ -1252,31 +1259,16 @@ QCoro::Task<> PlayerViewModel::runEpisode(Episode episode, std::optional<Series>
     m_isStartingPlayer = true;
     offerResume(std::nullopt);
 
-    QPointer<PlaybackSource> source = m_source;
-    std::exception_ptr failure;
-    QUrl url;
-    if (!source) {
-        failure = std::make_exception_ptr(Error(QStringLiteral("No active source")));
-    } else {
-        try {
-            url = co_await source->episodeStreamURL(episode);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    const SourceURL asked = co_await askSource(
+        m_source, [&](PlaybackSource &source) { return source.episodeStreamURL(episode); });
     if (!self)
         co_return;
-    if (failure) {
-        setError(QStringLiteral("Episode failed: ") + describe(failure));
-        setLoading(false);
-        m_isStartingPlayer = false;
+    if (asked.failure) {
+        abandonStart(QStringLiteral("Episode failed: ") + describe(asked.failure));
         co_return;
     }
-    m_currentURL = url;
-    emit mediaChanged();
-    startByMode(url);
-    m_isStartingPlayer = false;
-    startPlaybackTracking(episode.duration && *episode.duration > 0 ? double(*episode.duration) * 60.0 : 0.0);
+    startOnDemand(asked.url);
+    startPlaybackTracking(catalogueSeconds(episode.duration));
     startEpisodeEndObserver();
 }
 

@@ -275,6 +275,10 @@ private:
     // engine dispatch
     void processStreamURL(const QUrl &url, const Channel &channel, bool replay);
     void startByMode(const QUrl &url);
+    // A start that could not get its stream address: show why and stop waiting.
+    void abandonStart(const QString &message);
+    // Plays a movie or episode address in the chosen player.
+    void startOnDemand(const QUrl &url);
     void startInternalLibVLC(const QUrl &url, const std::optional<Channel> &channel);
     void startAVPlayer(const QUrl &url, bool keepReconnectSeries = false);
     void startExternalPlayer(const QUrl &url, bool keepReconnectSeries = false);

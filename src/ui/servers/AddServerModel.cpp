@@ -3,7 +3,6 @@
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
 #include "app/root/AppRoot.h"
-#include "model/Error.h"
 #include "sources/ServerManager.h"
 #include "ui/servers/ServerInput.h"
 
@@ -184,10 +183,8 @@ QCoro::Task<void> AddServerModel::addTask()
     QString error;
     try {
         ok = co_await servers->addServer(server);
-    } catch (const Error &e) {
-        error = e.description();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = errorText(std::current_exception());
     }
     // The sheet may have been closed meanwhile; the server is added all the same.
     if (!self)

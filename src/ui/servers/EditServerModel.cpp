@@ -2,7 +2,6 @@
 
 #include "app/LanguageManager.h"
 #include "app/root/AppRoot.h"
-#include "model/Error.h"
 #include "sources/ServerManager.h"
 #include "ui/servers/ServerInput.h"
 
@@ -181,10 +180,8 @@ QCoro::Task<void> EditServerModel::saveTask()
     QString error;
     try {
         ok = co_await servers->updateServer(*record);
-    } catch (const Error &e) {
-        error = e.description();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = errorText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -1,6 +1,7 @@
 #include "ui/servers/ServerFormModel.h"
 
 #include "app/LanguageManager.h"
+#include "model/Error.h"
 #include "ui/servers/ServerInput.h"
 
 namespace kalvane {
@@ -82,6 +83,17 @@ std::optional<QString> ServerFormModel::optionalText(const QString &text)
 QString ServerFormModel::localized(const QString &key)
 {
     return key.isEmpty() ? QString() : LanguageManager::shared()->localized(key);
+}
+
+QString ServerFormModel::errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error &e) {
+        return e.description();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
 }
 
 } // namespace kalvane

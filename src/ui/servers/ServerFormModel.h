@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <exception>
 #include <optional>
 
 namespace kalvane {
@@ -65,6 +66,8 @@ protected:
     static std::optional<QString> optionalText(const QString &text);
     // The localized text of a string-table key; empty for an empty key.
     static QString localized(const QString &key);
+    // The message of an error a store call threw; anything else is thrown on.
+    static QString errorText(std::exception_ptr error);
 
     QString m_name;
     QString m_url;

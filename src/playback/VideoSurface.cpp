@@ -19,6 +19,15 @@ struct VideoSurface::Slot
     bool mapped = false;
     bool unlocked = false;
     bool displayed = false;
+
+    // Gives the frame's memory back once libVLC has written the picture.
+    void unmap()
+    {
+        if (mapped) {
+            frame.unmap();
+            mapped = false;
+        }
+    }
 };
 
 VideoSurface::VideoSurface(QObject *parent)
@@ -176,10 +185,7 @@ void VideoSurface::unlockCallback(void *opaque, void *picture, void *const *)
     QMutexLocker lock(&self->m_mutex);
     if (!self->m_slots.contains(slot))
         return;
-    if (slot->mapped) {
-        slot->frame.unmap();
-        slot->mapped = false;
-    }
+    slot->unmap();
     slot->unlocked = true;
     if (slot->displayed) {
         self->m_slots.removeOne(slot);
@@ -196,10 +202,7 @@ void VideoSurface::displayCallback(void *opaque, void *picture)
         QMutexLocker lock(&self->m_mutex);
         if (!self->m_slots.contains(slot))
             return;
-        if (slot->mapped) {
-            slot->frame.unmap();
-            slot->mapped = false;
-        }
+        slot->unmap();
         const QVideoFrame frame = slot->frame; // shared, not copied
         const quint64 seq = slot->seq;
         // This one and every older picture libVLC let go of are done with.

@@ -369,22 +369,15 @@ QList<Channel> PlayerViewModel::zapList() const
 
 void PlayerViewModel::nextChannel()
 {
-    if (!m_currentChannel)
-        return;
-    const QList<Channel> list = zapList();
-    if (list.isEmpty())
-        return;
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [&](const Channel &c) { return c.id == m_currentChannel->id; });
-    if (it == list.end()) {
-        playChannel(list.first());
-        return;
-    }
-    const qsizetype i = it - list.begin();
-    playChannel(list[(i + 1) % list.size()]);
+    zap(+1);
 }
 
 void PlayerViewModel::previousChannel()
+{
+    zap(-1);
+}
+
+void PlayerViewModel::zap(int step)
 {
     if (!m_currentChannel)
         return;
@@ -393,12 +386,13 @@ void PlayerViewModel::previousChannel()
         return;
     const auto it = std::find_if(list.begin(), list.end(),
                                  [&](const Channel &c) { return c.id == m_currentChannel->id; });
+    // Off the list: start from its near end in the direction of travel.
     if (it == list.end()) {
-        playChannel(list.last());
+        playChannel(step > 0 ? list.first() : list.last());
         return;
     }
     const qsizetype i = it - list.begin();
-    playChannel(list[(i - 1 + list.size()) % list.size()]);
+    playChannel(list[(i + step + list.size()) % list.size()]);
 }
 
 // ---------------------------------------------------------------------------

@@ -193,6 +193,7 @@ public:
     // empty name clears it.
     Q_INVOKABLE void setBrowsingCategory(const QString &name);
     QList<Channel> zapList() const;
+    void zap(int step);
 
     // --- supervision state (read by tests and the controls) ---
     int reconnectAttempts() const { return m_reconnectAttempts; }

@@ -1,6 +1,7 @@
 #include "sources/Server.h"
 
 #include "app/LanguageManager.h"
+#include "model/Days.h"
 #include "model/Error.h"
 #include "model/UserSource.h"
 
@@ -184,14 +185,7 @@ std::optional<int> Server::daysUntilExpiry(const QDateTime &now) const
 {
     if (!expiryDate || !expiryDate->isValid() || !now.isValid())
         return std::nullopt;
-    // Calendar day difference in local time, counting only full days.
-    const QDateTime from = now.toLocalTime();
-    const QDateTime to = expiryDate->toLocalTime();
-    qint64 days = from.date().daysTo(to.date());
-    if (days > 0 && from.addDays(days) > to)
-        --days;
-    else if (days < 0 && from.addDays(days) < to)
-        ++days;
+    const qint64 days = wholeLocalDaysBetween(now, *expiryDate);
     return int(days);
 }
 

@@ -1,5 +1,7 @@
 #include "providers/xtream/XtreamAccountInfo.h"
 
+#include "model/Days.h"
+
 #include "app/Clock.h"
 
 #include <QLocale>
@@ -15,15 +17,7 @@ QString XtreamAccountInfo::daysRemainingText(const QDateTime &now) const
 {
     if (!expiryDate)
         return QString();
-    // Whole calendar days between the two instants, in local time, counted
-    // towards zero: 36 hours ahead is 1, three hours ago is 0.
-    const QDateTime from = now.toLocalTime();
-    const QDateTime to = expiryDate->toLocalTime();
-    qint64 days = from.date().daysTo(to.date());
-    if (days > 0 && from.addDays(days) > to)
-        --days;
-    else if (days < 0 && from.addDays(days) < to)
-        ++days;
+    const qint64 days = wholeLocalDaysBetween(now, *expiryDate);
     if (days < 0)
         return QStringLiteral("Isteklo");
     if (days == 0)

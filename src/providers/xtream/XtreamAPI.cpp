@@ -524,6 +524,29 @@ QCoro::Task<XtreamAPI::CategoryMap> fetchCategories(NetworkManager *network, QUr
     co_return XtreamAPI::CategoryMap();
 }
 
+// Fetches a list's categories, then the list, and converts the list away
+// from the GUI thread.
+template<typename T>
+QCoro::Task<QList<T>> fetchCategorisedList(
+    NetworkManager *net, QString username, QString password, QString serverURL, QString categoriesAction,
+    QString listAction,
+    QList<T> (*fromBody)(QByteArray, const XtreamAPI::CategoryMap &, const XtreamAPI::EncodedAccount &),
+    const char *label)
+{
+    const XtreamAPI::CategoryMap categories =
+        co_await fetchCategories(net, requestURL(username, password, serverURL, categoriesAction));
+    const QUrl url = requestURL(username, password, serverURL, listAction);
+    HttpReply reply = co_await net->get(url);
+    const XtreamAPI::EncodedAccount account = encodedAccount(username, password, serverURL);
+    auto job = [body = reply.body, categories, account, fromBody]() mutable {
+        return fromBody(std::move(body), categories, account);
+    };
+    reply.body.clear();
+    QList<T> items = co_await runInBackground(std::move(job));
+    qCDebug(lcXtream).noquote() << label << items.size();
+    co_return items;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<XtreamAccountInfo>> XtreamAPI::fetchAccountInfo(QString username, QString password,
@@ -580,36 +603,17 @@ QCoro::Task<XtreamAPI::CategoryMap> XtreamAPI::fetchSeriesCategories(QString use
 QCoro::Task<QList<Channel>> XtreamAPI::fetchLiveStreams(QString username, QString password, QString serverURL) const
 {
     // Nothing of this object is touched after the first suspension.
-    NetworkManager *net = network();
-    const CategoryMap categories = co_await fetchCategories(
-        net, requestURL(username, password, serverURL, QStringLiteral("&action=get_live_categories")));
-    const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_live_streams"));
-    HttpReply reply = co_await net->get(url);
-    const EncodedAccount account = encodedAccount(username, password, serverURL);
-    auto job = [body = reply.body, categories, account]() mutable {
-        return channelsFromBody(std::move(body), categories, account);
-    };
-    reply.body.clear();
-    QList<Channel> channels = co_await runInBackground(std::move(job));
-    qCDebug(lcXtream).noquote() << "📊 Live channels:" << channels.size();
-    co_return channels;
+    return fetchCategorisedList<Channel>(network(), username, password, serverURL,
+                                         QStringLiteral("&action=get_live_categories"),
+                                         QStringLiteral("&action=get_live_streams"), &channelsFromBody,
+                                         "📊 Live channels:");
 }
 
 QCoro::Task<QList<Movie>> XtreamAPI::fetchVODStreams(QString username, QString password, QString serverURL) const
 {
-    NetworkManager *net = network();
-    const CategoryMap categories = co_await fetchCategories(
-        net, requestURL(username, password, serverURL, QStringLiteral("&action=get_vod_categories")));
-    const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_vod_streams"));
-    HttpReply reply = co_await net->get(url);
-    const EncodedAccount account = encodedAccount(username, password, serverURL);
-    auto job = [body = reply.body, categories, account]() mutable {
-        return moviesFromBody(std::move(body), categories, account);
-    };
-    reply.body.clear();
-    QList<Movie> movies = co_await runInBackground(std::move(job));
-    qCDebug(lcXtream).noquote() << "📊 Movies:" << movies.size();
-    co_return movies;
+    return fetchCategorisedList<Movie>(network(), username, password, serverURL,
+                                       QStringLiteral("&action=get_vod_categories"),
+                                       QStringLiteral("&action=get_vod_streams"), &moviesFromBody, "📊 Movies:");
 }
 
 QCoro::Task<QList<Series>> XtreamAPI::fetchSeries(QString username, QString password, QString serverURL) const

@@ -83,7 +83,7 @@ NetworkError NetworkError::fromReply(const QNetworkReply *reply)
     return NetworkError(kind, text, code);
 }
 
-NetworkManager::NetworkManager(QNetworkAccessManager *manager) : m_manager(manager) {}
+NetworkManager::NetworkManager(QNetworkAccessManager *manager) : m_manager(manager), m_useShared(!manager) {}
 
 NetworkManager *NetworkManager::shared()
 {
@@ -93,7 +93,7 @@ NetworkManager *NetworkManager::shared()
 
 QNetworkAccessManager *NetworkManager::accessManager() const
 {
-    return m_manager ? m_manager : sharedNetworkAccessManager();
+    return m_useShared ? sharedNetworkAccessManager() : m_manager.data();
 }
 
 namespace {
@@ -142,6 +142,8 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
     QNetworkAccessManager *manager = accessManager();
+    if (!manager)
+        throw NetworkError(NetworkError::Kind::cancelled, QStringLiteral("cancelled"), QNetworkReply::OperationCanceledError);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         manager->get(request), [](QNetworkReply *r) { r->deleteLater(); });
     co_await reply.get();

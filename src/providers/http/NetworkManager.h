@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -54,7 +56,10 @@ public:
     QCoro::Task<HttpReply> get(QUrl url) const;
 
 private:
-    QNetworkAccessManager *m_manager;
+    // Guarded: a request still running when its owner's manager is gone
+    // fails with a cancellation instead of touching a deleted object.
+    QPointer<QNetworkAccessManager> m_manager;
+    bool m_useShared;
     int m_timeoutMs = kDefaultTimeoutMs;
 };
 

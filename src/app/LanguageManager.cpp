@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,13 +49,20 @@ QHash<QString, QString> LanguageManager::loadTable(const QString &code, bool *fo
     *found = false;
     if (code.isEmpty() || code.contains(QLatin1Char('/')) || code.contains(QLatin1Char('.')))
         return table;
-    QFile file(QStringLiteral(":/i18n/%1.json").arg(code));
-    if (!file.open(QIODevice::ReadOnly))
+    // Each area keeps its own table file; a key defined twice keeps the first file's text.
+    QDir dir(QStringLiteral(":/i18n/%1").arg(code));
+    const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
         return table;
-    const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        if (it.value().isString())
-            table.insert(it.key(), it.value().toString());
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto it = obj.begin(); it != obj.end(); ++it)
+            if (it.value().isString() && !table.contains(it.key()))
+                table.insert(it.key(), it.value().toString());
+    }
     *found = true;
     return table;
 }

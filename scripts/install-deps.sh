@@ -18,6 +18,7 @@ packages=(
   qml6-module-qtqml-models libgl1-mesa-dri libglx-mesa0 libegl-mesa0 mesa-utils-bin
   xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core
   ffmpeg libbenchmark-dev
+  libssl-dev gnome-keyring libsecret-tools
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "app/SettingsStore.h"
 #include "app/root/AppState.h"
 #include "providers/http/NetworkManager.h"
+#include "parental/ParentalControl.h"
 #include "playback/PlayerViewModelSetup.h"
 #include "playback/SharedVLCPlayer.h"
 #include "providers/xmltv/EPGService.h"
@@ -63,6 +64,7 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     // The player needs the registry to rebuild resume addresses, so it comes after it.
     m_player = std::make_unique<PlayerServices>(
         createPlayerServices(m_settingsStore, m_sources, m_servers, SharedVLCPlayer::shared(), m_clock));
+    m_parental = new DisabledParentalControl(this);
 }
 
 PlayerViewModel *AppRoot::playerViewModel() const

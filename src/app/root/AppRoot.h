@@ -16,6 +16,7 @@ class ServerManager;
 class SettingsManager;
 class SettingsStore;
 class EPGService;
+class ParentalControl;
 class PlayerViewModel;
 struct PlayerServices;
 class SourceManager;
@@ -53,6 +54,7 @@ public:
     ServerManager *serverManager() const { return m_servers; }
     ServerExportImportManager *serverExportImportManager() const { return m_serverExportImport; }
     AppState *appState() const { return m_appState; }
+    ParentalControl *parentalControl() const { return m_parental; }
 
 private:
     std::unique_ptr<SecretStore> m_ownedSecretStore;
@@ -68,6 +70,7 @@ private:
     AppState *m_appState = nullptr;
     ServerManager *m_servers = nullptr;
     ServerExportImportManager *m_serverExportImport = nullptr;
+    ParentalControl *m_parental = nullptr;
 };
 
 } // namespace kalvane

@@ -1,0 +1,1 @@
+#include "parental/ParentalControl.h"

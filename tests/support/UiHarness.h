@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "support/TempStores.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include "app/LanguageManager.h"
 #include "app/SettingsManager.h"
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
 

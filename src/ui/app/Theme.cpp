@@ -2,7 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/SettingsStore.h"
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 
 #include <QQmlEngine>
 

@@ -2,7 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "sources/ServerManager.h"
 #include "ui/servers/ServerInput.h"
 

@@ -1,7 +1,7 @@
 #include "ui/servers/EditServerModel.h"
 
 #include "app/LanguageManager.h"
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "sources/ServerManager.h"
 #include "ui/servers/ServerInput.h"
 

@@ -3,7 +3,7 @@
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "model/Error.h"
 #include "playback/PlayerViewModel.h"
 #include "sources/ServerManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Notifier.h"
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
 #include "support/FakeClock.h"

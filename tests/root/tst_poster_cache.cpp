@@ -1,4 +1,4 @@
-#include "app/root/PosterCache.h"
+#include "root/PosterCache.h"
 #include "support/FixtureServer.h"
 
 #include <QNetworkAccessManager>

@@ -1,4 +1,4 @@
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 
 #include "app/Clock.h"
 #include "app/KeychainManager.h"
@@ -7,7 +7,7 @@
 #include "app/SecretStore.h"
 #include "app/SettingsManager.h"
 #include "app/SettingsStore.h"
-#include "app/root/AppState.h"
+#include "root/AppState.h"
 #include "providers/http/NetworkManager.h"
 #include "parental/ParentalControl.h"
 #include "playback/PlayerViewModelSetup.h"

@@ -1,5 +1,5 @@
-#include "app/root/AppRoot.h"
-#include "app/root/PosterCache.h"
+#include "root/AppRoot.h"
+#include "root/PosterCache.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

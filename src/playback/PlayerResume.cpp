@@ -1,0 +1,435 @@
+#include "playback/PlayerViewModel.h"
+
+#include "app/Clock.h"
+#include "app/NotificationCenter.h"
+#include "app/SettingsStore.h"
+#include "model/Error.h"
+#include "playback/ExternalPlayerService.h"
+#include "playback/MovieProgressManager.h"
+#include "playback/PlaybackEngine.h"
+#include "playback/PlaybackSource.h"
+#include "providers/http/UrlHelpers.h"
+
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "playback/PlayerViewModelDetail.h"
+
+namespace kalvane {
+
+using namespace player_detail;
+
+// ---------------------------------------------------------------------------
+// Catch-up, movies, episodes
+
+void PlayerViewModel::playCatchup(const Channel &channel, const EPGProgram &program)
+{
+    m_isPlayingCatchup = true;
+    m_engine->setStreamClass(PlaybackEngine::StreamClass::catchup);
+    m_currentChannelName = channel.name + QStringLiteral(" (Catch-up)");
+    emit mediaChanged();
+    runCatchup(channel, program);
+}
+
+QCoro::Task<> PlayerViewModel::runCatchup(Channel channel, EPGProgram program)
+{
+    QPointer<PlayerViewModel> self(this);
+    const SourceURL asked = co_await askSource(
+        m_source, [&](PlaybackSource &source) { return source.catchupURL(channel, program); });
+    if (!self)
+        co_return;
+    if (asked.failure) {
+        m_isPlayingCatchup = false;
+        setError(QStringLiteral("Catch-up failed: ") + describe(asked.failure));
+        setLoading(false);
+        emit mediaChanged();
+        co_return;
+    }
+    stop();
+    m_isPlayingCatchup = true;
+    m_engine->setStreamClass(PlaybackEngine::StreamClass::catchup);
+    m_currentURL = asked.url;
+    m_currentChannel.reset();
+    m_currentChannelId.reset();
+    m_currentChannelName = channel.name + QStringLiteral(" (Catch-up)");
+    emit mediaChanged();
+    setLoading(true);
+    startByMode(asked.url);
+}
+
+std::optional<QString> PlayerViewModel::movieProgressKey(const Movie &movie) const
+{
+    const auto id = MovieProgressManager::streamId(movie.videoURL);
+    if (!id)
+        return std::nullopt;
+    const auto source = m_source ? m_source->currentSource() : std::nullopt;
+    if (source && source->type.asXtream())
+        return MovieProgressManager::progressKey(source->type.asXtream()->serverURL, *id);
+    return QStringLiteral("fallback_") + QString::number(*id);
+}
+
+QString PlayerViewModel::episodeProgressKey(const Episode &episode) const
+{
+    const QString t = compactTitle(episode.title);
+    const auto source = m_source ? m_source->currentSource() : std::nullopt;
+    if (!source || !source->type.asXtream())
+        return QStringLiteral("ep_") + t;
+    const QString host = hostOf(source->type.asXtream()->serverURL);
+    const QString prefix = QStringLiteral("srv_") + host;
+    if (episode.episodeId)
+        return prefix + QStringLiteral("_ep_") + *episode.episodeId;
+    if (!episode.seriesId)
+        return prefix + QLatin1Char('_') + t;
+    if (!episode.seasonNumber || !episode.episodeNumber)
+        return prefix + QStringLiteral("_s") + QString::number(*episode.seriesId) + QLatin1Char('_') + t;
+    return prefix + QStringLiteral("_s") + QString::number(*episode.seriesId) + QStringLiteral("_s")
+        + QString::number(*episode.seasonNumber) + QLatin1Char('e')
+        + QString::number(*episode.episodeNumber);
+}
+
+void PlayerViewModel::playMovie(const Movie &movie, std::optional<double> startAt)
+{
+    if (!elapsedAtLeast(m_lastPlayTime, m_t.playDebounceMs))
+        return;
+    m_lastPlayTime = m_clock->now();
+    if (m_isStartingPlayer)
+        return;
+    runMovie(movie, startAt, std::nullopt, std::nullopt);
+}
+
+void PlayerViewModel::offerResume(std::optional<double> startAt)
+{
+    m_pendingStartAt = startAt;
+    if (startAt || !m_currentMovieProgressKey || !m_progress) {
+        setPendingResume(std::nullopt);
+        return;
+    }
+    const auto all = m_progress->loadAll();
+    const auto it = all.constFind(*m_currentMovieProgressKey);
+    if (it != all.constEnd() && it->position > 10 && it->position < it->duration - 30)
+        setPendingResume(*it);
+    else
+        setPendingResume(std::nullopt);
+}
+
+QCoro::Task<> PlayerViewModel::runMovie(Movie movie, std::optional<double> startAt,
+                                        std::optional<QString> keyOverride,
+                                        std::optional<QUrl> knownUrl)
+{
+    QPointer<PlayerViewModel> self(this);
+    stop();
+    m_currentMovieProgressKey = keyOverride ? keyOverride : movieProgressKey(movie);
+    m_currentMoviePosterURL = movie.posterURL;
+    m_currentMovieId = movie.id;
+    m_currentMovieTitle = movie.title;
+    m_currentChannelName = QStringLiteral("Movie: ") + movie.title;
+    if (movie.streamId)
+        m_currentItemId = movie.streamId;
+    else if (const auto id = MovieProgressManager::streamId(movie.videoURL))
+        m_currentItemId = QString::number(*id);
+    emit mediaChanged();
+    setLoading(true);
+    m_isStartingPlayer = true;
+    offerResume(startAt);
+
+    SourceURL asked;
+    if (knownUrl)
+        asked.url = *knownUrl;
+    else
+        asked = co_await askSource(m_source, [&](PlaybackSource &source) { return source.movieStreamURL(movie); });
+    if (!self)
+        co_return;
+    if (asked.failure) {
+        abandonStart(QStringLiteral("Movie failed: ") + describe(asked.failure));
+        co_return;
+    }
+    startOnDemand(asked.url);
+    startPlaybackTracking(catalogueSeconds(movie.duration));
+}
+
+void PlayerViewModel::playEpisode(const Episode &episode, const std::optional<Series> &series,
+                                  const QList<Episode> &episodes)
+{
+    m_cancelledEpisodeId.reset();
+    if (!elapsedAtLeast(m_lastPlayTime, m_t.playDebounceMs))
+        return;
+    m_lastPlayTime = m_clock->now();
+    if (m_isStartingPlayer)
+        return;
+    runEpisode(episode, series, episodes);
+}
+
+QCoro::Task<> PlayerViewModel::runEpisode(Episode episode, std::optional<Series> series,
+                                          QList<Episode> episodes)
+{
+    QPointer<PlayerViewModel> self(this);
+    stop();
+    m_currentMovieProgressKey = episodeProgressKey(episode);
+    m_currentMovieTitle = episode.title;
+    m_currentMoviePosterURL = episode.thumbnailURL ? episode.thumbnailURL
+                                                   : (series ? series->posterURL : std::nullopt);
+    m_currentSeriesTitle = series ? std::optional(series->title) : std::nullopt;
+    m_currentEpisodeTitle = episode.title;
+    m_currentChannelName = (series ? series->title : QString()) + QStringLiteral(": ") + episode.title;
+    m_currentItemId = episode.episodeId;
+    m_currentSeries = series;
+    if (!episodes.isEmpty()) {
+        m_currentSeriesEpisodes = episodes;
+        m_currentEpisodeIndex.reset();
+        m_nextEpisodeTitle.reset();
+        for (qsizetype i = 0; i < episodes.size(); ++i) {
+            if (episodes[i].id == episode.id) {
+                m_currentEpisodeIndex = int(i);
+                if (i + 1 < episodes.size())
+                    m_nextEpisodeTitle = episodes[i + 1].title;
+                break;
+            }
+        }
+    } else {
+        m_nextEpisodeTitle.reset();
+    }
+    emit mediaChanged();
+    setLoading(true);
+    m_isStartingPlayer = true;
+    offerResume(std::nullopt);
+
+    const SourceURL asked = co_await askSource(
+        m_source, [&](PlaybackSource &source) { return source.episodeStreamURL(episode); });
+    if (!self)
+        co_return;
+    if (asked.failure) {
+        abandonStart(QStringLiteral("Episode failed: ") + describe(asked.failure));
+        co_return;
+    }
+    startOnDemand(asked.url);
+    startPlaybackTracking(catalogueSeconds(episode.duration));
+    startEpisodeEndObserver();
+}
+
+void PlayerViewModel::resumeByKey(const QString &key)
+{
+    if (!m_progress)
+        return;
+    const auto all = m_progress->loadAll();
+    const auto it = all.constFind(key);
+    if (it != all.constEnd())
+        resume(*it);
+}
+
+void PlayerViewModel::resume(const MovieProgress &progress)
+{
+    if (!elapsedAtLeast(m_lastPlayTime, m_t.playDebounceMs))
+        return;
+    m_lastPlayTime = m_clock->now();
+    if (m_isStartingPlayer)
+        return;
+    std::optional<UserSource> source;
+    if (m_source) {
+        source = progress.source ? m_source->sourceFor(*progress.source) : m_source->currentSource();
+    }
+    const std::optional<QUrl> url = progress.playableUrl(source);
+    if (!url) {
+        setError(QStringLiteral("Movie failed: ")
+                 + QStringLiteral("The source of this title is not available"));
+        return;
+    }
+    Movie movie;
+    movie.id = QUuid::createUuid();
+    movie.title = progress.title;
+    movie.posterURL = progress.posterURL;
+    movie.videoURL = *url;
+    movie.streamId = progress.itemId;
+    runMovie(movie, progress.position, progress.key, url);
+}
+
+void PlayerViewModel::acceptResume()
+{
+    if (!m_pendingResume)
+        return;
+    const double position = m_pendingResume->position;
+    setPendingResume(std::nullopt);
+    seek(position);
+}
+
+void PlayerViewModel::declineResume()
+{
+    if (m_pendingResume && m_progress)
+        m_progress->removeProgress(m_pendingResume->key);
+    setPendingResume(std::nullopt);
+}
+
+void PlayerViewModel::seek(double seconds)
+{
+    switch (m_active) {
+    case ActiveEngine::platform:
+        if (m_platformPlayer)
+            m_platformPlayer->seek(seconds);
+        break;
+    case ActiveEngine::builtIn: {
+        const double length = m_duration > 0 ? m_duration : double(m_engine->durationMs()) / 1000.0;
+        if (length > 0)
+            m_engine->seekToPosition(float(seconds / length));
+        else
+            m_pendingStartAt = seconds; // applied once the length is known
+        break;
+    }
+    case ActiveEngine::external:
+    case ActiveEngine::none:
+        break;
+    }
+    setCurrentTime(seconds);
+}
+
+void PlayerViewModel::applyPendingStart()
+{
+    if (!m_pendingStartAt || m_isStartingPlayer)
+        return;
+    if (m_active == ActiveEngine::builtIn) {
+        if (!m_engine->isPlaying() || m_engine->durationMs() <= 0)
+            return;
+        const double at = *m_pendingStartAt;
+        m_pendingStartAt.reset();
+        m_engine->seekToPosition(float(at / (double(m_engine->durationMs()) / 1000.0)));
+        setCurrentTime(at);
+    } else if (m_active == ActiveEngine::platform && m_platformPlayer && m_duration > 0) {
+        const double at = *m_pendingStartAt;
+        m_pendingStartAt.reset();
+        m_platformPlayer->seek(at);
+        setCurrentTime(at);
+    } else if (m_active == ActiveEngine::external) {
+        m_pendingStartAt.reset();
+    }
+}
+
+void PlayerViewModel::startPlaybackTracking(double length)
+{
+    m_updateTimer.stop();
+    const int generation = ++m_trackingGeneration;
+    if (!(length > 0)) {
+        QTimer::singleShot(m_t.durationRetryMs, this, [this, generation] {
+            if (generation != m_trackingGeneration)
+                return;
+            const qint64 d = m_engine->durationMs();
+            if (d >= 1) {
+                startPlaybackTracking(double(d) / 1000.0);
+                return;
+            }
+            QTimer::singleShot(m_t.durationFinalRetryMs, this, [this, generation] {
+                if (generation != m_trackingGeneration)
+                    return;
+                const qint64 d = m_engine->durationMs();
+                if (d > 0)
+                    startPlaybackTracking(double(d) / 1000.0);
+            });
+        });
+        return;
+    }
+    m_trackedDuration = length;
+    m_lastSaveBucket = m_currentTime >= 30 ? int(m_currentTime) / 30 : -1;
+    m_updateTimer.start();
+}
+
+void PlayerViewModel::trackingTick()
+{
+    if (!m_isPlaying)
+        return;
+    // The engines that report a time keep currentTime themselves; otherwise
+    // the tick is the clock.
+    const bool engineTime = (m_active == ActiveEngine::builtIn && m_playerMode == PlayerMode::internalLibVLC)
+        || m_active == ActiveEngine::platform;
+    if (!engineTime)
+        m_currentTime += 1.0;
+    double length = m_trackedDuration;
+    // A length the engine reports beats the catalogue's.
+    if (m_active == ActiveEngine::builtIn && m_engine->durationMs() > 0)
+        length = double(m_engine->durationMs()) / 1000.0;
+    else if (m_active == ActiveEngine::platform && m_platformDuration > 0)
+        length = m_platformDuration;
+    m_duration = length;
+    m_playbackProgress = std::min(m_currentTime / length, 1.0);
+    emit playbackStateChanged();
+    const int bucket = int(m_currentTime) / 30;
+    if (m_currentTime >= 30 && bucket != m_lastSaveBucket && m_currentMovieProgressKey && m_progress) {
+        m_lastSaveBucket = bucket;
+        m_progress->saveProgress(*m_currentMovieProgressKey, m_currentMovieTitle.value_or(QString()),
+                                 m_currentTime, length, m_currentMoviePosterURL, m_currentURL,
+                                 m_currentItemId);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Next-episode autoplay
+
+void PlayerViewModel::startEpisodeEndObserver()
+{
+    m_positionObserverTimer.start();
+}
+
+void PlayerViewModel::endObserverTick()
+{
+    if (!m_isPlaying || !m_engine->isVOD() || !(m_engine->position() > 0.97f) || m_showAutoplayBanner
+        || !m_currentEpisodeIndex)
+        return;
+    const int i = *m_currentEpisodeIndex;
+    if (i + 1 >= m_currentSeriesEpisodes.size())
+        return;
+    if (m_cancelledEpisodeId && m_currentSeriesEpisodes[i + 1].id == *m_cancelledEpisodeId)
+        return;
+    startAutoplayCountdown();
+}
+
+void PlayerViewModel::startAutoplayCountdown()
+{
+    if (!m_currentEpisodeIndex || *m_currentEpisodeIndex + 1 >= m_currentSeriesEpisodes.size())
+        return;
+    m_autoplayNextEpisode = m_currentSeriesEpisodes[*m_currentEpisodeIndex + 1];
+    m_autoplayCountdown = 5;
+    m_showAutoplayBanner = true;
+    emit autoplayChanged();
+    m_autoplayTimer.start();
+}
+
+void PlayerViewModel::autoplayTick()
+{
+    --m_autoplayCountdown;
+    emit autoplayChanged();
+    if (m_autoplayCountdown < 1) {
+        m_autoplayTimer.stop();
+        playNextEpisodeNow();
+    }
+}
+
+void PlayerViewModel::playNextEpisodeNow()
+{
+    m_autoplayTimer.stop();
+    m_showAutoplayBanner = false;
+    emit autoplayChanged();
+    if (!m_autoplayNextEpisode)
+        return;
+    const Episode next = *m_autoplayNextEpisode;
+    m_autoplayNextEpisode.reset();
+    emit autoplayChanged();
+    const std::optional<Series> series = m_currentSeries;
+    const QList<Episode> list = m_currentSeriesEpisodes;
+    QTimer::singleShot(m_t.nextEpisodeDelayMs, this,
+                       [this, next, series, list] { playEpisode(next, series, list); });
+}
+
+void PlayerViewModel::cancelAutoplay()
+{
+    m_autoplayTimer.stop();
+    if (m_currentEpisodeIndex && *m_currentEpisodeIndex + 1 < m_currentSeriesEpisodes.size())
+        m_cancelledEpisodeId = m_currentSeriesEpisodes[*m_currentEpisodeIndex + 1].id;
+    const bool changed = m_autoplayNextEpisode || m_autoplayCountdown != 0 || m_showAutoplayBanner;
+    m_autoplayNextEpisode.reset();
+    m_autoplayCountdown = 0;
+    m_showAutoplayBanner = false;
+    if (changed)
+        emit autoplayChanged();
+}
+
+} // namespace kalvane

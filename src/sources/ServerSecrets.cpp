@@ -1,0 +1,166 @@
+#include "sources/ServerManager.h"
+
+#include "app/Clock.h"
+#include "app/LanguageManager.h"
+#include "app/SecretStore.h"
+#include "app/SettingsManager.h"
+#include "app/SettingsStore.h"
+#include "model/UserSource.h"
+#include "providers/http/NetworkManager.h"
+#include "providers/http/UrlHelpers.h"
+#include "providers/xtream/XtreamAPI.h"
+#include "sources/SourceManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcServers)
+
+namespace kalvane {
+
+// --- Secrets -----------------------------------------------------------------
+
+void ServerManager::reportSecretFailure(const QString &detail)
+{
+    qCWarning(lcServers) << "❌ secret store:" << detail;
+    const QString text = L(QStringLiteral("servers.secret_store_unavailable"));
+    if (m_secretStoreError != text) {
+        m_secretStoreError = text;
+        emit secretStoreErrorChanged();
+    }
+}
+
+void ServerManager::clearSecretFailure()
+{
+    if (!m_secretStoreError.isEmpty()) {
+        m_secretStoreError.clear();
+        emit secretStoreErrorChanged();
+    }
+}
+
+void ServerManager::readPasswords(const QList<QUuid> &ids)
+{
+    for (const QUuid &id : ids) {
+        m_passwordUnknown.insert(id);
+        ++m_pendingPasswordReads;
+        readPassword(id);
+    }
+    if (m_pendingPasswordReads == 0)
+        emit readyChanged();
+}
+
+QCoro::Task<void> ServerManager::readPassword(QUuid id)
+{
+    QPointer<ServerManager> self(this);
+    SecretStore::Result r;
+    if (m_secrets)
+    {
+        const QString account = passwordAccount(id);
+        r = co_await m_secrets->read(account);
+    }
+    else
+        r.status = SecretStore::Status::Unavailable;
+    if (!self)
+        co_return;
+    --m_pendingPasswordReads;
+    const int i = indexOf(id);
+    if (r.ok()) {
+        m_passwordUnknown.remove(id);
+        const QString pw = QString::fromUtf8(r.data);
+        m_storedPasswords.insert(id, pw);
+        if (i >= 0 && !m_servers[i].password) {
+            m_servers[i].password = pw;
+            emit serversChanged();
+        }
+    } else if (r.status == SecretStore::Status::NotFound) {
+        m_passwordUnknown.remove(id);
+        m_storedPasswords.remove(id);
+    } else {
+        // Unknown, not absent: the item is kept and the user is told.
+        reportSecretFailure(r.errorText);
+    }
+    if (m_pendingPasswordReads == 0)
+        emit readyChanged();
+}
+
+QCoro::Task<void> ServerManager::waitUntilReady()
+{
+    QPointer<ServerManager> self(this);
+    while (self && m_pendingPasswordReads > 0)
+        co_await qCoro(this, &ServerManager::readyChanged);
+}
+
+void ServerManager::enqueueSecret(SecretOp op)
+{
+    // A newer operation on the same account replaces a queued one.
+    for (int i = m_secretQueue.size() - 1; i >= 0; --i) {
+        if (m_secretQueue[i].account == op.account)
+            m_secretQueue.removeAt(i);
+    }
+    m_secretQueue.append(std::move(op));
+    if (!m_secretDraining)
+        drainSecrets();
+}
+
+QCoro::Task<void> ServerManager::drainSecrets()
+{
+    QPointer<ServerManager> self(this);
+    m_secretDraining = true;
+    bool rewriteFile = false;
+    while (self && !m_secretQueue.isEmpty()) {
+        const SecretOp op = m_secretQueue.takeFirst();
+        SecretStore::Result r;
+        if (!m_secrets)
+            r.status = SecretStore::Status::Unavailable;
+        else if (op.kind == SecretOp::Kind::write) {
+            const QByteArray value = op.value.toUtf8();
+            r = co_await m_secrets->write(op.account, value);
+        } else
+            r = co_await m_secrets->remove(op.account);
+        if (!self)
+            co_return;
+        if (op.kind == SecretOp::Kind::write) {
+            if (r.ok()) {
+                m_storedPasswords.insert(op.serverId, op.value);
+                m_passwordUnknown.remove(op.serverId);
+                if (m_clearTextPending.remove(op.serverId))
+                    rewriteFile = true;
+                clearSecretFailure();
+            } else {
+                reportSecretFailure(r.errorText);
+            }
+        } else if (r.ok() || r.status == SecretStore::Status::NotFound) {
+            m_storedPasswords.remove(op.serverId);
+        } else {
+            reportSecretFailure(r.errorText);
+        }
+    }
+    if (!self)
+        co_return;
+    m_secretDraining = false;
+    if (rewriteFile)
+        saveServers(); // drops the clear passwords the secret store now holds
+    if (!m_secretDraining)
+        emit secretsFlushed();
+}
+
+QCoro::Task<void> ServerManager::flushSecrets()
+{
+    QPointer<ServerManager> self(this);
+    while (self && m_secretDraining)
+        co_await qCoro(this, &ServerManager::secretsFlushed);
+}
+
+} // namespace kalvane

@@ -1,0 +1,209 @@
+#include "sources/ServerManager.h"
+
+#include "app/Clock.h"
+#include "app/LanguageManager.h"
+#include "app/SecretStore.h"
+#include "app/SettingsManager.h"
+#include "app/SettingsStore.h"
+#include "model/UserSource.h"
+#include "providers/http/NetworkManager.h"
+#include "providers/http/UrlHelpers.h"
+#include "providers/xtream/XtreamAPI.h"
+#include "sources/SourceManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcServers)
+
+namespace kalvane {
+
+// --- Store -------------------------------------------------------------------
+
+namespace {
+
+// The stored list is UTF-8 JSON text; a JSON array written directly is read too.
+std::optional<QByteArray> storedBytes(SettingsStore *store, const QString &key)
+{
+    if (!store->contains(key))
+        return std::nullopt;
+    if (auto text = store->stringValue(key))
+        return text->toUtf8();
+    const QJsonValue v = store->jsonValue(key);
+    if (v.isArray())
+        return QJsonDocument(v.toArray()).toJson();
+    if (v.isObject())
+        return QJsonDocument(v.toObject()).toJson();
+    return QByteArray();
+}
+
+std::optional<QList<Server>> decodeWholeList(const QByteArray &bytes, const QDateTime &now)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    QList<Server> list;
+    try {
+        for (const QJsonValue &v : doc.array()) {
+            if (!v.isObject())
+                return std::nullopt;
+            list.append(Server::fromJson(v.toObject(), now));
+        }
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+    return list;
+}
+
+int countAvailable(const QList<Server> &list)
+{
+    int n = 0;
+    for (const Server &s : list)
+        n += s.isAvailable ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+void ServerManager::migrateOldServers()
+{
+    const auto bytes = storedBytes(m_store, QString::fromLatin1(oldServersKey));
+    if (!bytes)
+        return;
+    auto list = decodeWholeList(*bytes, now());
+    if (!list) {
+        qCWarning(lcServers) << "⚠️ older server list unreadable; kept";
+        return;
+    }
+    // Clear passwords stay in the file until the secret store has taken them.
+    for (const Server &s : *list) {
+        if (s.password)
+            m_clearTextPending.insert(s.id);
+    }
+    setServers(*list);
+    saveServers();
+    m_store->remove(QString::fromLatin1(oldServersKey));
+    qCInfo(lcServers) << "💾 migrated" << list->size() << "servers";
+}
+
+void ServerManager::loadServers()
+{
+    const auto bytes = storedBytes(m_store, QString::fromLatin1(serversKey));
+    if (bytes) {
+        if (auto list = decodeWholeList(*bytes, now())) {
+            setServers(*list);
+            setAvailableServers(countAvailable(m_servers));
+        } else {
+            decodeServersManually(*bytes);
+        }
+        QList<QUuid> toRead;
+        for (const Server &s : m_servers) {
+            if (s.password) {
+                // Read from a clear-text file: moves to the secret store at the next save.
+                if (!m_storedPasswords.contains(s.id) || m_storedPasswords.value(s.id) != *s.password)
+                    m_clearTextPending.insert(s.id);
+            } else {
+                toRead.append(s.id);
+            }
+        }
+        readPasswords(toRead);
+        if (!m_clearTextPending.isEmpty())
+            saveServers();
+    }
+    updateConnectionStatus();
+}
+
+bool ServerManager::decodeServersManually(const QByteArray &bytes)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError) {
+        setServers({});
+        setAvailableServers(0);
+        return false;
+    }
+    if (!doc.isArray())
+        return false;
+    const QJsonArray array = doc.array();
+    for (const QJsonValue &v : array) {
+        if (!v.isObject())
+            return false;
+    }
+    QList<Server> list;
+    const QDateTime t = now();
+    for (const QJsonValue &v : array) {
+        try {
+            list.append(Server::fromJson(v.toObject(), t));
+        } catch (const DecodingError &e) {
+            qCWarning(lcServers) << "⚠️ skipped an unreadable server record:" << e.description();
+        }
+    }
+    setServers(list);
+    setAvailableServers(countAvailable(m_servers));
+    return true;
+}
+
+void ServerManager::saveServers()
+{
+    // Passwords go to the secret store; a record without one loses its item,
+    // unless we could not read the item in the first place.
+    for (const Server &s : m_servers) {
+        const QString account = passwordAccount(s.id);
+        if (s.password) {
+            if (m_storedPasswords.value(s.id) != *s.password || !m_storedPasswords.contains(s.id))
+                enqueueSecret({SecretOp::Kind::write, account, *s.password, s.id});
+        } else if (!m_passwordUnknown.contains(s.id) && m_storedPasswords.contains(s.id)) {
+            enqueueSecret({SecretOp::Kind::remove, account, {}, s.id});
+        }
+    }
+    QJsonArray array;
+    for (const Server &s : m_servers)
+        array.append(s.toJson(/*withPassword=*/m_clearTextPending.contains(s.id)));
+    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    m_store->setValue(QString::fromLatin1(serversKey), QString::fromUtf8(bytes));
+}
+
+void ServerManager::saveLastConnectedServer(const Server &server)
+{
+    m_store->setValue(QString::fromLatin1(lastConnectedKey), uuidText(server.id));
+}
+
+std::optional<Server> ServerManager::lastConnectedServer() const
+{
+    const auto text = m_store->stringValue(QString::fromLatin1(lastConnectedKey));
+    if (!text)
+        return std::nullopt;
+    const auto id = uuidFromText(*text);
+    if (!id)
+        return std::nullopt;
+    return server(*id);
+}
+
+std::optional<Server> ServerManager::defaultServer() const
+{
+    for (const Server &s : m_servers) {
+        if (s.isDefault)
+            return s;
+    }
+    return std::nullopt;
+}
+
+void ServerManager::forgetLastConnectedServer()
+{
+    m_store->remove(QString::fromLatin1(lastConnectedKey));
+}
+
+} // namespace kalvane

@@ -17,7 +17,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   qml6-module-qtqml-models libgl1-mesa-dri libglx-mesa0 libegl-mesa0 mesa-utils-bin
   xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core
-  ffmpeg libbenchmark-dev
+  ffmpeg libbenchmark-dev libicu-dev
   libssl-dev gnome-keyring libsecret-tools
 )
 

@@ -53,9 +53,20 @@ public:
     virtual void selectAudioTrack(int id) = 0;
     virtual void refreshAudioTracks() = 0;
 
+    // Subtitle streams inside the playing media (libVLC's "off" entry left
+    // out) and the id of the one shown, -1 for none.
+    virtual QList<SubtitleTrack> embeddedSubtitleTracks() const { return {}; }
+    virtual bool hasEmbeddedSubtitles() const { return false; }
+    virtual int currentSubtitleTrackIndex() const { return -1; }
+    virtual void selectSubtitleTrack(int id) { Q_UNUSED(id); }
+
 signals:
     void audioTracksChanged();
     void currentAudioTrackIndexChanged();
+    void embeddedSubtitleTracksChanged();
+    void currentSubtitleTrackIndexChanged();
+    // The playback time moved (currentTimeMs).
+    void currentTimeChanged();
     // A stop nobody asked for (end of a VOD, error or stall of a live stream).
     void unexpectedStop();
 };

@@ -10,6 +10,11 @@ VlcPlaybackEngine::VlcPlaybackEngine(SharedVLCPlayer *player, QObject *parent)
     connect(player, &SharedVLCPlayer::audioTracksChanged, this, &PlaybackEngine::audioTracksChanged);
     connect(player, &SharedVLCPlayer::currentAudioTrackIndexChanged, this,
             &PlaybackEngine::currentAudioTrackIndexChanged);
+    connect(player, &SharedVLCPlayer::embeddedSubtitleTracksChanged, this,
+            &PlaybackEngine::embeddedSubtitleTracksChanged);
+    connect(player, &SharedVLCPlayer::currentSubtitleTrackIndexChanged, this,
+            &PlaybackEngine::currentSubtitleTrackIndexChanged);
+    connect(player, &SharedVLCPlayer::currentTimeChanged, this, &PlaybackEngine::currentTimeChanged);
     connect(player, &SharedVLCPlayer::unexpectedStopRaised, this, [this] {
         // The raise is handled here; the flag goes back down at once.
         if (m_player)
@@ -158,6 +163,27 @@ void VlcPlaybackEngine::refreshAudioTracks()
 {
     if (m_player)
         m_player->refreshAudioTracks();
+}
+
+QList<SubtitleTrack> VlcPlaybackEngine::embeddedSubtitleTracks() const
+{
+    return m_player ? m_player->embeddedSubtitleTracks() : QList<SubtitleTrack>();
+}
+
+bool VlcPlaybackEngine::hasEmbeddedSubtitles() const
+{
+    return m_player && m_player->hasEmbeddedSubtitles();
+}
+
+int VlcPlaybackEngine::currentSubtitleTrackIndex() const
+{
+    return m_player ? m_player->currentSubtitleTrackIndex() : -1;
+}
+
+void VlcPlaybackEngine::selectSubtitleTrack(int id)
+{
+    if (m_player)
+        m_player->selectSubtitleTrack(id);
 }
 
 } // namespace kalvane

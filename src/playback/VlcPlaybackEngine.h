@@ -40,6 +40,10 @@ public:
     int currentAudioTrackIndex() const override;
     void selectAudioTrack(int id) override;
     void refreshAudioTracks() override;
+    QList<SubtitleTrack> embeddedSubtitleTracks() const override;
+    bool hasEmbeddedSubtitles() const override;
+    int currentSubtitleTrackIndex() const override;
+    void selectSubtitleTrack(int id) override;
 
 private:
     QPointer<SharedVLCPlayer> m_player;

@@ -56,10 +56,33 @@ public:
     int currentAudioTrackIndex() const override { return currentTrack; }
     void selectAudioTrack(int id) override { selectedTracks.append(id); }
     void refreshAudioTracks() override { ++audioRefreshes; }
+    QList<SubtitleTrack> embeddedSubtitleTracks() const override { return subtitleTracks; }
+    bool hasEmbeddedSubtitles() const override { return !subtitleTracks.isEmpty(); }
+    int currentSubtitleTrackIndex() const override { return currentSubtitle; }
+    void selectSubtitleTrack(int id) override
+    {
+        selectedSubtitleTracks.append(id);
+        publishSubtitleIndex(id);
+    }
 
     void publishTracks(const QList<TrackInfo> &list) { tracks = list; emit audioTracksChanged(); }
     void publishTrackIndex(int id) { currentTrack = id; emit currentAudioTrackIndexChanged(); }
     void raiseUnexpectedStop() { emit unexpectedStop(); }
+    void publishSubtitleTracks(const QList<SubtitleTrack> &list)
+    {
+        subtitleTracks = list;
+        emit embeddedSubtitleTracksChanged();
+    }
+    void publishSubtitleIndex(int id)
+    {
+        currentSubtitle = id;
+        emit currentSubtitleTrackIndexChanged();
+    }
+    void publishTime(qint64 ms)
+    {
+        timeMs = ms;
+        emit currentTimeChanged();
+    }
 
     bool autoPlay = false;
     bool playing = false;
@@ -75,6 +98,9 @@ public:
     bool intentionalRestart = false;
     QList<TrackInfo> tracks;
     int currentTrack = -1;
+    QList<SubtitleTrack> subtitleTracks;
+    int currentSubtitle = -1;
+    QList<int> selectedSubtitleTracks;
 
     QList<QUrl> played;
     bool lastMuted = false;

@@ -1,0 +1,375 @@
+#include "subtitles/SubtitleParsing.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+
+#include <cerrno>
+#include <iconv.h>
+#include <unicode/uloc.h>
+
+namespace kalvane {
+
+QString encodingName(SubtitleEncoding encoding)
+{
+    switch (encoding) {
+    case SubtitleEncoding::utf8: return QStringLiteral("UTF-8");
+    case SubtitleEncoding::windows1250: return QStringLiteral("Windows-1250");
+    case SubtitleEncoding::isoLatin1: return QStringLiteral("ISO-8859-1");
+    case SubtitleEncoding::isoLatin2: return QStringLiteral("ISO-8859-2");
+    case SubtitleEncoding::macRoman: return QStringLiteral("Mac OS Roman");
+    case SubtitleEncoding::nextStep: return QStringLiteral("NeXTSTEP");
+    case SubtitleEncoding::ascii: return QStringLiteral("ASCII");
+    case SubtitleEncoding::nonLossyAscii: return QStringLiteral("Non-lossy ASCII");
+    case SubtitleEncoding::utf16: return QStringLiteral("UTF-16");
+    case SubtitleEncoding::utf16BigEndian: return QStringLiteral("UTF-16BE");
+    case SubtitleEncoding::utf16LittleEndian: return QStringLiteral("UTF-16LE");
+    case SubtitleEncoding::utf32: return QStringLiteral("UTF-32");
+    case SubtitleEncoding::utf32BigEndian: return QStringLiteral("UTF-32BE");
+    case SubtitleEncoding::utf32LittleEndian: return QStringLiteral("UTF-32LE");
+    }
+    return QString();
+}
+
+namespace subtitles {
+
+namespace {
+
+std::optional<QString> decodeQt(QStringConverter::Encoding enc, const QByteArray &bytes)
+{
+    // Stateless: a sequence cut at the end is an error, not pending state.
+    QStringDecoder decoder(enc, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Strict: an invalid or incomplete sequence declines the whole text.
+std::optional<QString> decodeIconv(const char *charset, const QByteArray &bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == iconv_t(-1))
+        return std::nullopt;
+    QByteArray out;
+    out.resize(bytes.size() * 4 + 16);
+    char *in = const_cast<char *>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char *outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == size_t(-1) || inLeft != 0)
+        return std::nullopt;
+    out.truncate(out.size() - qsizetype(outLeft));
+    return QString::fromUtf8(out);
+}
+
+bool accepted(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || graphemeCount(text) > 10;
+}
+
+bool startsWith(const QByteArray &bytes, std::initializer_list<unsigned char> mark)
+{
+    if (bytes.size() < qsizetype(mark.size()))
+        return false;
+    qsizetype i = 0;
+    for (unsigned char b : mark)
+        if (static_cast<unsigned char>(bytes.at(i++)) != b)
+            return false;
+    return true;
+}
+
+} // namespace
+
+const QList<SubtitleEncoding> &supportedEncodings()
+{
+    static const QList<SubtitleEncoding> list{
+        SubtitleEncoding::utf8,           SubtitleEncoding::windows1250,
+        SubtitleEncoding::isoLatin1,      SubtitleEncoding::isoLatin2,
+        SubtitleEncoding::macRoman,       SubtitleEncoding::nextStep,
+        SubtitleEncoding::ascii,          SubtitleEncoding::nonLossyAscii,
+        SubtitleEncoding::utf16,          SubtitleEncoding::utf16BigEndian,
+        SubtitleEncoding::utf16LittleEndian, SubtitleEncoding::utf32,
+        SubtitleEncoding::utf32BigEndian, SubtitleEncoding::utf32LittleEndian,
+    };
+    return list;
+}
+
+std::optional<QString> decodeWith(SubtitleEncoding encoding, const QByteArray &bytes)
+{
+    switch (encoding) {
+    case SubtitleEncoding::utf8: return decodeQt(QStringConverter::Utf8, bytes);
+    case SubtitleEncoding::windows1250: return decodeIconv("CP1250", bytes);
+    case SubtitleEncoding::isoLatin1: return decodeIconv("ISO-8859-1", bytes);
+    case SubtitleEncoding::isoLatin2: return decodeIconv("ISO-8859-2", bytes);
+    case SubtitleEncoding::macRoman: return decodeIconv("MACINTOSH", bytes);
+    case SubtitleEncoding::ascii: return decodeIconv("ASCII", bytes);
+    // Neither iconv nor ICU carries a converter for the NeXTSTEP character set
+    // or for backslash-escaped ASCII; they keep their place and decline.
+    case SubtitleEncoding::nextStep:
+    case SubtitleEncoding::nonLossyAscii: return std::nullopt;
+    case SubtitleEncoding::utf16: return decodeQt(QStringConverter::Utf16, bytes);
+    case SubtitleEncoding::utf16BigEndian: return decodeQt(QStringConverter::Utf16BE, bytes);
+    case SubtitleEncoding::utf16LittleEndian: return decodeQt(QStringConverter::Utf16LE, bytes);
+    case SubtitleEncoding::utf32: return decodeQt(QStringConverter::Utf32, bytes);
+    case SubtitleEncoding::utf32BigEndian: return decodeQt(QStringConverter::Utf32BE, bytes);
+    case SubtitleEncoding::utf32LittleEndian: return decodeQt(QStringConverter::Utf32LE, bytes);
+    }
+    return std::nullopt;
+}
+
+int graphemeCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+std::optional<DecodedText> decodeSubtitleData(const QByteArray &bytes)
+{
+    // A byte-order mark names its encoding; without this, UTF-16 and UTF-32
+    // files with a mark would be read as Windows-1250 first.
+    struct Mark { std::initializer_list<unsigned char> bytes; SubtitleEncoding encoding; int skip; };
+    const Mark marks[] = {
+        {{0xFF, 0xFE, 0x00, 0x00}, SubtitleEncoding::utf32LittleEndian, 4},
+        {{0x00, 0x00, 0xFE, 0xFF}, SubtitleEncoding::utf32BigEndian, 4},
+        {{0xEF, 0xBB, 0xBF}, SubtitleEncoding::utf8, 3},
+        {{0xFF, 0xFE}, SubtitleEncoding::utf16LittleEndian, 2},
+        {{0xFE, 0xFF}, SubtitleEncoding::utf16BigEndian, 2},
+    };
+    for (const Mark &mark : marks) {
+        if (!startsWith(bytes, mark.bytes))
+            continue;
+        if (auto text = decodeWith(mark.encoding, bytes.mid(mark.skip)))
+            return DecodedText{*text, mark.encoding};
+        // A mark that does not decode: try the other marks, then the list.
+    }
+
+    for (SubtitleEncoding encoding : supportedEncodings()) {
+        auto text = decodeWith(encoding, bytes);
+        if (text && accepted(*text))
+            return DecodedText{*text, encoding};
+    }
+    if (auto text = decodeWith(SubtitleEncoding::utf8, bytes))
+        return DecodedText{*text, SubtitleEncoding::utf8};
+    const QString lossy = QString::fromUtf8(bytes);
+    if (!lossy.isEmpty())
+        return DecodedText{lossy, SubtitleEncoding::utf8};
+    return std::nullopt;
+}
+
+QString normalize(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    while (text.contains(QLatin1String("\n\n\n")))
+        text.replace(QLatin1String("\n\n\n"), QLatin1String("\n\n"));
+    // A tag ends on its own line: a lone "<" must not swallow the next cues.
+    static const QRegularExpression tags(QStringLiteral("<[^<>\\n]+>"));
+    text.remove(tags);
+    text.replace(QLatin1String(" -> "), QLatin1String(" --> "));
+    // An en dash arrow, as word processors write it.
+    text.replace(QStringLiteral(" \u2013> "), QLatin1String(" --> "));
+    static const QRegularExpression fraction(QStringLiteral("(\\d{2}:\\d{2}:\\d{2})[\\.\\,](\\d{3})"));
+    text.replace(fraction, QStringLiteral("\\1,\\2"));
+    return text;
+}
+
+namespace {
+
+std::optional<int> wholeNumber(QStringView part)
+{
+    if (part.isEmpty() || part.size() > 9)
+        return std::nullopt;
+    int value = 0;
+    for (QChar c : part) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+QString trimSpacesAndTabs(const QString &s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && (s.at(a) == QLatin1Char(' ') || s.at(a) == QLatin1Char('\t')))
+        ++a;
+    while (b > a && (s.at(b - 1) == QLatin1Char(' ') || s.at(b - 1) == QLatin1Char('\t')))
+        --b;
+    return s.mid(a, b - a);
+}
+
+} // namespace
+
+std::optional<double> parseTimecode(const QString &input)
+{
+    static const QRegularExpression separators(QStringLiteral("[:,.]"));
+    const QStringList parts = trimSpacesAndTabs(input).split(separators);
+    if (parts.size() < 4)
+        return std::nullopt;
+    const auto h = wholeNumber(parts.at(0));
+    const auto m = wholeNumber(parts.at(1));
+    const auto s = wholeNumber(parts.at(2));
+    if (!h || !m || !s)
+        return std::nullopt;
+    const QString &frac = parts.at(3);
+    int ms = 0;
+    if (frac.size() >= 3)
+        ms = wholeNumber(QStringView(frac).left(3)).value_or(0);
+    else if (frac.size() == 2)
+        ms = wholeNumber(frac).value_or(0) * 10;
+    else if (frac.size() == 1)
+        ms = wholeNumber(frac).value_or(0) * 100;
+    return *h * 3600.0 + *m * 60.0 + *s + ms / 1000.0;
+}
+
+QList<SubtitleEntry> parseSRT(const QString &text)
+{
+    QList<SubtitleEntry> entries;
+    int count = 0;
+    const QStringList blocks = text.split(QLatin1String("\n\n"));
+    for (const QString &rawBlock : blocks) {
+        const QString block = rawBlock.trimmed();
+        if (block.isEmpty())
+            continue;
+        QStringList lines;
+        for (const QString &line : block.split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (!t.isEmpty())
+                lines.append(t);
+        }
+        if (lines.size() < 2)
+            continue;
+        qsizetype timing = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains(QLatin1String("-->"))) {
+                timing = i;
+                break;
+            }
+        }
+        if (timing < 0)
+            continue;
+        const QStringList times = lines.at(timing).split(QLatin1String("-->"));
+        if (times.size() != 2)
+            continue;
+        const auto start = parseTimecode(times.at(0));
+        const auto end = parseTimecode(times.at(1));
+        if (!start || !end)
+            continue;
+        const QString cueText = lines.mid(timing + 1).join(QLatin1Char('\n'));
+        if (cueText.isEmpty())
+            continue;
+        entries.append(SubtitleEntry{*start, *end, cueText, ++count});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SubtitleEntry &a, const SubtitleEntry &b) { return a.startTime < b.startTime; });
+    return entries;
+}
+
+QList<SubtitleEntry> parseWithRegex(const QString &text)
+{
+    static const QRegularExpression timing(QStringLiteral(
+        "(\\d{1,2}:\\d{2}:\\d{2}[,\\.]\\d{3})\\s*-->\\s*(\\d{1,2}:\\d{2}:\\d{2}[,\\.]\\d{3})"));
+    static const QRegularExpression integerLine(QStringLiteral("^[+-]?\\d+$"));
+    QList<QRegularExpressionMatch> matches;
+    for (auto it = timing.globalMatch(text); it.hasNext();)
+        matches.append(it.next());
+
+    QList<SubtitleEntry> entries;
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        const auto &m = matches.at(i);
+        const auto start = parseTimecode(m.captured(1));
+        const auto end = parseTimecode(m.captured(2));
+        if (!start || !end)
+            continue;
+        const qsizetype from = m.capturedEnd(0);
+        const qsizetype to = i + 1 < matches.size() ? matches.at(i + 1).capturedStart(0) : text.size();
+        if (to <= from)
+            continue;
+        QStringList kept;
+        for (const QString &line : text.mid(from, to - from).trimmed().split(QLatin1Char('\n'))) {
+            const QString t = trimSpacesAndTabs(line);
+            if (t.isEmpty() || integerLine.match(t).hasMatch())
+                continue;
+            kept.append(t);
+        }
+        if (kept.isEmpty())
+            continue;
+        entries.append(SubtitleEntry{*start, *end, kept.join(QLatin1Char('\n')), int(i)});
+    }
+    return entries;
+}
+
+QPair<QString, QString> detectLanguage(const QString &fileName)
+{
+    struct Row { const char *markers[3]; const char *language; const char *code; };
+    static const Row rows[] = {
+        {{"-hr.", ".hr.", ".hrv"}, "Croatian", "hr"},
+        {{"-en.", ".en.", ".eng"}, "English", "en"},
+        {{"-de.", ".de.", ".ger"}, "German", "de"},
+        {{"-fr.", ".fr.", ".fre"}, "French", "fr"},
+        {{"-es.", ".es.", ".spa"}, "Spanish", "es"},
+        {{"-it.", ".it.", ".ita"}, "Italian", "it"},
+    };
+    const QString name = fileName.toLower();
+    for (const Row &row : rows)
+        for (const char *marker : row.markers)
+            if (name.contains(QLatin1String(marker)))
+                return {QString::fromLatin1(row.language), QString::fromLatin1(row.code)};
+    return {QStringLiteral("Unknown"), QStringLiteral("unk")};
+}
+
+QString detectLanguageCode(const QString &fileName)
+{
+    struct Row { const char *code; QList<const char *> markers; };
+    static const QList<Row> rows = {
+        {"hr", {".hr.", ".hrv.", ".cro.", "-hr.", "-hrv.", "-cro."}},
+        {"en", {".en.", ".eng.", "-en.", "-eng."}},
+        {"sr", {".sr.", ".srp.", "-sr.", "-srp."}},
+        {"bs", {".bs.", ".bos.", "-bs.", "-bos."}},
+        {"sl", {".sl.", ".slv.", "-sl.", "-slv."}},
+        {"de", {".de.", ".ger.", ".deu.", "-de.", "-ger.", "-deu."}},
+        {"fr", {".fr.", ".fre.", ".fra.", "-fr.", "-fre.", "-fra."}},
+        {"es", {".es.", ".spa.", "-es.", "-spa."}},
+        {"it", {".it.", ".ita.", "-it.", "-ita."}},
+    };
+    const QString name = fileName.toLower();
+    for (const Row &row : rows)
+        for (const char *marker : row.markers)
+            if (name.contains(QLatin1String(marker)))
+                return QString::fromLatin1(row.code);
+    return QStringLiteral("unk");
+}
+
+std::optional<QString> languageDisplayName(const QString &code)
+{
+    if (code.isEmpty())
+        return std::nullopt;
+    const QByteArray id = code.toLatin1().replace('-', '_');
+    const QByteArray display = QLocale().name().toLatin1();
+    UChar buffer[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayLanguage(id.constData(), display.constData(), buffer,
+                                                   int32_t(std::size(buffer)), &status);
+    // ICU answers with the code itself when it has no name for it.
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
+        return std::nullopt;
+    const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
+    const QString bare = code.section(QLatin1Char('-'), 0, 0);
+    if (name.compare(bare, Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return name;
+}
+
+} // namespace subtitles
+} // namespace kalvane

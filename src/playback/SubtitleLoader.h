@@ -19,6 +19,8 @@ public:
 
     // Publishes the cue for a playback time in seconds.
     virtual void update(double seconds) = 0;
+    // Follows the engine's choice of embedded stream (-1: none).
+    virtual void selectEmbeddedTrack(int index) = 0;
     // Drops the file subtitle and the track list (none: the caller's choice
     // of "no file").
     virtual void clearSubtitle(const std::optional<SubtitleTrack> &track = std::nullopt) = 0;

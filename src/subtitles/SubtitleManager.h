@@ -67,7 +67,7 @@ public:
     QVariantList embeddedTrackList() const;
 
     // --- operations ---
-    void selectEmbeddedTrack(int index);
+    void selectEmbeddedTrack(int index) override;
     QCoro::Task<bool> loadSubtitle(QUrl fileURL) override;
     QCoro::Task<bool> loadTrack(SubtitleTrack track);
     void update(double seconds) override;

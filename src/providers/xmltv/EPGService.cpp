@@ -55,11 +55,17 @@ QString serverErrorText(int status)
     return QStringLiteral("EPG server error (HTTP %1)").arg(status);
 }
 
-// The programmes under key, when there are any.
-const QList<EPGProgram> *nonEmptyEntry(const EPGService::ProgramMap &map, const QString &key)
+// The guide channel under key, when it has programmes; -1 otherwise.
+int nonEmptyEntry(const EPGService::ProgramMap &table, const QString &key)
 {
-    const auto it = map.constFind(key);
-    return it != map.constEnd() && !it->isEmpty() ? &*it : nullptr;
+    const int i = table.indexOf(key);
+    return i >= 0 && !table.records(i).empty() ? i : -1;
+}
+
+int nonEmptyEntry(const EPGService::ProgramMap &table, const QHash<QString, int> &index, const QString &key)
+{
+    const auto it = index.constFind(key);
+    return it != index.constEnd() && !table.records(*it).empty() ? *it : -1;
 }
 
 QString loadKey(const QString &serverURL, const QString &username)
@@ -625,12 +631,13 @@ QSet<QString> EPGService::significantWords(const QString &name)
     return words;
 }
 
-void EPGService::addToIndex(const QString &name, const QList<EPGProgram> &list)
+void EPGService::addToIndex(const QString &name, int guideChannel)
 {
     const auto it = m_programsByName.constFind(name);
-    if (it != m_programsByName.constEnd() && it->size() >= list.size())
+    if (it != m_programsByName.constEnd()
+        && m_programs.records(*it).size() >= m_programs.records(guideChannel).size())
         return;
-    m_programsByName.insert(name, list);
+    m_programsByName.insert(name, guideChannel);
 }
 
 void EPGService::buildNameIndex()
@@ -639,32 +646,36 @@ void EPGService::buildNameIndex()
     m_allEPGChannelNames.clear();
     m_indexedNames.clear();
     m_fuzzyMatchCache.clear();
+    m_current.assign(size_t(m_programs.size()), HeldProgram());
+    m_next.assign(size_t(m_programs.size()), HeldProgram());
+    m_recentLists.fill(HeldList());
     // A guide is found by its name as given and in its normalised form.
-    const auto indexUnder = [this](const QString &name, const QList<EPGProgram> &list) {
+    const auto indexUnder = [this](const QString &name, int guideChannel) {
         if (!m_allEPGChannelNames.contains(name)) {
             m_allEPGChannelNames.insert(name);
             m_indexedNames.append({name, normalizeChannelName(name), significantWords(name)});
         }
-        addToIndex(name, list);
-        addToIndex(normalizeChannelName(name), list);
+        addToIndex(name, guideChannel);
+        addToIndex(normalizeChannelName(name), guideChannel);
     };
-    for (auto it = m_programs.cbegin(); it != m_programs.cend(); ++it) {
-        indexUnder(it.key(), it.value());
-        const auto display = m_channelMapping.constFind(it.key());
+    for (int i = 0; i < int(m_programs.size()); ++i) {
+        const QString &id = m_programs.channelId(i);
+        indexUnder(id, i);
+        const auto display = m_channelMapping.constFind(id);
         if (display != m_channelMapping.constEnd())
-            indexUnder(*display, it.value());
+            indexUnder(*display, i);
     }
 }
 
-QList<EPGProgram> EPGService::programs(const Channel &channel) const
+int EPGService::guideChannelIndex(const Channel &channel) const
 {
     // The channel's own guide id comes first and is never answered from the
     // name cache: two channels with similar names keep their own guides.
     if (channel.epgId && !channel.epgId->isEmpty()) {
-        if (const auto *byId = nonEmptyEntry(m_programs, *channel.epgId))
-            return *byId;
-        if (const auto *byName = nonEmptyEntry(m_programsByName, *channel.epgId))
-            return *byName;
+        if (const int byId = nonEmptyEntry(m_programs, *channel.epgId); byId >= 0)
+            return byId;
+        if (const int byName = nonEmptyEntry(m_programs, m_programsByName, *channel.epgId); byName >= 0)
+            return byName;
     }
 
     auto known = m_normalizedNames.constFind(channel.name);
@@ -673,24 +684,25 @@ QList<EPGProgram> EPGService::programs(const Channel &channel) const
             m_normalizedNames.clear();
         known = m_normalizedNames.insert(channel.name, normalizeChannelName(channel.name));
     }
-    const QString key = *known;
+    const QString &key = *known;
     const auto cached = m_fuzzyMatchCache.constFind(key);
     if (cached != m_fuzzyMatchCache.constEnd())
         return *cached;
 
-    const auto remember = [&](const QList<EPGProgram> &list) {
-        m_fuzzyMatchCache.insert(key, list);
-        return list;
+    const auto remember = [&](int guideChannel) {
+        m_fuzzyMatchCache.insert(key, guideChannel);
+        return guideChannel;
     };
-    const auto nonEmpty = [this](const QString &name) { return nonEmptyEntry(m_programsByName, name); };
+    const auto nonEmpty = [this](const QString &name) { return nonEmptyEntry(m_programs, m_programsByName, name); };
+    const auto length = [this](int guideChannel) { return qsizetype(m_programs.records(guideChannel).size()); };
 
-    if (const auto *list = nonEmpty(channel.name))
-        return remember(*list);
-    if (const auto *list = nonEmpty(key))
-        return remember(*list);
+    if (const int i = nonEmpty(channel.name); i >= 0)
+        return remember(i);
+    if (const int i = nonEmpty(key); i >= 0)
+        return remember(i);
 
     // First fuzzy pass: normalised containment, exact matches preferred.
-    const QList<EPGProgram> *best = nullptr;
+    int best = -1;
     qsizetype bestScore = -1;
     for (const IndexedName &e : m_indexedNames) {
         const bool exact = e.normalized == key;
@@ -698,17 +710,17 @@ QList<EPGProgram> EPGService::programs(const Channel &channel) const
             || (e.normalized.size() >= 5 && key.contains(e.normalized));
         if (!candidate)
             continue;
-        const auto *list = nonEmpty(e.raw);
-        if (!list)
+        const int i = nonEmpty(e.raw);
+        if (i < 0)
             continue;
-        const qsizetype score = 10 * list->size() + (exact ? 100 : 0);
+        const qsizetype score = 10 * length(i) + (exact ? 100 : 0);
         if (score > bestScore) {
             bestScore = score;
-            best = list;
+            best = i;
         }
     }
-    if (best)
-        return remember(*best);
+    if (best >= 0)
+        return remember(best);
 
     // Second pass: shared significant words.
     const QSet<QString> words = significantWords(channel.name);
@@ -722,38 +734,62 @@ QList<EPGProgram> EPGService::programs(const Channel &channel) const
                 || (common == 1 && words.size() == 1 && words.cbegin()->size() >= 6);
             if (!qualifies)
                 continue;
-            const auto *list = nonEmpty(e.raw);
-            if (!list)
+            const int i = nonEmpty(e.raw);
+            if (i < 0)
                 continue;
-            const qsizetype score = list->size() * common;
+            const qsizetype score = length(i) * common;
             if (score > bestScore) {
                 bestScore = score;
-                best = list;
+                best = i;
             }
         }
     }
-    return remember(best ? *best : QList<EPGProgram>());
+    return remember(best);
+}
+
+QList<EPGProgram> EPGService::programs(const Channel &channel) const
+{
+    const int guideChannel = guideChannelIndex(channel);
+    if (guideChannel < 0)
+        return {};
+    for (const HeldList &held : m_recentLists)
+        if (held.channel == guideChannel)
+            return held.list;
+    HeldList &slot = m_recentLists[m_recentListNext];
+    m_recentListNext = (m_recentListNext + 1) % m_recentLists.size();
+    slot.channel = guideChannel;
+    slot.list = m_programs.programmes(guideChannel);
+    return slot.list;
+}
+
+std::optional<EPGProgram> EPGService::heldProgram(int channel, qsizetype index, std::vector<HeldProgram> &held) const
+{
+    if (index < 0)
+        return std::nullopt;
+    HeldProgram &slot = held[size_t(channel)];
+    if (slot.index != index) {
+        slot.index = index;
+        slot.program = m_programs.programme(channel, index);
+    }
+    return slot.program;
 }
 
 std::optional<EPGProgram> EPGService::currentProgram(const Channel &channel) const
 {
-    const QDateTime now = m_clock->now();
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    for (const EPGProgram &p : programs(channel)) {
-        if (p.start.toMSecsSinceEpoch() - 2000 <= nowMs && nowMs < p.end.toMSecsSinceEpoch() + 2000)
-            return p;
-    }
-    return std::nullopt;
+    const int guideChannel = guideChannelIndex(channel);
+    if (guideChannel < 0)
+        return std::nullopt;
+    const qint64 nowMs = m_clock->now().toMSecsSinceEpoch();
+    return heldProgram(guideChannel, m_programs.currentIndex(guideChannel, nowMs), m_current);
 }
 
 std::optional<EPGProgram> EPGService::nextProgram(const Channel &channel) const
 {
+    const int guideChannel = guideChannelIndex(channel);
+    if (guideChannel < 0)
+        return std::nullopt;
     const qint64 nowMs = m_clock->now().toMSecsSinceEpoch();
-    for (const EPGProgram &p : programs(channel)) {
-        if (p.start.toMSecsSinceEpoch() > nowMs)
-            return p;
-    }
-    return std::nullopt;
+    return heldProgram(guideChannel, m_programs.nextIndex(guideChannel, nowMs), m_next);
 }
 
 } // namespace kalvane

@@ -2,6 +2,7 @@
 
 #include "model/Channel.h"
 #include "model/EPGProgram.h"
+#include "providers/xmltv/ProgramTable.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -11,8 +12,10 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -41,7 +44,8 @@ class EPGService : public QObject
     Q_PROPERTY(int channelCount READ channelCount NOTIFY programsChanged)
 
 public:
-    using ProgramMap = QHash<QString, QList<EPGProgram>>;
+    // Channel id -> programmes, held compactly; reads like a hash of lists.
+    using ProgramMap = ProgramTable;
 
     // `settings` may be null (times without an offset are then read as UTC and
     // no detected offset is stored); `clock` null means the system clock; an
@@ -84,10 +88,15 @@ public:
     QList<EPGProgram> programs(const Channel &channel) const;
     std::optional<EPGProgram> currentProgram(const Channel &channel) const;
     std::optional<EPGProgram> nextProgram(const Channel &channel) const;
+    // The guide channel (index into `programs()`) a channel's lookups answer
+    // from, -1 for none.
+    int guideChannelIndex(const Channel &channel) const;
 
     // Rebuilds the name index from `programs` and `channelMapping`.
     void buildNameIndex();
-    void addToIndex(const QString &name, const QList<EPGProgram> &list);
+    // Points `name` at a guide channel unless it already names one with at
+    // least as many programmes.
+    void addToIndex(const QString &name, int guideChannel);
 
     static QString normalizeChannelName(const QString &name);
     static QSet<QString> significantWords(const QString &name);
@@ -160,11 +169,31 @@ private:
     QString m_loadingStatus;
     bool m_isReady = false;
 
-    QHash<QString, QList<EPGProgram>> m_programsByName;
+    // A programme made from the table, kept while it stays the answer.
+    struct HeldProgram
+    {
+        qsizetype index = -1;
+        EPGProgram program;
+    };
+    struct HeldList
+    {
+        int channel = -1;
+        QList<EPGProgram> list;
+    };
+    std::optional<EPGProgram> heldProgram(int channel, qsizetype index, std::vector<HeldProgram> &held) const;
+
+    // Guide channel indexes by name.
+    QHash<QString, int> m_programsByName;
     QSet<QString> m_allEPGChannelNames;
     QList<IndexedName> m_indexedNames; // names of m_allEPGChannelNames, normalised once
-    mutable QHash<QString, QList<EPGProgram>> m_fuzzyMatchCache;
+    mutable QHash<QString, int> m_fuzzyMatchCache;
     mutable QHash<QString, QString> m_normalizedNames; // channel name -> normalised, for views that redraw often
+    // Now and next per guide channel, and the last lists handed out, so views
+    // that ask again and again get the same values without rebuilding them.
+    mutable std::vector<HeldProgram> m_current;
+    mutable std::vector<HeldProgram> m_next;
+    mutable std::array<HeldList, 8> m_recentLists;
+    mutable size_t m_recentListNext = 0;
 };
 
 } // namespace kalvane

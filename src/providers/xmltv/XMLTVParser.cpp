@@ -1,17 +1,18 @@
 #include "providers/xmltv/XMLTVParser.h"
 
 #include "app/SettingsStore.h"
+#include "providers/xmltv/XMLTVReading.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QUuid>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,70 +20,18 @@ Q_LOGGING_CATEGORY(lcXmltv, "kalvane.xmltv", QtWarningMsg)
 
 namespace kalvane {
 
+using namespace xmltv;
+
 namespace {
 
 constexpr qsizetype kBlockSize = qsizetype(1) << 20;
 // A single top-level element larger than this is not a guide.
 constexpr qsizetype kMaxElementBytes = qsizetype(64) << 20;
-constexpr int kMaxOffsetSamples = 500;
 constexpr qint64 kShortGapSeconds = 900;
 
 const QString kKeyTimezone = QStringLiteral("epgTimezone");
 const QString kKeyDetectedOffset = QStringLiteral("epgDetectedOffset");
 const QString kKeyAutoDetected = QStringLiteral("epgOffsetAutoDetected");
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-constexpr qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + qint64(doe) - 719468;
-}
-
-int daysInMonth(int y, int m)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0))
-        return 29;
-    return days[m - 1];
-}
-
-bool readDigits(QStringView s, qsizetype from, qsizetype count, int *out)
-{
-    int v = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        v = v * 10 + (c - u'0');
-    }
-    *out = v;
-    return true;
-}
-
-// "+HHMM" or "+HH:MM" in seconds east of UTC.
-std::optional<int> readOffset(QStringView s)
-{
-    if (s.size() != 5 && s.size() != 6)
-        return std::nullopt;
-    const char16_t sign = s[0].unicode();
-    if (sign != u'+' && sign != u'-')
-        return std::nullopt;
-    int h = 0;
-    int m = 0;
-    if (!readDigits(s, 1, 2, &h))
-        return std::nullopt;
-    const qsizetype minuteAt = s.size() == 6 ? 4 : 3;
-    if (s.size() == 6 && s[3] != u':')
-        return std::nullopt;
-    if (!readDigits(s, minuteAt, 2, &m) || h > 23 || m > 59)
-        return std::nullopt;
-    const int seconds = h * 3600 + m * 60;
-    return sign == u'-' ? -seconds : seconds;
-}
 
 QStringView attribute(const QXmlStreamAttributes &attrs, QStringView name)
 {
@@ -92,90 +41,6 @@ QStringView attribute(const QXmlStreamAttributes &attrs, QStringView name)
     }
     return QStringView();
 }
-
-bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
-
-// Reads XMLTV times. One instance per thread: it keeps a cache of local-time
-// conversions and collects offset samples.
-class TimeReader
-{
-public:
-    TimeReader(const QTimeZone &zone, QStringList *samples)
-        : m_zone(zone)
-        , m_zoneIsUtc(!zone.isValid() || zone.id() == "UTC" || zone.id() == "Etc/UTC")
-        , m_samples(samples)
-    {
-    }
-
-    std::optional<qint64> read(QStringView text)
-    {
-        qsizetype b = 0;
-        qsizetype e = text.size();
-        while (b < e && isSpaceOrTab(text[b]))
-            ++b;
-        while (e > b && isSpaceOrTab(text[e - 1]))
-            --e;
-        text = text.mid(b, e - b);
-        if (text.size() < 14)
-            return std::nullopt;
-        int y, mo, d, h, mi, s;
-        if (!readDigits(text, 0, 4, &y) || !readDigits(text, 4, 2, &mo) || !readDigits(text, 6, 2, &d)
-            || !readDigits(text, 8, 2, &h) || !readDigits(text, 10, 2, &mi) || !readDigits(text, 12, 2, &s))
-            return std::nullopt;
-        if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 || s > 59)
-            return std::nullopt;
-        const qint64 localSeconds = daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + s;
-
-        QStringView rest = text.mid(14);
-        qsizetype spaces = 0;
-        while (spaces < rest.size() && isSpaceOrTab(rest[spaces]))
-            ++spaces;
-        rest = rest.mid(spaces);
-        if (!rest.isEmpty()) {
-            if (m_samples && m_samples->size() < kMaxOffsetSamples)
-                m_samples->append(rest.toString());
-            if (const auto offset = readOffset(rest))
-                return (localSeconds - *offset) * 1000;
-        }
-        return fromLocal(localSeconds, y, mo, d, h, mi, s);
-    }
-
-private:
-    std::optional<qint64> fromLocal(qint64 localSeconds, int y, int mo, int d, int h, int mi, int s)
-    {
-        if (m_zoneIsUtc)
-            return localSeconds * 1000;
-        const auto it = m_cache.constFind(localSeconds);
-        if (it != m_cache.constEnd())
-            return *it;
-        const QDateTime dt(QDate(y, mo, d), QTime(h, mi, s), m_zone);
-        if (!dt.isValid())
-            return std::nullopt;
-        const qint64 ms = dt.toMSecsSinceEpoch();
-        if (m_cache.size() > 100000)
-            m_cache.clear();
-        m_cache.insert(localSeconds, ms);
-        return ms;
-    }
-
-    QTimeZone m_zone;
-    bool m_zoneIsUtc;
-    QStringList *m_samples;
-    QHash<qint64, qint64> m_cache;
-};
-
-// What one run of the reader over a document (or a slice of one) produced.
-struct ChunkOutput
-{
-    QHash<QString, QList<EPGProgram>> programs;       // in document order
-    QList<QPair<QString, QString>> channelNames;      // in document order
-    QStringList offsetSamples;
-    bool sawRoot = false;
-    bool notXmltv = false;
-    bool refused = false;
-    bool xmlError = false;
-    QString message;
-};
 
 enum class TextTarget { none, title, desc, category, displayName };
 
@@ -187,8 +52,8 @@ public:
     ChunkReader(const XMLTVParser::Limits &limits, const QTimeZone &zone, ChunkOutput *out)
         : m_limits(limits)
         , m_out(out)
+        , m_writer(out)
         , m_time(zone, &out->offsetSamples)
-        , m_rng(QRandomGenerator::system()->generate64())
     {
     }
 
@@ -260,13 +125,13 @@ private:
         if (name == u"programme") {
             const QXmlStreamAttributes attrs = r.attributes();
             m_inProgramme = true;
-            m_channelId = internChannel(attribute(attrs, u"channel"));
+            m_channel = m_writer.channel(attribute(attrs, u"channel").toUtf8());
             m_start = m_time.read(attribute(attrs, u"start"));
             m_end = m_time.read(attribute(attrs, u"stop"));
             m_title.clear();
             m_desc.clear();
             m_category.clear();
-            m_icon.reset();
+            m_icon = 0;
         } else if (name == u"channel") {
             m_inChannel = true;
             m_channelKey = attribute(r.attributes(), u"id").toString();
@@ -283,7 +148,7 @@ private:
             const QXmlStreamAttributes attrs = r.attributes();
             const QStringView src = attribute(attrs, u"src");
             if (!src.isNull())
-                m_icon = iconUrl(src);
+                m_icon = m_writer.icon(src.toUtf8());
         }
     }
 
@@ -305,15 +170,15 @@ private:
             switch (target) {
             case TextTarget::title:
                 if (m_title.isEmpty())
-                    m_title = intern(m_titles, takeText());
+                    m_title = takeText();
                 break;
             case TextTarget::desc:
                 if (m_desc.isEmpty())
-                    m_desc = intern(m_descriptions, takeText());
+                    m_desc = takeText();
                 break;
             case TextTarget::category:
                 if (const QString text = takeText(); !text.isEmpty())
-                    m_category = internCategory(text);
+                    m_category = text;
                 break;
             case TextTarget::displayName:
                 if (m_displayName.isEmpty())
@@ -336,152 +201,74 @@ private:
 
     void finishProgramme()
     {
-        if (!m_start || !m_end || m_title.isEmpty() || m_channelId.isEmpty())
+        if (!m_start || !m_end || m_title.isEmpty() || m_channel < 0)
             return;
-        EPGProgram p;
-        p.id = newUuid();
-        p.channelId = m_channelId;
-        p.title = std::move(m_title);
-        p.description = std::move(m_desc);
-        p.start = QDateTime::fromMSecsSinceEpoch(*m_start, Qt::UTC);
-        p.end = QDateTime::fromMSecsSinceEpoch(*m_end, Qt::UTC);
+        ProgramRecord r;
+        r.start = *m_start;
+        r.end = *m_end;
+        r.title = m_writer.title(m_title.toUtf8());
+        if (!m_desc.isEmpty())
+            std::tie(r.descOffset, r.descLength) = m_writer.memoryDescription(m_desc.toUtf8());
         if (!m_category.isEmpty())
-            p.category = m_category;
-        p.icon = std::move(m_icon);
+            r.category = m_writer.category(m_category);
+        r.icon = m_icon;
+        m_writer.add(m_channel, r);
         m_title = QString();
         m_desc = QString();
-        if (!m_currentList || m_currentListChannel != m_channelId) {
-            m_currentList = &m_out->programs[m_channelId];
-            m_currentListChannel = m_channelId;
-        }
-        m_currentList->append(std::move(p));
-    }
-
-    // Programmes come grouped by channel, so the last id is almost always the
-    // next one; one shared string per channel keeps the text compact.
-    QString internChannel(QStringView id)
-    {
-        if (id == m_channelId)
-            return m_channelId;
-        if (id.isEmpty())
-            return QString();
-        const QString key = id.toString();
-        auto it = m_channelIds.constFind(key);
-        if (it == m_channelIds.constEnd())
-            it = m_channelIds.insert(key, key);
-        m_currentList = nullptr;
-        return *it;
-    }
-
-    // Titles and descriptions repeat (news, series, reruns): keep one copy
-    // of each within a slice.
-    static QString intern(QHash<QString, QString> &table, QString text)
-    {
-        if (text.isEmpty())
-            return text;
-        auto it = table.constFind(text);
-        if (it != table.constEnd())
-            return *it;
-        if (table.size() >= 16384)
-            table.clear();
-        table.insert(text, text);
-        return text;
-    }
-
-    QString internCategory(const QString &text)
-    {
-        auto it = m_categories.constFind(text);
-        if (it != m_categories.constEnd())
-            return *it;
-        if (m_categories.size() < 4096)
-            m_categories.insert(text, text);
-        return text;
-    }
-
-    std::optional<QUrl> iconUrl(QStringView src)
-    {
-        const QString text = src.trimmed().toString();
-        auto it = m_icons.constFind(text);
-        if (it != m_icons.constEnd())
-            return *it;
-        std::optional<QUrl> url;
-        QUrl parsed(text, QUrl::StrictMode);
-        if (!text.isEmpty() && parsed.isValid())
-            url = parsed;
-        if (m_icons.size() > 4096)
-            m_icons.clear();
-        m_icons.insert(text, url);
-        return url;
-    }
-
-    // A random (version 4) id without a system call per programme.
-    QUuid newUuid()
-    {
-        const quint64 a = m_rng.generate64();
-        const quint64 b = m_rng.generate64();
-        const uint l = uint(a >> 32);
-        const ushort w1 = ushort(a >> 16);
-        const ushort w2 = ushort((a & 0x0fff) | 0x4000);
-        return QUuid(l, w1, w2, uchar(((b >> 56) & 0x3f) | 0x80), uchar(b >> 48), uchar(b >> 40), uchar(b >> 32),
-                     uchar(b >> 24), uchar(b >> 16), uchar(b >> 8), uchar(b));
     }
 
     XMLTVParser::Limits m_limits;
     ChunkOutput *m_out;
+    ChunkWriter m_writer;
     TimeReader m_time;
-    QRandomGenerator64 m_rng;
 
     TextTarget m_target = TextTarget::none;
     QString m_text;
 
     bool m_inProgramme = false;
     bool m_inChannel = false;
-    QString m_channelId;
+    int m_channel = -1;
     QString m_channelKey;
     QString m_displayName;
     QString m_title;
     QString m_desc;
     QString m_category;
-    std::optional<QUrl> m_icon;
+    quint32 m_icon = 0;
     std::optional<qint64> m_start;
     std::optional<qint64> m_end;
 
-    QHash<QString, QString> m_channelIds;
-    QHash<QString, QString> m_categories;
-    QHash<QString, QString> m_titles;
-    QHash<QString, QString> m_descriptions;
-    QHash<QString, std::optional<QUrl>> m_icons;
-    QList<EPGProgram> *m_currentList = nullptr;
-    QString m_currentListChannel;
 };
 
 // Stable sort by start, drop repeats of one start (the first in the document
-// stays), then close short holes and cut overlaps.
-void tidyChannel(QList<EPGProgram> &list)
+// stays), then close short holes and cut overlaps. Returns how many stay.
+qsizetype tidyChannel(ProgramRecord *first, qsizetype count, bool *ordered)
 {
-    const auto byStart = [](const EPGProgram &a, const EPGProgram &b) { return a.start < b.start; };
-    if (!std::is_sorted(list.cbegin(), list.cend(), byStart))
-        std::stable_sort(list.begin(), list.end(), byStart);
+    ProgramRecord *const last = first + count;
+    const auto byStart = [](const ProgramRecord &a, const ProgramRecord &b) { return a.start < b.start; };
+    if (!std::is_sorted(first, last, byStart))
+        std::stable_sort(first, last, byStart);
 
     qsizetype kept = 0;
-    qint64 lastStart = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const qint64 start = list[i].start.toMSecsSinceEpoch();
-        if (kept > 0 && start == lastStart)
+    for (qsizetype i = 0; i < count; ++i) {
+        if (kept > 0 && first[i].start == first[kept - 1].start)
             continue;
         if (kept != i)
-            list[kept] = std::move(list[i]);
+            first[kept] = first[i];
         ++kept;
-        lastStart = start;
     }
-    list.resize(kept);
 
-    for (qsizetype i = 1; i < list.size(); ++i) {
-        EPGProgram &prev = list[i - 1];
-        const qint64 gap = (list[i].start.toMSecsSinceEpoch() - prev.end.toMSecsSinceEpoch()) / 1000;
+    *ordered = true;
+    for (qsizetype i = 1; i < kept; ++i) {
+        ProgramRecord &prev = first[i - 1];
+        const qint64 gap = (first[i].start - prev.end) / 1000;
         if (gap < 0 || (gap > 0 && gap < kShortGapSeconds))
-            prev.end = list[i].start;
+            prev.end = first[i].start;
+        if (i >= 2 && first[i - 2].end > prev.end)
+            *ordered = false;
     }
+    if (kept >= 2 && first[kept - 2].end > first[kept - 1].end)
+        *ordered = false;
+    return kept;
 }
 
 bool isUtf8Name(QStringView encoding)
@@ -521,10 +308,7 @@ XMLTVParseResult failedResult(XMLTVParseResult::Status status, const QString &me
 
 qsizetype XMLTVParseResult::programmeCount() const
 {
-    qsizetype n = 0;
-    for (const auto &list : programs)
-        n += list.size();
-    return n;
+    return programs.programmeCount();
 }
 
 XMLTVParser::XMLTVParser(const QTimeZone &fallbackZone)
@@ -602,9 +386,11 @@ XMLTVParseResult XMLTVParser::parseFile(const QString &path)
 namespace {
 
 // Puts the slices together in document order and finishes the result; with
-// stoppedBy (the XML error reading ended at) the result is partial.
+// stoppedBy (the XML error reading ended at) the result is partial. Each
+// programme is copied once, from its slice into its channel's place.
 XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, std::optional<QTimeZone> *detectedZone,
-                          int threads, const std::optional<QString> &stoppedBy)
+                          int threads, const std::optional<QString> &stoppedBy,
+                          const std::shared_ptr<GuideDocument> &document)
 {
     XMLTVParseResult result;
     result.status = XMLTVParseResult::Status::ok;
@@ -612,55 +398,139 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, st
         result.status = XMLTVParseResult::Status::partial;
         result.message = *stoppedBy;
     }
-    QStringList samples;
-    QHash<QString, qsizetype> totals;
-    for (const auto &out : outputs)
-        for (auto it = out->programs.cbegin(); it != out->programs.cend(); ++it)
-            totals[it.key()] += it.value().size();
-    for (auto &out : outputs) {
-        for (auto it = out->programs.begin(); it != out->programs.end(); ++it) {
-            QList<EPGProgram> &dst = result.programs[it.key()];
-            if (dst.isEmpty()) {
-                if (totals.value(it.key()) == it.value().size()) {
-                    dst = std::move(it.value());
-                    continue;
-                }
-                dst.reserve(totals.value(it.key()));
+    auto data = std::make_shared<ProgramTable::Data>();
+    data->idSeed = QRandomGenerator::system()->generate64();
+
+    // Global channel of each slice's local channels, and the programmes per channel.
+    std::vector<std::vector<int>> channelOf(outputs.size());
+    std::vector<qsizetype> counts;
+    qsizetype titleBytes = 0;
+    qsizetype titleCount = 0;
+    qsizetype iconBytes = 0;
+    qsizetype iconCount = 0;
+    qsizetype memoryBytes = 0;
+    bool inDocument = false;
+    for (size_t o = 0; o < outputs.size(); ++o) {
+        const ChunkOutput &out = *outputs[o];
+        for (const QString &id : out.channels) {
+            auto it = data->byId.constFind(id);
+            if (it == data->byId.constEnd()) {
+                it = data->byId.insert(id, int(data->channels.size()));
+                data->channels.push_back({id, 0, 0, true});
+                counts.push_back(0);
             }
-            for (EPGProgram &p : it.value())
-                dst.append(std::move(p));
-            it.value() = QList<EPGProgram>();
+            channelOf[o].push_back(*it);
         }
-        out->programs.clear();
-        for (const auto &[key, name] : std::as_const(out->channelNames))
+        for (const ChunkRecord &r : out.records)
+            ++counts[size_t(channelOf[o][size_t(r.channel)])];
+        titleBytes += out.titles.bytes.size();
+        titleCount += out.titles.count();
+        iconBytes += out.icons.bytes.size();
+        iconCount += out.icons.count();
+        memoryBytes += out.descriptions.size();
+        inDocument = inDocument || out.descriptionsInDocument;
+    }
+    qsizetype total = 0;
+    std::vector<qsizetype> cursor(counts.size());
+    for (size_t c = 0; c < counts.size(); ++c) {
+        data->channels[c].first = total;
+        cursor[c] = total;
+        total += counts[c];
+    }
+    data->records.resize(size_t(total));
+    data->titles.bytes.reserve(titleBytes);
+    data->titles.ends.reserve(size_t(titleCount));
+    data->icons.bytes.reserve(iconBytes);
+    data->icons.ends.reserve(size_t(iconCount));
+    data->descriptions.reserve(memoryBytes);
+    if (inDocument)
+        data->document = document;
+
+    QHash<QString, quint32> categoryIndex;
+    QStringList samples;
+    for (size_t o = 0; o < outputs.size(); ++o) {
+        ChunkOutput &out = *outputs[o];
+        const quint32 titleBase = quint32(data->titles.count());
+        const quint32 titleByteBase = quint32(data->titles.bytes.size());
+        data->titles.bytes.append(out.titles.bytes);
+        for (const quint32 end : out.titles.ends)
+            data->titles.ends.push_back(end + titleByteBase);
+        const quint32 iconBase = quint32(data->icons.count());
+        const quint32 iconByteBase = quint32(data->icons.bytes.size());
+        data->icons.bytes.append(out.icons.bytes);
+        for (const quint32 end : out.icons.ends)
+            data->icons.ends.push_back(end + iconByteBase);
+        const qint64 memoryBase = data->descriptions.size();
+        data->descriptions.append(out.descriptions);
+        std::vector<quint32> categoryOf;
+        for (const QString &category : std::as_const(out.categories)) {
+            auto it = categoryIndex.constFind(category);
+            if (it == categoryIndex.constEnd()) {
+                it = categoryIndex.insert(category, quint32(data->categories.size()));
+                data->categories.append(category);
+            }
+            categoryOf.push_back(*it + 1);
+        }
+
+        for (const ChunkRecord &c : out.records) {
+            ProgramRecord r = c.record;
+            r.title += titleBase;
+            if (r.icon)
+                r.icon += iconBase;
+            if (r.category)
+                r.category = categoryOf[r.category - 1];
+            if (r.descLength & ProgramRecord::kInMemory)
+                r.descOffset += memoryBase;
+            data->records[size_t(cursor[size_t(channelOf[o][size_t(c.channel)])]++)] = r;
+        }
+        std::vector<ChunkRecord>().swap(out.records);
+        out.titles = TextArena();
+        out.icons = TextArena();
+        out.descriptions = QByteArray();
+
+        for (const auto &[key, name] : std::as_const(out.channelNames))
             result.channelNames.insert(key, name);
-        for (const QString &s : std::as_const(out->offsetSamples)) {
+        for (const QString &s : std::as_const(out.offsetSamples)) {
             if (samples.size() >= kMaxOffsetSamples)
                 break;
             samples.append(s);
         }
     }
 
-    std::vector<QList<EPGProgram> *> lists;
-    lists.reserve(size_t(result.programs.size()));
-    for (auto &list : result.programs)
-        lists.push_back(&list);
-    if (threads > 1 && lists.size() > 64) {
+    // Sort and tidy each channel, then close the gaps dropped repeats left.
+    std::vector<qsizetype> kept(data->channels.size());
+    const auto tidyRange = [&data, &counts, &kept](size_t from, size_t to) {
+        for (size_t c = from; c < to; ++c) {
+            ProgramTable::Channel &ch = data->channels[c];
+            kept[c] = tidyChannel(data->records.data() + ch.first, counts[c], &ch.ordered);
+        }
+    };
+    const size_t channelTotal = data->channels.size();
+    if (threads > 1 && channelTotal > 64) {
         QThreadPool pool;
         pool.setMaxThreadCount(threads);
-        const size_t per = (lists.size() + size_t(threads) - 1) / size_t(threads);
-        for (size_t from = 0; from < lists.size(); from += per) {
-            const size_t to = std::min(lists.size(), from + per);
-            pool.start([&lists, from, to] {
-                for (size_t i = from; i < to; ++i)
-                    tidyChannel(*lists[i]);
-            });
+        const size_t per = (channelTotal + size_t(threads) - 1) / size_t(threads);
+        for (size_t from = 0; from < channelTotal; from += per) {
+            const size_t to = std::min(channelTotal, from + per);
+            pool.start([&tidyRange, from, to] { tidyRange(from, to); });
         }
         pool.waitForDone();
     } else {
-        for (auto *list : lists)
-            tidyChannel(*list);
+        tidyRange(0, channelTotal);
     }
+    qsizetype write = 0;
+    for (size_t c = 0; c < channelTotal; ++c) {
+        ProgramTable::Channel &ch = data->channels[c];
+        if (write != ch.first)
+            std::memmove(data->records.data() + write, data->records.data() + ch.first,
+                         size_t(kept[c]) * sizeof(ProgramRecord));
+        ch.first = write;
+        ch.count = kept[c];
+        write += kept[c];
+    }
+    data->records.resize(size_t(write));
+    if (write < total - total / 16)
+        data->records.shrink_to_fit();
 
     if (!samples.isEmpty()) {
         QHash<QString, int> counts;
@@ -680,6 +550,7 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, st
             result.offsetShare = double(bestCount) / double(samples.size());
         }
     }
+    result.programs = ProgramTable(std::move(data));
     return result;
 }
 
@@ -707,7 +578,7 @@ XMLTVParseResult XMLTVParser::parseSequential(QIODevice *device)
     m_detectedZone.reset();
     if (notXmltv || refused)
         return failedResult(refused ? XMLTVParseResult::Status::refused : XMLTVParseResult::Status::notXmltv, message);
-    return assemble(outputs, &m_detectedZone, 1, xmlError ? std::optional<QString>(message) : std::nullopt);
+    return assemble(outputs, &m_detectedZone, 1, xmlError ? std::optional<QString>(message) : std::nullopt, nullptr);
 }
 
 XMLTVParseResult XMLTVParser::parse(QIODevice *device)
@@ -723,11 +594,15 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
         *oversized = false;
         while (true) {
             if (!eof) {
-                const QByteArray more = device->read(kBlockSize);
-                if (more.isEmpty())
+                // Read straight into the buffer that becomes the slice.
+                const qsizetype had = pending.size();
+                if (pending.capacity() < had + kBlockSize)
+                    pending.reserve(had + kBlockSize + kBlockSize / 8);
+                pending.resize(had + kBlockSize);
+                const qint64 got = device->read(pending.data() + had, kBlockSize);
+                pending.resize(had + std::max<qint64>(got, 0));
+                if (got <= 0)
                     eof = true;
-                else
-                    pending.append(more);
             }
             if (eof) {
                 *slice = std::move(pending);
@@ -739,9 +614,12 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
                 const qsizetype from = std::max<qsizetype>(0, searched - 16);
                 const qsizetype found = lastCut(QByteArrayView(pending).sliced(from));
                 if (found > 0) {
+                    // The slice keeps the buffer; only the short rest is copied.
                     const qsizetype cut = from + found;
-                    *slice = pending.left(cut);
-                    pending.remove(0, cut);
+                    QByteArray rest(pending.constData() + cut, pending.size() - cut);
+                    pending.truncate(cut);
+                    *slice = std::move(pending);
+                    pending = std::move(rest);
                     searched = 0;
                     *last = false;
                     return;
@@ -765,11 +643,12 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
     // Slices after the first are read as their own small documents, which
     // only works for the common UTF-8 encoding; anything else is read in one
     // pass.
+    bool utf8 = false;
     {
         QXmlStreamReader probe(first.left(64 * 1024));
         while (!probe.atEnd() && probe.readNext() != QXmlStreamReader::StartElement) {
         }
-        const bool utf8 = !first.startsWith("\xFF\xFE") && !first.startsWith("\xFE\xFF")
+        utf8 = !first.startsWith("\xFF\xFE") && !first.startsWith("\xFE\xFF")
             && isUtf8Name(probe.documentEncoding());
         if (!utf8 && !firstIsLast) {
             if (device->seek(origin))
@@ -789,22 +668,38 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
     const QByteArray zoneId = m_fallbackZone.id();
     const QTimeZone fallback = m_fallbackZone;
 
+    // Descriptions of a document read from a file stay there, read when
+    // asked; the file is kept open for that.
+    std::shared_ptr<GuideDocument> document;
+    if (const auto *file = qobject_cast<QFileDevice *>(device); file && utf8)
+        document = GuideDocument::fromDescriptor(file->handle());
+    qint64 sliceOffset = origin;
+
     const auto dispatch = [&](QByteArray slice, bool isFirst, bool isLast) {
         outputs.push_back(std::make_unique<ChunkOutput>());
         lastFlags.push_back(isLast);
         ChunkOutput *out = outputs.back().get();
-        QByteArray data = isFirst ? std::move(slice) : QByteArrayLiteral("<tv>") + slice;
-        if (!isLast)
-            data += QByteArrayLiteral("</tv>");
+        const qint64 offset = document ? sliceOffset : -1;
+        sliceOffset += slice.size();
+        const auto read = [limits, isFirst, isLast, offset, fast = utf8](QByteArray slice, const QTimeZone &zone,
+                                                                        ChunkOutput *out) {
+            if (fast && xmltv::readSliceFast(slice, isFirst, isLast, offset, limits, zone, out))
+                return;
+            *out = ChunkOutput();
+            QByteArray data = isFirst ? std::move(slice) : QByteArrayLiteral("<tv>") + slice;
+            if (!isLast)
+                data += QByteArrayLiteral("</tv>");
+            readWhole(data, limits, zone, out);
+        };
         if (threads == 1) {
-            readWhole(data, limits, fallback, out);
+            read(std::move(slice), fallback, out);
             return;
         }
         inFlight.acquire();
-        pool.start([data = std::move(data), limits, zoneId, out, &inFlight] {
+        pool.start([read, slice = std::move(slice), zoneId, out, &inFlight]() mutable {
             // A zone per thread: conversions cache state inside it.
             const QTimeZone zone = zoneId == "UTC" ? QTimeZone::utc() : QTimeZone(zoneId);
-            readWhole(data, limits, zone, out);
+            read(std::move(slice), zone, out);
             inFlight.release();
         });
     };
@@ -846,7 +741,7 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
         }
     }
     outputs.resize(size_t(used));
-    return assemble(outputs, &m_detectedZone, threads, stoppedBy);
+    return assemble(outputs, &m_detectedZone, threads, stoppedBy, document);
 }
 
 } // namespace kalvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EPGProgram.h"
+#include "providers/xmltv/ProgramTable.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -28,7 +29,7 @@ struct XMLTVParseResult
     };
 
     Status status = Status::notXmltv;
-    QHash<QString, QList<EPGProgram>> programs; // per channel id, sorted by start
+    ProgramTable programs;                      // per channel id, sorted by start
     QHash<QString, QString> channelNames;       // channel id -> display name
     std::optional<QString> detectedOffset;      // most frequent "+HHMM" offset, when it makes a zone
     int offsetSamples = 0;

@@ -9,7 +9,7 @@
 #include "app/SettingsStore.h"
 #include "root/AppState.h"
 #include "providers/http/NetworkManager.h"
-#include "parental/ParentalControl.h"
+#include "parental/ParentalControlManager.h"
 #include "playback/PlayerViewModelSetup.h"
 #include "playback/SharedVLCPlayer.h"
 #include "providers/xmltv/EPGService.h"
@@ -64,7 +64,15 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     // The player needs the registry to rebuild resume addresses, so it comes after it.
     m_player = std::make_unique<PlayerServices>(
         createPlayerServices(m_settingsStore, m_sources, m_servers, SharedVLCPlayer::shared(), m_clock));
-    m_parental = new DisabledParentalControl(this);
+    ParentalControlManager::Options parentalOptions;
+    if (options.pinIterations > 0)
+        parentalOptions.pinIterations = options.pinIterations;
+    m_parental = new ParentalControlManager(m_settingsStore, m_secretStore, m_sources, m_clock, parentalOptions, this);
+}
+
+ParentalControl *AppRoot::parentalControl() const
+{
+    return m_parental;
 }
 
 PlayerViewModel *AppRoot::playerViewModel() const

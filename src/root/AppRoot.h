@@ -17,6 +17,7 @@ class SettingsManager;
 class SettingsStore;
 class EPGService;
 class ParentalControl;
+class ParentalControlManager;
 class PlayerViewModel;
 struct PlayerServices;
 class SourceManager;
@@ -33,6 +34,7 @@ public:
         SecretStore *secretStore = nullptr; // default: the desktop's Secret Service
         Notifier *notifier = nullptr;       // default: freedesktop notifications
         Clock *clock = nullptr;             // default: the system clock
+        int pinIterations = 0;              // PIN digest work; 0: the default
     };
 
     AppRoot();
@@ -54,7 +56,8 @@ public:
     ServerManager *serverManager() const { return m_servers; }
     ServerExportImportManager *serverExportImportManager() const { return m_serverExportImport; }
     AppState *appState() const { return m_appState; }
-    ParentalControl *parentalControl() const { return m_parental; }
+    ParentalControl *parentalControl() const;
+    ParentalControlManager *parentalControlManager() const { return m_parental; }
 
 private:
     std::unique_ptr<SecretStore> m_ownedSecretStore;
@@ -70,7 +73,7 @@ private:
     AppState *m_appState = nullptr;
     ServerManager *m_servers = nullptr;
     ServerExportImportManager *m_serverExportImport = nullptr;
-    ParentalControl *m_parental = nullptr;
+    ParentalControlManager *m_parental = nullptr;
 };
 
 } // namespace kalvane

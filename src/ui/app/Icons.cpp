@@ -41,6 +41,24 @@ QString Icons::fileFor(const QString &symbol)
         {"sparkles", "sparkles"},
         {"arrow.right", "arrow-right"},
         {"folder", "folder"},
+        // Parental control
+        {"lock.fill", "lock"},
+        {"lock.open.fill", "lock-open"},
+        {"lock.open", "lock-open-outline"},
+        {"lock.shield", "lock-shield"},
+        {"lock.shield.fill", "lock-shield"},
+        {"shield.lefthalf.filled", "shield-half"},
+        {"shield.checkered", "shield-check"},
+        {"eye.slash", "eye-slash"},
+        {"text.magnifyingglass", "text-magnifier"},
+        {"folder.badge.minus", "folder-minus"},
+        {"timer", "timer"},
+        {"key.fill", "key"},
+        {"wand.and.stars", "wand"},
+        {"info.circle", "info-circle"},
+        {"clock.arrow.circlepath", "clock-arrow"},
+        {"delete.backward", "delete-backward"},
+        {"magnifyingglass", "magnifier"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

@@ -63,6 +63,9 @@ ApplicationWindow {
             visible: App.isInitializing
         }
 
+        // Asks for the PIN of a locked category, above everything else.
+        PINOverlayView { objectName: "pinOverlay" }
+
         Component.onCompleted: App.firstAppearance()
     }
 

@@ -5,7 +5,7 @@ import Kalvane
 
 Window {
     width: 720
-    height: 560
+    height: 760
     title: Lang.revision, Lang.localized("settings.title")
     color: Theme.background
 

@@ -1,13 +1,11 @@
 import QtQuick
 import Kalvane
 
-// The settings screen; its sections arrive with the settings window.
+// The settings screen; its sections arrive with the settings window. Until
+// then it holds the parental settings.
 Item {
-    Text {
-        anchors.centerIn: parent
-        text: Lang.revision, Lang.localized("settings.title")
-        textFormat: Text.PlainText
-        color: Theme.text
-        font.pixelSize: 20
+    ParentalControlSettingsView {
+        objectName: "parentalSettings"
+        anchors.fill: parent
     }
 }

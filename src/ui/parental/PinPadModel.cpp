@@ -1,0 +1,322 @@
+#include "ui/parental/PinPadModel.h"
+
+#include "parental/ParentalControlManager.h"
+
+#include <QCoro/QCoroTask>
+
+namespace kalvane {
+
+PinPadModel::PinPadModel(QObject *parent) : QObject(parent)
+{
+    m_submitTimer.setSingleShot(true);
+    m_submitTimer.setInterval(200);
+    connect(&m_submitTimer, &QTimer::timeout, this, &PinPadModel::submit);
+    m_shakeTimer.setSingleShot(true);
+    m_shakeTimer.setInterval(500);
+    connect(&m_shakeTimer, &QTimer::timeout, this, [this] {
+        m_shaking = false;
+        emit stateChanged();
+    });
+    m_lockTicker.setInterval(1000);
+    connect(&m_lockTicker, &QTimer::timeout, this, &PinPadModel::updateLockTicker);
+}
+
+void PinPadModel::setTimings(int submitMs, int shakeMs, int tickMs)
+{
+    m_submitTimer.setInterval(submitMs);
+    m_shakeTimer.setInterval(shakeMs);
+    m_lockTicker.setInterval(tickMs);
+}
+
+void PinPadModel::setParental(ParentalControlManager *parental)
+{
+    if (m_parental == parental)
+        return;
+    if (m_parental)
+        disconnect(m_parental, nullptr, this, nullptr);
+    m_parental = parental;
+    if (m_parental)
+        connect(m_parental, &ParentalControlManager::lockoutChanged, this, &PinPadModel::updateLockTicker);
+    updateLockTicker();
+    emit parentalChanged();
+    emit stateChanged();
+}
+
+void PinPadModel::setMode(Mode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    resetEntry();
+    emit modeChanged();
+    emit stateChanged();
+}
+
+void PinPadModel::setPromptMessage(const QString &prompt)
+{
+    if (m_prompt == prompt)
+        return;
+    m_prompt = prompt;
+    emit promptMessageChanged();
+}
+
+QString PinPadModel::title() const
+{
+    switch (m_mode) {
+    case Mode::Verify:
+        return QStringLiteral("Enter PIN");
+    case Mode::Setup:
+        return QStringLiteral("Set Up PIN");
+    case Mode::Change:
+        return m_step == Step::EnterOldPIN ? QStringLiteral("Current PIN") : QStringLiteral("New PIN");
+    case Mode::Remove:
+        return QStringLiteral("Enter PIN to Remove");
+    }
+    return {};
+}
+
+QString PinPadModel::subtitle() const
+{
+    switch (m_step) {
+    case Step::EnterOldPIN:
+        return QStringLiteral("Enter your current PIN");
+    case Step::ConfirmPIN:
+        return QStringLiteral("Re-enter PIN to confirm");
+    case Step::EnterPIN:
+        break;
+    }
+    switch (m_mode) {
+    case Mode::Verify:
+        return QStringLiteral("Enter your 4-digit PIN");
+    case Mode::Setup:
+        return QStringLiteral("Choose a 4-digit PIN");
+    case Mode::Change:
+        return QStringLiteral("Choose a new 4-digit PIN");
+    case Mode::Remove:
+        return QStringLiteral("Enter your PIN to confirm removal");
+    }
+    return {};
+}
+
+QString PinPadModel::currentInput() const
+{
+    switch (m_step) {
+    case Step::EnterOldPIN:
+        return m_oldPin;
+    case Step::EnterPIN:
+        return m_pin;
+    case Step::ConfirmPIN:
+        return m_confirmPin;
+    }
+    return {};
+}
+
+bool PinPadModel::isLocked() const
+{
+    return m_parental && m_parental->isLockedOut();
+}
+
+int PinPadModel::lockCountdown() const
+{
+    return m_parental ? m_parental->lockoutSecondsLeft() : 0;
+}
+
+QString PinPadModel::lockDetail() const
+{
+    return QStringLiteral("Try again in %1s").arg(lockCountdown());
+}
+
+QStringList PinPadModel::stepLabels() const
+{
+    switch (m_mode) {
+    case Mode::Change:
+        return {QStringLiteral("Current"), QStringLiteral("New"), QStringLiteral("Confirm")};
+    case Mode::Setup:
+        return {QStringLiteral("Enter"), QStringLiteral("Confirm")};
+    default:
+        return {};
+    }
+}
+
+int PinPadModel::stepIndex() const
+{
+    if (m_mode == Mode::Change)
+        return int(m_step);
+    if (m_mode == Mode::Setup)
+        return m_step == Step::ConfirmPIN ? 1 : 0;
+    return -1;
+}
+
+void PinPadModel::setEntry(Step step, const QString &value)
+{
+    switch (step) {
+    case Step::EnterOldPIN:
+        m_oldPin = value;
+        break;
+    case Step::EnterPIN:
+        m_pin = value;
+        break;
+    case Step::ConfirmPIN:
+        m_confirmPin = value;
+        break;
+    }
+}
+
+void PinPadModel::setStep(Step step)
+{
+    m_step = step;
+}
+
+void PinPadModel::appendDigit(const QString &digit)
+{
+    if (isLocked() || m_busy || digit.size() != 1)
+        return;
+    const QString input = currentInput();
+    if (input.size() >= 4)
+        return;
+    setEntry(m_step, input + digit);
+    emit stateChanged();
+    if (input.size() + 1 == 4)
+        m_submitTimer.start();
+}
+
+void PinPadModel::deleteLastDigit()
+{
+    const QString input = currentInput();
+    if (!input.isEmpty() && !m_busy)
+        setEntry(m_step, input.left(input.size() - 1));
+    m_error.clear();
+    emit stateChanged();
+}
+
+void PinPadModel::cancel()
+{
+    m_submitTimer.stop();
+    emit cancelled();
+}
+
+void PinPadModel::resetEntry()
+{
+    m_pin.clear();
+    m_confirmPin.clear();
+    m_oldPin.clear();
+    m_step = m_mode == Mode::Change ? Step::EnterOldPIN : Step::EnterPIN;
+}
+
+void PinPadModel::registerFailure(const QString &message)
+{
+    m_error = message;
+    m_shaking = true;
+    m_shakeTimer.start();
+    if (m_parental)
+        m_parental->registerPinFailure();
+    updateLockTicker();
+    emit stateChanged();
+}
+
+void PinPadModel::updateLockTicker()
+{
+    if (isLocked()) {
+        if (!m_lockTicker.isActive())
+            m_lockTicker.start();
+    } else if (m_lockTicker.isActive()) {
+        m_lockTicker.stop();
+        m_error.clear();
+    }
+    emit stateChanged();
+}
+
+void PinPadModel::submit()
+{
+    if (m_busy)
+        return;
+    run();
+}
+
+void PinPadModel::run()
+{
+    QPointer<PinPadModel> self(this);
+    QPointer<ParentalControlManager> pc = m_parental;
+    if (!pc)
+        return;
+    auto finish = [self](bool busy) {
+        if (self) {
+            self->m_busy = busy;
+            emit self->stateChanged();
+            if (!busy)
+                QMetaObject::invokeMethod(self, &PinPadModel::submissionFinished, Qt::QueuedConnection);
+        }
+    };
+    auto task = [](PinPadModel *model, QPointer<PinPadModel> self, QPointer<ParentalControlManager> pc,
+                   std::function<void(bool)> finish) -> QCoro::Task<void> {
+        finish(true);
+        const Mode mode = model->m_mode;
+        const Step step = model->m_step;
+        const QString pin = model->m_pin;
+        const QString confirm = model->m_confirmPin;
+        const QString old = model->m_oldPin;
+        bool ok = false;
+        if (mode == Mode::Verify || mode == Mode::Remove) {
+            if (mode == Mode::Verify)
+                ok = co_await pc->verifyPIN(pin);
+            else
+                ok = co_await pc->removePIN(pin);
+            if (!self || !pc)
+                co_return;
+            finish(false);
+            if (ok) {
+                emit model->succeeded();
+            } else {
+                model->m_pin.clear();
+                model->registerFailure(QStringLiteral("Incorrect PIN"));
+            }
+            co_return;
+        }
+        if (mode == Mode::Change && step == Step::EnterOldPIN) {
+            ok = co_await pc->verifyPIN(old);
+            if (!self || !pc)
+                co_return;
+            finish(false);
+            if (ok) {
+                model->m_step = Step::EnterPIN;
+                model->m_error.clear();
+                emit model->stateChanged();
+            } else {
+                model->m_oldPin.clear();
+                model->registerFailure(QStringLiteral("Incorrect current PIN"));
+            }
+            co_return;
+        }
+        if (step == Step::EnterPIN) {
+            model->m_step = Step::ConfirmPIN;
+            finish(false);
+            co_return;
+        }
+        // Confirmation of a new PIN (setup or change).
+        if (pin != confirm) {
+            model->m_confirmPin.clear();
+            finish(false);
+            model->registerFailure(QStringLiteral("PINs don't match"));
+            co_return;
+        }
+        if (mode == Mode::Setup)
+            ok = co_await pc->setupPIN(pin);
+        else
+            ok = co_await pc->changePIN(old, pin);
+        if (!self || !pc)
+            co_return;
+        finish(false);
+        if (ok) {
+            emit model->succeeded();
+        } else {
+            model->registerFailure(mode == Mode::Setup ? QStringLiteral("Failed to save PIN")
+                                                       : QStringLiteral("Failed to change PIN"));
+            model->resetEntry();
+            emit model->stateChanged();
+        }
+    };
+    auto started = task(this, self, pc, finish);
+    Q_UNUSED(started);
+}
+
+} // namespace kalvane

@@ -1,0 +1,114 @@
+import QtQuick
+import QtTest
+import Kalvane
+
+Item {
+    id: top
+    width: 600
+    height: 820
+
+    ParentalControlSettingsView {
+        id: view
+        anchors.fill: parent
+    }
+
+    TestCase {
+        id: tc
+        name: "ParentalFlow"
+        when: windowShown
+
+        function padItem() { return findChild(view, "pinPadSheet").item }
+        function pickerItem() { return findChild(view, "categoryPickerSheet").item }
+
+        function typePin(digits) {
+            const pad = padItem()
+            verify(pad !== null, "pad shown")
+            for (const d of digits)
+                mouseClick(findChild(pad, "padKey_" + d))
+            wait(250)
+            tryCompare(pad.model, "isBusy", false)
+        }
+
+        function test_1_setupLockUnlock() {
+            tryCompare(ParentalControlManager, "isPINLoaded", true)
+            compare(view.model.layout, ParentalSettingsModel.SetupCard)
+            verify(findChild(view, "setupCard").visible)
+
+            mouseClick(findChild(view, "setUpPinButton"))
+            tryVerify(() => padItem() !== null)
+            compare(padItem().model.title, "Set Up PIN")
+            typePin("1357")
+            compare(padItem().model.subtitle, "Re-enter PIN to confirm")
+            typePin("1357")
+            tryCompare(view.model, "layout", ParentalSettingsModel.Unlocked)
+            tryVerify(() => padItem() === null)
+            verify(findChild(view, "statusMessage").visible)
+            compare(findChild(view, "statusLine").text, "Active \u2022 Unlocked")
+            // The scan ran after setup: two adult groups of the playlist are blocked.
+            tryCompare(ParentalControlManager, "blockedLiveCount", 2)
+
+            mouseClick(findChild(view, "lockNowButton"))
+            compare(view.model.layout, ParentalSettingsModel.Locked)
+            compare(findChild(view, "statusLine").text, "Active \u2022 Locked")
+            verify(findChild(view, "unlockPrompt").visible)
+
+            mouseClick(findChild(view, "unlockSettingsButton"))
+            tryVerify(() => padItem() !== null)
+            compare(padItem().model.title, "Enter PIN")
+            typePin("0000")
+            compare(padItem().model.errorMessage, "Incorrect PIN")
+            typePin("1357")
+            tryCompare(view.model, "layout", ParentalSettingsModel.Unlocked)
+            tryVerify(() => padItem() === null)
+        }
+
+        function test_2_keywords() {
+            const field = findChild(view, "keywordField")
+            verify(!findChild(view, "keywordChips").visible)
+            field.forceActiveFocus()
+            for (const c of " Foo ")
+                keyClick(c)
+            verify(findChild(view, "addKeywordButton").enabled)
+            keyClick(Qt.Key_Return)
+            compare(ParentalControlManager.blockedKeywords, ["foo"])
+            compare(field.text, "")
+            verify(!findChild(view, "addKeywordButton").enabled)
+            tryVerify(() => findChild(view, "keywordChips").visible)
+            const chip = findChild(view, "chip_foo")
+            verify(chip !== null)
+            mouseClick(findChild(view, "removeChip_foo"))
+            compare(ParentalControlManager.blockedKeywords.length, 0)
+        }
+
+        function test_3_picker() {
+            ParentalControlManager.isEnabled = true
+            mouseClick(findChild(view, "liveCategoriesRowManage"))
+            tryVerify(() => pickerItem() !== null)
+            const picker = pickerItem()
+            compare(findChild(picker, "pickerTitle").text, "Live TV Categories")
+            compare(picker.model.count, 6)
+            compare(findChild(picker, "pickerBadge").text, "2 blocked")
+
+            // Lower-case search text finds upper-case names.
+            picker.model.searchText = "sus"
+            compare(picker.model.count, 1)
+            picker.model.searchText = "zzz"
+            compare(picker.model.count, 0)
+
+            mouseClick(findChild(picker, "unblockAll"))
+            compare(ParentalControlManager.blockedLiveCount, 0)
+            compare(findChild(picker, "pickerBadge").text, "0 blocked")
+            // Block All Adult scans every category, not the filtered list, and
+            // matches inside longer words.
+            mouseClick(findChild(picker, "blockAllAdult"))
+            compare(ParentalControlManager.blockedLiveCount, 3)
+            verify(ParentalControlManager.isLiveCategoryBlocked("Sussex Live"))
+
+            picker.model.searchText = ""
+            compare(picker.model.count, 6)
+            mouseClick(findChild(picker, "pickerClose"))
+            tryVerify(() => pickerItem() === null)
+            compare(findChild(view, "liveCategoriesRowSubtitle").text, "3 blocked")
+        }
+    }
+}

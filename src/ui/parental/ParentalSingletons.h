@@ -2,7 +2,7 @@
 
 // Parental control and its PIN overlay as QML singletons; the composition root owns them.
 
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "parental/PINOverlayManager.h"
 #include "parental/ParentalControlManager.h"
 

@@ -1,7 +1,7 @@
 // Qt Quick Test over the parental screens, with the app's composition root on
 // temporary stores and a playlist file as the connected source.
 
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "model/UserSource.h"
 #include "sources/SourceManager.h"
 #include "support/TempStores.h"

@@ -2,7 +2,7 @@
 // the pad (verify and locked out), the setup card, the unlocked layout, the
 // picker, and the PIN overlay over the app window.
 
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "model/UserSource.h"
 #include "parental/PINOverlayManager.h"
 #include "parental/ParentalControlManager.h"
@@ -72,6 +72,8 @@ Rectangle {
 )",
                                    QSize(420, 580));
     QVERIFY(window);
+    // Gone before the root and engine, so no binding outlives them.
+    std::unique_ptr<QQuickWindow> owned(window);
     auto *pad = UiHarness::find<QQuickItem>(window, "pad");
     QVERIFY(pad);
     auto *model = pad->property("model").value<PinPadModel *>();
@@ -138,6 +140,7 @@ ParentalControlSettingsView { objectName: "screen" }
 )",
                                    QSize(600, 820));
     QVERIFY(window);
+    std::unique_ptr<QQuickWindow> owned(window);
     QImage setup = UiHarness::grab(window);
     UiHarness::save(setup, "parental_setup_card");
     QVERIFY(UiHarness::showsText(window->contentItem(), "Protect Your Content"));

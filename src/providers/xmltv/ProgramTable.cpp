@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +85,33 @@ QByteArray normalizedLineEnds(QByteArrayView raw)
 }
 
 } // namespace
+
+// ---- memory ----------------------------------------------------------------
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+}
+
+void *allocateLarge(size_t bytes)
+{
+    if (bytes < kHugePage)
+        return ::operator new(bytes);
+    const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    ::madvise(p, size, MADV_HUGEPAGE);
+    return p;
+}
+
+void releaseLarge(void *p, size_t bytes)
+{
+    if (bytes < kHugePage) {
+        ::operator delete(p);
+        return;
+    }
+    ::munmap(p, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+}
 
 // ---- text ------------------------------------------------------------------
 

@@ -37,22 +37,45 @@ inline quint32 descriptionCheck(QByteArrayView raw)
     return quint32(qHash(raw, 0x6b616c76u));
 }
 
+// Memory for large arrays that are filled once: blocks of 2 MiB and more are
+// mapped with transparent huge pages, so filling them takes a few page faults
+// instead of one per 4 KiB (faults are what a large guide's load spends most
+// of its time in).
+void *allocateLarge(size_t bytes);
+void releaseLarge(void *p, size_t bytes);
+
+template<typename T>
+struct LargeAllocator
+{
+    using value_type = T;
+    LargeAllocator() = default;
+    template<typename U>
+    LargeAllocator(const LargeAllocator<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) { releaseLarge(p, n * sizeof(T)); }
+    template<typename U>
+    bool operator==(const LargeAllocator<U> &) const { return true; }
+};
+
+template<typename T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+
 // UTF-8 texts end to end in one buffer.
 struct TextArena
 {
-    QByteArray bytes;
+    LargeVector<char> bytes;
     std::vector<quint32> ends;
 
     quint32 add(QByteArrayView text)
     {
-        bytes.append(text);
+        bytes.insert(bytes.end(), text.begin(), text.end());
         ends.push_back(quint32(bytes.size()));
         return quint32(ends.size() - 1);
     }
     QByteArrayView view(quint32 i) const
     {
         const quint32 from = i == 0 ? 0 : ends[i - 1];
-        return QByteArrayView(bytes.constData() + from, qsizetype(ends[i] - from));
+        return QByteArrayView(bytes.data() + from, qsizetype(ends[i] - from));
     }
     qsizetype count() const { return qsizetype(ends.size()); }
 };
@@ -103,7 +126,7 @@ public:
 
     struct Data
     {
-        std::vector<ProgramRecord> records; // per channel, sorted by start
+        LargeVector<ProgramRecord> records; // per channel, sorted by start
         std::vector<Channel> channels;
         QHash<QString, int> byId;
         TextArena titles;

@@ -498,7 +498,7 @@ private:
                 if (!isEmptyText(raw)) {
                     QByteArrayView text;
                     const QByteArray storage = plainText(raw, &text);
-                    m_category = m_writer.category(QString::fromUtf8(text));
+                    m_category = m_writer.category(text);
                 }
                 break;
             case Target::displayName:
@@ -576,7 +576,6 @@ bool readSliceFast(QByteArrayView slice, bool first, bool last, qint64 documentO
 {
     if (!isPlainXmlText(slice))
         return false;
-    out->records.reserve(size_t(slice.size() / 256));
     FastReader reader(slice, documentOffset, limits, zone, out);
     return reader.run(first, last);
 }

@@ -6,7 +6,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QUuid>
@@ -388,7 +390,8 @@ namespace {
 // Puts the slices together in document order and finishes the result; with
 // stoppedBy (the XML error reading ended at) the result is partial. Each
 // programme is copied once, from its slice into its channel's place.
-XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, std::optional<QTimeZone> *detectedZone,
+XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs,
+                          std::vector<std::unique_ptr<WorkerStore>> &stores, std::optional<QTimeZone> *detectedZone,
                           int threads, const std::optional<QString> &stoppedBy,
                           const std::shared_ptr<GuideDocument> &document)
 {
@@ -421,14 +424,16 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, st
             }
             channelOf[o].push_back(*it);
         }
-        for (const ChunkRecord &r : out.records)
-            ++counts[size_t(channelOf[o][size_t(r.channel)])];
-        titleBytes += out.titles.bytes.size();
-        titleCount += out.titles.count();
-        iconBytes += out.icons.bytes.size();
-        iconCount += out.icons.count();
-        memoryBytes += out.descriptions.size();
+        for (size_t i = out.recordsFrom; i < out.recordsTo; ++i)
+            ++counts[size_t(channelOf[o][size_t(out.store->records[i].channel)])];
         inDocument = inDocument || out.descriptionsInDocument;
+    }
+    for (const auto &store : stores) {
+        titleBytes += qsizetype(store->titles.bytes.size());
+        titleCount += store->titles.count();
+        iconBytes += qsizetype(store->icons.bytes.size());
+        iconCount += store->icons.count();
+        memoryBytes += store->descriptions.size();
     }
     qsizetype total = 0;
     std::vector<qsizetype> cursor(counts.size());
@@ -438,30 +443,46 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, st
         total += counts[c];
     }
     data->records.resize(size_t(total));
-    data->titles.bytes.reserve(titleBytes);
+    data->titles.bytes.reserve(size_t(titleBytes));
     data->titles.ends.reserve(size_t(titleCount));
-    data->icons.bytes.reserve(iconBytes);
+    data->icons.bytes.reserve(size_t(iconBytes));
     data->icons.ends.reserve(size_t(iconCount));
     data->descriptions.reserve(memoryBytes);
     if (inDocument)
         data->document = document;
 
+    // Each store's texts go end to end; its indexes shift by where they start.
+    struct Bases
+    {
+        quint32 title = 0;
+        quint32 icon = 0;
+        qint64 memory = 0;
+    };
+    std::vector<Bases> bases(stores.size());
+    for (const auto &store : stores) {
+        Bases &b = bases[size_t(store->index)];
+        b.title = quint32(data->titles.count());
+        const quint32 titleByteBase = quint32(data->titles.bytes.size());
+        data->titles.bytes.insert(data->titles.bytes.end(), store->titles.bytes.begin(), store->titles.bytes.end());
+        for (const quint32 end : store->titles.ends)
+            data->titles.ends.push_back(end + titleByteBase);
+        store->titles = TextArena();
+        b.icon = quint32(data->icons.count());
+        const quint32 iconByteBase = quint32(data->icons.bytes.size());
+        data->icons.bytes.insert(data->icons.bytes.end(), store->icons.bytes.begin(), store->icons.bytes.end());
+        for (const quint32 end : store->icons.ends)
+            data->icons.ends.push_back(end + iconByteBase);
+        store->icons = TextArena();
+        b.memory = data->descriptions.size();
+        data->descriptions.append(store->descriptions);
+        store->descriptions = QByteArray();
+    }
+
     QHash<QString, quint32> categoryIndex;
     QStringList samples;
     for (size_t o = 0; o < outputs.size(); ++o) {
         ChunkOutput &out = *outputs[o];
-        const quint32 titleBase = quint32(data->titles.count());
-        const quint32 titleByteBase = quint32(data->titles.bytes.size());
-        data->titles.bytes.append(out.titles.bytes);
-        for (const quint32 end : out.titles.ends)
-            data->titles.ends.push_back(end + titleByteBase);
-        const quint32 iconBase = quint32(data->icons.count());
-        const quint32 iconByteBase = quint32(data->icons.bytes.size());
-        data->icons.bytes.append(out.icons.bytes);
-        for (const quint32 end : out.icons.ends)
-            data->icons.ends.push_back(end + iconByteBase);
-        const qint64 memoryBase = data->descriptions.size();
-        data->descriptions.append(out.descriptions);
+        const Bases &base = bases[size_t(out.store->index)];
         std::vector<quint32> categoryOf;
         for (const QString &category : std::as_const(out.categories)) {
             auto it = categoryIndex.constFind(category);
@@ -472,21 +493,18 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, st
             categoryOf.push_back(*it + 1);
         }
 
-        for (const ChunkRecord &c : out.records) {
+        for (size_t i = out.recordsFrom; i < out.recordsTo; ++i) {
+            const ChunkRecord &c = out.store->records[i];
             ProgramRecord r = c.record;
-            r.title += titleBase;
+            r.title += base.title;
             if (r.icon)
-                r.icon += iconBase;
+                r.icon += base.icon;
             if (r.category)
                 r.category = categoryOf[r.category - 1];
             if (r.descLength & ProgramRecord::kInMemory)
-                r.descOffset += memoryBase;
+                r.descOffset += base.memory;
             data->records[size_t(cursor[size_t(channelOf[o][size_t(c.channel)])]++)] = r;
         }
-        std::vector<ChunkRecord>().swap(out.records);
-        out.titles = TextArena();
-        out.icons = TextArena();
-        out.descriptions = QByteArray();
 
         for (const auto &[key, name] : std::as_const(out.channelNames))
             result.channelNames.insert(key, name);
@@ -496,6 +514,8 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs, st
             samples.append(s);
         }
     }
+
+    stores.clear();
 
     // Sort and tidy each channel, then close the gaps dropped repeats left.
     std::vector<qsizetype> kept(data->channels.size());
@@ -565,12 +585,16 @@ void readWhole(const QByteArray &data, const XMLTVParser::Limits &limits, const 
 
 XMLTVParseResult XMLTVParser::parseSequential(QIODevice *device)
 {
+    std::vector<std::unique_ptr<WorkerStore>> stores;
+    stores.push_back(std::make_unique<WorkerStore>());
     std::vector<std::unique_ptr<ChunkOutput>> outputs;
     outputs.push_back(std::make_unique<ChunkOutput>());
+    outputs.front()->store = stores.front().get();
     QXmlStreamReader reader(device);
     reader.setNamespaceProcessing(false);
     ChunkReader(m_limits, m_fallbackZone, outputs.front().get()).run(reader);
     ChunkOutput &out = *outputs.front();
+    out.recordsTo = out.store->records.size();
     const bool notXmltv = out.notXmltv;
     const bool refused = out.refused;
     const bool xmlError = out.xmlError;
@@ -578,13 +602,27 @@ XMLTVParseResult XMLTVParser::parseSequential(QIODevice *device)
     m_detectedZone.reset();
     if (notXmltv || refused)
         return failedResult(refused ? XMLTVParseResult::Status::refused : XMLTVParseResult::Status::notXmltv, message);
-    return assemble(outputs, &m_detectedZone, 1, xmlError ? std::optional<QString>(message) : std::nullopt, nullptr);
+    return assemble(outputs, stores, &m_detectedZone, 1, xmlError ? std::optional<QString>(message) : std::nullopt,
+                    nullptr);
 }
 
 XMLTVParseResult XMLTVParser::parse(QIODevice *device)
 {
     m_detectedZone.reset();
     const qint64 origin = device->pos();
+
+    // Slice buffers go back to a spare list once read, so the next slices
+    // reuse memory already mapped instead of faulting in fresh pages.
+    QMutex spareLock;
+    std::vector<QByteArray> spare;
+    const auto takeBuffer = [&spareLock, &spare] {
+        QMutexLocker lock(&spareLock);
+        if (spare.empty())
+            return QByteArray();
+        QByteArray buffer = std::move(spare.back());
+        spare.pop_back();
+        return buffer;
+    };
 
     QByteArray pending;
     qsizetype searched = 0; // bytes of `pending` known to hold no cut
@@ -616,7 +654,8 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
                 if (found > 0) {
                     // The slice keeps the buffer; only the short rest is copied.
                     const qsizetype cut = from + found;
-                    QByteArray rest(pending.constData() + cut, pending.size() - cut);
+                    QByteArray rest = takeBuffer();
+                    rest.append(QByteArrayView(pending).sliced(cut));
                     pending.truncate(cut);
                     *slice = std::move(pending);
                     pending = std::move(rest);
@@ -675,17 +714,57 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
         document = GuideDocument::fromDescriptor(file->handle());
     qint64 sliceOffset = origin;
 
+    // One store per worker at a time, sized for its share of the document.
+    std::vector<std::unique_ptr<WorkerStore>> stores;
+    std::vector<WorkerStore *> freeStores;
+    const qint64 expectedRecords = std::max<qint64>(device->size() - origin, 0) / 450 / threads + 4096;
+    const auto takeStore = [&spareLock, &stores, &freeStores, expectedRecords] {
+        QMutexLocker lock(&spareLock);
+        if (!freeStores.empty()) {
+            WorkerStore *store = freeStores.back();
+            freeStores.pop_back();
+            return store;
+        }
+        stores.push_back(std::make_unique<WorkerStore>());
+        WorkerStore *store = stores.back().get();
+        store->index = int(stores.size() - 1);
+        store->records.reserve(size_t(expectedRecords));
+        store->titles.bytes.reserve(size_t(expectedRecords) * 24);
+        store->titles.ends.reserve(size_t(expectedRecords));
+        return store;
+    };
+    const auto giveStore = [&spareLock, &freeStores](WorkerStore *store) {
+        QMutexLocker lock(&spareLock);
+        freeStores.push_back(store);
+    };
+
     const auto dispatch = [&](QByteArray slice, bool isFirst, bool isLast) {
         outputs.push_back(std::make_unique<ChunkOutput>());
         lastFlags.push_back(isLast);
         ChunkOutput *out = outputs.back().get();
         const qint64 offset = document ? sliceOffset : -1;
         sliceOffset += slice.size();
-        const auto read = [limits, isFirst, isLast, offset, fast = utf8](QByteArray slice, const QTimeZone &zone,
-                                                                        ChunkOutput *out) {
-            if (fast && xmltv::readSliceFast(slice, isFirst, isLast, offset, limits, zone, out))
+        const auto read = [limits, isFirst, isLast, offset, fast = utf8, &spareLock, &spare, threads, takeStore,
+                           giveStore](QByteArray slice, const QTimeZone &zone, ChunkOutput *out) {
+            WorkerStore *store = takeStore();
+            const WorkerStore::Mark mark = store->mark();
+            out->store = store;
+            out->recordsFrom = store->records.size();
+            const auto done = qScopeGuard([out, store, giveStore] {
+                out->recordsTo = store->records.size();
+                giveStore(store);
+            });
+            if (fast && xmltv::readSliceFast(slice, isFirst, isLast, offset, limits, zone, out)) {
+                slice.resize(0);
+                QMutexLocker lock(&spareLock);
+                if (spare.size() < size_t(threads) + 2)
+                    spare.push_back(std::move(slice));
                 return;
+            }
+            store->rollback(mark);
             *out = ChunkOutput();
+            out->store = store;
+            out->recordsFrom = store->records.size();
             QByteArray data = isFirst ? std::move(slice) : QByteArrayLiteral("<tv>") + slice;
             if (!isLast)
                 data += QByteArrayLiteral("</tv>");
@@ -741,7 +820,7 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
         }
     }
     outputs.resize(size_t(used));
-    return assemble(outputs, &m_detectedZone, threads, stoppedBy, document);
+    return assemble(outputs, stores, &m_detectedZone, threads, stoppedBy, document);
 }
 
 } // namespace kalvane

@@ -119,7 +119,7 @@ public:
         rest = rest.sliced(spaces);
         if (!rest.isEmpty()) {
             if (m_samples && m_samples->size() < kMaxOffsetSamples)
-                m_samples->append(toText(rest));
+                m_samples->append(sample(rest));
             if (const auto offset = readOffset(rest))
                 return (localSeconds - *offset) * 1000;
         }
@@ -127,6 +127,23 @@ public:
     }
 
 private:
+    // Offsets repeat: one shared text for a run of equal ones.
+    template<typename View>
+    QString sample(View rest)
+    {
+        if (m_lastSample.isNull() || toText(rest) != m_lastSample)
+            m_lastSample = toText(rest);
+        return m_lastSample;
+    }
+    QString sample(QByteArrayView rest)
+    {
+        if (m_lastSample.isNull() || rest != QByteArrayView(m_lastSampleRaw)) {
+            m_lastSampleRaw = rest.toByteArray();
+            m_lastSample = toText(rest);
+        }
+        return m_lastSample;
+    }
+
     std::optional<qint64> fromLocal(qint64 localSeconds, int y, int mo, int d, int h, int mi, int s)
     {
         if (m_zoneIsUtc)
@@ -148,6 +165,8 @@ private:
     bool m_zoneIsUtc;
     QStringList *m_samples;
     QHash<qint64, qint64> m_cache;
+    QString m_lastSample;
+    QByteArray m_lastSampleRaw;
 };
 
 // A programme as a slice holds it: indexes are into the slice's own tables.
@@ -157,15 +176,55 @@ struct ChunkRecord
     int channel = 0;
 };
 
+// What the slices one worker thread read hold: programmes and texts end to
+// end, reused slice after slice so the heap does not grow in small steps
+// (growing it stalls every other thread of the process).
+struct WorkerStore
+{
+    int index = 0;
+    LargeVector<ChunkRecord> records;
+    TextArena titles;
+    TextArena icons;
+    QByteArray descriptions; // those held in memory
+
+    // Scratch of one slice, kept for the next.
+    std::vector<quint32> titleSlots;
+    std::vector<quint32> iconSlots;
+    TextArena iconTexts;
+    std::vector<quint32> iconResults;
+    std::vector<quint32> categorySlots;
+    TextArena categoryTexts;
+    std::vector<quint32> categoryResults;
+
+    struct Mark
+    {
+        size_t records, titles, titleBytes, icons, iconBytes;
+        qsizetype descriptions;
+    };
+    Mark mark() const
+    {
+        return {records.size(), titles.ends.size(), titles.bytes.size(), icons.ends.size(), icons.bytes.size(),
+                descriptions.size()};
+    }
+    void rollback(const Mark &m)
+    {
+        records.resize(m.records);
+        titles.ends.resize(m.titles);
+        titles.bytes.resize(m.titleBytes);
+        icons.ends.resize(m.icons);
+        icons.bytes.resize(m.iconBytes);
+        descriptions.truncate(m.descriptions);
+    }
+};
+
 // What one run of a reader over a document (or a slice of one) produced.
 struct ChunkOutput
 {
-    std::vector<ChunkRecord> records;          // in document order
+    WorkerStore *store = nullptr;              // holds the programmes and texts
+    size_t recordsFrom = 0;                    // this slice's programmes in the store
+    size_t recordsTo = 0;
     QList<QString> channels;                   // channel ids by local index
-    TextArena titles;
     QList<QString> categories;
-    TextArena icons;
-    QByteArray descriptions;                   // those held in memory
     bool descriptionsInDocument = false;       // some records point into the document
     QList<QPair<QString, QString>> channelNames; // in document order
     QStringList offsetSamples;
@@ -176,16 +235,18 @@ struct ChunkOutput
     QString message;
 };
 
-// Keeps one copy of each text of a table within a slice.
+// Keeps one copy of each text of a table within a slice; it probes the
+// caller's `table`, reused from slice to slice.
 class Interner
 {
 public:
-    explicit Interner(TextArena *arena) : m_arena(arena) {}
+    Interner(TextArena *arena, std::vector<quint32> *table, size_t size = 4096) : m_arena(arena), m_slots(*table)
+    {
+        m_slots.assign(size, 0);
+    }
 
     quint32 intern(QByteArrayView text)
     {
-        if (m_slots.empty())
-            m_slots.assign(1024, 0);
         size_t i = qHash(text) & (m_slots.size() - 1);
         while (m_slots[i]) {
             const quint32 k = m_slots[i] - 1;
@@ -203,8 +264,7 @@ public:
 private:
     void grow()
     {
-        std::vector<quint32> old;
-        old.swap(m_slots);
+        const std::vector<quint32> old = m_slots;
         m_slots.assign(old.size() * 2, 0);
         for (const quint32 slot : old) {
             if (!slot)
@@ -217,7 +277,7 @@ private:
     }
 
     TextArena *m_arena;
-    std::vector<quint32> m_slots; // arena index + 1, 0 for free
+    std::vector<quint32> &m_slots; // arena index + 1, 0 for free
     size_t m_count = 0;
 };
 
@@ -225,7 +285,22 @@ private:
 class ChunkWriter
 {
 public:
-    explicit ChunkWriter(ChunkOutput *out) : m_out(out), m_titles(&out->titles), m_iconKeys(&m_iconTexts) {}
+    explicit ChunkWriter(ChunkOutput *out)
+        : m_out(out)
+        , m_store(out->store)
+        , m_titles(&out->store->titles, &out->store->titleSlots)
+        , m_iconKeys(&out->store->iconTexts, &out->store->iconSlots)
+        , m_iconResults(out->store->iconResults)
+        , m_categoryKeys(&out->store->categoryTexts, &out->store->categorySlots, 256)
+        , m_categoryResults(out->store->categoryResults)
+    {
+        m_store->iconTexts.bytes.clear();
+        m_store->iconTexts.ends.clear();
+        m_iconResults.clear();
+        m_store->categoryTexts.bytes.clear();
+        m_store->categoryTexts.ends.clear();
+        m_categoryResults.clear();
+    }
 
     // Local index of a channel id; -1 for an empty one.
     int channel(QByteArrayView id)
@@ -257,36 +332,84 @@ public:
         return *it + 1;
     }
 
+    // Index + 1 of a category given as decoded UTF-8 text; 0 when it is
+    // empty once trimmed.
+    quint32 category(QByteArrayView utf8)
+    {
+        const quint32 key = m_categoryKeys.intern(utf8);
+        if (key < m_categoryResults.size())
+            return m_categoryResults[key];
+        const QString text = QString::fromUtf8(utf8).trimmed();
+        const quint32 result = text.isEmpty() ? 0 : category(text);
+        m_categoryResults.push_back(result);
+        return result;
+    }
+
     // Index + 1 of the icon named by a `src` value; 0 when it is no URL.
     quint32 icon(QByteArrayView src)
     {
         const quint32 key = m_iconKeys.intern(src);
         if (key < m_iconResults.size())
             return m_iconResults[key];
-        const QString text = QString::fromUtf8(src).trimmed();
         quint32 result = 0;
-        if (!text.isEmpty() && QUrl(text, QUrl::StrictMode).isValid())
-            result = m_out->icons.add(text.toUtf8()) + 1;
+        if (isPlainWebAddress(src)) {
+            result = m_store->icons.add(src) + 1;
+        } else {
+            const QString text = QString::fromUtf8(src).trimmed();
+            if (!text.isEmpty() && QUrl(text, QUrl::StrictMode).isValid())
+                result = m_store->icons.add(text.toUtf8()) + 1;
+        }
         m_iconResults.push_back(result);
         return result;
+    }
+
+    // An http(s) address made only of characters a URL may hold as they are,
+    // so valid without parsing it (most icon addresses are).
+    static bool isPlainWebAddress(QByteArrayView s)
+    {
+        qsizetype i = 0;
+        if (s.startsWith("http://"))
+            i = 7;
+        else if (s.startsWith("https://"))
+            i = 8;
+        else
+            return false;
+        const qsizetype hostFrom = i;
+        while (i < s.size() && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= '0' && s[i] <= '9') || s[i] == '-' || s[i] == '.'))
+            ++i;
+        const QByteArrayView host = s.sliced(hostFrom, i - hostFrom);
+        if (host.isEmpty() || host.startsWith('.') || host.startsWith('-') || host.endsWith('.') || host.contains("..")
+            || i >= s.size() || s[i] != '/')
+            return false;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                || c == '.' || c == '_' || c == '~' || c == '/' || c == '=' || c == '&' || c == '?' || c == ','
+                || c == '+' || c == ';' || c == ':' || c == '@';
+            if (!plain)
+                return false;
+        }
+        return true;
     }
 
     // Index of a description kept in memory, as offset and flagged length.
     std::pair<qint64, quint32> memoryDescription(QByteArrayView text)
     {
-        const qint64 offset = m_out->descriptions.size();
-        m_out->descriptions.append(text);
+        const qint64 offset = m_store->descriptions.size();
+        m_store->descriptions.append(text);
         return {offset, quint32(text.size()) | ProgramRecord::kInMemory};
     }
 
-    void add(int channel, const ProgramRecord &record) { m_out->records.push_back({record, channel}); }
+    void add(int channel, const ProgramRecord &record) { m_store->records.push_back({record, channel}); }
 
 private:
     ChunkOutput *m_out;
+    WorkerStore *m_store;
     Interner m_titles;
-    TextArena m_iconTexts;
     Interner m_iconKeys;
-    std::vector<quint32> m_iconResults;
+    std::vector<quint32> &m_iconResults;
+    Interner m_categoryKeys;
+    std::vector<quint32> &m_categoryResults;
     QHash<QByteArray, int> m_channelIndex;
     QByteArray m_lastChannelId;
     int m_lastChannel = -1;

@@ -90,7 +90,11 @@ private slots:
                                       + programme("<title>U</title><icon src=\"http://exa mple.com/x\"/>",
                                                   "channel=\"c\"", "20260301110000 +0000", "20260301120000 +0000")
                                       + programme("<title>V</title><icon src=\"\"/>", "channel=\"c\"",
-                                                  "20260301120000 +0000", "20260301130000 +0000");
+                                                  "20260301120000 +0000", "20260301130000 +0000")
+                                      + programme("<title>W</title><icon src=\"http://a..b/x.png\"/>", "channel=\"c\"",
+                                                  "20260301130000 +0000", "20260301140000 +0000")
+                                      + programme("<title>X</title><icon src=\"https://IMG.example.com:8080/p?a=1;b=@x\"/>",
+                                                  "channel=\"c\"", "20260301140000 +0000", "20260301150000 +0000");
         QTest::newRow("single quotes and empty elements")
             << programme("<title>T</title><desc/><desc></desc><desc>Opis</desc>", "channel='c'");
         QTest::newRow("missing parts are dropped")

@@ -63,7 +63,8 @@ ApplicationWindow {
             visible: App.isInitializing
         }
 
-        // Asks for the PIN of a locked category, above everything else.
+        // Asks for the PIN of a locked category, above everything else, open
+        // sheets and alerts included.
         PINOverlayView { objectName: "pinOverlay" }
 
         Component.onCompleted: App.firstAppearance()

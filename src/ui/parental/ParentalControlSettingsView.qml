@@ -98,7 +98,7 @@ Rectangle {
                     id: noticeText
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 }
                     wrapMode: Text.Wrap
-                    text: "The system's secret service cannot be reached, so the PIN cannot be checked or set. Parental control stays locked."
+                    text: Lang.revision, Lang.localized("parental.secret_service_unavailable")
                     textFormat: Text.PlainText
                     color: root.red
                     font.pixelSize: 12
@@ -156,7 +156,7 @@ Rectangle {
                         label: "Set Up PIN"
                         tint: "white"
                         fill: root.blue
-                        iconSize: 14
+                        symbolSize: 14
                         textSize: 14
                         vPad: 12
                         cornerRadius: 8
@@ -227,7 +227,7 @@ Rectangle {
                     label: "Unlock Settings"
                     tint: "white"
                     fill: root.blue
-                    iconSize: 13
+                    symbolSize: 13
                     textSize: 13
                     hPad: 20
                     vPad: 10

@@ -8,7 +8,7 @@ AbstractButton {
     property string symbol
     property string label
     property color tint: "#0A84FF"
-    property real iconSize: 11
+    property real symbolSize: 11
     property real textSize: 11
     property real hPad: 10
     property real vPad: 5

@@ -2,6 +2,7 @@
 // the pad (verify and locked out), the setup card, the unlocked layout, the
 // picker, and the PIN overlay over the app window.
 
+#include "app/LanguageManager.h"
 #include "root/AppRoot.h"
 #include "model/UserSource.h"
 #include "parental/PINOverlayManager.h"
@@ -42,9 +43,11 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server");
     }
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Kalvane/parental/"))); }
     void pad();
     void settingsScreens();
     void overlayOverApp();
+    void secretServiceUnavailable();
 };
 
 void TestParentalScreens::pad()
@@ -145,7 +148,11 @@ ParentalControlSettingsView { objectName: "screen" }
     UiHarness::save(setup, "parental_setup_card");
     QVERIFY(UiHarness::showsText(window->contentItem(), "Protect Your Content"));
     QVERIFY(UiHarness::showsText(window->contentItem(), "Not configured"));
-    QVERIFY(bluish(colourAt(window, setup, UiHarness::findItem(window->contentItem(), "setUpPinButton"))));
+    // The button's fill, beside its label.
+    QQuickItem *setUpButton = UiHarness::findItem(window->contentItem(), "setUpPinButton");
+    QVERIFY(setUpButton);
+    const QPoint fill = setUpButton->mapToScene(QPointF(12, setUpButton->height() / 2)).toPoint();
+    QVERIFY2(bluish(setup.pixelColor(fill)), qPrintable(setup.pixelColor(fill).name()));
 
     QVERIFY(await(pc->setupPIN("1234")));
     pc->addKeyword("horror");
@@ -197,14 +204,40 @@ void TestParentalScreens::overlayOverApp()
     const QColor corner = shot.pixelColor(5, shot.height() - 5);
     QVERIFY(corner.lightness() < 60);
 
-    auto *model = padItem()->property("model").value<PinPadModel *>();
-    QVERIFY(model);
-    for (QChar c : QStringLiteral("1234"))
-        model->appendDigit(QString(c));
+    // Real clicks reach the pad, also above an open modal sheet (the welcome guide).
+    for (QChar c : QStringLiteral("1234")) {
+        QQuickItem *key = UiHarness::findItem(padItem(), QStringLiteral("padKey_") + c);
+        QVERIFY(key);
+        QTest::mouseClick(window, Qt::LeftButton, {}, key->mapToScene(QPointF(key->width() / 2, key->height() / 2)).toPoint());
+    }
     QTRY_VERIFY(!pc->overlay()->isShowing());
     QTRY_VERIFY(opened);
     QVERIFY(pc->isSessionUnlocked("cat-1"));
     QTRY_VERIFY(!padItem());
+}
+
+void TestParentalScreens::secretServiceUnavailable()
+{
+    UiHarness ui;
+    ui.stores().secrets.setUnavailable(true);
+    AppRoot *root = ui.createRoot();
+    ParentalControlManager *pc = root->parentalControlManager();
+    QTRY_VERIFY(pc->isStartupFinished());
+    QQuickWindow *window = ui.show(R"(
+import QtQuick
+import Kalvane
+ParentalControlSettingsView { }
+)",
+                                   QSize(600, 500));
+    QVERIFY(window);
+    std::unique_ptr<QQuickWindow> owned(window);
+    QImage shot = UiHarness::grab(window);
+    UiHarness::save(shot, "parental_secret_service_unavailable");
+    // Locked, never the setup card: nobody can set a PIN over one we cannot read.
+    QVERIFY(UiHarness::showsText(window->contentItem(), LanguageManager::shared()->localized(
+                                                            "parental.secret_service_unavailable")));
+    QVERIFY(UiHarness::showsText(window->contentItem(), "Settings Locked"));
+    QVERIFY(!UiHarness::showsText(window->contentItem(), "Protect Your Content"));
 }
 
 QTEST_MAIN(TestParentalScreens)

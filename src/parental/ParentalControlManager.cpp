@@ -254,7 +254,8 @@ void ParentalControlManager::loadSettings()
     m_autoDetect = autoDetect.isBool() ? autoDetect.toBool() : true;
     const QJsonValue autoLock = o.value(QLatin1String("autoLock"));
     const double minutes = autoLock.toDouble(-1);
-    if (autoLock.isDouble() && minutes == double(qint64(minutes)) && minutes >= INT_MIN && minutes <= INT_MAX)
+    // Range first: converting an out-of-range double is undefined.
+    if (autoLock.isDouble() && minutes >= INT_MIN && minutes <= INT_MAX && minutes == double(qint64(minutes)))
         m_autoLockMinutes = int(minutes);
     else
         m_autoLockMinutes = 15;

@@ -382,6 +382,15 @@ void TestParentalManager::recordAfterRelaunch()
     QVERIFY(!m->isUnlocked());
     QCOMPARE(rig.record().keys(), (QStringList{"autoDetect", "autoLock", "blockedLive", "blockedSeries", "blockedVOD",
                                                "isEnabled", "keywords"}));
+
+    // Numbers that are not whole minutes fall back too.
+    for (double bad : {1e300, -1e300, 7.5}) {
+        QJsonObject o = rig.record();
+        o.insert("autoLock", bad);
+        rig.stores.settings->setJsonValue(ParentalControlManager::settingsKey, o);
+        m = rig.restart();
+        QCOMPARE(m->autoLockMinutes(), 15);
+    }
 }
 
 void TestParentalManager::unreadableRecordIsKept()

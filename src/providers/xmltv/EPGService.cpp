@@ -651,12 +651,13 @@ void EPGService::buildNameIndex()
     m_recentLists.fill(HeldList());
     // A guide is found by its name as given and in its normalised form.
     const auto indexUnder = [this](const QString &name, int guideChannel) {
+        const QString normalized = normalizeChannelName(name);
         if (!m_allEPGChannelNames.contains(name)) {
             m_allEPGChannelNames.insert(name);
-            m_indexedNames.append({name, normalizeChannelName(name), significantWords(name)});
+            m_indexedNames.append({name, normalized, significantWords(name)});
         }
         addToIndex(name, guideChannel);
-        addToIndex(normalizeChannelName(name), guideChannel);
+        addToIndex(normalized, guideChannel);
     };
     for (int i = 0; i < int(m_programs.size()); ++i) {
         const QString &id = m_programs.channelId(i);

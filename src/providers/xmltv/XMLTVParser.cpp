@@ -478,34 +478,66 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs,
         store->descriptions = QByteArray();
     }
 
+    // Where each slice's programmes of each channel go, in document order, so
+    // the slices can be copied in parallel.
+    std::vector<std::vector<qsizetype>> placeOf(outputs.size());
+    std::vector<std::vector<quint32>> categoryOf(outputs.size());
     QHash<QString, quint32> categoryIndex;
-    QStringList samples;
     for (size_t o = 0; o < outputs.size(); ++o) {
-        ChunkOutput &out = *outputs[o];
-        const Bases &base = bases[size_t(out.store->index)];
-        std::vector<quint32> categoryOf;
-        for (const QString &category : std::as_const(out.categories)) {
+        const ChunkOutput &out = *outputs[o];
+        std::vector<qsizetype> &place = placeOf[o];
+        place.resize(channelOf[o].size());
+        std::vector<qsizetype> local(channelOf[o].size(), 0);
+        for (size_t i = out.recordsFrom; i < out.recordsTo; ++i)
+            ++local[size_t(out.store->records[i].channel)];
+        for (size_t c = 0; c < local.size(); ++c) {
+            place[c] = cursor[size_t(channelOf[o][c])];
+            cursor[size_t(channelOf[o][c])] += local[c];
+        }
+        for (const QString &category : out.categories) {
             auto it = categoryIndex.constFind(category);
             if (it == categoryIndex.constEnd()) {
                 it = categoryIndex.insert(category, quint32(data->categories.size()));
                 data->categories.append(category);
             }
-            categoryOf.push_back(*it + 1);
+            categoryOf[o].push_back(*it + 1);
         }
-
-        for (size_t i = out.recordsFrom; i < out.recordsTo; ++i) {
-            const ChunkRecord &c = out.store->records[i];
-            ProgramRecord r = c.record;
-            r.title += base.title;
-            if (r.icon)
-                r.icon += base.icon;
-            if (r.category)
-                r.category = categoryOf[r.category - 1];
-            if (r.descLength & ProgramRecord::kInMemory)
-                r.descOffset += base.memory;
-            data->records[size_t(cursor[size_t(channelOf[o][size_t(c.channel)])]++)] = r;
+    }
+    const auto copyRange = [&](size_t from, size_t to) {
+        for (size_t o = from; o < to; ++o) {
+            const ChunkOutput &out = *outputs[o];
+            const Bases &base = bases[size_t(out.store->index)];
+            std::vector<qsizetype> &place = placeOf[o];
+            for (size_t i = out.recordsFrom; i < out.recordsTo; ++i) {
+                const ChunkRecord &c = out.store->records[i];
+                ProgramRecord r = c.record;
+                r.title += base.title;
+                if (r.icon)
+                    r.icon += base.icon;
+                if (r.category)
+                    r.category = categoryOf[o][r.category - 1];
+                if (r.descLength & ProgramRecord::kInMemory)
+                    r.descOffset += base.memory;
+                data->records[size_t(place[size_t(c.channel)]++)] = r;
+            }
         }
+    };
+    if (threads > 1 && outputs.size() > 8) {
+        QThreadPool pool;
+        pool.setMaxThreadCount(threads);
+        const size_t per = (outputs.size() + size_t(threads) - 1) / size_t(threads);
+        for (size_t from = 0; from < outputs.size(); from += per) {
+            const size_t to = std::min(outputs.size(), from + per);
+            pool.start([&copyRange, from, to] { copyRange(from, to); });
+        }
+        pool.waitForDone();
+    } else {
+        copyRange(0, outputs.size());
+    }
 
+    QStringList samples;
+    for (size_t o = 0; o < outputs.size(); ++o) {
+        const ChunkOutput &out = *outputs[o];
         for (const auto &[key, name] : std::as_const(out.channelNames))
             result.channelNames.insert(key, name);
         for (const QString &s : std::as_const(out.offsetSamples)) {

@@ -331,6 +331,9 @@ void SourceManager::saveCurrentSource(const UserSource &source)
     if (auto *x = std::get_if<SourceType::Xtream>(&copy.type.value)) {
         const QString password = x->password;
         x->password.clear();
+        // Named locals only: GCC 12 destroys a temporary coroutine argument twice.
+        QPointer<SourceManager> guard(this);
+        SecretStore *secrets = m_secrets;
         [](QPointer<SourceManager> self, SecretStore *secrets, QString password) -> QCoro::Task<void> {
             SecretStore::Result r;
             if (secrets)
@@ -343,7 +346,7 @@ void SourceManager::saveCurrentSource(const UserSource &source)
                 r.status = SecretStore::Status::Unavailable;
             if (self && !r.ok())
                 self->reportSecretFailure(r.errorText);
-        }(QPointer<SourceManager>(this), m_secrets, password);
+        }(guard, secrets, password);
     }
     m_store->setValue(QString::fromLatin1(sourceKey), QString::fromUtf8(copy.toJsonBytes()));
 }
@@ -454,6 +457,7 @@ QCoro::Task<void> SourceManager::waitUntilRestored()
 
 void SourceManager::startLoading()
 {
+    QPointer<SourceManager> guard(this);
     [](QPointer<SourceManager> self) -> QCoro::Task<void> {
         if (!self)
             co_return;
@@ -470,7 +474,7 @@ void SourceManager::startLoading()
                 emit self->loadErrorChanged();
             }
         }
-    }(QPointer<SourceManager>(this));
+    }(guard);
 }
 
 QCoro::Task<void> SourceManager::waitUntilIdle()

@@ -1,0 +1,28 @@
+#include "ui/main/MainDependencies.h"
+
+#include "app/LanguageManager.h"
+#include "app/root/AppRoot.h"
+#include "playback/PlayerViewModel.h"
+#include "providers/xmltv/EPGService.h"
+#include "sources/SourceManager.h"
+#include "sources/VodEnrichmentStore.h"
+#include "ui/main/NavigationState.h"
+#include "ui/main/ViewSettings.h"
+
+namespace kalvane {
+
+MainDependencies MainDependencies::fromApp()
+{
+    MainDependencies d;
+    AppRoot *root = AppRoot::instance();
+    d.navigation = NavigationState::shared();
+    d.sources = root ? root->sourceManager() : nullptr;
+    d.player = root ? root->playerViewModel() : PlayerViewModel::shared();
+    d.viewSettings = ViewSettings::shared();
+    d.enrichment = VodEnrichmentStore::shared();
+    d.epg = root ? root->epgService() : EPGService::shared();
+    d.language = LanguageManager::shared();
+    return d;
+}
+
+} // namespace kalvane

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace kalvane {
+
+class EPGService;
+class LanguageManager;
+class NavigationState;
+class PlayerViewModel;
+class SourceManager;
+class ViewSettings;
+class VodEnrichmentStore;
+
+// What the main window's view models work on. QML-made models take the
+// app's shared instances; tests hand their own.
+struct MainDependencies
+{
+    NavigationState *navigation = nullptr;
+    SourceManager *sources = nullptr;
+    PlayerViewModel *player = nullptr;
+    ViewSettings *viewSettings = nullptr;
+    VodEnrichmentStore *enrichment = nullptr;
+    EPGService *epg = nullptr;
+    LanguageManager *language = nullptr;
+
+    // The composition root's instances and the shared ones.
+    static MainDependencies fromApp();
+};
+
+} // namespace kalvane

@@ -1,0 +1,454 @@
+#include "MainFixtures.h"
+
+#include "app/NotificationCenter.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+class MainWindowModelTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void navigationStartsOnLiveWithoutCategory();
+    void viewSettingsShareOneValue();
+    void screens_data();
+    void screens();
+    void tabChangeResetsBeforeTheLayoutReports();
+    void categoryChangeResetsFiltersNotGuideOrDescription();
+    void activate_data();
+    void activate();
+    void chooseByTab();
+    void notifications();
+    void enrichmentClearedOncePerSourceChange();
+    void groupTitleUsesTheTabsOwnCategories();
+    void favouriteToggleDuringSearch();
+    void appendedRowsAreInserted();
+    void zapListsFollowTheVisibleChannels();
+    void credentialsOnlyForXtream();
+    void infoPanelFollowsFocusedSeries();
+};
+
+void MainWindowModelTest::navigationStartsOnLiveWithoutCategory()
+{
+    NavigationState *nav = NavigationState::shared();
+    QCOMPARE(nav, NavigationState::shared());
+    QCOMPARE(nav->selectedTab(), ContentTab::Live);
+    QVERIFY(!nav->selectedCategory());
+    QVERIFY(nav->selectedCategoryValue().isNull());
+    QSignalSpy tabs(nav, &NavigationState::selectedTabChanged);
+    nav->setSelectedTab(ContentTab::Live);
+    QCOMPARE(tabs.count(), 0);
+    nav->setSelectedCategoryValue(QStringLiteral("favorites"));
+    QCOMPARE(nav->selectedCategory(), std::optional<QString>(QStringLiteral("favorites")));
+    nav->setSelectedCategoryValue(QVariant());
+    QVERIFY(!nav->selectedCategory());
+}
+
+void MainWindowModelTest::viewSettingsShareOneValue()
+{
+    TempStores stores;
+    ViewSettings content(stores.settings.get());
+    ViewSettings toolbar(stores.settings.get());
+    QCOMPARE(content.channelViewMode(), QStringLiteral("tower"));
+    QCOMPARE(content.movieViewMode(), QStringLiteral("carousel"));
+    QCOMPARE(content.seriesViewMode(), QStringLiteral("carousel"));
+
+    QSignalSpy seen(&content, &ViewSettings::channelViewModeChanged);
+    toolbar.setChannelViewMode(QStringLiteral("grid"));
+    QCOMPARE(seen.count(), 1);
+    QCOMPARE(content.channelLayout(), QStringLiteral("grid"));
+
+    // An unknown stored text picks the default and is left as it is.
+    stores.settings->setValue(QStringLiteral("channelViewMode"), QStringLiteral("Shelf"));
+    stores.settings->setValue(QStringLiteral("movieViewMode"), QStringLiteral("list"));
+    QCOMPARE(content.channelViewMode(), QStringLiteral("Shelf"));
+    QCOMPARE(content.channelLayout(), QStringLiteral("tower"));
+    QCOMPARE(content.movieLayout(), QStringLiteral("carousel"));
+    QCOMPARE(stores.settings->stringValue(QStringLiteral("channelViewMode")), std::optional<QString>("Shelf"));
+    // A stored value of another type counts as absent.
+    stores.settings->setValue(QStringLiteral("seriesViewMode"), 3);
+    QCOMPARE(content.seriesLayout(), QStringLiteral("carousel"));
+}
+
+void MainWindowModelTest::screens_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("category"); // category name, "favorites", or empty
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("guide");
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("count");
+    using S = ContentAreaModel;
+    const int live = int(ContentTab::Live), catchup = int(ContentTab::Catchup), movies = int(ContentTab::Movies),
+              series = int(ContentTab::Series);
+    QTest::newRow("live") << live << "" << "" << false << int(S::Browser) << 10;
+    QTest::newRow("catch-up keeps archive") << catchup << "" << "" << false << int(S::Browser) << 3;
+    QTest::newRow("catch-up category without archive") << catchup << "Kids" << "" << false << int(S::EmptyState) << 0;
+    QTest::newRow("live favourites, none flagged") << live << "favorites" << "" << false << int(S::EmptyState) << 0;
+    QTest::newRow("live search, no hit") << live << "" << "zzz" << false << int(S::SearchEmpty) << 0;
+    QTest::newRow("live search in capitals") << live << "" << "BBC" << false << int(S::Browser) << 2;
+    QTest::newRow("guide on live") << live << "" << "" << true << int(S::Guide) << 10;
+    QTest::newRow("guide on catch-up") << catchup << "" << "" << true << int(S::Guide) << 3;
+    QTest::newRow("guide flag on movies shows nothing") << movies << "" << "" << true << int(S::Nothing) << 6;
+    QTest::newRow("guide flag on series shows nothing") << series << "" << "" << true << int(S::Nothing) << 4;
+    QTest::newRow("movies") << movies << "" << "" << false << int(S::Browser) << 6;
+    QTest::newRow("movie search without hit keeps the browser") << movies << "" << "zzz" << false
+                                                                << int(S::Browser) << 0;
+    QTest::newRow("movie favourites empty") << movies << "favorites" << "" << false << int(S::EmptyState) << 0;
+    QTest::newRow("series") << series << "" << "" << false << int(S::Browser) << 4;
+    QTest::newRow("series search without hit") << series << "" << "zzz" << false << int(S::SearchEmpty) << 0;
+    QTest::newRow("series search by title") << series << "" << "SHER" << false << int(S::Browser) << 1;
+    QTest::newRow("series favourites empty") << series << "favorites" << "" << false << int(S::EmptyState) << 0;
+}
+
+void MainWindowModelTest::screens()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, category);
+    QFETCH(QString, search);
+    QFETCH(bool, guide);
+    QFETCH(int, screen);
+    QFETCH(int, count);
+    MainRig rig;
+    rig.navigation.setSelectedTab(ContentTab(tab));
+    if (category == QLatin1String("favorites"))
+        rig.navigation.setSelectedCategory(category);
+    else if (!category.isEmpty())
+        rig.navigation.setSelectedCategory(rig.categoryId(category));
+    ContentAreaModel *c = rig.content();
+    if (ContentTab(tab) == ContentTab::Movies)
+        c->setMovieSearchText(search);
+    else if (ContentTab(tab) == ContentTab::Series)
+        c->setSeriesSearchText(search);
+    else
+        c->setChannelSearch(search);
+    rig.main->setShowEPG(guide);
+    QCOMPARE(int(c->screen()), screen);
+    const int shown = ContentTab(tab) == ContentTab::Movies ? c->movieModel()->count()
+        : ContentTab(tab) == ContentTab::Series             ? c->seriesModel()->count()
+                                                            : c->channelModel()->count();
+    QCOMPARE(shown, count);
+}
+
+void MainWindowModelTest::tabChangeResetsBeforeTheLayoutReports()
+{
+    MainRig rig;
+    ContentAreaModel *c = rig.content();
+    c->focusChannel(0);
+    rig.main->setChannelSearch(QStringLiteral("bbc"));
+    c->focusChannel(1);
+    QCOMPARE(rig.main->focusedChannelName(), QStringLiteral("bbc two"));
+    rig.main->setShowEPG(true);
+
+    // When the rebuilt list first tells its views, the old focus is gone.
+    bool focusGoneFirst = false;
+    connect(c->channelModel(), &QAbstractItemModel::modelReset, this,
+            [&] { focusGoneFirst = !rig.main->focusedChannel() && rig.main->channelSearch().isEmpty(); });
+    rig.navigation.setSelectedTab(ContentTab::Catchup);
+    QVERIFY(focusGoneFirst);
+    QCOMPARE(rig.main->channelSearch(), QString());
+    QVERIFY(!rig.main->hasFocusedItem());
+    QVERIFY(rig.main->showEPG());
+    QCOMPARE(c->channelLayoutIdentity(), QStringLiteral("Catch-up_all_tower"));
+
+    // The guide flag stays: movies show nothing, live the guide again.
+    rig.navigation.setSelectedTab(ContentTab::Movies);
+    QCOMPARE(c->screen(), ContentAreaModel::Nothing);
+    rig.navigation.setSelectedTab(ContentTab::Live);
+    QCOMPARE(c->screen(), ContentAreaModel::Guide);
+    c->closeGuide();
+    QVERIFY(!rig.main->showEPG());
+    QCOMPARE(c->screen(), ContentAreaModel::Browser);
+    // Select right after a change does nothing.
+    rig.main->activateFocusedItem();
+    QCOMPARE(rig.engine.played.size(), 0);
+}
+
+void MainWindowModelTest::categoryChangeResetsFiltersNotGuideOrDescription()
+{
+    MainRig rig;
+    ContentAreaModel *c = rig.content();
+    rig.navigation.setSelectedTab(ContentTab::Movies);
+    c->setMovieSearchText(QStringLiteral("a"));
+    c->setMovieFilterModeText(QStringLiteral("rating"));
+    c->setMovieSelectedRatingBucket(QStringLiteral("8+"));
+    c->setMovieSelectedGenre(QStringLiteral("Drama"));
+    c->reportMovieDescription(QStringLiteral("plot"));
+    c->focusMovie(0);
+    QVERIFY(rig.main->focusedMovie());
+    QSignalSpy reset(c, &ContentAreaModel::movieFiltersChanged);
+
+    rig.navigation.setSelectedCategory(QStringLiteral("10"));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(c->movieSearchText(), QString());
+    QCOMPARE(c->movieFilterMode(), MovieFilterMode::all);
+    QVERIFY(!c->movieSelectedGenre());
+    QVERIFY(!c->movieSelectedRatingBucket());
+    QVERIFY(!rig.main->focusedMovie());
+    QCOMPARE(c->localMovieDescription(), QStringLiteral("plot"));
+    QCOMPARE(c->movieLayoutIdentity(), QStringLiteral("movies_10_carousel"));
+    QCOMPARE(c->categoryMovieRows().size(), 3);
+
+    // The series search is part of the series identity, so the carousel starts over.
+    rig.navigation.setSelectedTab(ContentTab::Series);
+    rig.navigation.setSelectedCategory(std::nullopt);
+    QSignalSpy layouts(c, &ContentAreaModel::layoutChanged);
+    c->setSeriesSearchText(QStringLiteral("o"));
+    QCOMPARE(layouts.count(), 1);
+    QCOMPARE(c->seriesLayoutIdentity(), QStringLiteral("series_all_carousel_o"));
+    c->clearSearch();
+    QCOMPARE(c->seriesSearchText(), QString());
+}
+
+void MainWindowModelTest::activate_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("focus");
+    QTest::addColumn<int>("plays");
+    QTest::addColumn<bool>("catchupSheet");
+    QTest::addColumn<bool>("seriesSheet");
+    QTest::newRow("live plays") << int(ContentTab::Live) << true << 1 << false << false;
+    QTest::newRow("catch-up opens its sheet") << int(ContentTab::Catchup) << true << 0 << true << false;
+    QTest::newRow("movies play") << int(ContentTab::Movies) << true << 1 << false << false;
+    QTest::newRow("series open the picker") << int(ContentTab::Series) << true << 0 << false << true;
+    QTest::newRow("live, nothing focused") << int(ContentTab::Live) << false << 0 << false << false;
+    QTest::newRow("catch-up, nothing focused") << int(ContentTab::Catchup) << false << 0 << false << false;
+    QTest::newRow("movies, nothing focused") << int(ContentTab::Movies) << false << 0 << false << false;
+    QTest::newRow("series, nothing focused") << int(ContentTab::Series) << false << 0 << false << false;
+}
+
+void MainWindowModelTest::activate()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, focus);
+    QFETCH(int, plays);
+    QFETCH(bool, catchupSheet);
+    QFETCH(bool, seriesSheet);
+    {
+        MainRig rig;
+        rig.navigation.setSelectedTab(ContentTab(tab));
+        ContentAreaModel *c = rig.content();
+        if (focus) {
+            c->focusChannel(0);
+            c->focusMovie(0);
+            c->focusSeries(0);
+        }
+        // OK and play are one action.
+        rig.main->activateFocusedItem();
+        QTest::qWait(100);
+        QCOMPARE(rig.engine.played.size(), plays);
+        QCOMPARE(rig.main->isCatchupDetailOpen(), catchupSheet);
+        QCOMPARE(rig.main->isEpisodePickerOpen(), seriesSheet);
+        if (catchupSheet)
+            QCOMPARE(rig.main->catchupChannelName(), QStringLiteral("BBC One"));
+        if (seriesSheet) {
+            QCOMPARE(rig.main->episodePickerTitle(), QStringLiteral("Breaking Bad"));
+            rig.main->closeEpisodePicker();
+            QVERIFY(!rig.main->isEpisodePickerOpen());
+        }
+    }
+}
+
+void MainWindowModelTest::chooseByTab()
+{
+    MainRig rig;
+    ContentAreaModel *c = rig.content();
+    c->chooseChannel(2);
+    QTRY_COMPARE(rig.engine.played.size(), 1);
+    QVERIFY(!rig.main->isCatchupDetailOpen());
+    QCOMPARE(rig.player->currentChannelNameText(), QStringLiteral("Sky Sport"));
+
+    rig.navigation.setSelectedTab(ContentTab::Catchup);
+    c->chooseChannel(1);
+    QCOMPARE(rig.main->catchupChannelName(), QStringLiteral("Sky Sport"));
+    QTest::qWait(50);
+    QCOMPARE(rig.engine.played.size(), 1);
+
+    rig.navigation.setSelectedTab(ContentTab::Series);
+    c->chooseSeries(1);
+    QCOMPARE(rig.main->episodePickerTitle(), QStringLiteral("Sherlock"));
+    c->chooseChannel(99); // out of range: nothing
+    c->focusSeries(-1);
+    QVERIFY(!rig.main->focusedSeries());
+
+    // The guide asks for an archive: catch-up tab and its sheet.
+    rig.main->closeCatchupDetail();
+    rig.main->requestCatchup(rig.sources->channels().first());
+    QCOMPARE(rig.navigation.selectedTab(), ContentTab::Catchup);
+    QCOMPARE(rig.main->catchupChannelName(), QStringLiteral("BBC One"));
+}
+
+void MainWindowModelTest::notifications()
+{
+    MainRig rig;
+    QStringList posted;
+    QObject listener;
+    connect(NotificationCenter::instance(), &NotificationCenter::posted, &listener,
+            [&](const QString &name, const QVariant &payload) {
+                posted << name;
+                QVERIFY(!payload.isValid());
+            });
+    rig.main->navigatePrevious();
+    rig.main->navigateNext();
+    QCOMPARE(posted, (QStringList{"towerNavigateUp", "towerNavigateDown"}));
+    QCOMPARE(rig.main->okTextKey(), QStringLiteral("bottombar.ok_live"));
+    rig.navigation.setSelectedTab(ContentTab::Catchup);
+    QCOMPARE(rig.main->okTextKey(), QStringLiteral("bottombar.ok_live"));
+    rig.navigation.setSelectedTab(ContentTab::Series);
+    QCOMPARE(rig.main->okTextKey(), QStringLiteral("bottombar.ok_watch"));
+}
+
+void MainWindowModelTest::enrichmentClearedOncePerSourceChange()
+{
+    MainRig rig(false);
+    QSignalSpy cleared(&rig.enrichment, &VodEnrichmentStore::cleared);
+    rig.enrichment.setEntry(QStringLiteral("501"), VodEnrichment{{QStringLiteral("Drama")}, QString()});
+    // From none to a source.
+    rig.loadXtream();
+    QCOMPARE(cleared.count(), 1);
+    QCOMPARE(rig.enrichment.count(), 0);
+    // The same source again is no change.
+    const UserSource same = *rig.sources->currentSource();
+    rig.sources->switchSource(same);
+    await(rig.sources->waitUntilIdle());
+    QCOMPARE(cleared.count(), 1);
+    // Another source: one clear, however often it is announced.
+    rig.sources->switchSource(rig.xtreamSource());
+    await(rig.sources->waitUntilIdle());
+    QCOMPARE(cleared.count(), 2);
+}
+
+void MainWindowModelTest::groupTitleUsesTheTabsOwnCategories()
+{
+    MainRig rig;
+    ContentAreaModel *c = rig.content();
+    QCOMPARE(c->groupTitle(), QStringLiteral("All"));
+    rig.navigation.setSelectedCategory(rig.categoryId(QStringLiteral("Sport")));
+    QCOMPARE(c->groupTitle(), QStringLiteral("Sport"));
+    rig.navigation.setSelectedTab(ContentTab::Series);
+    QString crime;
+    for (const SeriesCategory &sc : rig.sources->seriesCategories())
+        if (sc.name == QLatin1String("Crime"))
+            crime = sc.id;
+    QVERIFY(!crime.isEmpty());
+    rig.navigation.setSelectedCategory(crime);
+    QCOMPARE(c->groupTitle(), QStringLiteral("Crime"));
+    QCOMPARE(c->seriesModel()->count(), 2);
+    rig.navigation.setSelectedCategory(QStringLiteral("favorites"));
+    QCOMPARE(c->groupTitle(), QStringLiteral("Favourites"));
+    rig.navigation.setSelectedCategory(QStringLiteral("nope"));
+    QSignalSpy titles(c, &ContentAreaModel::groupTitleChanged);
+    rig.language->setLanguage(QStringLiteral("hr"));
+    QVERIFY(titles.count() >= 1);
+    QCOMPARE(c->groupTitle(), QStringLiteral("Sve"));
+}
+
+void MainWindowModelTest::favouriteToggleDuringSearch()
+{
+    MainRig rig;
+    ContentAreaModel *c = rig.content();
+    rig.navigation.setSelectedCategory(QStringLiteral("favorites"));
+    QCOMPARE(c->screen(), ContentAreaModel::EmptyState);
+    rig.sources->toggleChannelFavorite(rig.sources->channels()[0]);
+    rig.sources->toggleChannelFavorite(rig.sources->channels()[5]);
+    rig.sources->toggleChannelFavorite(rig.sources->channels()[2]);
+    QCOMPARE(rig.visibleChannelNames(), (QStringList{"BBC One", "Sky Sport", "bbc two"}));
+    rig.main->setChannelSearch(QStringLiteral("bbc"));
+    QCOMPARE(rig.visibleChannelNames(), (QStringList{"BBC One", "bbc two"}));
+
+    // Unflagging one row removes just that row; the others keep their place.
+    QSignalSpy removed(c->channelModel(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy resets(c->channelModel(), &QAbstractItemModel::modelReset);
+    rig.sources->toggleChannelFavorite(rig.sources->channels()[0]);
+    QCOMPARE(rig.visibleChannelNames(), (QStringList{"bbc two"}));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(c->channelModel()->data(c->channelModel()->index(0), ChannelListModel::NameRole).toString(),
+             QStringLiteral("bbc two"));
+    // Flagging a row whose name does not match changes nothing visible.
+    rig.sources->toggleChannelFavorite(rig.sources->channels()[3]);
+    QCOMPARE(rig.visibleChannelNames(), (QStringList{"bbc two"}));
+    QCOMPARE(c->categoryChannelCount(), 3);
+
+    // Movie favourites by key.
+    rig.navigation.setSelectedTab(ContentTab::Movies);
+    rig.navigation.setSelectedCategory(QStringLiteral("favorites"));
+    rig.sources->toggleMovieFavorite(rig.sources->movies()[1]);
+    QCOMPARE(c->movieModel()->count(), 1);
+    QCOMPARE(c->movieAt(0)->title, QStringLiteral("Alien"));
+}
+
+void MainWindowModelTest::appendedRowsAreInserted()
+{
+    // Rows that extend the list are inserted, so scroll and focus stay.
+    IndexListModel model(nullptr);
+    model.setRows({0, 2, 4});
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.setRows({0, 2, 4, 6, 8});
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 3);
+    QCOMPARE(inserted.first().at(2).toInt(), 4);
+    QCOMPARE(resets.count(), 0);
+    model.setRows({0, 2, 4, 6, 8});
+    QCOMPARE(inserted.count() + resets.count(), 1);
+    model.setRows({1, 2});
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.rowOf(2), 1);
+    QCOMPARE(model.sourceRow(5), -1);
+}
+
+void MainWindowModelTest::zapListsFollowTheVisibleChannels()
+{
+    MainRig rig;
+    rig.content()->setZapDelayMs(10000);
+    rig.navigation.setSelectedCategory(rig.categoryId(QStringLiteral("Sport")));
+    rig.main->setChannelSearch(QStringLiteral("SKY"));
+    // Not handed per keystroke...
+    QVERIFY(rig.player->filteredChannels().isEmpty());
+    // ...but before anything plays.
+    rig.content()->chooseChannel(0);
+    QStringList names;
+    for (const Channel &ch : rig.player->filteredChannels())
+        names << ch.name;
+    QCOMPARE(names, (QStringList{"Sky Sport"}));
+    QCOMPARE(rig.player->currentCategoryChannels()->size(), 3);
+    rig.main->setChannelSearch(QString());
+    rig.content()->flushZapLists();
+    QVERIFY(rig.player->filteredChannels().isEmpty());
+}
+
+void MainWindowModelTest::credentialsOnlyForXtream()
+{
+    MainRig rig;
+    const auto creds = rig.content()->xtreamCredentials();
+    QCOMPARE(creds.username, QStringLiteral("demo"));
+    QCOMPARE(creds.serverURL, rig.xtream.baseUrl());
+    // Never a property QML could read.
+    const QMetaObject *mo = rig.content()->metaObject();
+    for (int i = 0; i < mo->propertyCount(); ++i)
+        QVERIFY(!QByteArray(mo->property(i).name()).toLower().contains("password"));
+
+    MainRig none(false);
+    QCOMPARE(none.content()->xtreamCredentials().password, QString());
+}
+
+void MainWindowModelTest::infoPanelFollowsFocusedSeries()
+{
+    MainRig rig;
+    QVERIFY(rig.main->infoPanel().isEmpty());
+    rig.navigation.setSelectedTab(ContentTab::Series);
+    QSignalSpy changed(rig.main.get(), &MainWindowModel::infoPanelChanged);
+    rig.content()->focusSeries(0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rig.main->infoPanel().value("title").toString(), QStringLiteral("Breaking Bad"));
+    QCOMPARE(rig.main->infoPanel().value("rating").toString(), QStringLiteral("8.0"));
+    rig.language->setLanguage(QStringLiteral("hr"));
+    QCOMPARE(rig.main->infoPanel().value("hint").toString(), QStringLiteral("Pritisnite OK za epizode"));
+}
+
+QTEST_MAIN(MainWindowModelTest)
+#include "tst_main_window_model.moc"

@@ -1,7 +1,7 @@
 #include "ui/main/MainDependencies.h"
 
 #include "app/LanguageManager.h"
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "playback/PlayerViewModel.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"

@@ -1,7 +1,7 @@
 #include "ui/main/ViewSettings.h"
 
 #include "app/SettingsStore.h"
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 
 #include <QQmlEngine>
 

@@ -35,6 +35,7 @@ AppRoot *UiHarness::createRoot()
         options.settingsStore = m_stores.settings.get();
         options.secretStore = &m_stores.secrets;
         options.pinIterations = 1000; // PIN digests stay quick in screen tests
+        options.clock = m_clock;
         m_root = std::make_unique<AppRoot>(options);
     }
     if (!m_engine)

@@ -25,6 +25,8 @@ public:
 
     // Creates the composition root (settings written before this call apply).
     AppRoot *createRoot();
+    // The clock the root is made with (before createRoot); the system clock otherwise.
+    void setClock(Clock *clock) { m_clock = clock; }
     // Loads the app's main window; returns it once it is exposed.
     QQuickWindow *startApp();
     // Loads `qml` text (which may import Kalvane) into a window of `size`.
@@ -57,6 +59,7 @@ public:
 
 private:
     TempStores m_stores;
+    Clock *m_clock = nullptr;
     std::unique_ptr<AppRoot> m_root;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

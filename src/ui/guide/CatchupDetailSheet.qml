@@ -1,0 +1,230 @@
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// A channel's archive: its days and each day's programmes.
+Rectangle {
+    id: sheet
+    objectName: "catchupDetailSheet"
+    property string channelId
+    readonly property alias model: sheetModel
+    signal dismissed()
+    width: 700
+    height: 600
+    radius: 16
+    color: EPGTheme.dark ? Qt.rgba(0.06, 0.06, 0.10, 1) : EPGTheme.windowBackgroundColor
+    readonly property color accent: EPGTheme.catchupAccent
+    readonly property color separator: EPGTheme.dark ? Qt.rgba(1, 1, 1, 0.1) : EPGTheme.separatorColor
+    readonly property color secondary: EPGTheme.dark ? EPGTheme.grey : EPGTheme.secondaryLabelColor
+
+    CatchupSheetModel {
+        id: sheetModel
+        channelId: sheet.channelId
+        onDismissed: sheet.dismissed()
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            width: parent.width
+            height: 80
+            Row {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 14
+                Rectangle {
+                    width: 48; height: 48; radius: 10
+                    clip: true
+                    color: EPGTheme.alpha(sheet.accent, 0.3)
+                    Text {
+                        anchors.centerIn: parent
+                        visible: logo.status !== Image.Ready
+                        textFormat: Text.PlainText
+                        text: sheetModel.initials
+                        color: "white"
+                        font.pixelSize: 16
+                        font.bold: true
+                    }
+                    Image {
+                        id: logo
+                        anchors.fill: parent
+                        source: sheetModel.logo
+                        asynchronous: true
+                        fillMode: Image.PreserveAspectFit
+                        visible: status === Image.Ready
+                    }
+                }
+                Column {
+                    spacing: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        objectName: "catchupChannelName"
+                        width: 420
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        text: sheetModel.channelName
+                        color: EPGTheme.dark ? "white" : EPGTheme.labelColor
+                        font.pixelSize: 22
+                        font.bold: true
+                    }
+                    Row {
+                        spacing: 8
+                        TintedIcon { symbol: "clock.arrow.2.circlepath"; size: 12; color: sheet.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            objectName: "catchupDays"
+                            textFormat: Text.PlainText
+                            text: sheetModel.daysText
+                            color: sheet.secondary
+                            font.pixelSize: 12
+                        }
+                    }
+                }
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 14
+                Rectangle {
+                    objectName: "catchupLiveButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: liveRow.implicitWidth + 28
+                    height: liveRow.implicitHeight + 12
+                    radius: height / 2
+                    color: EPGTheme.alpha(EPGTheme.red, 0.3)
+                    Row {
+                        id: liveRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Rectangle { width: 6; height: 6; radius: 3; color: EPGTheme.red; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            textFormat: Text.PlainText
+                            text: Lang.revision, Lang.localized("catchup.live_button")
+                            color: "white"
+                            font.pixelSize: 11
+                            font.bold: true
+                        }
+                    }
+                    TapHandler { onTapped: sheetModel.playLive() }
+                }
+                Item {
+                    objectName: "catchupClose"
+                    width: 24; height: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    TintedIcon { anchors.fill: parent; symbol: "xmark.circle.fill"; size: 24; color: sheet.secondary }
+                    TapHandler { onTapped: sheetModel.close() }
+                }
+            }
+        }
+        Rectangle { width: parent.width; height: 1; color: sheet.separator }
+
+        ListView {
+            id: strip
+            objectName: "catchupDayStrip"
+            width: parent.width
+            height: 78
+            topMargin: 10
+            leftMargin: 16
+            rightMargin: 16
+            orientation: ListView.Horizontal
+            spacing: 8
+            clip: true
+            model: sheetModel.days
+            delegate: CatchupDateButton {
+                accent: sheet.accent
+                onClicked: sheetModel.selectDay(index)
+            }
+        }
+        Rectangle { width: parent.width; height: 1; color: sheet.separator }
+
+        Item {
+            width: parent.width
+            height: sheet.height - 80 - 1 - 78 - 1
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 12
+                visible: sheetModel.isLoadingDate
+                BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible; scale: 1.2 }
+                Text {
+                    textFormat: Text.PlainText
+                    text: Lang.revision, Lang.localized("catchup.loading_date")
+                    color: sheet.secondary
+                    font.pixelSize: 13
+                }
+            }
+            Column {
+                objectName: "catchupEmpty"
+                anchors.centerIn: parent
+                spacing: 12
+                visible: !sheetModel.isLoadingDate && !sheetModel.hasPrograms
+                TintedIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    symbol: "calendar.badge.exclamationmark"; size: 40
+                    color: EPGTheme.alpha(sheet.secondary, 0.5)
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
+                    text: Lang.revision, Lang.localized("catchup.no_epg")
+                    color: sheet.secondary
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
+                    text: Lang.revision, Lang.localized("catchup.try_other_date")
+                    color: EPGTheme.alpha(sheet.secondary, 0.6)
+                    font.pixelSize: 12
+                }
+            }
+            Column {
+                anchors.fill: parent
+                visible: !sheetModel.isLoadingDate && sheetModel.hasPrograms
+                Item {
+                    width: parent.width
+                    height: 36
+                    Text {
+                        objectName: "catchupDayTitle"
+                        x: 16
+                        y: 8
+                        textFormat: Text.PlainText
+                        text: sheetModel.selectedDayTitle
+                        color: EPGTheme.dark ? "white" : EPGTheme.labelColor
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        y: 10
+                        textFormat: Text.PlainText
+                        text: sheetModel.programCountText
+                        color: sheet.secondary
+                        font.pixelSize: 12
+                    }
+                }
+                ListView {
+                    id: list
+                    objectName: "catchupProgramList"
+                    width: parent.width
+                    height: parent.height - 36
+                    clip: true
+                    model: sheetModel.programs
+                    ScrollBar.vertical: ScrollBar { }
+                    delegate: CatchupProgramRow {
+                        width: list.width - 32
+                        x: 16
+                        accent: sheet.accent
+                        separator: sheet.separator
+                        secondary: sheet.secondary
+                        onActivated: sheetModel.playRow(index)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// The programme guide screen for one channel group.
+Rectangle {
+    id: root
+    objectName: "epgTimelineView"
+    property string groupName: "All"
+    // Closes the guide; the top bar shows Done only when this is set.
+    property var onDone: null
+    readonly property alias screen: model
+    color: EPGTheme.background
+
+    EPGScreenModel {
+        id: model
+        groupName: root.groupName
+    }
+    Component.onCompleted: model.appear()
+    Component.onDestruction: model.disappear()
+
+    Column {
+        anchors.fill: parent
+        spacing: 0
+
+        EPGTopBar {
+            id: topBar
+            z: 10
+            width: parent.width
+            screen: model
+            showDone: root.onDone !== null && root.onDone !== undefined
+            onDoneClicked: if (root.onDone) root.onDone()
+        }
+
+        Item {
+            id: content
+            objectName: "epgContent"
+            width: parent.width
+            height: parent.height - topBar.height
+            clip: true
+            readonly property string state: model.contentState
+
+            EPGLoadingOverlay {
+                anchors.fill: parent
+                visible: content.state === "loading"
+                running: visible
+            }
+            EPGEmptyState {
+                anchors.fill: parent
+                visible: content.state === "notLoaded"
+                onLoad: model.load()
+            }
+            Column {
+                objectName: "epgPreparing"
+                anchors.centerIn: parent
+                spacing: 12
+                visible: content.state === "preparing"
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: parent.visible
+                    palette.dark: EPGTheme.green
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
+                    text: Lang.revision, Lang.localized("epg.preparing_channels")
+                    color: EPGTheme.secondaryText
+                    font.pixelSize: 13
+                }
+            }
+            Loader {
+                id: gridLoader
+                anchors.fill: parent
+                active: content.state === "grid"
+                sourceComponent: VirtualizedEPGGrid {
+                    grid: model.grid
+                    onProgramTapped: (row, index) => model.openProgram(row, index)
+                }
+            }
+            EPGLoadingBanner {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                visible: model.showBanner
+                text: model.bannerText
+            }
+            Column {
+                objectName: "epgNoData"
+                anchors.centerIn: parent
+                spacing: 12
+                visible: content.state === "noData"
+                TintedIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    symbol: "calendar.badge.exclamationmark"
+                    size: 48
+                    color: EPGTheme.secondaryText
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
+                    text: model.noDataText
+                    color: EPGTheme.primaryText
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
+                    text: Lang.revision, Lang.localized("epg.try_other")
+                    color: EPGTheme.secondaryText
+                    font.pixelSize: 13
+                }
+            }
+        }
+    }
+
+    // The detail panel over a dimmed backdrop.
+    Item {
+        anchors.fill: parent
+        visible: model.detail.isOpen
+        z: 20
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.6)
+            MouseArea {
+                objectName: "epgDetailBackdrop"
+                anchors.fill: parent
+                onClicked: model.closeDetail()
+            }
+        }
+        EPGProgramDetailPanel {
+            anchors.centerIn: parent
+            width: 500
+            height: 420
+            detail: model.detail
+        }
+    }
+
+    // Where the recording sheet appears when it is asked for (from the
+    // panel's record action, 0.25 s after the panel closes).
+    Loader {
+        id: scheduleSlot
+        objectName: "epgScheduleSlot"
+        anchors.fill: parent
+        z: 30
+        active: false
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "model/Channel.h"
+#include "ui/guide/GuideMatching.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class QQmlEngine;
+class QJSEngine;
+class QThreadPool;
+
+namespace kalvane {
+
+class EPGService;
+class SourceManager;
+
+// Decides which channels the guide lists. Matching runs on a worker over
+// snapshots; results come back to the main thread tagged with the source,
+// guide load and channel list they were made from. Results whose inputs have
+// changed since count as none.
+class EPGTimelineViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString selectedCategory READ selectedCategory WRITE setSelectedCategory NOTIFY selectedCategoryChanged)
+    Q_PROPERTY(bool isComputingChannels READ isComputingChannels NOTIFY isComputingChannelsChanged)
+    Q_PROPERTY(int channelsWithEPGCount READ channelsWithEPGCount NOTIFY resultsChanged)
+    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY resultsChanged)
+public:
+    static constexpr int maxChannelsForAll = 50;
+
+    // What one run works on, taken on the main thread.
+    struct Snapshot
+    {
+        QUuid sourceId;
+        QDateTime lastUpdate;
+        QList<Channel> channels;
+        QSet<QString> guideKeys;
+        QHash<QString, QString> channelMapping;
+    };
+    using SnapshotSource = std::function<Snapshot()>;
+
+    EPGTimelineViewModel(SourceManager *sources, EPGService *epg, QObject *parent = nullptr);
+    // The process-wide instance, made on first use from the composition root's managers.
+    static EPGTimelineViewModel *shared();
+    static EPGTimelineViewModel *create(QQmlEngine *, QJSEngine *);
+
+    QString selectedCategory() const { return m_selectedCategory; }
+    void setSelectedCategory(const QString &category);
+    bool isComputingChannels() const { return m_computing; }
+
+    // Empty while the results are stale.
+    QList<Channel> channelsWithEPG() const;
+    QList<Channel> allChannels() const;
+    QList<Channel> filteredChannels() const;
+    int channelsWithEPGCount() const { return int(channelsWithEPG().size()); }
+    int filteredCount() const { return int(filteredChannels().size()); }
+    bool resultsAreCurrent() const;
+
+    // Requests a matching. During a run the request is remembered and the run
+    // is repeated once when its inputs changed meanwhile.
+    Q_INVOKABLE void computeChannels();
+
+    // Tests replace the managers' snapshot and say when its inputs changed.
+    void setSnapshotSource(SnapshotSource source);
+    void noteInputsChanged();
+    void setThreadPool(QThreadPool *pool) { m_pool = pool; }
+    int runsStarted() const { return m_runsStarted; }
+
+signals:
+    void selectedCategoryChanged();
+    void isComputingChannelsChanged();
+    void resultsChanged();
+
+private:
+    struct Tag
+    {
+        QUuid sourceId;
+        QDateTime lastUpdate;
+        quint64 inputsRevision = 0;
+        bool operator==(const Tag &o) const
+        { return sourceId == o.sourceId && lastUpdate == o.lastUpdate && inputsRevision == o.inputsRevision; }
+    };
+
+    Snapshot takeSnapshot() const;
+    Tag currentTag() const;
+    void startRun();
+    void publish(const Tag &tag, const QList<Channel> &all, const QList<Channel> &kept);
+
+    SourceManager *m_sources;
+    EPGService *m_epg;
+    SnapshotSource m_snapshotSource;
+    QThreadPool *m_pool = nullptr;
+
+    QString m_selectedCategory = QStringLiteral("All");
+    bool m_computing = false;
+    bool m_rerunRequested = false;
+    Tag m_runTag;
+    quint64 m_inputsRevision = 0;
+    int m_runsStarted = 0;
+
+    bool m_hasResults = false;
+    Tag m_resultTag;
+    QList<Channel> m_channelsWithEPG;
+    QList<Channel> m_allChannels;
+};
+
+} // namespace kalvane

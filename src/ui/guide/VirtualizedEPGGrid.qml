@@ -1,0 +1,229 @@
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// Channels against one day: a programme area scrolling both ways, a channel
+// column that follows its vertical position, time strips that follow its
+// horizontal position, and the now line.
+Item {
+    id: root
+    objectName: "epgGrid"
+    property GuideGridModel grid
+    property string selectedChannelId: ""
+    signal programTapped(int row, int index)
+    signal channelTapped(int row)
+
+    readonly property real colW: grid.channelColumnWidth
+    readonly property real hourW: grid.hourWidth
+    readonly property real rowH: grid.rowHeight
+    readonly property real headerH: grid.headerHeight
+    readonly property real viewportWidth: Math.max(0, width - colW)
+    readonly property real viewportHeight: Math.max(rowH, height - 2 * headerH)
+    // Cells are asked for one viewport either side of the visible range, in
+    // steps of a viewport, so a scroll step rarely rebuilds them.
+    readonly property real chunk: Math.max(200, viewportWidth)
+    readonly property real cellX0: Math.floor(rows.contentX / chunk) * chunk - chunk
+    readonly property real cellX1: cellX0 + 3 * chunk
+    readonly property var window: grid.columnWindow(rows.contentY, viewportHeight)
+    readonly property alias rowsView: rows
+
+    ListView {
+        id: rows
+        objectName: "epgRows"
+        x: root.colW
+        y: root.headerH
+        width: root.viewportWidth
+        height: root.viewportHeight
+        clip: true
+        model: root.grid
+        reuseItems: true
+        cacheBuffer: 0
+        contentWidth: root.grid.contentWidth
+        flickableDirection: Flickable.HorizontalAndVerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        delegate: ProgramRow {
+            grid: root.grid
+            width: root.grid.contentWidth
+            height: root.rowH
+            x0: root.cellX0
+            x1: root.cellX1
+            onTapped: (row, index) => root.programTapped(row, index)
+        }
+
+        // Hour lines over the whole content, drawn once rather than per row.
+        Item {
+            parent: rows.contentItem
+            z: -1
+            width: root.grid.contentWidth
+            height: Math.max(rows.contentHeight, rows.height)
+            Repeater {
+                model: root.grid.dayHours
+                Rectangle {
+                    required property int index
+                    x: index * root.hourW
+                    width: index % 6 === 0 ? 1.5 : 1
+                    height: parent.height
+                    color: index % 6 === 0 ? EPGTheme.shade(0.08, 0.08) : EPGTheme.shade(0.04, 0.04)
+                }
+            }
+        }
+        // The now line: a soft gradient glow with the line in its middle.
+        Item {
+            objectName: "epgNowLine"
+            parent: rows.contentItem
+            z: 5
+            visible: root.grid.isToday
+            x: root.grid.nowOffset - 1
+            width: 8
+            height: Math.max(rows.contentHeight, rows.height)
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: EPGTheme.alpha(EPGTheme.nowGlowColor, 0.0) }
+                    GradientStop { position: 0.5; color: EPGTheme.alpha(EPGTheme.nowGlowColor, 0.35) }
+                    GradientStop { position: 1.0; color: EPGTheme.alpha(EPGTheme.nowGlowColor, 0.0) }
+                }
+            }
+            Rectangle { x: 3; width: 2; height: parent.height; color: EPGTheme.nowLineColor }
+        }
+    }
+
+    // Channel column: only the rows of its window exist.
+    Rectangle {
+        id: column
+        objectName: "epgChannelColumn"
+        x: 0
+        y: root.headerH
+        z: 2
+        width: root.colW
+        height: root.viewportHeight
+        clip: true
+        color: EPGTheme.secondarySurface
+        Repeater {
+            model: Math.max(0, root.window.last - root.window.first)
+            delegate: ChannelCell {
+                required property int index
+                readonly property int row: root.window.first + index
+                y: row * root.rowH - rows.contentY
+                width: root.colW
+                height: root.rowH
+                grid: root.grid
+                rowIndex: row
+                selected: root.selectedChannelId !== "" && channelId === root.selectedChannelId
+                onTapped: {
+                    root.selectedChannelId = channelId
+                    root.channelTapped(row)
+                }
+            }
+        }
+    }
+    Rectangle {
+        objectName: "epgChannelHeader"
+        z: 2
+        width: root.colW
+        height: root.headerH
+        color: EPGTheme.surface
+        Text {
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            text: Lang.revision, Lang.localized("epg.channel_header")
+            color: EPGTheme.secondaryText
+            font.pixelSize: 9
+            font.bold: true
+            font.family: "monospace"
+            font.letterSpacing: 1.5
+        }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: EPGTheme.gridLine }
+    }
+
+    // Time strips, top and bottom.
+    Repeater {
+        model: 2
+        Item {
+            required property int index
+            z: 3
+            x: 0
+            y: index === 0 ? 0 : root.height - root.headerH
+            width: root.width
+            height: root.headerH
+            Rectangle {
+                x: root.colW
+                width: root.viewportWidth
+                height: parent.height
+                color: EPGTheme.surface
+                clip: true
+                TimeHeaderRow {
+                    objectName: index === 0 ? "epgTopStrip" : "epgBottomStrip"
+                    x: -rows.contentX
+                    labels: root.grid.hourLabels
+                    hourWidth: root.hourW
+                    height: root.headerH
+                }
+            }
+            Rectangle {
+                width: parent.width
+                height: 1
+                y: index === 0 ? parent.height - 1 : 0
+                color: EPGTheme.border
+            }
+        }
+    }
+
+    // The marker over the strips and the column edge.
+    Item {
+        objectName: "epgNowMarker"
+        z: 4
+        visible: root.grid.isToday && root.grid.markerVisible(rows.contentX, root.width)
+        x: root.colW + root.grid.nowOffset - rows.contentX - 1
+        width: 10
+        height: root.height
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0.0; color: EPGTheme.alpha(EPGTheme.nowGlowColor, 0.0) }
+                GradientStop { position: 0.5; color: EPGTheme.alpha(EPGTheme.nowGlowColor, 0.2) }
+                GradientStop { position: 1.0; color: EPGTheme.alpha(EPGTheme.nowGlowColor, 0.0) }
+            }
+        }
+        Rectangle { x: 4; width: 2; height: parent.height; color: EPGTheme.alpha(EPGTheme.nowLineColor, 0.9) }
+    }
+
+    // Scrolls the current time to the middle of the viewport.
+    function scrollToNow(animated) {
+        const target = root.grid.isToday
+            ? Math.max(0, Math.min(root.grid.nowOffset - root.viewportWidth / 2, rows.contentWidth - rows.width))
+            : 0
+        if (animated) {
+            scrollX.to = target
+            scrollY.to = 0
+            scrollAnim.restart()
+        } else {
+            rows.contentX = target
+            rows.contentY = 0
+        }
+    }
+    ParallelAnimation {
+        id: scrollAnim
+        NumberAnimation { id: scrollX; target: rows; property: "contentX"; duration: 500; easing.type: Easing.InOutQuad }
+        NumberAnimation { id: scrollY; target: rows; property: "contentY"; duration: 500; easing.type: Easing.InOutQuad }
+    }
+    Timer {
+        interval: 100
+        running: root.grid.isToday
+        onTriggered: root.scrollToNow(true)
+    }
+    Connections {
+        target: root.grid
+        function onModelReset() { channelsScroll.restart() }
+    }
+    Timer {
+        id: channelsScroll
+        interval: 150
+        onTriggered: root.scrollToNow(true)
+    }
+}

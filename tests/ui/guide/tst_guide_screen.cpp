@@ -1,0 +1,168 @@
+// The guide screen in a window over the loopback Xtream provider: its
+// states, reopening, the reload banner, other source kinds, screenshots.
+#include "GuideScreenEnv.h"
+#include "ui/guide/EPGTheme.h"
+#include "ui/guide/GuideGridModel.h"
+
+#include <QQuickItem>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+class TstGuideScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void notLoadedThenLoadingThenPreparingThenGrid()
+    {
+        GuideProvider provider(12);
+        UiHarness h;
+        // The guide fails while the channels load, so the screen finds none.
+        provider.guideReply = Reply::text("boom", "text/plain", 500);
+        connectSource(h, provider.source());
+        EPGService *epg = h.root()->epgService();
+        QVERIFY(!epg->isReady());
+        QCOMPARE(h.root()->sourceManager()->channels().size(), 12);
+
+        provider.guideReply = Reply::text(provider.guide, "application/xml");
+        provider.guideReply.delayMs = 300;
+        const int requestsBefore = int(provider.guideRequests.size());
+        QQuickWindow *window = h.show(guideViewQml(QStringLiteral("News")));
+        QVERIFY(window);
+        EPGScreenModel *screen = screenOf(window);
+        QVERIFY(screen);
+        QStringList states{screen->contentState()};
+        connect(screen, &EPGScreenModel::stateChanged, screen, [&] {
+            if (states.last() != screen->contentState())
+                states.append(screen->contentState());
+        });
+        QCOMPARE(states.first(), QStringLiteral("loading"));
+        QVERIFY(UiHarness::find<QQuickItem>(window, "epgLoadingOverlay")->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 10000);
+        QCOMPARE(provider.guideRequests.size(), requestsBefore + 1);
+        QVERIFY2(states == (QStringList{"loading", "preparing", "grid"}), qPrintable(states.join(',')));
+        // The password went to the guide request only as its query value.
+        QCOMPARE(provider.guideRequests.last().queryValue("password"), QStringLiteral("secret"));
+        QTRY_VERIFY(UiHarness::showsText(window->contentItem(), QStringLiteral("Channel 3")));
+        QCOMPARE(screen->channelCount(), 12);
+        QVERIFY(UiHarness::showsText(window->contentItem(), QStringLiteral("(12)")));
+
+        // Reopening with the same group shows the grid at once, no matching.
+        const int runs = EPGTimelineViewModel::shared()->runsStarted();
+        delete window;
+        window = h.show(guideViewQml(QStringLiteral("News")));
+        screen = screenOf(window);
+        QCOMPARE(screen->contentState(), QStringLiteral("grid"));
+        QCOMPARE(EPGTimelineViewModel::shared()->runsStarted(), runs);
+
+        // A reload keeps the grid and shows the banner at its bottom.
+        auto reload = epg->loadEPG(QStringLiteral("demo"), QStringLiteral("secret"), provider.server.baseUrl(), true);
+        QTRY_VERIFY(screen->showBanner());
+        QCOMPARE(screen->contentState(), QStringLiteral("grid"));
+        QTRY_VERIFY(UiHarness::find<QQuickItem>(window, "epgLoadingBanner")->isVisible());
+        QVERIFY(UiHarness::showsText(window->contentItem(), QStringLiteral("Updating the guide… 12 channels shown")));
+        test::await(std::move(reload));
+        QTRY_COMPARE(screen->contentState(), QStringLiteral("grid"));
+        QVERIFY(!screen->showBanner());
+
+        // Changing the day shows the preparing state, then the grid again.
+        screen->shiftDay(-1);
+        QCOMPARE(screen->contentState(), QStringLiteral("preparing"));
+        QTRY_COMPARE(screen->contentState(), QStringLiteral("grid"));
+        QVERIFY(!screen->grid()->isToday());
+        delete window;
+    }
+
+    void otherSourceKindsStayNotLoaded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("m3u") << "m3u";
+        QTest::newRow("stalker") << "stalker";
+    }
+    void otherSourceKindsStayNotLoaded()
+    {
+        QFETCH(QString, kind);
+        GuideProvider provider(3);
+        provider.server.route(QStringLiteral("/list.m3u"),
+                              Reply::text("#EXTM3U\n#EXTINF:-1 tvg-id=\"c0.x\",Channel 0\nhttp://127.0.0.1:9/0.ts\n",
+                                          "audio/x-mpegurl"));
+        UiHarness h;
+        SourceManager *sources = h.createRoot()->sourceManager();
+        const SourceType type = kind == QLatin1String("m3u")
+            ? SourceType::m3u(provider.server.baseUrl() + QStringLiteral("/list.m3u"))
+            : SourceType::stalker(QStringLiteral("00:1A:79:00:00:01"), provider.server.baseUrl() + QStringLiteral("/c/"));
+        // The source only: a portal that never answers is not part of this test.
+        sources->switchSource(UserSource::create(QStringLiteral("Other"), type, QDateTime::currentDateTimeUtc()));
+        QQuickWindow *window = h.show(guideViewQml(QStringLiteral("All")));
+        EPGScreenModel *screen = screenOf(window);
+        QCOMPARE(screen->contentState(), QStringLiteral("notLoaded"));
+        auto *button = UiHarness::find<QQuickItem>(window, "epgLoadButton");
+        QVERIFY(button && button->isVisible());
+        QMetaObject::invokeMethod(button, "clicked");
+        QTest::qWait(200);
+        QCOMPARE(screen->contentState(), QStringLiteral("notLoaded"));
+        QVERIFY(provider.guideRequests.isEmpty());
+        delete window;
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("light") << "light";
+    }
+    void screenshots()
+    {
+        QFETCH(QString, theme);
+        GuideProvider provider(300);
+        UiHarness h;
+        h.stores().settings->setValue(QStringLiteral("appTheme"), theme);
+        connectSource(h, provider.source());
+        QTRY_VERIFY_WITH_TIMEOUT(h.root()->epgService()->isReady(), 20000);
+        QQuickWindow *window = h.show(guideViewQml(QStringLiteral("News")), QSize(1280, 800));
+        EPGScreenModel *screen = screenOf(window);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 20000);
+        QCOMPARE(screen->channelCount(), 300);
+        QVERIFY2(window->contentItem()->childItems().first()->property("color").value<QColor>().lightness() > 128 == (theme == QLatin1String("light")),
+                 qPrintable(window->contentItem()->childItems().first()->property("color").value<QColor>().name()));
+        QQuickItem *grid = nullptr;
+        QQuickItem *line = nullptr;
+        QTRY_VERIFY((grid = UiHarness::find<QQuickItem>(window, "epgGrid"))
+                    && (line = UiHarness::find<QQuickItem>(window, "epgNowLine")) && line->isVisible());
+        // The grid scrolls itself so the current time is in the middle.
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(line->mapToScene(QPointF(4, 0)).x() - (160 + (1280 - 160) / 2.0)) < 8
+                                     || screen->grid()->nowOffset() < (1280 - 160) / 2.0,
+                                 5000);
+        QTest::qWait(100);
+        const QImage shot = UiHarness::grab(window);
+        UiHarness::save(shot, QStringLiteral("guide-300-%1.png").arg(theme));
+        const qreal dpr = shot.devicePixelRatio();
+        // The line's middle, below the header, in window pixels.
+        const QPointF linePoint = line->mapToScene(QPointF(4, 0));
+        const QPoint p(int(linePoint.x() * dpr), int((grid->mapToScene(QPointF(0, 120)).y()) * dpr));
+        const QColor c = shot.pixelColor(p);
+        QVERIFY2(qAbs(c.red() - 128) < 40 && qAbs(c.green() - 217) < 40 && c.blue() > 215,
+                 qPrintable(QStringLiteral("now line colour %1 at %2,%3").arg(c.name()).arg(p.x()).arg(p.y())));
+
+        // A live cell of the first row carries its row's accent on its edge.
+        QQuickItem *live = UiHarness::findItem(grid, QStringLiteral("epgLiveCell"));
+        QVERIFY(live);
+        const QPointF edge = live->mapToScene(QPointF(0.75, live->height() / 2));
+        const QColor e = shot.pixelColor(int(edge.x() * dpr), int(edge.y() * dpr));
+        const int row = int((live->mapToItem(grid, QPointF(0, 0)).y() - 36 + UiHarness::find<QQuickItem>(window, "epgRows")->property("contentY").toReal()) / 52);
+        const QColor accent = EPGTheme::rowColorAt(row);
+        QVERIFY2(qAbs(e.red() - accent.red()) < 70 && qAbs(e.green() - accent.green()) < 70
+                     && qAbs(e.blue() - accent.blue()) < 70,
+                 qPrintable(QStringLiteral("live edge %1, accent %2").arg(e.name(), accent.name())));
+
+        QVERIFY(UiHarness::showsText(window->contentItem(), QStringLiteral("Channel 0")));
+        QVERIFY(UiHarness::showsText(window->contentItem(), QStringLiteral("Channel 5")));
+        QVERIFY(!UiHarness::showsText(window->contentItem(), QStringLiteral("Channel 250"))); // not built
+        delete window;
+    }
+};
+
+QTEST_MAIN(TstGuideScreen)
+#include "tst_guide_screen.moc"

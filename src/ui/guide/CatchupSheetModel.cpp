@@ -1,8 +1,8 @@
 #include "ui/guide/CatchupSheetModel.h"
 
 #include "app/LanguageManager.h"
-#include "app/root/AppRoot.h"
-#include "app/root/PosterCache.h"
+#include "root/AppRoot.h"
+#include "root/PosterCache.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
 #include "ui/guide/GuidePlayer.h"

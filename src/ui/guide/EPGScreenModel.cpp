@@ -1,7 +1,7 @@
 #include "ui/guide/EPGScreenModel.h"
 
 #include "app/LanguageManager.h"
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
 #include "ui/guide/EPGTimelineViewModel.h"

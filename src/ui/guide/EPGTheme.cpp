@@ -1,6 +1,6 @@
 #include "ui/guide/EPGTheme.h"
 
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "ui/app/Theme.h"
 
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #include "ui/guide/EPGTimelineViewModel.h"
 
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
 

@@ -1,7 +1,7 @@
 #include "ui/guide/GuideGridModel.h"
 
 #include "app/SettingsStore.h"
-#include "app/root/PosterCache.h"
+#include "root/PosterCache.h"
 #include "providers/xmltv/EPGService.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "ui/guide/GuidePlayer.h"
 
-#include "app/root/AppRoot.h"
+#include "root/AppRoot.h"
 #include "playback/PlayerViewModel.h"
 
 namespace kalvane {

@@ -1,6 +1,6 @@
 #include "ui/guide/ProgramDetailModel.h"
 
-#include "app/root/PosterCache.h"
+#include "root/PosterCache.h"
 #include "ui/guide/GuidePlayer.h"
 
 #include <QLocale>

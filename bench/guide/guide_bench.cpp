@@ -133,9 +133,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "guide did not load\n");
         return 1;
     }
-    qint64 programmes = 0;
-    for (auto it = epg->programs().cbegin(); it != epg->programs().cend(); ++it)
-        programmes += it->size();
+    const qint64 programmes = epg->programs().programmeCount();
 
     // Open the guide.
     QQuickWindow *window = h.show("import QtQuick\nimport Kalvane\nEPGTimelineView { groupName: \"Bench\" }\n",

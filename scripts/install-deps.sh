@@ -19,7 +19,15 @@ packages=(
   xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core
   ffmpeg libbenchmark-dev libicu-dev
   libssl-dev gnome-keyring libsecret-tools
+  # Casting tests: a DLNA renderer and an mDNS daemon, run only inside network
+  # namespaces the tests make (never as services of this machine).
+  gmediarender gstreamer1.0-plugins-bad iproute2 avahi-daemon avahi-utils
 )
+
+# Packages whose services must never start or be enabled here: a renderer or
+# mDNS daemon in the machine's own namespace would announce itself on the
+# real network.
+quiet_services=(gmediarender avahi-daemon avahi-utils)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,6 +38,36 @@ if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
+  # Refuse every service start during the install (policy-rc.d exit 101);
+  # the machine's own policy, if any, is put back afterwards.
+  policy=/usr/sbin/policy-rc.d
+  saved_policy=""
+  if [ -e "$policy" ]; then
+    saved_policy="$(mktemp)"
+    $SUDO cp -p "$policy" "$saved_policy"
+  fi
+  restore_policy() {
+    if [ -n "$saved_policy" ]; then $SUDO cp -p "$saved_policy" "$policy"; rm -f "$saved_policy"
+    else $SUDO rm -f "$policy"; fi
+  }
+  trap restore_policy EXIT
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+  $SUDO chmod 755 "$policy"
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Undo the enablement the packages do on install (only for what we added).
+  for p in "${missing[@]}"; do
+    for q in "${quiet_services[@]}"; do
+      [ "$p" = "$q" ] || continue
+      case "$p" in
+        avahi-daemon) units="avahi-daemon.service avahi-daemon.socket" ;;
+        gmediarender) units="gmediarender.service" ;;
+        *) units="" ;;
+      esac
+      for u in $units; do $SUDO systemctl disable "$u" >/dev/null 2>&1 || true; done
+      if [ -e "/etc/init.d/$p" ]; then $SUDO update-rc.d "$p" disable >/dev/null 2>&1 || true; fi
+    done
+  done
+  restore_policy
+  trap - EXIT
 fi

@@ -87,7 +87,12 @@ FixtureServer::~FixtureServer()
 
 bool FixtureServer::listen()
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return listen(QHostAddress(QHostAddress::LocalHost));
+}
+
+bool FixtureServer::listen(const QHostAddress &address, quint16 port)
+{
+    return m_server.listen(address, port);
 }
 
 quint16 FixtureServer::port() const
@@ -97,7 +102,11 @@ quint16 FixtureServer::port() const
 
 QString FixtureServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    const QHostAddress address = m_server.serverAddress();
+    const QString host = address.isNull() || address == QHostAddress(QHostAddress::LocalHost)
+                             ? QStringLiteral("127.0.0.1")
+                             : address.toString();
+    return QStringLiteral("http://%1:%2").arg(host).arg(port());
 }
 
 QUrl FixtureServer::url(const QString &pathAndQuery) const

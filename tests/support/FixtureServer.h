@@ -67,6 +67,8 @@ public:
 
     // Listens on a free loopback port; returns false on failure.
     bool listen();
+    // Listens on a given address (a test network namespace's own address).
+    bool listen(const QHostAddress &address, quint16 port = 0);
     quint16 port() const;
     // "http://127.0.0.1:<port>"
     QString baseUrl() const;

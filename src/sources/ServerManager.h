@@ -130,6 +130,8 @@ public:
     // --- Availability ----------------------------------------------------------
     // Single-flight: a call while a run is going waits for that run.
     QCoro::Task<void> testAllServers(bool force);
+    // Forgets every server's last test time (saved by the next run).
+    void clearTestCache();
     // Within "testTimeout" seconds, as in a run; no answer in time is false.
     QCoro::Task<bool> testServer(Server server);
     static QString normalizePortalURL(const QString &portal);

@@ -222,6 +222,13 @@ QCoro::Task<void> ServerManager::testAllServers(bool force)
     emit testRunFinished();
 }
 
+void ServerManager::clearTestCache()
+{
+    for (Server &s : m_servers)
+        s.lastTested = 0;
+    emit serversChanged();
+}
+
 QCoro::Task<void> ServerManager::runTestAll(bool force)
 {
     QPointer<ServerManager> self(this);

@@ -323,6 +323,11 @@ QTimeZone XMLTVParser::configuredTimeZone(const SettingsStore *settings)
     if (!settings)
         return QTimeZone::utc();
     const QString id = settings->stringValue(kKeyTimezone).value_or(QStringLiteral("UTC"));
+    // "local" is the settings screen's choice for this computer's zone.
+    if (id == QLatin1String("local")) {
+        const QTimeZone system = QTimeZone::systemTimeZone();
+        return system.isValid() ? system : QTimeZone::utc();
+    }
     const QByteArray ianaId = id.toUtf8();
     if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(ianaId))
         return QTimeZone::utc();

@@ -161,6 +161,23 @@ private slots:
         QCOMPARE(QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC), expected);
     }
 
+    // "local" is no zone id: it means the system zone, not UTC.
+    void localMeansSystemZone()
+    {
+        const QByteArray old = qgetenv("TZ");
+        qputenv("TZ", "Europe/Zagreb");
+        test::TempStores stores;
+        stores.settings->setValue("epgTimezone", "local");
+        XMLTVParser parser(XMLTVParser::configuredTimeZone(stores.settings.get()));
+        const auto ms = parser.parseDate(QStringLiteral("20260115120000"));
+        if (old.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", old);
+        QVERIFY(ms);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC), utc(2026, 1, 15, 11));
+    }
+
     void daylightSavingChange()
     {
         test::TempStores stores;

@@ -1,3 +1,4 @@
+#include "app/LanguageManager.h"
 #include "app/NotificationCenter.h"
 #include "app/SettingsManager.h"
 #include "app/SettingsStore.h"
@@ -85,12 +86,18 @@ void TestSettingsViewModels::recordLoad()
         stores.settings->setJsonValue(QStringLiteral("appSettings"), parse(stored));
     SettingsViewModel vm(stores.settings.get(), nullptr);
     vm.loadSettings();
-    QCOMPARE(vm.bufferSize(), QFETCH(int, bufferSize));
-    QCOMPARE(vm.hardwareAcceleration(), QFETCH(bool, hardware));
-    QCOMPARE(vm.externalPlayerPath(), QFETCH(QString, path));
-    QCOMPARE(vm.fallbackToLibVLC(), QFETCH(bool, fallback));
-    QCOMPARE(vm.preferVLCForTS(), QFETCH(bool, preferTS));
-    QCOMPARE(vm.languageIndex(), QFETCH(int, language));
+    QFETCH(int, bufferSize);
+    QFETCH(bool, hardware);
+    QFETCH(QString, path);
+    QFETCH(bool, fallback);
+    QFETCH(bool, preferTS);
+    QFETCH(int, language);
+    QCOMPARE(vm.bufferSize(), bufferSize);
+    QCOMPARE(vm.hardwareAcceleration(), hardware);
+    QCOMPARE(vm.externalPlayerPath(), path);
+    QCOMPARE(vm.fallbackToLibVLC(), fallback);
+    QCOMPARE(vm.preferVLCForTS(), preferTS);
+    QCOMPARE(vm.languageIndex(), language);
     QVERIFY(vm.isLoaded());
 }
 
@@ -180,7 +187,8 @@ void TestSettingsViewModels::themeIndex()
     if (!stored.isEmpty())
         stores.settings->setValue(QStringLiteral("appTheme"), stored);
     SettingsViewModel vm(stores.settings.get(), nullptr);
-    QCOMPARE(vm.themeIndex(), QFETCH(int, index));
+    QFETCH(int, index);
+    QCOMPARE(vm.themeIndex(), index);
     QSignalSpy changed(&vm, &SettingsViewModel::themeIndexChanged);
     vm.setThemeIndex(0);
     QCOMPARE(stores.settings->stringValue(QStringLiteral("appTheme")).value_or(QString()), QStringLiteral("light"));
@@ -281,7 +289,8 @@ void TestSettingsViewModels::cacheDurationLabel_data()
 void TestSettingsViewModels::cacheDurationLabel()
 {
     ServerTestEnv env;
-    env.root->settingsManager()->setTestCacheDuration(QFETCH(int, seconds));
+    QFETCH(int, seconds);
+    env.root->settingsManager()->setTestCacheDuration(seconds);
     LanguageManager keysOnly;
     keysOnly.setLanguage(QStringLiteral("xx"));
     ServerTestingModel model(env.servers(), env.root->settingsManager(), &keysOnly);
@@ -306,8 +315,10 @@ void TestSettingsViewModels::availabilityColor_data()
 
 void TestSettingsViewModels::availabilityColor()
 {
-    QCOMPARE(ServerTestingModel::availabilityColor(QFETCH(int, available), QFETCH(int, total)),
-             QFETCH(QString, color));
+    QFETCH(int, available);
+    QFETCH(int, total);
+    QFETCH(QString, color);
+    QCOMPARE(ServerTestingModel::availabilityColor(available, total), color);
 }
 
 void TestSettingsViewModels::manualRunShowsShareDoneAndNotifiesOnce()

@@ -4,6 +4,7 @@
 #include "playback/FullscreenManager.h"
 #include "playback/SleepPreventer.h"
 #include "playback/VideoSurface.h"
+#include "playback/VlcWorker.h"
 #include "providers/http/UrlHelpers.h"
 
 #include <QFileInfo>
@@ -26,31 +27,6 @@ namespace kalvane {
 namespace {
 QPointer<SharedVLCPlayer> g_shared;
 }
-
-// One ordered worker thread for the libVLC calls that block (stop, release).
-class VlcWorker
-{
-public:
-    VlcWorker()
-    {
-        m_thread.setObjectName(QStringLiteral("libvlc-worker"));
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-    }
-    ~VlcWorker()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
-    void post(std::function<void()> job)
-    {
-        QMetaObject::invokeMethod(&m_context, std::move(job), Qt::QueuedConnection);
-    }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-};
 
 // libVLC calls these on its own threads; they only queue work to the main thread.
 struct SharedVLCPlayer::EventBridge

@@ -174,6 +174,9 @@ public:
     // release them). Null when created without an engine.
     libvlc_instance_t *instance() const { return m_instance; }
     libvlc_media_player_t *player() const { return m_player; }
+    // The ordered worker for blocking libVLC calls (stop, release) of players
+    // made on this instance. Null when created without an engine.
+    VlcWorker *worker() const { return m_worker.get(); }
     // Casting: play to a renderer (null: back to local output).
     void setRenderer(libvlc_renderer_item_t *renderer);
 

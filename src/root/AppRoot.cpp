@@ -13,6 +13,11 @@
 #include "playback/PlayerViewModelSetup.h"
 #include "playback/SharedVLCPlayer.h"
 #include "providers/xmltv/EPGService.h"
+#include "recording/FileRevealer.h"
+#include "recording/RecordingFiles.h"
+#include "recording/RecordingManager.h"
+#include "recording/ScheduledRecordingManager.h"
+#include "recording/VlcStreamRecorder.h"
 #include "sources/ServerExportImportManager.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
@@ -68,6 +73,21 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     if (options.pinIterations > 0)
         parentalOptions.pinIterations = options.pinIterations;
     m_parental = new ParentalControlManager(m_settingsStore, m_secretStore, m_sources, m_clock, parentalOptions, this);
+
+    // Recording: each recording opens its address again in a player of its own
+    // on the playback engine. The scheduler starts with the app so schedules
+    // run whatever screen is open.
+    m_recordingFiles = std::make_unique<RecordingFiles>(options.recordingsFolder);
+    m_fileRevealer = new FileRevealer({}, this);
+    auto recorders = [] {
+        SharedVLCPlayer *engine = SharedVLCPlayer::shared();
+        return std::unique_ptr<StreamRecorder>(new VlcStreamRecorder(engine->instance(), engine->worker()));
+    };
+    m_recording = new RecordingManager([] { return SharedVLCPlayer::shared()->mediaURL(); }, recorders,
+                                       m_recordingFiles.get(), m_fileRevealer, m_clock, m_language, this);
+    m_scheduledRecording = new ScheduledRecordingManager(m_settingsStore, m_secretStore, m_notifier, m_clock,
+                                                         recorders, m_recordingFiles.get(), m_fileRevealer,
+                                                         m_language, {}, this);
 }
 
 ParentalControl *AppRoot::parentalControl() const
@@ -82,6 +102,10 @@ PlayerViewModel *AppRoot::playerViewModel() const
 
 AppRoot::~AppRoot()
 {
+    delete m_scheduledRecording;
+    m_scheduledRecording = nullptr;
+    delete m_recording;
+    m_recording = nullptr;
     m_player.reset();
     if (KeychainManager::store() == m_secretStore)
         KeychainManager::setStore(nullptr);

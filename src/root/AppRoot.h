@@ -16,6 +16,10 @@ class ServerManager;
 class SettingsManager;
 class SettingsStore;
 class EPGService;
+class FileRevealer;
+class RecordingFiles;
+class RecordingManager;
+class ScheduledRecordingManager;
 class ParentalControl;
 class ParentalControlManager;
 class PlayerViewModel;
@@ -34,6 +38,7 @@ public:
         SecretStore *secretStore = nullptr; // default: the desktop's Secret Service
         Notifier *notifier = nullptr;       // default: freedesktop notifications
         Clock *clock = nullptr;             // default: the system clock
+        QString recordingsFolder;           // default: Movies/"IPTV Recordings"
         int pinIterations = 0;              // PIN digest work; 0: the default
     };
 
@@ -56,6 +61,10 @@ public:
     ServerManager *serverManager() const { return m_servers; }
     ServerExportImportManager *serverExportImportManager() const { return m_serverExportImport; }
     AppState *appState() const { return m_appState; }
+    RecordingFiles *recordingFiles() const { return m_recordingFiles.get(); }
+    FileRevealer *fileRevealer() const { return m_fileRevealer; }
+    RecordingManager *recordingManager() const { return m_recording; }
+    ScheduledRecordingManager *scheduledRecordingManager() const { return m_scheduledRecording; }
     ParentalControl *parentalControl() const;
     ParentalControlManager *parentalControlManager() const { return m_parental; }
 
@@ -74,6 +83,10 @@ private:
     ServerManager *m_servers = nullptr;
     ServerExportImportManager *m_serverExportImport = nullptr;
     ParentalControlManager *m_parental = nullptr;
+    std::unique_ptr<RecordingFiles> m_recordingFiles;
+    FileRevealer *m_fileRevealer = nullptr;
+    RecordingManager *m_recording = nullptr;
+    ScheduledRecordingManager *m_scheduledRecording = nullptr;
 };
 
 } // namespace kalvane

@@ -34,6 +34,7 @@ AppRoot *UiHarness::createRoot()
         // The test's own store: what a test writes later reaches the app too.
         options.settingsStore = m_stores.settings.get();
         options.secretStore = &m_stores.secrets;
+        options.recordingsFolder = m_stores.dir.filePath(QStringLiteral("IPTV Recordings"));
         options.pinIterations = 1000; // PIN digests stay quick in screen tests
         options.clock = m_clock;
         m_root = std::make_unique<AppRoot>(options);

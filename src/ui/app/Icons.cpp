@@ -79,6 +79,14 @@ QString Icons::fileFor(const QString &symbol)
         {"record.circle", "record-circle"},
         {"play.circle.fill", "play-circle"},
         {"tv.slash", "tv-slash"},
+        // Recording
+        {"record.circle.fill", "record-circle-fill"},
+        {"stop.circle", "stop-circle"},
+        {"stop.circle.fill", "stop-circle-fill"},
+        {"calendar.badge.plus", "calendar-plus"},
+        {"calendar.badge.clock", "calendar-clock"},
+        {"film.stack", "film-stack"},
+        {"repeat", "repeat"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

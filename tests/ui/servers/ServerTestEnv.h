@@ -74,6 +74,7 @@ struct ServerTestEnv
         options.settingsStore = stores.settings.get();
         options.secretStore = &stores.secrets;
         options.notifier = &notifier;
+        options.recordingsFolder = stores.dir.filePath(QStringLiteral("IPTV Recordings"));
         root = std::make_unique<AppRoot>(options);
         servers()->setTestPauseMs(0);
         servers()->setLoadDelayMs(0);

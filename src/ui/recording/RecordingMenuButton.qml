@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kalvane
+
+// The recording control of the player controls: its face shows whether an
+// instant recording runs; its menu starts or stops it, schedules the current
+// channel (sets `showScheduleSheet`: the player controls show their quick
+// schedule sheet), and opens the two lists and the recordings folder.
+Item {
+    id: root
+    property bool showScheduleSheet: false
+    property RecordingMenuModel model: RecordingMenuModel {}
+    property bool showingRecordings: false
+    property bool showingScheduled: false
+    implicitWidth: 36
+    implicitHeight: 36
+
+    function openMenu() { menu.popup(face, 0, face.height + 4) }
+
+    AbstractButton {
+        id: face
+        objectName: "recordingFace"
+        anchors.fill: parent
+        hoverEnabled: true
+        Accessible.name: Lang.revision, Lang.localized("rec.menu")
+        background: Rectangle {
+            radius: 8
+            color: Qt.rgba(1, 1, 1, face.hovered ? 0.3 : 0.2)
+        }
+        contentItem: Item {
+            TintedIcon {
+                anchors.centerIn: parent
+                size: 16
+                symbol: root.model.isRecording ? "record.circle.fill" : "record.circle"
+                color: root.model.isRecording ? ScreenPalette.red : "white"
+            }
+        }
+        onClicked: root.openMenu()
+    }
+
+    Menu {
+        id: menu
+        objectName: "recordingMenu"
+        palette.window: "#1E2027"
+        palette.windowText: "white"
+        palette.text: "white"
+        palette.buttonText: "white"
+        palette.highlight: ScreenPalette.blue
+        palette.highlightedText: "white"
+        background: Rectangle {
+            implicitWidth: 260
+            radius: 8
+            color: "#1E2027"
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+        }
+
+        component EntryItem: MenuItem {
+            id: entry
+            property string symbol
+            property color tint: "white"
+            contentItem: RowLayout {
+                spacing: 10
+                TintedIcon { symbol: entry.symbol; size: 14; color: entry.tint }
+                Text {
+                    Layout.fillWidth: true
+                    text: entry.text
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 13
+                }
+            }
+        }
+
+        EntryItem {
+            objectName: "toggleEntry"
+            symbol: root.model.isRecording ? "stop.circle.fill" : "record.circle"
+            tint: root.model.isRecording ? ScreenPalette.red : "white"
+            text: Lang.revision, Lang.localized(root.model.isRecording ? "rec.stop_label" : "rec.start_label")
+            onTriggered: root.model.toggleRecording()
+        }
+        MenuSeparator {}
+        EntryItem {
+            objectName: "scheduleChannelEntry"
+            visible: root.model.hasChannel
+            height: visible ? implicitHeight : 0
+            symbol: "calendar.badge.plus"
+            text: Lang.revision, Lang.localized("rec.schedule_channel")
+            onTriggered: root.showScheduleSheet = true
+        }
+        EntryItem {
+            objectName: "scheduledEntry"
+            symbol: "calendar.badge.clock"
+            text: Lang.revision, Lang.format("rec.scheduled_count", [root.model.upcomingCount])
+            onTriggered: root.showingScheduled = true
+        }
+        MenuSeparator {}
+        EntryItem {
+            objectName: "recordingsEntry"
+            symbol: "film.stack"
+            text: Lang.revision, Lang.localized("rec.view_recordings")
+            onTriggered: root.showingRecordings = true
+        }
+        EntryItem {
+            objectName: "folderEntry"
+            symbol: "folder"
+            text: Lang.revision, Lang.localized("rec.open_recordings_folder")
+            onTriggered: root.model.openRecordingsFolder()
+        }
+    }
+
+    ServerSheet {
+        objectName: "recordingsSheet"
+        shown: root.showingRecordings
+        sheetWidth: 500
+        sheetHeight: 400
+        onDismissed: root.showingRecordings = false
+        sheet: Component { RecordingsListView { onCloseRequested: root.showingRecordings = false } }
+    }
+    ServerSheet {
+        objectName: "scheduledSheet"
+        shown: root.showingScheduled
+        sheetWidth: 560
+        sheetHeight: 460
+        onDismissed: root.showingScheduled = false
+        sheet: Component { ScheduledRecordingsListView { onCloseRequested: root.showingScheduled = false } }
+    }
+}

@@ -1,0 +1,227 @@
+// Real recordings through libVLC's stream output from streams made by ffmpeg
+// and served on loopback, checked with ffprobe.
+#include "RecordingFakes.h"
+#include "app/LanguageManager.h"
+#include "playback/SharedVLCPlayer.h"
+#include "recording/FileRevealer.h"
+#include "recording/RecordingFiles.h"
+#include "recording/RecordingManager.h"
+#include "recording/ScheduledRecordingManager.h"
+#include "recording/VlcStreamRecorder.h"
+#include "support/FakeClock.h"
+#include "support/FixtureServer.h"
+#include "support/MediaFixtures.h"
+#include "support/TempStores.h"
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+struct Probe
+{
+    QString format;
+    int video = 0;
+    int audio = 0;
+    double duration = 0;
+};
+
+Probe probe(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=format_name,duration",
+                                        "-show_entries", "stream=codec_type", "-of", "json", path});
+    p.waitForFinished(30000);
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    Probe r;
+    r.format = o.value("format").toObject().value("format_name").toString();
+    r.duration = o.value("format").toObject().value("duration").toString().toDouble();
+    for (const QJsonValue &s : o.value("streams").toArray()) {
+        const QString type = s.toObject().value("codec_type").toString();
+        r.video += type == QLatin1String("video");
+        r.audio += type == QLatin1String("audio");
+    }
+    return r;
+}
+
+// libVLC finishes the file on its worker after the stop: wait for the size
+// to settle.
+void waitForFileToSettle(const QString &path)
+{
+    qint64 last = -1;
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(150);
+        const qint64 size = QFileInfo(path).size();
+        if (size == last && size > 0)
+            return;
+        last = size;
+    }
+}
+
+} // namespace
+
+class TestRecordingMedia : public QObject
+{
+    Q_OBJECT
+
+    MediaFixtures m_media;
+    FixtureServer m_server;
+    std::unique_ptr<SharedVLCPlayer> m_engine;
+    QTemporaryDir m_dir;
+    QString m_folder;
+
+    StreamRecorderFactory recorders(int noDataMs = 10000)
+    {
+        return [this, noDataMs] {
+            return std::make_unique<VlcStreamRecorder>(m_engine->instance(), m_engine->worker(), noDataMs);
+        };
+    }
+    QString url(const QString &path) const { return m_server.url(path).toString(); }
+    QStringList files() const { return QDir(m_folder).entryList(QDir::Files); }
+    void clearFolder()
+    {
+        for (const QString &f : files())
+            QFile::remove(QDir(m_folder).filePath(f));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!MediaFixtures::ffmpegAvailable() || QStandardPaths::findExecutable("ffprobe").isEmpty())
+            QSKIP("ffmpeg/ffprobe are not installed");
+        QVERIFY(m_server.listen());
+        const QString live = m_media.liveTs(20);
+        QVERIFY(!live.isEmpty());
+        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/1.ts"), live, 20);
+        const QString hls = m_media.hls(6);
+        QVERIFY(!hls.isEmpty());
+        MediaFixtures::serveHls(m_server, QStringLiteral("/hls"), hls);
+        m_server.route(QStringLiteral("/missing.ts"), Reply::notFound());
+        SharedVLCPlayer::Options o;
+        o.extraArguments = {QStringLiteral("--aout=adummy")};
+        m_engine = std::make_unique<SharedVLCPlayer>(o);
+        QVERIFY(m_engine->instance());
+        // A folder name that needs escaping in the stream-output chain.
+        m_folder = m_dir.filePath(QStringLiteral("it's a \"b\\c\" folder/IPTV Recordings"));
+    }
+
+    void instantRecordingOfALiveStream()
+    {
+        clearFolder();
+        RecordingFiles files(m_folder);
+        QList<QUrl> opened;
+        FileRevealer revealer([&](const QUrl &u) { opened.append(u); return true; });
+        const QUrl source(url("/live/u/p/1.ts"));
+        RecordingManager manager([source] { return source; }, recorders(), &files, &revealer, Clock::system(),
+                                 LanguageManager::shared());
+        manager.startRecording(QStringLiteral("Live: Test/One"));
+        QVERIFY(manager.isRecording());
+        const QString path = manager.currentRecordingPathText();
+        QVERIFY(QFileInfo(path).fileName().startsWith("Live-_Test-One_"));
+        QTest::qWait(4000);
+        QVERIFY2(manager.isRecording(), qPrintable(manager.recordingErrorText()));
+        manager.stopRecording();
+        QVERIFY(!manager.isRecording());
+        QCOMPARE(manager.recordingDuration(), 0.0);
+        waitForFileToSettle(path);
+        const Probe p = probe(path);
+        QCOMPARE(p.format, QStringLiteral("mpegts"));
+        QCOMPARE(p.video, 1);
+        QCOMPARE(p.audio, 1);
+        QVERIFY2(qAbs(p.duration - 4.0) <= 1.5, qPrintable(QString::number(p.duration)));
+        QTRY_COMPARE(opened.size(), 1); // no file manager here: the folder opens
+    }
+
+    void scheduledRecordingDrivenByTheClock()
+    {
+        clearFolder();
+        TempStores stores;
+        FakeClock clock(QDateTime(QDate(2026, 5, 8), QTime(12, 0), Qt::UTC));
+        FakeNotifier notifier;
+        RecordingFiles files(m_folder);
+        FileRevealer revealer([](const QUrl &) { return true; });
+        ScheduledRecordingManager::Options o;
+        o.zone = QTimeZone::utc();
+        ScheduledRecordingManager manager(stores.settings.get(), &stores.secrets, &notifier, &clock, recorders(),
+                                          &files, &revealer, LanguageManager::shared(), o);
+        await(manager.waitForSecrets());
+        ScheduledRecording r;
+        r.id = QUuid::createUuid();
+        r.channelName = "Test";
+        r.channelURL = url("/live/u/p/1.ts");
+        r.title = "Scheduled 'test'";
+        r.startTime = clock.now().addSecs(60);
+        r.duration = 4;
+        r.repeatMode = ScheduledRecording::RepeatMode::once;
+        QCOMPARE(await(manager.submit(r)), QString());
+        clock.advanceSeconds(60);
+        manager.tick();
+        QVERIFY(manager.isActive(r.id));
+        const QString path = manager.activeRecordings().first().filePath;
+        QTest::qWait(4000);
+        QVERIFY(manager.isActive(r.id));
+        clock.advanceSeconds(4);
+        manager.tick();
+        QVERIFY(!manager.isActive(r.id));
+        waitForFileToSettle(path);
+        const Probe p = probe(path);
+        QCOMPARE(p.format, QStringLiteral("mpegts"));
+        QCOMPARE(p.video, 1);
+        QCOMPARE(p.audio, 1);
+        QVERIFY2(qAbs(p.duration - 4.0) <= 1.5, qPrintable(QString::number(p.duration)));
+        QVERIFY(notifier.posted.isEmpty());
+    }
+
+    void finishedPlaylistRecordsWholeAndEnds()
+    {
+        clearFolder();
+        RecordingFiles files(m_folder);
+        FileRevealer revealer([](const QUrl &) { return true; });
+        const QUrl source(url("/hls/index.m3u8"));
+        RecordingManager manager([source] { return source; }, recorders(), &files, &revealer, Clock::system(),
+                                 LanguageManager::shared());
+        manager.startRecording(QStringLiteral("HLS"));
+        const QString path = manager.currentRecordingPathText();
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.isRecording(), 30000);
+        QVERIFY2(manager.recordingErrorText().isEmpty(), qPrintable(manager.recordingErrorText()));
+        waitForFileToSettle(path);
+        const Probe p = probe(path);
+        QCOMPARE(p.format, QStringLiteral("mpegts"));
+        QVERIFY2(qAbs(p.duration - 6.0) <= 1.5, qPrintable(QString::number(p.duration)));
+    }
+
+    void failuresLeaveNoFile_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("dead address") << QStringLiteral("http://127.0.0.1:9/live.ts");
+        QTest::newRow("404") << QStringLiteral("/missing.ts");
+    }
+    void failuresLeaveNoFile()
+    {
+        QFETCH(QString, address);
+        clearFolder();
+        RecordingFiles files(m_folder);
+        FileRevealer revealer([](const QUrl &) { return true; });
+        const QUrl source(address.startsWith('/') ? url(address) : address);
+        RecordingManager manager([source] { return source; }, recorders(1500), &files, &revealer, Clock::system(),
+                                 LanguageManager::shared());
+        manager.startRecording(QStringLiteral("Broken"));
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.isRecording(), 15000);
+        QVERIFY(!manager.recordingErrorText().isEmpty());
+        QTest::qWait(300);
+        QVERIFY2(files.folder().isEmpty() || QDir(m_folder).entryList(QDir::Files).isEmpty(),
+                 qPrintable(QDir(m_folder).entryList(QDir::Files).join(',')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordingMedia)
+#include "tst_recording_media.moc"

@@ -26,6 +26,21 @@ RowLayout {
         objectName: "dateButton"
         text: picker.dateTime.toLocaleDateString(Qt.locale(), Locale.ShortFormat)
         onClicked: calendar.open()
+        implicitHeight: 32
+        background: Rectangle {
+            radius: 6
+            color: ScreenPalette.alpha(Theme.text, dayButton.down ? 0.14 : 0.06)
+            border.width: 1
+            border.color: ScreenPalette.alpha(Theme.text, 0.18)
+        }
+        contentItem: Text {
+            text: dayButton.text
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: 13
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
 
         Popup {
             id: calendar
@@ -103,25 +118,66 @@ RowLayout {
             }
         }
     }
-    SpinBox {
+    // A compact spin box: the value with small stacked arrows on the right.
+    component TimeBox: SpinBox {
+        id: box
+        editable: true
+        implicitWidth: 64
+        implicitHeight: 32
+        leftPadding: 8
+        rightPadding: 22
+        textFromValue: (v) => (v < 10 ? "0" : "") + v
+        valueFromText: (t) => parseInt(t, 10)
+        contentItem: TextInput {
+            text: box.displayText
+            font.pixelSize: 13
+            color: Theme.text
+            selectionColor: ScreenPalette.blue
+            horizontalAlignment: Qt.AlignHCenter
+            verticalAlignment: Qt.AlignVCenter
+            readOnly: !box.editable
+            validator: box.validator
+            inputMethodHints: Qt.ImhDigitsOnly
+        }
+        up.indicator: Rectangle {
+            x: box.width - width - 2
+            y: 2
+            width: 18
+            height: box.height / 2 - 2
+            radius: 3
+            color: box.up.pressed ? ScreenPalette.alpha(Theme.text, 0.25) : ScreenPalette.alpha(Theme.text, 0.1)
+            Text { anchors.centerIn: parent; text: "▴"; color: Theme.text; font.pixelSize: 10; textFormat: Text.PlainText }
+        }
+        down.indicator: Rectangle {
+            x: box.width - width - 2
+            y: box.height / 2
+            width: 18
+            height: box.height / 2 - 2
+            radius: 3
+            color: box.down.pressed ? ScreenPalette.alpha(Theme.text, 0.25) : ScreenPalette.alpha(Theme.text, 0.1)
+            Text { anchors.centerIn: parent; text: "▾"; color: Theme.text; font.pixelSize: 10; textFormat: Text.PlainText }
+        }
+        background: Rectangle {
+            radius: 6
+            color: ScreenPalette.alpha(Theme.text, 0.06)
+            border.width: 1
+            border.color: ScreenPalette.alpha(Theme.text, 0.18)
+        }
+    }
+
+    TimeBox {
         id: hours
         objectName: "hourBox"
         from: 0; to: 23
-        editable: true
         value: picker.dateTime.getHours()
-        textFromValue: (v) => (v < 10 ? "0" : "") + v
         onValueModified: picker.setTime(value, picker.dateTime.getMinutes())
-        implicitWidth: 92
     }
     Text { text: ":"; color: Theme.text; textFormat: Text.PlainText }
-    SpinBox {
+    TimeBox {
         id: minutes
         objectName: "minuteBox"
         from: 0; to: 59
-        editable: true
         value: picker.dateTime.getMinutes()
-        textFromValue: (v) => (v < 10 ? "0" : "") + v
         onValueModified: picker.setTime(picker.dateTime.getHours(), value)
-        implicitWidth: 92
     }
 }

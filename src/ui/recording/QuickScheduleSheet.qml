@@ -68,9 +68,8 @@ Item {
             elide: Text.ElideRight
         }
         GridLayout {
-            columns: 2
-            columnSpacing: 10
-            rowSpacing: 8
+            columns: 1
+            rowSpacing: 4
             Layout.fillWidth: true
             Text { text: Lang.revision, Lang.localized("sched.recording_name"); textFormat: Text.PlainText; color: Theme.textSecondary; font.pixelSize: 12 }
             TextField {

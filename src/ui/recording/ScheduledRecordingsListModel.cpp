@@ -127,7 +127,12 @@ QVariant ScheduledRecordingsListModel::data(const QModelIndex &index, int role) 
     case SectionTitleRole: return m_language->localized(QStringLiteral("sched.") + row.section);
     case TitleRole: return r.title;
     case ChannelNameRole: return r.channelName;
-    case TimeTextRole: return QLocale().toString(r.startTime.toTimeZone(zone).time(), QLocale::ShortFormat);
+    case TimeTextRole: {
+        // The locale's short time, without seconds.
+        QString format = QLocale().timeFormat(QLocale::ShortFormat);
+        format.remove(QStringLiteral(":ss"));
+        return QLocale().toString(r.startTime.toTimeZone(zone).time(), format);
+    }
     case DurationTextRole: return r.durationText();
     case RepeatTextRole: return m_language->localized(ScheduledRecording::displayKey(r.repeatMode));
     case ShowRepeatRole: return r.repeatMode != ScheduledRecording::RepeatMode::once;

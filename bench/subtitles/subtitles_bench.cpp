@@ -5,6 +5,7 @@
 // the time advances by 0.1 s steps through the whole file.
 
 #include "subtitles/SubtitleManager.h"
+#include "subtitles/SubtitleParsing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,6 +84,23 @@ int main(int argc, char **argv)
         samples.push_back(t.nsecsElapsed() / 1000.0);
     }
     std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    // Stage times on stderr, for looking into a slow load.
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QElapsedTimer s;
+        s.start();
+        const QByteArray bytes = f.readAll();
+        const qint64 read = s.nsecsElapsed();
+        const auto decoded = subtitles::decodeSubtitleData(bytes);
+        const qint64 decode = s.nsecsElapsed();
+        const QString text = subtitles::normalize(decoded->text);
+        const qint64 normal = s.nsecsElapsed();
+        const auto cues = subtitles::parseSRT(text);
+        const qint64 parse = s.nsecsElapsed();
+        std::fprintf(stderr, "read_ms=%.0f decode_ms=%.0f normalize_ms=%.0f parse_ms=%.0f (%lld cues)\n", read / 1e6,
+                     (decode - read) / 1e6, (normal - decode) / 1e6, (parse - normal) / 1e6, qint64(cues.size()));
+    }
     std::printf("cues=%lld bytes=%lld load_ms=%.0f update_us=%.2f\n", qint64(entries), QFileInfo(path).size(),
                 loadMs, samples[samples.size() / 2]);
     return 0;

@@ -282,6 +282,7 @@ void PlayerViewModel::seek(double seconds)
         break;
     }
     setCurrentTime(seconds);
+    feedSubtitleClock(seconds);
 }
 
 void PlayerViewModel::applyPendingStart()

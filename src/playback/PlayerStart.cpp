@@ -310,6 +310,7 @@ void PlayerViewModel::onPlatformTime(double seconds, double duration)
         m_reconnectAttempts = 0; // it plays again
     m_lastPlatformTime = seconds;
     setCurrentTime(seconds);
+    feedSubtitleClock(seconds);
     if (std::isfinite(duration) && duration > 0) {
         m_platformDuration = duration;
         setDuration(duration);

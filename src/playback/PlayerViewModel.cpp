@@ -40,7 +40,7 @@ PlayerTimings PlayerTimings::scaled(double f) const
                     &t.vodReconnectUnitMs, &t.vodCheckDelayMs, &t.syncIntervalMs,
                     &t.endObserverTickMs, &t.autoplayTickMs, &t.nextEpisodeDelayMs,
                     &t.progressTickMs, &t.durationRetryMs, &t.durationFinalRetryMs,
-                    &t.platformObserveMs})
+                    &t.platformObserveMs, &t.subtitleClockMs, &t.subtitleLookupDelayMs})
         *ms = scaledMs(*ms, f);
     return t;
 }
@@ -52,7 +52,8 @@ PlayerViewModel::PlayerViewModel(Dependencies deps, QObject *parent)
     : QObject(parent), m_engine(deps.engine), m_source(deps.source), m_progress(deps.progress),
       m_external(deps.external ? deps.external : ExternalPlayerService::shared()),
       m_store(deps.store), m_clock(deps.clock ? deps.clock : Clock::system()),
-      m_platformFactory(std::move(deps.platformFactory)), m_t(deps.timings)
+      m_platformFactory(std::move(deps.platformFactory)), m_t(deps.timings),
+      m_subtitles(deps.subtitles), m_subtitleFallbackRoots(deps.subtitleFallbackRoots)
 {
     Q_ASSERT(m_engine);
     if (!m_platformFactory) {
@@ -95,6 +96,9 @@ PlayerViewModel::PlayerViewModel(Dependencies deps, QObject *parent)
             });
     m_syncTimer.start();
 
+    setupSubtitleBindings();
+    setupURLObservers();
+
     connect(m_engine, &PlaybackEngine::audioTracksChanged, this,
             &PlayerViewModel::updateAudioTracks, Qt::QueuedConnection);
     connect(m_engine, &PlaybackEngine::currentAudioTrackIndexChanged, this, [this] {
@@ -118,6 +122,7 @@ PlayerViewModel::PlayerViewModel(Dependencies deps, QObject *parent)
         });
         m_allChannels = m_source->liveChannels();
     }
+    setupTrackBindings();
 }
 
 PlayerViewModel::~PlayerViewModel()
@@ -207,6 +212,8 @@ void PlayerViewModel::setChannel(const std::optional<Channel> &channel)
     m_currentChannelName = channel ? std::optional(channel->name) : std::nullopt;
     m_currentChannelGroup = channel ? std::optional(channel->category) : std::nullopt;
     emit mediaChanged();
+    if (channel)
+        emit channelAssigned();
 }
 
 void PlayerViewModel::setPendingResume(const std::optional<MovieProgress> &p)

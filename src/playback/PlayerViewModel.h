@@ -28,6 +28,7 @@ class MovieProgressManager;
 class PlaybackEngine;
 class PlaybackSource;
 class SettingsStore;
+class SubtitleLoader;
 
 // One audio track as the controller offers it; identity is `id`.
 struct AudioTrack
@@ -67,6 +68,10 @@ struct PlayerTimings
     int durationRetryMs = 3000;
     int durationFinalRetryMs = 5000;
     int platformObserveMs = 500;
+    // The playback clock reaches the subtitle manager at most this often.
+    int subtitleClockMs = 100;
+    // After a new address: refresh the audio list and look for subtitles.
+    int subtitleLookupDelayMs = 2000;
 
     // Every duration multiplied by `factor` (at least 1 ms each).
     PlayerTimings scaled(double factor) const;
@@ -120,6 +125,10 @@ public:
         SettingsStore *store = nullptr;            // "playerMode"
         Clock *clock = nullptr;                    // defaults to the system clock
         PlatformPlayerFactory platformFactory;     // defaults to QtPlatformPlayer
+        SubtitleLoader *subtitles = nullptr;       // the subtitle manager (optional)
+        // Where a "Subtitle" folder is looked for when no subtitle folder is
+        // set; empty: the Movies, Downloads and Desktop folders.
+        QStringList subtitleFallbackRoots;
         PlayerTimings timings;
     };
 
@@ -257,8 +266,24 @@ public:
     void attemptReconnect();
     void startAutoplayCountdown();
 
+    // --- subtitles ---
+    SubtitleLoader *subtitleManager() const { return m_subtitles; }
+    // Looks for a subtitle file for currentURL and loads it; else picks the
+    // first embedded track.
+    Q_INVOKABLE void lookForSubtitles();
+    QCoro::Task<std::optional<QUrl>> searchSubtitles(QUrl videoURL);
+    // The first entry of `directory` matching `baseName` (in listing order).
+    // With `wholeNamesOnly` (streams) the name must be the base name or start
+    // with it followed by ".".
+    static std::optional<QUrl> searchSubtitleDirectory(const QUrl &directory, const QString &baseName,
+                                                       const QStringList &extensions, bool wholeNamesOnly);
+    std::optional<QUrl> subtitleSearchDirectories() const;
+    void updateEmbeddedSubtitleIndex(int index);
+
 signals:
     void mediaChanged();
+    // A channel was set as the current one (also the same one again).
+    void channelAssigned();
     void playbackStateChanged();
     void errorChanged();
     void volumeChanged();
@@ -327,6 +352,13 @@ private:
     void setZapAll(const QList<Channel> &channels);
 
     bool elapsedAtLeast(const QDateTime &since, int ms) const;
+
+    // subtitles
+    void setupSubtitleBindings();
+    void setupURLObservers();
+    void setupTrackBindings();
+    void feedSubtitleClock(double seconds);
+    QCoro::Task<> runSubtitleLookup(QUrl url);
 
     PlaybackEngine *m_engine;
     QPointer<PlaybackSource> m_source;
@@ -402,6 +434,14 @@ private:
     int m_trackingGeneration = 0;
     int m_vodGeneration = 0;
     int m_startGeneration = 0;
+
+    SubtitleLoader *m_subtitles = nullptr;
+    QStringList m_subtitleFallbackRoots;
+    QTimer m_subtitleClockTimer;
+    std::optional<qint64> m_pendingSubtitleTimeMs;
+    std::optional<QUrl> m_seenURL;
+    std::optional<QString> m_seenMovieTitle;
+    std::optional<QString> m_seenSeriesTitle;
     int m_lastSaveBucket = -1;
     double m_lastPlatformTime = -1;
     double m_platformDuration = 0;

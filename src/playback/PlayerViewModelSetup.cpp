@@ -19,7 +19,7 @@ PlayerServices::~PlayerServices()
 }
 
 PlayerServices createPlayerServices(SettingsStore *store, SourceManager *sources, ServerManager *servers,
-                                    SharedVLCPlayer *vlc, Clock *clock)
+                                    SharedVLCPlayer *vlc, Clock *clock, SubtitleLoader *subtitles)
 {
     PlayerServices s;
     QPointer<SourceManager> sourceManager(sources);
@@ -38,6 +38,7 @@ PlayerServices createPlayerServices(SettingsStore *store, SourceManager *sources
     deps.external = ExternalPlayerService::shared();
     deps.store = store;
     deps.clock = clock;
+    deps.subtitles = subtitles;
     s.player = std::make_unique<PlayerViewModel>(std::move(deps));
     MovieProgressManager::setShared(s.progress.get());
     PlayerViewModel::setShared(s.player.get());

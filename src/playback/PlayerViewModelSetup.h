@@ -14,6 +14,7 @@ class ServerManager;
 class SettingsStore;
 class SharedVLCPlayer;
 class SourceManager;
+class SubtitleLoader;
 
 // The player controller with everything it talks to, for the composition
 // root. Members are destroyed controller first.
@@ -33,6 +34,7 @@ struct PlayerServices
 // Builds the controller on `vlc` and the source manager, and makes the
 // controller and the resume-point store the shared instances.
 PlayerServices createPlayerServices(SettingsStore *store, SourceManager *sources, ServerManager *servers,
-                                    SharedVLCPlayer *vlc, Clock *clock = nullptr);
+                                    SharedVLCPlayer *vlc, Clock *clock = nullptr,
+                                    SubtitleLoader *subtitles = nullptr);
 
 } // namespace kalvane

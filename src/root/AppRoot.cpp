@@ -21,6 +21,10 @@
 #include "sources/ServerExportImportManager.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
+#include "subtitles/OpenSubtitlesAuth.h"
+#include "subtitles/OpenSubtitlesProvider.h"
+#include "subtitles/SubtitleManager.h"
+#include "subtitles/SubtitleStyleSettings.h"
 
 #include <QPointer>
 
@@ -66,9 +70,24 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     m_servers = new ServerManager(m_settingsStore, m_secretStore, m_settings, m_sources,
                                   sharedNetworkAccessManager(), m_clock, nullptr, this);
     m_serverExportImport = new ServerExportImportManager(m_servers, m_clock, this);
+    // Subtitles: the style settings, the manager the player feeds, and the
+    // online service (its session restores itself asynchronously).
+    m_subtitleStyle = new SubtitleStyleSettings(m_settingsStore, this);
+    SubtitleStyleSettings::setShared(m_subtitleStyle);
+    m_subtitles = new SubtitleManager(m_settingsStore, this);
+    SubtitleManager::setShared(m_subtitles);
+    OpenSubtitlesAuth::Options subtitleService;
+    subtitleService.store = m_settingsStore;
+    subtitleService.clock = m_clock;
+    m_subtitleAuth = new OpenSubtitlesAuth(subtitleService, this);
+    OpenSubtitlesAuth::setShared(m_subtitleAuth);
+    m_subtitleProvider = new OpenSubtitlesProvider(m_subtitleAuth, this);
+    OpenSubtitlesProvider::setShared(m_subtitleProvider);
+
     // The player needs the registry to rebuild resume addresses, so it comes after it.
-    m_player = std::make_unique<PlayerServices>(
-        createPlayerServices(m_settingsStore, m_sources, m_servers, SharedVLCPlayer::shared(), m_clock));
+    m_player = std::make_unique<PlayerServices>(createPlayerServices(
+        m_settingsStore, m_sources, m_servers, SharedVLCPlayer::shared(), m_clock, m_subtitles));
+    m_subtitles->setEngine(m_player->engine.get());
     ParentalControlManager::Options parentalOptions;
     if (options.pinIterations > 0)
         parentalOptions.pinIterations = options.pinIterations;
@@ -107,6 +126,16 @@ AppRoot::~AppRoot()
     delete m_recording;
     m_recording = nullptr;
     m_player.reset();
+    if (m_subtitles)
+        m_subtitles->setEngine(nullptr);
+    if (SubtitleManager::shared() == m_subtitles)
+        SubtitleManager::setShared(nullptr);
+    if (SubtitleStyleSettings::shared() == m_subtitleStyle)
+        SubtitleStyleSettings::setShared(nullptr);
+    if (OpenSubtitlesProvider::shared() == m_subtitleProvider)
+        OpenSubtitlesProvider::setShared(nullptr);
+    if (OpenSubtitlesAuth::shared() == m_subtitleAuth)
+        OpenSubtitlesAuth::setShared(nullptr);
     if (KeychainManager::store() == m_secretStore)
         KeychainManager::setStore(nullptr);
     if (EPGService::shared() == m_epg)

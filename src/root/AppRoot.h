@@ -25,6 +25,10 @@ class ParentalControlManager;
 class PlayerViewModel;
 struct PlayerServices;
 class SourceManager;
+class SubtitleManager;
+class SubtitleStyleSettings;
+class OpenSubtitlesAuth;
+class OpenSubtitlesProvider;
 
 // Creates the single shared instances in order and owns them for the whole run.
 class AppRoot : public QObject
@@ -67,6 +71,10 @@ public:
     ScheduledRecordingManager *scheduledRecordingManager() const { return m_scheduledRecording; }
     ParentalControl *parentalControl() const;
     ParentalControlManager *parentalControlManager() const { return m_parental; }
+    SubtitleManager *subtitleManager() const { return m_subtitles; }
+    SubtitleStyleSettings *subtitleStyle() const { return m_subtitleStyle; }
+    OpenSubtitlesAuth *subtitleAuth() const { return m_subtitleAuth; }
+    OpenSubtitlesProvider *subtitleProvider() const { return m_subtitleProvider; }
 
 private:
     std::unique_ptr<SecretStore> m_ownedSecretStore;
@@ -87,6 +95,10 @@ private:
     FileRevealer *m_fileRevealer = nullptr;
     RecordingManager *m_recording = nullptr;
     ScheduledRecordingManager *m_scheduledRecording = nullptr;
+    SubtitleManager *m_subtitles = nullptr;
+    SubtitleStyleSettings *m_subtitleStyle = nullptr;
+    OpenSubtitlesAuth *m_subtitleAuth = nullptr;
+    OpenSubtitlesProvider *m_subtitleProvider = nullptr;
 };
 
 } // namespace kalvane

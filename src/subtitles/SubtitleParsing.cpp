@@ -165,6 +165,57 @@ std::optional<DecodedText> decodeSubtitleData(const QByteArray &bytes)
     return std::nullopt;
 }
 
+namespace {
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Removes "<...>" where the tag holds at least one character and no "<",
+// ">" or line feed: a tag ends on its own line, so a lone "<" cannot
+// swallow the cues that follow.
+QString removeTags(const QString &text)
+{
+    if (!text.contains(QLatin1Char('<')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('<')) {
+            qsizetype j = i + 1;
+            while (j < n && text.at(j) != QLatin1Char('>') && text.at(j) != QLatin1Char('<')
+                   && text.at(j) != QLatin1Char('\n'))
+                ++j;
+            if (j < n && text.at(j) == QLatin1Char('>') && j > i + 1) {
+                i = j + 1;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// "hh:mm:ss.fff" becomes "hh:mm:ss,fff".
+void commaBeforeFraction(QString &text)
+{
+    const qsizetype n = text.size();
+    QChar *d = text.data();
+    for (qsizetype i = 8; i + 3 < n; ++i) {
+        if (d[i] != QLatin1Char('.'))
+            continue;
+        const QChar *t = d + i - 8;
+        if (isDigit(t[0]) && isDigit(t[1]) && t[2] == QLatin1Char(':') && isDigit(t[3]) && isDigit(t[4])
+            && t[5] == QLatin1Char(':') && isDigit(t[6]) && isDigit(t[7]) && isDigit(d[i + 1])
+            && isDigit(d[i + 2]) && isDigit(d[i + 3]))
+            d[i] = QLatin1Char(',');
+    }
+}
+
+} // namespace
+
 QString normalize(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -173,14 +224,11 @@ QString normalize(QString text)
         text.remove(0, 1);
     while (text.contains(QLatin1String("\n\n\n")))
         text.replace(QLatin1String("\n\n\n"), QLatin1String("\n\n"));
-    // A tag ends on its own line: a lone "<" must not swallow the next cues.
-    static const QRegularExpression tags(QStringLiteral("<[^<>\\n]+>"));
-    text.remove(tags);
+    text = removeTags(text);
     text.replace(QLatin1String(" -> "), QLatin1String(" --> "));
     // An en dash arrow, as word processors write it.
     text.replace(QStringLiteral(" \u2013> "), QLatin1String(" --> "));
-    static const QRegularExpression fraction(QStringLiteral("(\\d{2}:\\d{2}:\\d{2})[\\.\\,](\\d{3})"));
-    text.replace(fraction, QStringLiteral("\\1,\\2"));
+    commaBeforeFraction(text);
     return text;
 }
 
@@ -213,19 +261,28 @@ QString trimSpacesAndTabs(const QString &s)
 
 std::optional<double> parseTimecode(const QString &input)
 {
-    static const QRegularExpression separators(QStringLiteral("[:,.]"));
-    const QStringList parts = trimSpacesAndTabs(input).split(separators);
-    if (parts.size() < 4)
+    const QString trimmed = trimSpacesAndTabs(input);
+    QStringView parts[4];
+    int count = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= trimmed.size() && count < 4; ++i) {
+        if (i == trimmed.size() || trimmed.at(i) == QLatin1Char(':') || trimmed.at(i) == QLatin1Char(',')
+            || trimmed.at(i) == QLatin1Char('.')) {
+            parts[count++] = QStringView(trimmed).mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    if (count < 4)
         return std::nullopt;
-    const auto h = wholeNumber(parts.at(0));
-    const auto m = wholeNumber(parts.at(1));
-    const auto s = wholeNumber(parts.at(2));
+    const auto h = wholeNumber(parts[0]);
+    const auto m = wholeNumber(parts[1]);
+    const auto s = wholeNumber(parts[2]);
     if (!h || !m || !s)
         return std::nullopt;
-    const QString &frac = parts.at(3);
+    const QStringView frac = parts[3];
     int ms = 0;
     if (frac.size() >= 3)
-        ms = wholeNumber(QStringView(frac).left(3)).value_or(0);
+        ms = wholeNumber(frac.left(3)).value_or(0);
     else if (frac.size() == 2)
         ms = wholeNumber(frac).value_or(0) * 10;
     else if (frac.size() == 1)

@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Dialogs
+import Kalvane
+
+// The subtitle file dialog: opens when the subtitle manager asks for it and
+// hands the chosen file to the manager.
+Item {
+    id: panel
+    property var subtitleManager: Subtitles
+
+    FileDialog {
+        id: dialog
+        title: "Select Subtitle File"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Subtitles (*.srt *.vtt *.ass *.ssa *.sub)"]
+        onAccepted: panel.subtitleManager.loadSubtitleFile(selectedFile)
+    }
+    Connections {
+        target: panel.subtitleManager
+        function onFilePanelRequested() { dialog.open() }
+    }
+}

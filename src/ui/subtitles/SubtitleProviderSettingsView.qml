@@ -1,0 +1,280 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Kalvane
+
+// The subtitle-service account: log in, see the quota, refresh, log out.
+// Its texts are fixed English texts.
+Item {
+    id: view
+    property var auth: SubtitleAuth
+    implicitWidth: 460
+    implicitHeight: column.implicitHeight + 32
+    readonly property color cardFill: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.04)
+
+    SubtitleAccountModel { id: account }
+
+    component Card: Rectangle {
+        default property alias content: inner.data
+        property real pad: 14
+        Layout.fillWidth: true
+        implicitHeight: inner.implicitHeight + 2 * pad
+        color: view.cardFill
+        ColumnLayout { id: inner; x: parent.pad; y: parent.pad; width: parent.width - 2 * parent.pad }
+    }
+    component Feature: Row {
+        property string symbol
+        property color tint
+        property string label
+        spacing: 4
+        TintedIcon { symbol: parent.symbol; size: 10; color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: parent.label; color: Theme.textSecondary; font.pixelSize: 10 }
+    }
+
+    ColumnLayout {
+        id: column
+        x: 16; y: 16
+        width: view.width - 32
+        spacing: 0
+
+        Card {
+            radius: 12
+            RowLayout {
+                spacing: 12
+                TintedIcon { symbol: "captions.bubble.fill"; size: 22; color: ScreenPalette.blue }
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text { text: "OpenSubtitles"; color: Theme.text; font.bold: true; font.pixelSize: 14 }
+                    Text { text: "Online subtitle provider"; color: Theme.textSecondary; font.pixelSize: 11 }
+                }
+                Rectangle {
+                    objectName: "statusBadge"
+                    radius: 20
+                    color: ScreenPalette.alpha(view.auth.isLoggedIn ? ScreenPalette.green : ScreenPalette.gray, 0.1)
+                    implicitWidth: statusRow.implicitWidth + 20; implicitHeight: statusRow.implicitHeight + 10
+                    Row {
+                        id: statusRow
+                        anchors.centerIn: parent; spacing: 5
+                        Rectangle { width: 7; height: 7; radius: 3.5; anchors.verticalCenter: parent.verticalCenter
+                            color: view.auth.isLoggedIn ? ScreenPalette.green : ScreenPalette.gray }
+                        Text {
+                            objectName: "statusText"
+                            text: view.auth.isLoggedIn ? "Connected" : "Disconnected"
+                            color: view.auth.isLoggedIn ? ScreenPalette.green : Theme.textSecondary
+                            font.pixelSize: 11
+                        }
+                    }
+                }
+            }
+        }
+        Item { Layout.preferredHeight: 16 }
+
+        // Logged in: the account.
+        ColumnLayout {
+            objectName: "accountLayout"
+            visible: view.auth.isLoggedIn
+            Layout.fillWidth: true
+            spacing: 12
+            Card {
+                radius: 12
+                RowLayout {
+                    Layout.fillWidth: true
+                    TintedIcon { symbol: "person.circle.fill"; size: 16; color: Theme.text }
+                    Text {
+                        objectName: "accountName"
+                        Layout.fillWidth: true
+                        text: view.auth.username; textFormat: Text.PlainText
+                        color: Theme.text; font.pixelSize: 14; font.weight: Font.Medium
+                    }
+                    Rectangle {
+                        objectName: "vipBadge"
+                        visible: view.auth.isVIP
+                        radius: 6; color: ScreenPalette.orange
+                        implicitWidth: vip.implicitWidth + 16; implicitHeight: vip.implicitHeight + 6
+                        Text { id: vip; anchors.centerIn: parent; text: "VIP"; color: "white"; font.bold: true; font.pixelSize: 10 }
+                    }
+                }
+                Rectangle { Layout.fillWidth: true; height: 1; color: Theme.separator }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 3
+                        Text { text: "Downloads remaining today"; color: Theme.textSecondary; font.pixelSize: 11 }
+                        Text {
+                            objectName: "remainingNumber"
+                            text: account.remainingText
+                            color: account.remainingColor
+                            font.pixelSize: 22; font.bold: true
+                        }
+                    }
+                    Item {
+                        id: ring
+                        objectName: "quotaRing"
+                        width: 44; height: 44
+                        property real progress: account.quotaProgress
+                        Behavior on progress { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+                        Shape {
+                            anchors.fill: parent
+                            layer.enabled: true; layer.samples: 4
+                            ShapePath {
+                                strokeColor: ScreenPalette.alpha(ScreenPalette.gray, 0.2)
+                                strokeWidth: 5; fillColor: "transparent"; capStyle: ShapePath.FlatCap
+                                PathAngleArc { centerX: 22; centerY: 22; radiusX: 19.5; radiusY: 19.5; startAngle: 0; sweepAngle: 360 }
+                            }
+                            ShapePath {
+                                strokeColor: account.remainingColor
+                                strokeWidth: 5; fillColor: "transparent"; capStyle: ShapePath.RoundCap
+                                PathAngleArc {
+                                    centerX: 22; centerY: 22; radiusX: 19.5; radiusY: 19.5
+                                    startAngle: -90; sweepAngle: 360 * Math.max(0, ring.progress)
+                                }
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    objectName: "limitWarning"
+                    visible: account.limitReached
+                    Layout.fillWidth: true
+                    implicitHeight: warn.implicitHeight + 16
+                    radius: 8; color: ScreenPalette.alpha(ScreenPalette.orange, 0.1)
+                    Row {
+                        id: warn
+                        x: 8; anchors.verticalCenter: parent.verticalCenter; spacing: 6
+                        TintedIcon { symbol: "exclamationmark.triangle.fill"; size: 11; color: ScreenPalette.orange }
+                        Text { text: "Daily limit reached. Resets at midnight UTC."; color: Theme.textSecondary; font.pixelSize: 11 }
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Button {
+                    objectName: "refreshButton"
+                    Layout.fillWidth: true
+                    enabled: !view.auth.isLoading
+                    text: "Refresh"; icon.source: Icons.url("arrow.clockwise")
+                    onClicked: view.auth.refreshUserInfo()
+                }
+                Button {
+                    objectName: "logoutButton"
+                    Layout.fillWidth: true
+                    text: "Logout"; icon.source: Icons.url("arrow.right.square")
+                    palette.buttonText: ScreenPalette.red
+                    onClicked: logoutConfirm.open()
+                }
+            }
+            Dialog {
+                id: logoutConfirm
+                objectName: "logoutConfirm"
+                title: "Logout from OpenSubtitles?"
+                anchors.centerIn: Overlay.overlay
+                modal: true
+                footer: DialogButtonBox {
+                    Button { text: "Logout"; DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                        onClicked: { view.auth.logout(); logoutConfirm.close() } }
+                    Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                        onClicked: logoutConfirm.close() }
+                }
+            }
+        }
+
+        // Logged out: the login form.
+        ColumnLayout {
+            objectName: "loginLayout"
+            visible: !view.auth.isLoggedIn
+            Layout.fillWidth: true
+            spacing: 12
+            Card {
+                radius: 12
+                Text { text: "Username"; color: Theme.textSecondary; font.pixelSize: 11 }
+                TextField {
+                    objectName: "usernameField"
+                    Layout.fillWidth: true
+                    placeholderText: "Enter username"
+                    text: account.username
+                    onTextEdited: account.username = text
+                    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                }
+                Text { text: "Password"; color: Theme.textSecondary; font.pixelSize: 11 }
+                RowLayout {
+                    Layout.fillWidth: true
+                    TextField {
+                        objectName: "passwordField"
+                        Layout.fillWidth: true
+                        placeholderText: "Enter password"
+                        echoMode: account.showPassword ? TextInput.Normal : TextInput.Password
+                        text: account.password
+                        onTextEdited: account.password = text
+                    }
+                    ToolButton {
+                        objectName: "eyeButton"
+                        icon.source: Icons.url(account.showPassword ? "eye.slash" : "eye")
+                        icon.color: Theme.textSecondary
+                        onClicked: account.showPassword = !account.showPassword
+                    }
+                }
+                Rectangle {
+                    objectName: "loginError"
+                    visible: view.auth.errorMessage.length > 0
+                    Layout.fillWidth: true
+                    implicitHeight: err.implicitHeight + 16
+                    radius: 8; color: ScreenPalette.alpha(ScreenPalette.red, 0.08)
+                    Row {
+                        id: err
+                        x: 8; anchors.verticalCenter: parent.verticalCenter; spacing: 6
+                        TintedIcon { symbol: "xmark.circle.fill"; size: 11; color: ScreenPalette.red }
+                        Text { text: view.auth.errorMessage; textFormat: Text.PlainText; color: ScreenPalette.red; font.pixelSize: 11 }
+                    }
+                }
+                Text {
+                    objectName: "sessionNotKept"
+                    visible: !view.auth.secretStoreAvailable
+                    Layout.fillWidth: true; wrapMode: Text.Wrap
+                    text: "No secret store is available: the login will not be kept after you quit."
+                    color: ScreenPalette.orange; font.pixelSize: 11
+                }
+                Text {
+                    objectName: "notConfigured"
+                    visible: !view.auth.isConfigured
+                    Layout.fillWidth: true; wrapMode: Text.Wrap
+                    text: "The subtitle service is not configured in this build."
+                    color: ScreenPalette.orange; font.pixelSize: 11
+                }
+                Button {
+                    objectName: "loginButton"
+                    Layout.fillWidth: true
+                    enabled: account.canLogin && view.auth.isConfigured
+                    text: view.auth.isLoading ? "Logging in..." : "Login"
+                    icon.source: view.auth.isLoading ? "" : Icons.url("arrow.right.circle.fill")
+                    font.weight: Font.DemiBold
+                    onClicked: account.login()
+                }
+            }
+            Row {
+                spacing: 4
+                Text { text: "Don't have an account?"; color: Theme.textSecondary; font.pixelSize: 11 }
+                Text {
+                    text: "Register for free"; color: ScreenPalette.blue; font.pixelSize: 11
+                    TapHandler { onTapped: Qt.openUrlExternally(view.auth.signUpUrl) }
+                }
+            }
+        }
+        Item { Layout.preferredHeight: 12 }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: features.implicitHeight + 20
+            radius: 10; color: view.cardFill
+            Row {
+                id: features
+                x: 12; anchors.verticalCenter: parent.verticalCenter; spacing: 16
+                Feature { symbol: "arrow.down.circle"; tint: ScreenPalette.blue; label: "5/day free" }
+                Feature { symbol: "crown.fill"; tint: ScreenPalette.orange; label: "1000/day VIP" }
+                Feature { symbol: "globe"; tint: ScreenPalette.blue; label: "40+ languages" }
+            }
+        }
+    }
+}

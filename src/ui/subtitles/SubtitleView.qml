@@ -1,0 +1,80 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Kalvane
+
+// The current subtitle cue over the video, in the stored style: scaled with
+// the height of the area, near its bottom edge, faded in and out.
+Item {
+    id: view
+    // The manager whose currentText is drawn (the shared one by default).
+    property var subtitleManager: Subtitles
+    // Shortens every fade (tests).
+    property alias timeScale: overlay.timeScale
+    readonly property alias displayedText: overlay.displayedText
+    readonly property real textSize: overlay.textSize(SubtitleStyle.fontSize, height, SubtitleStyle.autoScale)
+
+    anchors.fill: parent
+
+    SubtitleOverlayModel {
+        id: overlay
+        currentText: view.subtitleManager ? view.subtitleManager.currentText : ""
+    }
+    Component.onCompleted: overlay.appear()
+
+    // Text, shadow and box are one layer; the fade acts on it as a whole.
+    Item {
+        id: block
+        objectName: "subtitleBlock"
+        visible: overlay.displayedText.length > 0
+        width: Math.min(view.width, label.implicitWidth + 2 * padX)
+        height: label.implicitHeight + 2 * padY
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 0.06 * view.height
+        readonly property real padX: 0.08 * view.width
+        readonly property real padY: 0.4 * view.textSize
+        layer.enabled: true
+        opacity: overlay.isVisible ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: overlay.fadeDuration; easing.type: Easing.InOutQuad }
+        }
+
+        Rectangle {
+            objectName: "subtitleBox"
+            anchors.fill: parent
+            radius: 8
+            color: SubtitleStyle.backgroundTransparent
+                   ? "transparent"
+                   : Qt.rgba(SubtitleStyle.backgroundColor.r, SubtitleStyle.backgroundColor.g,
+                             SubtitleStyle.backgroundColor.b,
+                             SubtitleStyle.backgroundColor.a * SubtitleStyle.backgroundOpacity)
+        }
+        Text {
+            id: label
+            objectName: "subtitleText"
+            x: block.padX
+            y: block.padY
+            width: block.width - 2 * block.padX
+            text: overlay.displayedText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: SubtitleStyle.fontName
+            font.pixelSize: Math.max(1, view.textSize)
+            color: SubtitleStyle.textColor
+            visible: !SubtitleStyle.textShadow
+        }
+        DropShadow {
+            objectName: "subtitleShadow"
+            anchors.fill: label
+            source: label
+            visible: SubtitleStyle.textShadow
+            horizontalOffset: 0
+            verticalOffset: 0
+            radius: SubtitleStyle.shadowRadius
+            samples: Math.max(1, Math.round(2 * radius + 1))
+            color: Qt.rgba(SubtitleStyle.shadowColor.r, SubtitleStyle.shadowColor.g, SubtitleStyle.shadowColor.b,
+                           SubtitleStyle.shadowColor.a * SubtitleStyle.shadowOpacity)
+        }
+    }
+}

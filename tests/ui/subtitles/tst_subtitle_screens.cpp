@@ -1,0 +1,321 @@
+// The subtitle screens in real windows: the overlay over playing video (and
+// the whole road from log-in to a cue on screen), the account screen, the
+// search results and the settings sheet, with screenshots.
+
+#include "app/KeychainManager.h"
+#include "root/AppRoot.h"
+#include "playback/SharedVLCPlayer.h"
+#include "playback/VideoSurface.h"
+#include "playback/VlcPlaybackEngine.h"
+#include "subtitles/OpenSubtitlesAuth.h"
+#include "subtitles/OpenSubtitlesProvider.h"
+#include "subtitles/SubtitleManager.h"
+#include "subtitles/SubtitleStyleSettings.h"
+#include "ui/subtitles/OnlineSubtitleSearchModel.h"
+#include "ui/subtitles/SubtitleAccountModel.h"
+
+#include "support/MediaFixtures.h"
+#include "support/TestUtil.h"
+#include "support/UiHarness.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QStringEncoder>
+#include <QtTest>
+#include <cstdio>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+const char *kCue = "čćžšđ";
+
+QByteArray cp1250Srt()
+{
+    const QString text = QStringLiteral("1\n00:00:01,000 --> 00:00:30,000\n") + QString::fromUtf8(kCue)
+        + QStringLiteral("\n\n2\n00:00:40,000 --> 00:00:41,000\nlater\n");
+    // Windows-1250 bytes of the five letters: E8 E6 9E 9A F0.
+    QByteArray bytes = text.toUtf8();
+    bytes.replace(QString::fromUtf8(kCue).toUtf8(), QByteArray("\xE8\xE6\x9E\x9A\xF0"));
+    return bytes;
+}
+
+QQuickItem *findItem(QQuickWindow *w, const char *name) { return UiHarness::find<QQuickItem>(w, QString::fromLatin1(name)); }
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (!p->isVisible() || p->opacity() <= 0.99)
+            return false;
+    return item != nullptr;
+}
+
+} // namespace
+
+class TestSubtitleScreens : public QObject
+{
+    Q_OBJECT
+    FixtureServer m_server;
+    MediaFixtures m_media;
+    std::unique_ptr<SharedVLCPlayer> m_player;
+    std::unique_ptr<UiHarness> m_ui;
+    bool m_haveMedia = false;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_server.route("/api/v1/login", Reply::json(R"({"token":"tok","status":200,"user":{"allowed_downloads":20,"vip":false}})"));
+        m_server.route("/api/v1/infos/user", Reply::json(R"({"data":{"allowed_downloads":20,"downloads_count":1,"remaining_downloads":19,"vip":false}})"));
+        m_server.route("/api/v1/subtitles", Reply::json(R"({"data":[
+            {"id":"1","attributes":{"language":"hr","download_count":1500,"ratings":8.46,"hd":true,"files":[{"file_id":11,"file_name":"Movie.hr.srt"}]}},
+            {"id":"2","attributes":{"language":"en","download_count":320,"files":[{"file_id":12,"file_name":"Movie.en.srt"}]}},
+            {"id":"3","attributes":{"language":"pt-BR","files":[{"file_id":13,"file_name":"Movie.pt.srt"}]}}]})"));
+        m_server.route("/api/v1/download", [this](const RecordedRequest &) {
+            return Reply::json("{\"link\":\"" + m_server.baseUrl().toUtf8() + "/files/movie.srt\",\"remaining\":18}");
+        });
+        m_server.route("/files/movie.srt", Reply::text(cp1250Srt(), "application/x-subrip"));
+
+        m_haveMedia = MediaFixtures::ffmpegAvailable();
+        if (m_haveMedia) {
+            const QString bars = m_media.colourBarsTs(QSize(640, 360), 30);
+            const QString movie = m_media.mp4Movie(30);
+            QVERIFY(!bars.isEmpty() && !movie.isEmpty());
+            MediaFixtures::serveLive(m_server, "/live/u/p/bars.ts", bars, 30);
+            MediaFixtures::serveFile(m_server, "/movie/u/p/movie.mp4", movie, "video/mp4");
+            SharedVLCPlayer::Options options;
+            options.extraArguments = {QStringLiteral("--aout=adummy")};
+            m_player = std::make_unique<SharedVLCPlayer>(options);
+            SharedVLCPlayer::setShared(m_player.get());
+        }
+        m_ui = std::make_unique<UiHarness>();
+        auto &settings = *m_ui->stores().settings;
+        settings.setValue(OpenSubtitlesAuth::kApiKeySetting, "0123456789abcdefghijABCDEFGHIJkl");
+        settings.setValue(OpenSubtitlesAuth::kBaseUrlSetting, m_server.baseUrl() + "/api/v1");
+        QVERIFY(m_ui->createRoot());
+        QVERIFY(m_ui->root()->subtitleManager());
+    }
+
+    void cleanupTestCase()
+    {
+        m_ui.reset();
+        SharedVLCPlayer::setShared(nullptr);
+        m_player.reset();
+    }
+
+    // Log in, search, download a Windows-1250 file; libVLC plays the movie
+    // and the overlay shows the cue at its time, at the bottom, in its box.
+    void endToEnd()
+    {
+        if (!m_haveMedia)
+            QSKIP("ffmpeg is not installed");
+        AppRoot *root = m_ui->root();
+        OpenSubtitlesAuth *auth = root->subtitleAuth();
+        SubtitleManager *manager = root->subtitleManager();
+
+        SubtitleAccountModel account;
+        account.setAuth(auth);
+        account.setUsername(" anna ");
+        account.setPassword("secret");
+        account.login();
+        QTRY_VERIFY(auth->isLoggedIn());
+        QTRY_COMPARE(auth->remainingDownloadsValue(), 19);
+        QCOMPARE(m_server.requestsTo("/api/v1/login").value(0).body.contains("\"username\":\"anna\""), true);
+
+        OnlineSubtitleSearchModel search;
+        search.setProvider(root->subtitleProvider());
+        search.setSubtitleManager(manager);
+        search.setMovieTitle("Movie");
+        search.performSearch();
+        QTRY_COMPARE(search.searchStateText(), QStringLiteral("results"));
+        QCOMPARE(search.rowCount(), 3);
+        search.downloadAndLoad(0);
+        QTRY_VERIFY(manager->isLoaded());
+        QCOMPARE(manager->currentSubtitle()->encoding, std::optional(SubtitleEncoding::windows1250));
+        QCOMPARE(manager->currentSubtitle()->entries.value(0).text, QString::fromUtf8(kCue));
+
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import QtMultimedia
+            import Kalvane
+            Rectangle {
+                color: "black"
+                VideoHost { anchors.fill: parent; fillMode: VideoOutput.Stretch }
+                SubtitleView { objectName: "overlay"; timeScale: 0.1 }
+            })", QSize(1280, 720));
+        QVERIFY(window);
+        QVERIFY(m_player->play(m_server.url("/movie/u/p/movie.mp4"), true, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->currentTime() > 1200, 30000);
+        auto *text = findItem(window, "subtitleText");
+        auto *box = findItem(window, "subtitleBox");
+        QVERIFY(text && box);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(window, "subtitleBlock")), 5000);
+        QCOMPARE(text->property("text").toString(), QString::fromUtf8(kCue));
+
+        // Bottom centre, 6 % of the height above the edge, in the dark box.
+        const QRectF r = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        QVERIFY(qAbs(r.center().x() - 640) < 2);
+        QVERIFY(qAbs((720 - r.bottom()) - 0.06 * 720) < 2);
+        const double size720 = text->property("font").value<QFont>().pixelSize();
+        QCOMPARE(size720, 24.0);
+        QImage shot = UiHarness::grab(window);
+        UiHarness::save(shot, "subtitle_overlay_720");
+        const qreal dpr = window->devicePixelRatio();
+        const QColor boxCorner = shot.pixelColor(int((r.left() + 6) * dpr), int((r.top() + 6) * dpr));
+        QVERIFY2(boxCorner.lightness() < 140, qPrintable(boxCorner.name()));
+
+        window->resize(1920, 1080);
+        window->contentItem()->childItems().first()->setSize(QSizeF(1920, 1080));
+        QTRY_COMPARE(text->property("font").value<QFont>().pixelSize(), 36);
+        QTest::qWait(200);
+        UiHarness::save(UiHarness::grab(window), "subtitle_overlay_1080");
+        m_player->stop();
+        window->close();
+        delete window;
+    }
+
+    void overlayOverColourBars()
+    {
+        if (!m_haveMedia)
+            QSKIP("ffmpeg is not installed");
+        SubtitleManager manager(m_ui->stores().settings.get());
+        QTemporaryDir dir;
+        QFile f(dir.filePath("bars.srt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:10:00,000\nColour bars\nsecond line\n");
+        f.close();
+        const QUrl file = QUrl::fromLocalFile(f.fileName());
+        QVERIFY(await(manager.loadSubtitle(file)));
+        QTRY_VERIFY(manager.isLoaded());
+        manager.update(5);
+        QCOMPARE(manager.currentText(), QStringLiteral("Colour bars\nsecond line"));
+
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import QtMultimedia
+            import Kalvane
+            Rectangle {
+                property var manager
+                color: "black"
+                VideoHost { anchors.fill: parent; fillMode: VideoOutput.Stretch }
+                SubtitleView { subtitleManager: parent.manager }
+            })", QSize(1280, 720));
+        QVERIFY(window);
+        window->contentItem()->childItems().first()->setProperty("manager", QVariant::fromValue<QObject *>(&manager));
+        QVERIFY(m_player->play(m_server.url("/live/u/p/bars.ts"), true, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 30000);
+        QTRY_VERIFY(shown(findItem(window, "subtitleBlock")));
+        QTest::qWait(400);
+        UiHarness::save(UiHarness::grab(window), "subtitle_overlay_bars");
+        m_player->stop();
+        window->close();
+        delete window;
+    }
+
+    void accountLayouts()
+    {
+        OpenSubtitlesAuth *auth = m_ui->root()->subtitleAuth();
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            Rectangle { color: Theme.background; SubtitleProviderSettingsView { anchors.fill: parent } })",
+                                          QSize(480, 520));
+        QVERIFY(window);
+        auto *login = findItem(window, "loginLayout");
+        auto *accountLayout = findItem(window, "accountLayout");
+        QVERIFY(login && accountLayout);
+        if (auth->isLoggedIn()) {
+            QVERIFY(accountLayout->isVisible() && !login->isVisible());
+            QTest::qWait(200);
+            UiHarness::save(UiHarness::grab(window), "subtitle_account_logged_in");
+            QVERIFY(UiHarness::showsText(window->contentItem(), "Connected"));
+            auth->logout();
+        }
+        QTRY_VERIFY(login->isVisible());
+        QVERIFY(!accountLayout->isVisible());
+        QVERIFY(UiHarness::showsText(window->contentItem(), "Disconnected"));
+        QTest::qWait(200);
+        UiHarness::save(UiHarness::grab(window), "subtitle_account_logged_out");
+        window->close();
+        delete window;
+    }
+
+    void searchSheetFollowsSession()
+    {
+        OpenSubtitlesAuth *auth = m_ui->root()->subtitleAuth();
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            OnlineSubtitleSearchView { movieTitle: "Movie" })",
+                                          QSize(520, 580));
+        QVERIFY(window);
+        auto *loginPage = findItem(window, "loginPage");
+        auto *searchArea = findItem(window, "searchArea");
+        QVERIFY(loginPage && searchArea);
+        if (auth->isLoggedIn()) {
+            auth->logout();
+            QTRY_VERIFY(!auth->isLoggedIn());
+        }
+        QVERIFY(loginPage->isVisible() && !searchArea->isVisible());
+        QVERIFY(!findItem(window, "quotaBadge")->isVisible());
+
+        auth->login("anna", "secret");
+        QTRY_VERIFY(searchArea->isVisible());
+        QVERIFY(!loginPage->isVisible());
+        QTRY_VERIFY(findItem(window, "quotaBadge")->isVisible());
+
+        auto *model = window->contentItem()->childItems().first()->property("model").value<OnlineSubtitleSearchModel *>();
+        QVERIFY(model);
+        model->toggleLanguage("ko");
+        model->toggleLanguage("de");
+        model->performSearch();
+        QTRY_COMPARE(model->searchStateText(), QStringLiteral("results"));
+        QTest::qWait(300);
+        UiHarness::save(UiHarness::grab(window), "subtitle_search_results");
+        QVERIFY(UiHarness::showsText(window->contentItem(), "Movie.hr.srt"));
+        QVERIFY(UiHarness::showsText(window->contentItem(), "1K"));
+        QVERIFY(UiHarness::showsText(window->contentItem(), "8.5"));
+        window->close();
+        delete window;
+    }
+
+    void settingsSheet()
+    {
+        SubtitleStyleSettings *style = m_ui->root()->subtitleStyle();
+        style->reset();
+        style->setGlobalSubtitleDirectory("/media/films/Subs");
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            PlayerSubtitleSettingsSheet {})",
+                                          QSize(380, 560));
+        QVERIFY(window);
+        QVERIFY(UiHarness::showsText(window->contentItem(), "Subs"));
+        QTest::qWait(200);
+        UiHarness::save(UiHarness::grab(window), "subtitle_settings_sheet");
+        // Auto-load off hides the folder row; transparent hides the opacity row.
+        style->setAutoLoad(false);
+        QTRY_VERIFY(!findItem(window, "folderRow")->isVisible());
+        style->setBackgroundTransparent(true);
+        QTRY_VERIFY(!findItem(window, "opacityRow")->isVisible());
+        QCOMPARE(findItem(window, "previewBox")->property("color").value<QColor>().alphaF(), 0.0);
+        style->reset();
+        QTRY_VERIFY(findItem(window, "folderRow")->isVisible());
+        QVERIFY(!findItem(window, "folderName")->isVisible());
+        window->close();
+        delete window;
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "SKIP: no X display\n");
+        return 77;
+    }
+    QGuiApplication app(argc, argv);
+    TestSubtitleScreens test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_subtitle_screens.moc"

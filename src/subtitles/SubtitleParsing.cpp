@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <iconv.h>
@@ -176,25 +177,24 @@ QString removeTags(const QString &text)
 {
     if (!text.contains(QLatin1Char('<')))
         return text;
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    const QChar *d = text.constData();
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('<')) {
+        if (d[i] == QLatin1Char('<')) {
             qsizetype j = i + 1;
-            while (j < n && text.at(j) != QLatin1Char('>') && text.at(j) != QLatin1Char('<')
-                   && text.at(j) != QLatin1Char('\n'))
+            while (j < n && d[j] != QLatin1Char('>') && d[j] != QLatin1Char('<') && d[j] != QLatin1Char('\n'))
                 ++j;
-            if (j < n && text.at(j) == QLatin1Char('>') && j > i + 1) {
+            if (j < n && d[j] == QLatin1Char('>') && j > i + 1) {
                 i = j + 1;
                 continue;
             }
         }
-        out += c;
-        ++i;
+        *o++ = d[i++];
     }
+    out.truncate(o - out.constData());
     return out;
 }
 
@@ -247,6 +247,16 @@ std::optional<int> wholeNumber(QStringView part)
     return value;
 }
 
+QStringView trimSpacesAndTabs(QStringView s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && (s.at(a) == QLatin1Char(' ') || s.at(a) == QLatin1Char('\t')))
+        ++a;
+    while (b > a && (s.at(b - 1) == QLatin1Char(' ') || s.at(b - 1) == QLatin1Char('\t')))
+        --b;
+    return s.mid(a, b - a);
+}
+
 QString trimSpacesAndTabs(const QString &s)
 {
     qsizetype a = 0, b = s.size();
@@ -259,16 +269,27 @@ QString trimSpacesAndTabs(const QString &s)
 
 } // namespace
 
+namespace {
+std::optional<double> parseTimecodeView(QStringView input);
+}
+
 std::optional<double> parseTimecode(const QString &input)
 {
-    const QString trimmed = trimSpacesAndTabs(input);
+    return parseTimecodeView(input);
+}
+
+namespace {
+
+std::optional<double> parseTimecodeView(QStringView input)
+{
+    const QStringView trimmed = trimSpacesAndTabs(input);
     QStringView parts[4];
     int count = 0;
     qsizetype from = 0;
     for (qsizetype i = 0; i <= trimmed.size() && count < 4; ++i) {
         if (i == trimmed.size() || trimmed.at(i) == QLatin1Char(':') || trimmed.at(i) == QLatin1Char(',')
             || trimmed.at(i) == QLatin1Char('.')) {
-            parts[count++] = QStringView(trimmed).mid(from, i - from);
+            parts[count++] = trimmed.mid(from, i - from);
             from = i + 1;
         }
     }
@@ -290,42 +311,59 @@ std::optional<double> parseTimecode(const QString &input)
     return *h * 3600.0 + *m * 60.0 + *s + ms / 1000.0;
 }
 
+} // namespace
+
 QList<SubtitleEntry> parseSRT(const QString &text)
 {
+    // Views into the text: only the cue texts are copied.
     QList<SubtitleEntry> entries;
     int count = 0;
-    const QStringList blocks = text.split(QLatin1String("\n\n"));
-    for (const QString &rawBlock : blocks) {
-        const QString block = rawBlock.trimmed();
+    const QStringView all(text);
+    QVarLengthArray<QStringView, 16> lines;
+    qsizetype pos = 0;
+    while (pos <= all.size()) {
+        qsizetype next = all.indexOf(u"\n\n", pos);
+        if (next < 0)
+            next = all.size();
+        const QStringView block = all.mid(pos, next - pos).trimmed();
+        pos = next + 2;
         if (block.isEmpty())
             continue;
-        QStringList lines;
-        for (const QString &line : block.split(QLatin1Char('\n'))) {
-            const QString t = line.trimmed();
-            if (!t.isEmpty())
-                lines.append(t);
+        lines.clear();
+        for (qsizetype from = 0; from <= block.size();) {
+            qsizetype to = block.indexOf(u'\n', from);
+            if (to < 0)
+                to = block.size();
+            const QStringView line = block.mid(from, to - from).trimmed();
+            if (!line.isEmpty())
+                lines.append(line);
+            from = to + 1;
         }
         if (lines.size() < 2)
             continue;
         qsizetype timing = -1;
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (lines.at(i).contains(QLatin1String("-->"))) {
+            if (lines.at(i).contains(u"-->")) {
                 timing = i;
                 break;
             }
         }
         if (timing < 0)
             continue;
-        const QStringList times = lines.at(timing).split(QLatin1String("-->"));
-        if (times.size() != 2)
+        const QStringView timingLine = lines.at(timing);
+        const qsizetype arrow = timingLine.indexOf(u"-->");
+        if (timingLine.indexOf(u"-->", arrow + 3) >= 0)
+            continue; // more than two parts
+        const auto start = parseTimecodeView(timingLine.left(arrow));
+        const auto end = parseTimecodeView(timingLine.mid(arrow + 3));
+        if (!start || !end || timing + 1 >= lines.size())
             continue;
-        const auto start = parseTimecode(times.at(0));
-        const auto end = parseTimecode(times.at(1));
-        if (!start || !end)
-            continue;
-        const QString cueText = lines.mid(timing + 1).join(QLatin1Char('\n'));
-        if (cueText.isEmpty())
-            continue;
+        QString cueText;
+        for (qsizetype i = timing + 1; i < lines.size(); ++i) {
+            if (i > timing + 1)
+                cueText += QLatin1Char('\n');
+            cueText += lines.at(i);
+        }
         entries.append(SubtitleEntry{*start, *end, cueText, ++count});
     }
     std::stable_sort(entries.begin(), entries.end(),

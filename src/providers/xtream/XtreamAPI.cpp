@@ -1,6 +1,7 @@
 #include "providers/xtream/XtreamAPI.h"
 
 #include "model/Error.h"
+#include "model/ReferenceDate.h"
 #include "providers/http/Background.h"
 #include "providers/http/NetworkError.h"
 #include "providers/http/NetworkManager.h"
@@ -269,6 +270,12 @@ std::optional<qint64> XtreamAPI::parseDurationMinutes(const std::optional<QStrin
     }
     if (count == 0)
         return std::nullopt;
+    // Nobody watches for longer than a century; larger runs are noise and
+    // would overflow below.
+    constexpr qint64 kMaxRun = 100LL * 365 * 24 * 60;
+    for (int i = 0; i < count; ++i)
+        if (runs[i].value > kMaxRun)
+            return std::nullopt;
     // "01:45:00" (hours, minutes, seconds) and "1:45:00".
     if (count == 3 && runs[0].unit == QLatin1Char(':') && runs[1].unit == QLatin1Char(':'))
         return runs[0].value * 60 + runs[1].value;
@@ -564,7 +571,7 @@ QCoro::Task<std::optional<XtreamAccountInfo>> XtreamAPI::fetchAccountInfo(QStrin
     info.status = u.status.value_or(QStringLiteral("Unknown"));
     if (u.expDate) {
         if (auto seconds = wholeFloating(*u.expDate))
-            info.expiryDate = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000.0), Qt::UTC);
+            info.expiryDate = dateFromUnixSeconds(*seconds);
     }
     info.maxConnections = u.maxConnections;
     info.activeConnections = u.activeConnections;

@@ -29,12 +29,6 @@ const QString kMissing = QStringLiteral("The data couldn’t be read because it 
     throw DecodingError(kWrongFormat);
 }
 
-[[noreturn]] void keyMissing(QLatin1String key)
-{
-    qCDebug(lcXtreamDecode) << "missing key" << key;
-    throw DecodingError(kMissing);
-}
-
 QJsonDocument parseDocument(const QByteArray &body)
 {
     QJsonParseError error;
@@ -62,15 +56,6 @@ QJsonObject objectOf(const QByteArray &body)
     return doc.object();
 }
 
-QJsonObject elementObject(const QJsonValue &v)
-{
-    if (!v.isObject())
-        typeMismatch(QLatin1String("<element>"));
-    return v.toObject();
-}
-
-bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
-
 // A JSON number with a whole value within the signed 64-bit range.
 std::optional<qint64> integerOf(const QJsonValue &v)
 {
@@ -86,61 +71,75 @@ std::optional<qint64> integerOf(const QJsonValue &v)
     return std::nullopt;
 }
 
-std::optional<QString> optText(const QJsonObject &o, QLatin1String key)
+// Providers are loosely typed: ids and counts come as numbers or as decimal
+// text, texts as numbers, anything as null or as some other shape. A text
+// member takes a text or a number (whole numbers without ".0"); an integer
+// member takes a whole number or a whole decimal text; anything else is absent.
+std::optional<QString> looseText(const QJsonValue &v)
 {
-    const QJsonValue v = o.value(key);
-    if (absent(v))
-        return std::nullopt;
-    if (!v.isString())
-        typeMismatch(key);
-    return v.toString();
-}
-
-QString reqText(const QJsonObject &o, QLatin1String key)
-{
-    const QJsonValue v = o.value(key);
-    if (absent(v))
-        keyMissing(key);
-    if (!v.isString())
-        typeMismatch(key);
-    return v.toString();
-}
-
-std::optional<qint64> optInt(const QJsonObject &o, QLatin1String key)
-{
-    const QJsonValue v = o.value(key);
-    if (absent(v))
-        return std::nullopt;
-    auto i = integerOf(v);
-    if (!i)
-        typeMismatch(key);
-    return i;
-}
-
-// Account members: text as it is, a number as its decimal text; anything
-// else counts as absent so that one odd member cannot fail a valid login.
-std::optional<QString> lenientText(const QJsonObject &o, QLatin1String key)
-{
-    const QJsonValue v = o.value(key);
     if (v.isString())
         return v.toString();
     if (v.isDouble()) {
         if (auto i = integerOf(v))
             return QString::number(*i);
-        return shortestDecimalText(v.toDouble());
+        const double d = v.toDouble();
+        if (std::isfinite(d))
+            return shortestDecimalText(d);
     }
     return std::nullopt;
+}
+
+std::optional<qint64> looseInt(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return integerOf(v);
+    if (v.isString())
+        return wholeInteger(QStringView(v.toString()).trimmed());
+    return std::nullopt;
+}
+
+std::optional<QString> optText(const QJsonObject &o, QLatin1String key)
+{
+    return looseText(o.value(key));
+}
+
+std::optional<qint64> optInt(const QJsonObject &o, QLatin1String key)
+{
+    return looseInt(o.value(key));
+}
+
+// Account members: as every text member, a number is read as its decimal text.
+std::optional<QString> lenientText(const QJsonObject &o, QLatin1String key)
+{
+    return looseText(o.value(key));
 }
 
 std::optional<QJsonObject> optObject(const QJsonObject &o, QLatin1String key)
 {
     const QJsonValue v = o.value(key);
-    if (absent(v))
-        return std::nullopt;
     if (!v.isObject())
-        typeMismatch(key);
+        return std::nullopt;
     return v.toObject();
 }
+
+// Counts what a list left out, for one diagnostic line per list.
+struct Skipped
+{
+    qsizetype total = 0;
+    qsizetype notObject = 0;
+    qsizetype noId = 0;
+    qsizetype noName = 0;
+
+    void report(const char *list) const
+    {
+        const qsizetype skipped = notObject + noId + noName;
+        if (skipped == 0)
+            return;
+        qCWarning(lcXtreamDecode).nospace()
+            << list << ": skipped " << skipped << " of " << total << " items (" << noId << " without an id, "
+            << noName << " without a name, " << notObject << " not an object)";
+    }
+};
 
 // ---- streaming decoding of the big lists ----------------------------------
 
@@ -152,10 +151,11 @@ inline bool is(QByteArrayView key, const char (&literal)[N])
     return key.size() == qsizetype(N - 1) && std::memcmp(key.data(), literal, N - 1) == 0;
 }
 
-// Reads the body as a JSON array of objects, calling member(reader, key) for
-// every member of every element and done() after each element.
+// Reads the body as a JSON array, calling member(reader, key) for every
+// member of every object element and done() after each one; elements that
+// are not objects are skipped and counted.
 template<typename Member, typename Done>
-void readObjectArray(const QByteArray &body, Member member, Done done)
+void readObjectArray(const QByteArray &body, Skipped &skipped, Member member, Done done)
 {
     if (!isValidUtf8(body))
         JsonReader::fail();
@@ -164,8 +164,12 @@ void readObjectArray(const QByteArray &body, Member member, Done done)
         typeMismatch(QLatin1String("<root>"));
     r.beginArray();
     while (r.nextElement()) {
-        if (r.peek() != Kind::object)
-            typeMismatch(QLatin1String("<element>"));
+        ++skipped.total;
+        if (r.peek() != Kind::object) {
+            r.skipValue();
+            ++skipped.notObject;
+            continue;
+        }
         r.beginObject();
         while (auto key = r.nextKey())
             member(r, *key);
@@ -174,49 +178,53 @@ void readObjectArray(const QByteArray &body, Member member, Done done)
     r.finish();
 }
 
-std::optional<QString> streamOptText(JsonReader &r, QLatin1String key)
+std::optional<QString> streamOptText(JsonReader &r)
 {
     switch (r.peek()) {
-    case Kind::null: r.readNull(); return std::nullopt;
     case Kind::string: return r.readString();
-    default: typeMismatch(key);
-    }
-}
-
-std::optional<qint64> streamOptInt(JsonReader &r, QLatin1String key)
-{
-    switch (r.peek()) {
-    case Kind::null: r.readNull(); return std::nullopt;
     case Kind::number: {
         const auto n = r.readNumber();
-        if (!n.integer)
-            typeMismatch(key);
-        return n.integer;
+        if (n.integer)
+            return QString::number(*n.integer);
+        if (std::isfinite(n.value))
+            return shortestDecimalText(n.value);
+        return std::nullopt;
     }
-    default: typeMismatch(key);
+    default: r.skipValue(); return std::nullopt;
     }
 }
 
-// Reads a list whose elements must carry an integer id under idKey and a
-// "name"; every other member goes to field(reader, key, item).
+std::optional<qint64> streamOptInt(JsonReader &r)
+{
+    switch (r.peek()) {
+    case Kind::number: return r.readNumber().integer;
+    case Kind::string: return wholeInteger(QStringView(r.readString()).trimmed());
+    default: r.skipValue(); return std::nullopt;
+    }
+}
+
+// Reads a list whose elements are identified by an integer id under idKey
+// and a "name"; every other member goes to field(reader, key, item). An
+// element without either is left out, the rest of the list is kept.
 template<typename T, typename Field>
 QList<T> readNamedItems(const QByteArray &body, QLatin1String idKey, qint64 T::*id, Field field,
-                        qsizetype reserve = 0)
+                        const char *list, qsizetype reserve = 0)
 {
     QList<T> out;
     out.reserve(reserve);
     T item;
     bool hasId = false, hasName = false;
+    Skipped skipped;
     const QByteArrayView idKeyBytes(idKey.data(), idKey.size());
     readObjectArray(
-        body,
+        body, skipped,
         [&](JsonReader &r, QByteArrayView key) {
             if (key == idKeyBytes) {
-                auto v = streamOptInt(r, idKey);
+                auto v = streamOptInt(r);
                 hasId = v.has_value();
                 item.*id = v.value_or(0);
             } else if (is(key, "name")) {
-                auto v = streamOptText(r, QLatin1String("name"));
+                auto v = streamOptText(r);
                 hasName = v.has_value();
                 item.name = v.value_or(QString());
             } else {
@@ -225,13 +233,15 @@ QList<T> readNamedItems(const QByteArray &body, QLatin1String idKey, qint64 T::*
         },
         [&] {
             if (!hasId)
-                keyMissing(idKey);
-            if (!hasName)
-                keyMissing(QLatin1String("name"));
-            out.append(std::move(item));
+                ++skipped.noId;
+            else if (!hasName)
+                ++skipped.noName;
+            else
+                out.append(std::move(item));
             item = T();
             hasId = hasName = false;
         });
+    skipped.report(list);
     return out;
 }
 
@@ -292,10 +302,24 @@ QList<CategoryData> decodeCategories(const QByteArray &body)
     const QJsonArray array = arrayOf(body);
     QList<CategoryData> out;
     out.reserve(array.size());
+    Skipped skipped;
     for (const QJsonValue &v : array) {
-        const QJsonObject o = elementObject(v);
-        out.append({reqText(o, QLatin1String("category_id")), reqText(o, QLatin1String("category_name"))});
+        ++skipped.total;
+        if (!v.isObject()) {
+            ++skipped.notObject;
+            continue;
+        }
+        const QJsonObject o = v.toObject();
+        auto id = optText(o, QLatin1String("category_id"));
+        auto name = optText(o, QLatin1String("category_name"));
+        if (!id)
+            ++skipped.noId;
+        else if (!name)
+            ++skipped.noName;
+        else
+            out.append({*id, *name});
     }
+    skipped.report("categories");
     return out;
 }
 
@@ -304,19 +328,20 @@ QList<StreamData> decodeStreams(const QByteArray &body)
     return readNamedItems(body, QLatin1String("stream_id"), &StreamData::streamId,
                           [](JsonReader &r, QByteArrayView key, StreamData &s) {
                               if (is(key, "stream_icon")) {
-                                  s.streamIcon = streamOptText(r, QLatin1String("stream_icon"));
+                                  s.streamIcon = streamOptText(r);
                               } else if (is(key, "category_id")) {
-                                  s.categoryId = streamOptText(r, QLatin1String("category_id"));
+                                  s.categoryId = streamOptText(r);
                               } else if (is(key, "category_name")) {
-                                  s.categoryName = streamOptText(r, QLatin1String("category_name"));
+                                  s.categoryName = streamOptText(r);
                               } else if (is(key, "tv_archive")) {
-                                  s.tvArchive = streamOptInt(r, QLatin1String("tv_archive"));
+                                  s.tvArchive = streamOptInt(r);
                               } else if (is(key, "tv_archive_days")) {
-                                  s.tvArchiveDays = streamOptInt(r, QLatin1String("tv_archive_days"));
+                                  s.tvArchiveDays = streamOptInt(r);
                               } else {
                                   r.skipValue();
                               }
-                          });
+                          },
+                          "live streams");
 }
 
 QList<VodItem> decodeVodItems(const QByteArray &body)
@@ -325,21 +350,21 @@ QList<VodItem> decodeVodItems(const QByteArray &body)
         body, QLatin1String("stream_id"), &VodItem::streamId,
         [](JsonReader &r, QByteArrayView key, VodItem &item) {
             if (is(key, "description")) {
-                item.description = streamOptText(r, QLatin1String("description"));
+                item.description = streamOptText(r);
             } else if (is(key, "stream_icon")) {
-                item.streamIcon = streamOptText(r, QLatin1String("stream_icon"));
+                item.streamIcon = streamOptText(r);
             } else if (is(key, "category_id")) {
-                item.categoryId = streamOptText(r, QLatin1String("category_id"));
+                item.categoryId = streamOptText(r);
             } else if (is(key, "category_name")) {
-                item.categoryName = streamOptText(r, QLatin1String("category_name"));
+                item.categoryName = streamOptText(r);
             } else if (is(key, "container_extension")) {
-                item.containerExtension = streamOptText(r, QLatin1String("container_extension"));
+                item.containerExtension = streamOptText(r);
             } else if (is(key, "duration")) {
-                item.duration = streamOptText(r, QLatin1String("duration"));
+                item.duration = streamOptText(r);
             } else if (is(key, "genre")) {
-                item.genre = streamOptText(r, QLatin1String("genre"));
+                item.genre = streamOptText(r);
             } else if (is(key, "tmdb_id")) {
-                item.tmdbId = streamOptInt(r, QLatin1String("tmdb_id"));
+                item.tmdbId = streamOptInt(r);
             } else if (is(key, "rating")) {
                 item.rating = streamRatingText(r);
             } else if (is(key, "year")) {
@@ -356,7 +381,7 @@ QList<VodItem> decodeVodItems(const QByteArray &body)
                 r.skipValue();
             }
         },
-        body.size() / 400);
+        "movies", body.size() / 400);
 }
 
 QList<SeriesData> decodeSeriesList(const QByteArray &body)
@@ -364,21 +389,22 @@ QList<SeriesData> decodeSeriesList(const QByteArray &body)
     return readNamedItems(body, QLatin1String("series_id"), &SeriesData::seriesId,
                           [](JsonReader &r, QByteArrayView key, SeriesData &s) {
                               if (is(key, "cover")) {
-                                  s.cover = streamOptText(r, QLatin1String("cover"));
+                                  s.cover = streamOptText(r);
                               } else if (is(key, "plot")) {
-                                  s.plot = streamOptText(r, QLatin1String("plot"));
+                                  s.plot = streamOptText(r);
                               } else if (is(key, "releasedate")) {
-                                  s.releaseDate = streamOptText(r, QLatin1String("releasedate"));
+                                  s.releaseDate = streamOptText(r);
                               } else if (is(key, "category_id")) {
-                                  s.categoryId = streamOptText(r, QLatin1String("category_id"));
+                                  s.categoryId = streamOptText(r);
                               } else if (is(key, "category_name")) {
-                                  s.categoryName = streamOptText(r, QLatin1String("category_name"));
+                                  s.categoryName = streamOptText(r);
                               } else if (is(key, "rating")) {
                                   s.rating = streamRatingText(r);
                               } else {
                                   r.skipValue();
                               }
-                          });
+                          },
+                          "series");
 }
 
 SeriesInfoResponse decodeSeriesInfo(const QByteArray &body)
@@ -394,18 +420,28 @@ SeriesInfoResponse decodeSeriesInfo(const QByteArray &body)
     }
     if (auto seasons = optObject(o, QLatin1String("episodes"))) {
         QList<std::pair<QString, QList<EpisodeData>>> list;
+        Skipped skipped;
         for (auto it = seasons->begin(); it != seasons->end(); ++it) {
             if (!it.value().isArray())
-                typeMismatch(QLatin1String("episodes"));
+                continue;
             QList<EpisodeData> episodes;
             for (const QJsonValue &ev : it.value().toArray()) {
-                const QJsonObject e = elementObject(ev);
+                ++skipped.total;
+                if (!ev.isObject()) {
+                    ++skipped.notObject;
+                    continue;
+                }
+                const QJsonObject e = ev.toObject();
                 EpisodeData d;
                 const QJsonValue id = e.value(QLatin1String("id"));
                 if (id.isString())
                     d.id = id.toString();
                 else if (auto n = integerOf(id))
                     d.id = QString::number(*n);
+                if (!d.id) {
+                    ++skipped.noId;
+                    continue;
+                }
                 const QJsonValue num = e.value(QLatin1String("episode_num"));
                 if (auto n = integerOf(num)) {
                     d.episodeNum = n;
@@ -425,6 +461,7 @@ SeriesInfoResponse decodeSeriesInfo(const QByteArray &body)
             }
             list.append({it.key(), std::move(episodes)});
         }
+        skipped.report("episodes");
         r.episodes = std::move(list);
     }
     return r;

@@ -73,6 +73,7 @@ private slots:
     void liveStreams();
     void movies();
     void series();
+    void seriesWithNumericMembers();
     void seriesInfo();
     void failures_data();
     void failures();
@@ -223,6 +224,28 @@ void TestXtreamApi::series()
     QVERIFY(!list[2].rating && !list[2].year);
 }
 
+void TestXtreamApi::seriesWithNumericMembers()
+{
+    // Ids and category ids as numbers, counts as text, null and arrays where
+    // a text is expected: every series still loads, in its category.
+    m_server->route("/player_api.php",
+                    byAction({{"get_series", Reply::json(fixture("series_loose.json"))},
+                              {"get_series_categories", Reply::json(fixture("series_categories_numeric.json"))}}));
+    const QList<Series> list = await(m_api->fetchSeries("u", "p", m_server->baseUrl()));
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list[0].title, QString::fromUtf8("Mreža"));
+    QCOMPARE(list[0].seriesId, 30000);
+    QCOMPARE(list[0].categoryName, "Drame");
+    QCOMPARE(list[0].rating, 8.0);
+    QCOMPARE(list[1].seriesId, 30001);
+    QCOMPARE(list[1].categoryName, "Komedije");
+    QCOMPARE(list[1].rating, 7.5);
+    QCOMPARE(list[2].seriesId, 30002);
+    QCOMPARE(list[2].categoryName, "SERIJE NOVO");
+    QCOMPARE(list[3].title, "12345");
+    QCOMPARE(list[3].categoryName, "Drame");
+}
+
 void TestXtreamApi::seriesInfo()
 {
     m_server->route("/player_api.php", Reply::json(fixture("series_info.json")));
@@ -246,7 +269,7 @@ void TestXtreamApi::failures_data()
     const struct { Op op; const char *name; } ops[] = {
         {Op::live, "live"}, {Op::vod, "movies"}, {Op::series, "series"}, {Op::seriesInfo, "series info"}};
     const struct { const char *reply; const char *outcome; } cases[] = {
-        {"error", "server"},   {"error number", "decoding"}, {"html", "decoding"},  {"wrong types", "decoding"},
+        {"error", "server"},   {"error number", "decoding"}, {"html", "decoding"},  {"no usable item", "empty"},
         {"truncated", "network"}, {"stall", "timeout"},     {"http 500 with list", "ok"},
     };
     for (const auto &o : ops) {
@@ -271,9 +294,9 @@ void TestXtreamApi::failures()
         r = Reply::json(R"({"error":5})");
     } else if (reply == "html") {
         r = Reply::html("<html><body><h1>503 Service Unavailable</h1></body></html>", 503);
-    } else if (reply == "wrong types") {
+    } else if (reply == "no usable item") {
         r = which == Op::seriesInfo ? Reply::json(R"({"episodes":[]})")
-                                    : Reply::json(R"([{"stream_id":"1","series_id":"1","name":7}])");
+                                    : Reply::json(R"([{"stream_id":true,"series_id":[1],"name":7},null])");
     } else {
         const QByteArray good = which == Op::seriesInfo ? fixture("series_info.json")
             : which == Op::series ? fixture("series.json")
@@ -382,7 +405,12 @@ void TestXtreamApi::accountInfoAbsentOrBroken_data()
     QTest::newRow("trial only for 1") << QByteArray(R"({"user_info":{"is_trial":"true"}})") << "value:typed|Unknown|-|0";
     QTest::newRow("trial") << QByteArray(R"({"user_info":{"is_trial":"1","username":"srv"}})") << "value:srv|Unknown|-|1";
     QTest::newRow("html") << QByteArray("<html>login</html>") << "decoding";
-    QTest::newRow("user_info a list") << QByteArray(R"({"user_info":[]})") << "decoding";
+    QTest::newRow("user_info a list") << QByteArray(R"({"user_info":[]})") << "none";
+    // Out of the range of dates: absent, never a wrapped or undefined value.
+    QTest::newRow("expiry far beyond") << QByteArray(R"({"user_info":{"exp_date":"22222222222222222"}})") << "value:typed|Unknown|-|0";
+    QTest::newRow("expiry huge number") << QByteArray(R"({"user_info":{"exp_date":1e300}})") << "value:typed|Unknown|-|0";
+    QTest::newRow("expiry far before") << QByteArray(R"({"user_info":{"exp_date":"-1e20"}})") << "value:typed|Unknown|-|0";
+    QTest::newRow("expiry as number") << QByteArray(R"({"user_info":{"exp_date":1700000000}})") << "value:typed|Unknown|1700000000|0";
     QTest::newRow("truncated") << QByteArray(R"({"user_info":{"user)") << "decoding";
 }
 
@@ -426,10 +454,10 @@ void TestXtreamApi::vodInfo_data()
     QTest::newRow("movie data fallback")
         << "1" << QByteArray(R"({"info":{"plot":""},"movie_data":{"plot":"From movie data."}})") << "|From movie data." << 1;
     QTest::newRow("error reply is empty") << "1" << QByteArray(R"({"error":"x"})") << "|" << 1;
-    QTest::newRow("info as array") << "1" << QByteArray(R"({"info":[]})") << "none" << 1;
+    QTest::newRow("info as array is no info") << "1" << QByteArray(R"({"info":[]})") << "|" << 1;
     QTest::newRow("leading space") << "1" << QByteArray(R"( {"info":{}})") << "none" << 1;
     QTest::newRow("byte-order mark") << "1" << QByteArray("\xEF\xBB\xBF{\"info\":{}}") << "none" << 1;
-    QTest::newRow("numeric rating") << "1" << QByteArray(R"({"info":{"rating":7.5,"plot":"x"}})") << "none" << 1;
+    QTest::newRow("numeric rating") << "1" << QByteArray(R"({"info":{"rating":7.5,"plot":"x"}})") << "|x" << 1;
     QTest::newRow("empty body") << "1" << QByteArray() << "none" << 1;
     QTest::newRow("html") << "1" << QByteArray("<html/>") << "none" << 1;
 }

@@ -29,8 +29,11 @@ private slots:
     void liveConversion();
     void seriesConversion();
     void seasonsAndEpisodes();
-    void strictAndTolerantDecoding_data();
-    void strictAndTolerantDecoding();
+    void looseMembers_data();
+    void looseMembers();
+    void oneBadItemKeepsTheList();
+    void malformedJson_data();
+    void malformedJson();
     void readerValues();
     void errorReply_data();
     void errorReply();
@@ -304,30 +307,239 @@ void TestXtreamConversion::seasonsAndEpisodes()
     QVERIFY(XtreamAPI::convertSeasons(xtream::decodeSeriesInfo(R"({"info":{}})"), kAccount).isEmpty());
 }
 
-void TestXtreamConversion::strictAndTolerantDecoding_data()
+namespace {
+
+enum Decoder { streams, movies, series, categories, seriesInfo, vodInfo, account };
+
+// How a member reads: an identifying integer id or text name (its absence
+// skips the item), an integer, a text, or the tolerant rating.
+enum class Role { id, name, integer, text, rating };
+
+struct MemberCase
+{
+    Decoder decoder;
+    const char *member;
+    Role role;
+};
+
+// One list item (or answer) of each decoder, with `member` set to `shape`
+// (no member at all for an empty shape).
+QByteArray bodyWith(Decoder d, const QByteArray &member, const QByteArray &shape)
+{
+    QList<QPair<QByteArray, QByteArray>> members;
+    switch (d) {
+    case streams: members = {{"stream_id", "1"}, {"name", "\"A\""}}; break;
+    case movies: members = {{"stream_id", "1"}, {"name", "\"M\""}}; break;
+    case series: members = {{"series_id", "1"}, {"name", "\"S\""}}; break;
+    case categories: members = {{"category_id", "\"1\""}, {"category_name", "\"C\""}}; break;
+    case seriesInfo: members = {{"id", "\"1\""}}; break;
+    case vodInfo: case account: break;
+    }
+    bool replaced = false;
+    for (auto &m : members) {
+        if (m.first == member) {
+            m.second = shape;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        members.append({member, shape});
+    QByteArray object = "{";
+    for (const auto &m : members) {
+        if (m.second.isEmpty())
+            continue;
+        if (object.size() > 1)
+            object += ',';
+        object += '"' + m.first + "\":" + m.second;
+    }
+    object += '}';
+    switch (d) {
+    case seriesInfo: return R"({"episodes":{"1":[)" + object + "]}}";
+    case vodInfo: return R"({"info":)" + object + "}";
+    case account: return R"({"user_info":)" + object + "}";
+    default: return '[' + object + ']';
+    }
+}
+
+QString show(const std::optional<QString> &v) { return v ? *v : QStringLiteral("<absent>"); }
+QString show(const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("<absent>"); }
+
+// The member as the decoder read it, "<absent>", or "<skipped>" when the item was left out.
+QString decodedMember(Decoder d, const QByteArray &member, const QByteArray &body)
+{
+    const QString skipped = QStringLiteral("<skipped>");
+    auto pick = [&](auto &&list, auto &&read) -> QString { return list.isEmpty() ? skipped : read(list.first()); };
+    switch (d) {
+    case streams:
+        return pick(xtream::decodeStreams(body), [&](const xtream::StreamData &s) {
+            if (member == "stream_id") return QString::number(s.streamId);
+            if (member == "name") return s.name;
+            if (member == "stream_icon") return show(s.streamIcon);
+            if (member == "category_id") return show(s.categoryId);
+            if (member == "category_name") return show(s.categoryName);
+            if (member == "tv_archive") return show(s.tvArchive);
+            return show(s.tvArchiveDays);
+        });
+    case movies:
+        return pick(xtream::decodeVodItems(body), [&](const VodItem &m) {
+            if (member == "stream_id") return QString::number(m.streamId);
+            if (member == "name") return m.name;
+            if (member == "description") return show(m.description);
+            if (member == "category_id") return show(m.categoryId);
+            if (member == "container_extension") return show(m.containerExtension);
+            if (member == "tmdb_id") return show(m.tmdbId);
+            return show(m.rating);
+        });
+    case series:
+        return pick(xtream::decodeSeriesList(body), [&](const xtream::SeriesData &s) {
+            if (member == "series_id") return QString::number(s.seriesId);
+            if (member == "name") return s.name;
+            if (member == "cover") return show(s.cover);
+            if (member == "plot") return show(s.plot);
+            if (member == "category_id") return show(s.categoryId);
+            if (member == "releasedate") return show(s.releaseDate);
+            return show(s.rating);
+        });
+    case categories:
+        return pick(xtream::decodeCategories(body), [&](const xtream::CategoryData &c) {
+            return member == "category_id" ? c.categoryId : c.categoryName;
+        });
+    case seriesInfo: {
+        const auto info = xtream::decodeSeriesInfo(body);
+        QList<xtream::EpisodeData> episodes;
+        for (const auto &season : info.episodes.value_or(decltype(info.episodes)::value_type()))
+            episodes += season.second;
+        return pick(episodes, [&](const xtream::EpisodeData &e) {
+            if (member == "id") return show(e.id);
+            if (member == "title") return show(e.title);
+            return show(e.containerExtension);
+        });
+    }
+    case vodInfo: {
+        const auto info = xtream::decodeVodInfo(body).info.value_or(xtream::VodInfo());
+        return member == "plot" ? show(info.plot) : member == "genre" ? show(info.genre) : show(info.rating);
+    }
+    case account: {
+        const auto user = xtream::decodeAuthResponse(body).userInfo.value_or(xtream::UserInfo());
+        return member == "exp_date" ? show(user.expDate) : show(user.maxConnections);
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+void TestXtreamConversion::looseMembers_data()
+{
+    QTest::addColumn<int>("decoder");
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<QString>("expected");
+
+    const MemberCase members[] = {
+        {streams, "stream_id", Role::id},       {streams, "name", Role::name},
+        {streams, "stream_icon", Role::text},   {streams, "category_id", Role::text},
+        {streams, "tv_archive", Role::integer}, {movies, "stream_id", Role::id},
+        {movies, "name", Role::name},           {movies, "description", Role::text},
+        {movies, "category_id", Role::text},    {movies, "tmdb_id", Role::integer},
+        {movies, "rating", Role::rating},       {series, "series_id", Role::id},
+        {series, "name", Role::name},           {series, "cover", Role::text},
+        {series, "plot", Role::text},           {series, "category_id", Role::text},
+        {series, "rating", Role::rating},       {categories, "category_id", Role::name}, // identifying, kept as text
+        {categories, "category_name", Role::name}, {seriesInfo, "title", Role::text},
+        {seriesInfo, "container_extension", Role::text}, {vodInfo, "plot", Role::text},
+        {vodInfo, "rating", Role::text},        {account, "exp_date", Role::text},
+        {account, "max_connections", Role::text},
+    };
+    const char *decoderNames[] = {"live", "movies", "series", "categories", "series info", "movie info", "account"};
+    // shape, then what an id / a name / an integer / a text / a rating member gives.
+    const struct { const char *label; QByteArray shape; const char *id, *name, *integer, *text, *rating; } shapes[] = {
+        {"number", "301", "301", "301", "301", "301", "301.0"},
+        {"decimal text", "\"301\"", "301", "301", "301", "301", "301"},
+        {"text with spaces", "\" 301 \"", "301", " 301 ", "301", " 301 ", " 301 "},
+        {"fraction", "7.5", "<skipped>", "7.5", "<absent>", "7.5", "7.5"},
+        {"word", "\"abc\"", "<skipped>", "abc", "<absent>", "abc", "abc"},
+        {"null", "null", "<skipped>", "<skipped>", "<absent>", "<absent>", "<absent>"},
+        {"array", "[\"a\",\"b\"]", "<skipped>", "<skipped>", "<absent>", "<absent>", "<absent>"},
+        {"object", "{\"a\":1}", "<skipped>", "<skipped>", "<absent>", "<absent>", "<absent>"},
+        {"true", "true", "<skipped>", "<skipped>", "<absent>", "<absent>", "<absent>"},
+        {"missing", "", "<skipped>", "<skipped>", "<absent>", "<absent>", "<absent>"},
+    };
+    for (const auto &m : members) {
+        for (const auto &s : shapes) {
+            const char *expected = m.role == Role::id ? s.id
+                : m.role == Role::name                ? s.name
+                : m.role == Role::integer             ? s.integer
+                : m.role == Role::rating              ? s.rating
+                                                      : s.text;
+            const QString want = QString::fromUtf8(expected);
+            QTest::addRow("%s %s: %s", decoderNames[m.decoder], m.member, s.label)
+                << int(m.decoder) << QByteArray(m.member) << s.shape << want;
+        }
+    }
+    // Episodes are identified by "id" alone, as text or a whole number.
+    QTest::newRow("series info id: number") << int(seriesInfo) << QByteArray("id") << QByteArray("12345") << "12345";
+    QTest::newRow("series info id: object") << int(seriesInfo) << QByteArray("id") << QByteArray("{}") << "<skipped>";
+    QTest::newRow("series info id: null") << int(seriesInfo) << QByteArray("id") << QByteArray("null") << "<skipped>";
+    // Out of range numbers are absent, never wrapped.
+    QTest::newRow("live stream_id: beyond 64 bits")
+        << int(streams) << QByteArray("stream_id") << QByteArray("\"99999999999999999999\"") << "<skipped>";
+    QTest::newRow("live tv_archive: huge number")
+        << int(streams) << QByteArray("tv_archive") << QByteArray("1e300") << "<absent>";
+}
+
+void TestXtreamConversion::looseMembers()
+{
+    QFETCH(int, decoder);
+    QFETCH(QByteArray, member);
+    QFETCH(QByteArray, shape);
+    QFETCH(QString, expected);
+    const QByteArray body = bodyWith(Decoder(decoder), member, shape);
+    QString got;
+    try {
+        got = decodedMember(Decoder(decoder), member, body);
+    } catch (const DecodingError &e) {
+        got = "<failed: " + e.description() + ">";
+    }
+    QVERIFY2(got == expected, qPrintable(QString::fromUtf8(body) + " gave " + got));
+}
+
+void TestXtreamConversion::oneBadItemKeepsTheList()
+{
+    // Items shaped as real panels send them, one of each kind of bad.
+    const QByteArray body = R"([
+        {"num":1,"name":"A","stream_id":"1000000","category_id":301,"tv_archive":"1","backdrop_path":["x"]},
+        {"num":"2","name":"No id","stream_id":null},
+        7,
+        {"name":null,"stream_id":3},
+        {"name":"D","stream_id":4,"stream_icon":false,"category_id":"302"}
+    ])";
+    QTest::ignoreMessage(QtWarningMsg,
+                         "live streams: skipped 3 of 5 items (1 without an id, 1 without a name, 1 not an object)");
+    const auto list = xtream::decodeStreams(body);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].streamId, 1000000);
+    QCOMPARE(list[0].categoryId, "301");
+    QCOMPARE(list[0].tvArchive, 1);
+    QCOMPARE(list[1].streamId, 4);
+    QVERIFY(!list[1].streamIcon);
+    // The whole answer still has to be JSON of the right shape.
+    QVERIFY_THROWS_EXCEPTION(DecodingError, xtream::decodeStreams(R"({"a":1})"));
+}
+
+void TestXtreamConversion::malformedJson_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("kind"); // 0 streams, 1 series, 2 series info, 3 vod info, 4 movies
     QTest::addColumn<bool>("ok");
-    QTest::newRow("stream id as text fails") << QByteArray(R"([{"stream_id":"12","name":"A"}])") << 0 << false;
-    QTest::newRow("stream id as number") << QByteArray(R"([{"stream_id":12,"name":"A"}])") << 0 << true;
-    QTest::newRow("stream name missing") << QByteArray(R"([{"stream_id":12}])") << 0 << false;
-    QTest::newRow("stream icon number fails") << QByteArray(R"([{"stream_id":1,"name":"A","stream_icon":5}])") << 0 << false;
-    QTest::newRow("fractional stream id fails") << QByteArray(R"([{"stream_id":1.5,"name":"A"}])") << 0 << false;
-    QTest::newRow("element not an object") << QByteArray(R"([1])") << 0 << false;
     QTest::newRow("object instead of list") << QByteArray(R"({"a":1})") << 0 << false;
     QTest::newRow("html") << QByteArray("<html>502 Bad Gateway</html>") << 0 << false;
     QTest::newRow("truncated json") << QByteArray(R"([{"stream_id":1,"na)") << 0 << false;
-    QTest::newRow("series rating object tolerated") << QByteArray(R"([{"series_id":1,"name":"S","rating":{}}])") << 1 << true;
-    QTest::newRow("series plot number fails") << QByteArray(R"([{"series_id":1,"name":"S","plot":3}])") << 1 << false;
-    QTest::newRow("episodes as array fails") << QByteArray(R"({"episodes":[]})") << 2 << false;
-    QTest::newRow("episode numeric duration fails") << QByteArray(R"({"episodes":{"1":[{"id":"1","info":{"duration":45}}]}})") << 2 << false;
-    QTest::newRow("vod info numeric rating fails") << QByteArray(R"({"info":{"rating":7.5}})") << 3 << false;
-    QTest::newRow("vod info as array fails") << QByteArray(R"({"info":[]})") << 3 << false;
-    QTest::newRow("movie tolerant rating and year") << QByteArray(R"([{"stream_id":1,"name":"M","rating":7,"year":2020}])") << 4 << true;
+    QTest::newRow("episodes as array is no episodes") << QByteArray(R"({"episodes":[]})") << 2 << true;
     QTest::newRow("unknown members of every kind skipped")
         << QByteArray(R"([{"x":[1,{"a":[true,false,null]},"s\"q"],"stream_id":1,"y":{},"name":"A","z":-0.5e-3}])") << 0 << true;
     QTest::newRow("missing comma in a skipped value") << QByteArray(R"([{"x":[[] 1],"stream_id":1,"name":"A"}])") << 0 << false;
+    QTest::newRow("missing comma in a skipped element") << QByteArray(R"([[1 2],{"stream_id":1,"name":"A"}])") << 0 << false;
     QTest::newRow("trailing comma") << QByteArray(R"([{"stream_id":1,"name":"A"},])") << 0 << false;
     QTest::newRow("trailing member comma") << QByteArray(R"([{"stream_id":1,"name":"A",}])") << 0 << false;
     QTest::newRow("text after the list") << QByteArray(R"([] [])") << 0 << false;
@@ -337,11 +549,13 @@ void TestXtreamConversion::strictAndTolerantDecoding_data()
     QTest::newRow("hostile nesting") << QByteArray(R"([{"x":)") + QByteArray(100000, '[') << 0 << false;
     QTest::newRow("leading zero") << QByteArray(R"([{"stream_id":01,"name":"A"}])") << 0 << false;
     QTest::newRow("whole number in exponent form") << QByteArray(R"([{"stream_id":1e2,"name":"A"}])") << 0 << true;
-    QTest::newRow("null stream id") << QByteArray(R"([{"stream_id":null,"name":"A"}])") << 0 << false;
-    QTest::newRow("movie tmdb text fails") << QByteArray(R"([{"stream_id":1,"name":"M","tmdb_id":"550"}])") << 4 << false;
+    QTest::newRow("series info not an object") << QByteArray(R"([1])") << 2 << false;
+    QTest::newRow("vod info not json") << QByteArray("{") << 3 << false;
+    QTest::newRow("movies truncated") << QByteArray(R"([{"stream_id":1,"name":"M")") << 4 << false;
+    QTest::newRow("series truncated") << QByteArray(R"([{"series_id":1)") << 1 << false;
 }
 
-void TestXtreamConversion::strictAndTolerantDecoding()
+void TestXtreamConversion::malformedJson()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, kind);

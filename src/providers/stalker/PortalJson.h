@@ -108,7 +108,9 @@ inline std::optional<QString> firstText(const QJsonObject &o, std::initializer_l
     return std::nullopt;
 }
 
-// A JSON array whose every element is an object.
+// The objects of a JSON array. An element of another shape is left out
+// rather than costing the whole list; an array holding no object at all is
+// some other shape (a list of ids, say) and gives nothing.
 inline std::optional<QList<QJsonObject>> objectArray(const QJsonValue &v)
 {
     if (!v.isArray())
@@ -117,10 +119,11 @@ inline std::optional<QList<QJsonObject>> objectArray(const QJsonValue &v)
     QList<QJsonObject> out;
     out.reserve(a.size());
     for (const auto &e : a) {
-        if (!e.isObject())
-            return std::nullopt;
-        out.append(e.toObject());
+        if (e.isObject())
+            out.append(e.toObject());
     }
+    if (out.isEmpty() && !a.isEmpty())
+        return std::nullopt;
     return out;
 }
 

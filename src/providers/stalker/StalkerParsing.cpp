@@ -89,8 +89,16 @@ QString categoryNameOf(const QJsonObject &o, const char *idKey, const char *name
     return text(o, nameKey).value_or(QStringLiteral("Uncategorized"));
 }
 
-// Every object among the items that has a non-empty "name", as make turns it
-// into a T; make may still leave one out by returning nothing.
+// An item's "id", when it has one, is text or a whole number; any other
+// shape marks an item that cannot be asked for later.
+bool plausibleId(const QJsonValue &id)
+{
+    return id.isUndefined() || id.isNull() || id.isString() || jsonInt(id).has_value();
+}
+
+// Every object among the items that has a non-empty "name" and a plausible
+// "id", as make turns it into a T; make may still leave one out by returning
+// nothing.
 template<typename T, typename Make>
 QList<T> convertNamedItems(const QJsonArray &items, Make make)
 {
@@ -101,7 +109,7 @@ QList<T> convertNamedItems(const QJsonArray &items, Make make)
             continue;
         const QJsonObject o = v.toObject();
         const auto name = nonEmptyText(o, "name");
-        if (!name)
+        if (!name || !plausibleId(o.value(QLatin1String("id"))))
             continue;
         if (std::optional<T> item = make(o, *name))
             out.append(std::move(*item));

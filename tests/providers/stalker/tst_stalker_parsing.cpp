@@ -1,6 +1,7 @@
 // Reading portal replies without a portal: catalogue items, titles, episode
 // records, link replies and portal-relative addresses.
 
+#include "providers/stalker/PortalJson.h"
 #include "providers/stalker/StalkerAPI.h"
 #include "support/TestUtil.h"
 
@@ -242,6 +243,26 @@ private slots:
         QVERIFY(!movies[3].duration);
         QCOMPARE(movies[3].posterURL, std::optional<QUrl>(QUrl("http://p.example.net/shots/503.png")));
         QCOMPARE(movies[4].categoryName, std::optional<QString>("Docs"));
+    }
+
+    void oddItemsAreSkippedNotThePage()
+    {
+        const QJsonArray items = pageData("odd_items_page.json");
+        const auto channels = StalkerAPI::convertChannels(items, "http://p.example.net", {});
+        QCOMPARE(channels.size(), 2);
+        QCOMPARE(channels[0].name, "One");
+        QCOMPARE(channels[1].name, "Six");
+        const auto movies = StalkerAPI::convertMovies(items, "http://p.example.net", {});
+        QCOMPARE(movies.size(), 3); // One, Array cmd and Six
+        QCOMPARE(movies[1].title, "Array cmd");
+        QCOMPARE(movies[2].videoURL, QUrl("http://localhost/vod/6"));
+        QCOMPARE(StalkerAPI::convertSeries(items, "http://p.example.net", {}).size(), 3);
+
+        // A list with one element of another shape keeps its objects; a list
+        // of plain numbers is another shape altogether.
+        QCOMPARE(portal::objectArray(QJsonArray{QJsonObject{{"a", 1}}, 5, QJsonObject{{"b", 2}}})->size(), 2);
+        QVERIFY(!portal::objectArray(QJsonArray{1, 2, 3}));
+        QCOMPARE(portal::objectArray(QJsonArray{})->size(), 0);
     }
 
     void convertsSeries()

@@ -277,7 +277,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("js an object") << QByteArray(R"({"js":{"id":"1","title":"News"}})");
         QTest::newRow("not json") << QByteArray("Authorization failed.");
-        QTest::newRow("list with a non-object") << QByteArray(R"({"js":[{"id":"1","title":"News"},7]})");
+        QTest::newRow("list of another shape") << QByteArray(R"({"js":[7,8]})");
     }
 
     void unreadableTablesAreAskedAgain()

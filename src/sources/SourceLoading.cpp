@@ -1,6 +1,8 @@
 #include "sources/SourceManager.h"
 
+#include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
+#include "model/Error.h"
 #include "providers/m3u/M3UParser.h"
 #include "providers/stalker/StalkerAPI.h"
 #include "providers/xmltv/EPGService.h"
@@ -103,6 +105,7 @@ QCoro::Task<void> SourceManager::runLoad()
     const UserSource source = *m_currentSource;
     cancelLoading();
     const quint64 g = m_loadGeneration;
+    m_loadClients = newLoadClients();
     if (m_loadError.size()) {
         m_loadError.clear();
         emit loadErrorChanged();
@@ -122,13 +125,15 @@ QCoro::Task<void> SourceManager::runLoad()
 QCoro::Task<void> SourceManager::loadPlaylistAddress(QString address, quint64 g)
 {
     const auto keepClients = m_clients;
+    const auto load = m_loadClients;
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     // Only web addresses are fetched here; local files come as a file source.
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        co_return;
+        throw Error(L(QStringLiteral("sources.unsupported_playlist_address")));
     QPointer<SourceManager> self(this);
-    QList<Channel> channels = co_await m_m3u->parse(url);
+    M3UParser *parser = loadM3UParser();
+    QList<Channel> channels = co_await parser->parse(url);
     if (!self || !isCurrent(g))
         co_return;
     publishPlaylist(std::move(channels));
@@ -142,6 +147,8 @@ QCoro::Task<void> SourceManager::loadPlaylistFile(QString path, quint64 g)
         throw M3UError::fileNotFound();
     const QByteArray bytes = file.readAll();
     file.close();
+    if (!M3UParser::looksLikePlaylist(bytes))
+        throw M3UError::notAPlaylist();
     if (!M3UParser::isValidUtf8(bytes))
         throw M3UError::invalidEncoding();
     QPointer<SourceManager> self(this);
@@ -171,7 +178,8 @@ QCoro::Task<void> SourceManager::loadXtreamContent(QString username, QString pas
     const QString key = favoritesKeyForAddress(serverURL);
     const FavoriteSets fav = readFavoriteSets(key);
     registerTasks(g, 4);
-    XtreamAPI *api = m_xtream;
+    const auto load = m_loadClients;
+    XtreamAPI *api = loadXtreamAPI();
     auto live = xtreamListTask<Channel>(
         Kind::channels, QStringLiteral("live streams"), QStringLiteral("Učitavam kanale..."),
         [api, username, password, serverURL] { return api->fetchLiveStreams(username, password, serverURL); }, g,

@@ -6,6 +6,7 @@
 #include "app/SecretStore.h"
 #include "app/SettingsStore.h"
 #include "model/ReferenceDate.h"
+#include "providers/http/NetworkError.h"
 #include "providers/http/NetworkManager.h"
 #include "providers/m3u/M3UParser.h"
 #include "providers/stalker/StalkerAPI.h"
@@ -62,6 +63,7 @@ void markRow(QList<T> &items, ContentListModel *model, const QUuid &id, bool fav
 
 struct SourceManager::OwnedClients
 {
+    QNetworkAccessManager *accessManager = nullptr;
     std::unique_ptr<NetworkManager> network;
     std::unique_ptr<XtreamAPI> xtream;
     std::unique_ptr<M3UParser> m3u;
@@ -73,6 +75,32 @@ struct SourceManager::OwnedClients
     }
 };
 
+struct SourceManager::LoadClients
+{
+    explicit LoadClients(QNetworkAccessManager *manager)
+        : network(manager), xtream(&network), m3u(&network)
+    {
+    }
+    NetworkManager network;
+    XtreamAPI xtream;
+    M3UParser m3u;
+};
+
+std::shared_ptr<SourceManager::LoadClients> SourceManager::newLoadClients()
+{
+    return std::make_shared<LoadClients>(m_clients->accessManager);
+}
+
+XtreamAPI *SourceManager::loadXtreamAPI() const
+{
+    return m_clients->xtream && m_loadClients ? &m_loadClients->xtream : m_xtream;
+}
+
+M3UParser *SourceManager::loadM3UParser() const
+{
+    return m_clients->m3u && m_loadClients ? &m_loadClients->m3u : m_m3u;
+}
+
 SourceManager::SourceManager(SettingsStore *store, SecretStore *secrets, QNetworkAccessManager *network,
                              Clock *clock, XtreamAPI *xtream, StalkerAPI *stalker, M3UParser *m3u,
                              EPGService *epg, QObject *parent)
@@ -80,6 +108,7 @@ SourceManager::SourceManager(SettingsStore *store, SecretStore *secrets, QNetwor
       m_xtream(xtream), m_stalker(stalker), m_m3u(m3u), m_epg(epg)
 {
     m_clients = std::make_shared<OwnedClients>();
+    m_clients->accessManager = network;
     if (!m_xtream || !m_m3u)
         m_clients->network = std::make_unique<NetworkManager>(network);
     if (!m_xtream) {
@@ -269,6 +298,12 @@ void SourceManager::cancelLoading()
         h->cancelled = true;
     m_loadingTasks.clear();
     ++m_loadGeneration;
+    // The older load's downloads stop here; they end as cancelled, which its
+    // tasks drop along with their stale generation.
+    if (auto older = std::exchange(m_loadClients, nullptr))
+        older->network.cancel();
+    if (m_epg)
+        m_epg->cancelLoading();
     setLoadingFlag(Kind::channels, false);
     setLoadingFlag(Kind::movies, false);
     setLoadingFlag(Kind::series, false);
@@ -317,7 +352,10 @@ void SourceManager::switchSource(const UserSource &source)
 
 void SourceManager::reportSecretFailure(const QString &detail)
 {
-    qCWarning(lcSources) << "❌ secret store:" << detail;
+    // The registry says it too; one line per run is plenty.
+    static bool logged = false;
+    if (!std::exchange(logged, true))
+        qCWarning(lcSources) << "❌ secret store:" << detail;
     const QString text = L(QStringLiteral("servers.secret_store_unavailable"));
     if (m_secretStoreError != text) {
         m_secretStoreError = text;
@@ -461,19 +499,34 @@ void SourceManager::startLoading()
     [](QPointer<SourceManager> self) -> QCoro::Task<void> {
         if (!self)
             co_return;
+        // The load about to start cancels the one before and takes the next
+        // generation; once a newer one has begun, this one's end is nobody's news.
+        const quint64 g = self->m_loadGeneration + 1;
+        QString error;
         try {
             co_await self->loadContent();
+        } catch (const M3UError &e) {
+            error = e.kind() == M3UError::Kind::notAPlaylist ? L(QStringLiteral("sources.not_a_playlist"))
+                                                             : e.description();
+        } catch (const NetworkError &e) {
+            if (e.kind() != NetworkError::Kind::cancelled)
+                error = e.description();
         } catch (const Error &e) {
-            if (self && self->m_loadError != e.description()) {
-                self->m_loadError = e.description();
-                emit self->loadErrorChanged();
-            }
+            error = e.description();
         } catch (const std::exception &e) {
-            if (self) {
-                self->m_loadError = QString::fromUtf8(e.what());
-                emit self->loadErrorChanged();
-            }
+            error = QString::fromUtf8(e.what());
         }
+        if (!self || !self->isCurrent(g))
+            co_return;
+        if (error.isEmpty()) {
+            if (self->m_channels.isEmpty() && self->m_movies.isEmpty() && self->m_series.isEmpty())
+                emit self->loadEndedEmpty();
+            co_return;
+        }
+        if (self->m_loadError == error)
+            co_return;
+        self->m_loadError = error;
+        emit self->loadErrorChanged();
     }(guard);
 }
 

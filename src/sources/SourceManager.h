@@ -210,6 +210,8 @@ signals:
     void secretStoreErrorChanged();
     void restored();
     void loadFinished();
+    // A load ended without error and without a single channel, movie or series.
+    void loadEndedEmpty();
 
 private:
     struct LoadHandle
@@ -296,6 +298,15 @@ private:
     // goes away holds a reference, so the client outlives the call.
     struct OwnedClients;
     std::shared_ptr<OwnedClients> m_clients;
+    // Clients of the running load alone: a newer load cancels them, which
+    // aborts every request the older one still has open.
+    struct LoadClients;
+    std::shared_ptr<LoadClients> m_loadClients;
+    std::shared_ptr<LoadClients> newLoadClients();
+    // The clients the running load uses: its own when this manager made the
+    // clients, the ones handed in otherwise.
+    XtreamAPI *loadXtreamAPI() const;
+    M3UParser *loadM3UParser() const;
     XtreamAPI *m_xtream;
     StalkerAPI *m_stalker;
     M3UParser *m_m3u;

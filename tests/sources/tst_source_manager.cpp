@@ -1,4 +1,5 @@
 #include "SourcesFixtures.h"
+#include "app/LanguageManager.h"
 #include "providers/m3u/M3UError.h"
 #include "providers/stalker/StalkerAPI.h"
 #include "providers/xmltv/EPGService.h"
@@ -52,6 +53,9 @@ private slots:
     void xtreamKindFailsAlone();
     void xtreamFinishWaitsForTheGuide();
     void staleLoadPublishesNothing();
+    void switchMidLoadAbortsTheOlderRequests();
+    void playlistAddressesThatAreNoPlaylist_data();
+    void playlistAddressesThatAreNoPlaylist();
     void staleFinishKeepsNewerLoadCancellable();
     void favouritesToggleAndPersist();
     void earlyToggleKeepsStoredFavourites();
@@ -259,13 +263,78 @@ void TestSourceManager::staleLoadPublishesNothing()
     r.sources->switchSource(xtreamSource(fast.baseUrl()));
     r.sources->startLoading();
     await(r.sources->waitUntilIdle());
-    QVERIFY(slow.server.requestCount("/player_api.php") >= 6); // the old reply did arrive
+    // The old series request was aborted, so its categories were never asked for.
+    QCOMPARE(slow.server.closedByClient("/player_api.php"), 1);
+    QCOMPARE(slow.server.requestCount("/player_api.php"), 5);
     QCOMPARE(r.sources->channels().size(), 1);
     QCOMPARE(r.sources->channels()[0].name, QStringLiteral("Only B"));
     QVERIFY(r.sources->series().isEmpty());
     QVERIFY(r.sources->seriesCategories().isEmpty());
     QCOMPARE(posts.count, 3); // the new load's three kinds, nothing from the old one
     QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
+}
+
+void TestSourceManager::switchMidLoadAbortsTheOlderRequests()
+{
+    // A big panel still sending its live list and its guide when the user
+    // switches to a playlist on another server.
+    XtreamFixture older;
+    Reply silent;
+    silent.stall = true;
+    older.server.route("/xmltv.php", silent);
+    older.delays.insert("get_live_streams", 60000);
+    FixtureServer newer;
+    QVERIFY(newer.listen());
+    newer.route("/list.m3u", Reply::file(dataPath("sources/playlist.m3u"), "audio/x-mpegurl"));
+    Registry r;
+    QTemporaryDir cache;
+    EPGService epg(r.store(), &r.clock, cache.path());
+    SourceManager sources(r.store(), &r.stores.secrets, &r.network, &r.clock, nullptr, nullptr, nullptr, &epg);
+    sources.switchSource(xtreamSource(older.baseUrl()));
+    sources.startLoading();
+    QVERIFY(waitFor([&] { return older.server.requestCount("/xmltv.php") == 1 && sources.movies().size() == 3; }));
+    QVERIFY(epg.isLoading());
+
+    sources.switchSource(UserSource::create("P", SourceType::m3u(newer.baseUrl() + "/list.m3u"), r.clock.now()));
+    sources.startLoading();
+    // The fixture sees both connections closed by us, long before any time-out.
+    QVERIFY(waitFor([&] { return older.server.closedByClient("/player_api.php") == 1; }));
+    QVERIFY(waitFor([&] { return older.server.closedByClient("/xmltv.php") == 1; }));
+    await(sources.waitUntilIdle());
+    QCOMPARE(sources.channels().size(), 3);
+    QVERIFY(!epg.isLoading());
+    // Aborted is not failed: nobody is told about it.
+    QCOMPARE(sources.loadError(), QString());
+    QVERIFY(!epg.error());
+}
+
+void TestSourceManager::playlistAddressesThatAreNoPlaylist_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("errorKey");
+    QTest::newRow("html error page") << "/page" << "sources.not_a_playlist";
+    QTest::newRow("binary data") << "/blob" << "sources.not_a_playlist";
+    QTest::newRow("not a web address") << "ftp://h/list.m3u" << "sources.unsupported_playlist_address";
+    QTest::newRow("empty playlist is a playlist") << "/empty.m3u" << "";
+    QTest::newRow("entries without a header") << "/bare.m3u" << "";
+}
+
+void TestSourceManager::playlistAddressesThatAreNoPlaylist()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, errorKey);
+    FixtureServer fx;
+    QVERIFY(fx.listen());
+    fx.route("/page", Reply::html("<html><body>Account suspended</body></html>"));
+    fx.route("/blob", Reply::text(QByteArray("\x1f\x8b\x08\x00binary", 10), "application/octet-stream"));
+    fx.route("/empty.m3u", Reply::text("#EXTM3U\n"));
+    fx.route("/bare.m3u", Reply::text("#EXTINF:-1,One\nhttp://h/1.ts\n"));
+    Registry r;
+    const QString address = path.startsWith('/') ? fx.baseUrl() + path : path;
+    r.sources->switchSource(UserSource::create("P", SourceType::m3u(address), r.clock.now()));
+    r.sources->startLoading();
+    await(r.sources->waitUntilIdle());
+    QCOMPARE(r.sources->loadError(), errorKey.isEmpty() ? QString() : L(errorKey));
 }
 
 void TestSourceManager::staleFinishKeepsNewerLoadCancellable()
@@ -284,8 +353,8 @@ void TestSourceManager::staleFinishKeepsNewerLoadCancellable()
     r.sources->switchSource(xtreamSource(newer.baseUrl()));
     r.sources->startLoading();
     QCOMPARE(r.sources->loadingTaskCount(), 4);
-    // The older load ends (its replies come back) while the newer one waits.
-    QVERIFY(waitFor([&] { return older.server.requestCount() >= 6; }));
+    // The older load ends (its requests are aborted) while the newer one waits.
+    QVERIFY(waitFor([&] { return older.server.closedByClient("/player_api.php") >= 1; }));
     QTest::qWait(500);
     QCOMPARE(r.sources->loadingTaskCount(), 4);
     r.sources->cancelLoading();
@@ -402,8 +471,9 @@ void TestSourceManager::playlistFromAddressAndFile()
     r.sources->switchSource(UserSource::create("F", SourceType::m3uFile(bad.fileName()), r.clock.now()));
     QVERIFY_THROWS_EXCEPTION(M3UError, await(r.sources->loadContent()));
 
+    // An address that is no web address ends the load with an error, not an empty list.
     r.sources->switchSource(UserSource::create("U", SourceType::m3u("not an address"), r.clock.now()));
-    await(r.sources->loadContent());
+    QVERIFY_THROWS_EXCEPTION(Error, await(r.sources->loadContent()));
     QVERIFY(r.sources->channels().isEmpty());
 }
 
@@ -422,7 +492,8 @@ void TestSourceManager::playlistLoadsBackToBackPublishOnce()
     await(r.sources->waitUntilIdle());
     QCOMPARE(posts.count, 1);
     QCOMPARE(r.sources->channels().size(), 3);
-    QCOMPARE(web.requestCount("/list.m3u"), 2);
+    // The first load was aborted before its request got out.
+    QCOMPARE(web.requestCount("/list.m3u"), 1);
 }
 
 void TestSourceManager::loadWithoutSourceFails()

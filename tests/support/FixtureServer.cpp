@@ -68,6 +68,7 @@ struct FixtureServer::Connection
     QByteArray buffer;
     bool busy = false;      // a reply is being sent or delayed
     bool silent = false;    // stalled: ignore everything further
+    QString path;           // of the request being answered
     QByteArray pendingBody;
     qint64 sent = 0;
     Reply reply;
@@ -195,6 +196,8 @@ void FixtureServer::onNewConnection()
         connect(socket, &QTcpSocket::disconnected, this, [this, c] {
             if (!m_connections.removeOne(c))
                 return;
+            if (c->busy)
+                ++m_closedByClient[c->path];
             if (c->timer)
                 c->timer->stop();
             c->socket->deleteLater();
@@ -257,6 +260,7 @@ void FixtureServer::onReadyRead(Connection *c)
 void FixtureServer::respond(Connection *c, const RecordedRequest &req, Reply reply)
 {
     c->busy = true;
+    c->path = req.path;
     if (reply.stall) {
         c->silent = true;
         return;

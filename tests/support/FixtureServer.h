@@ -89,6 +89,10 @@ public:
     // Closes every open connection (a server going away mid-stream).
     void dropConnections();
 
+    // How many connections to `path` the client closed before the answer
+    // was complete (an aborted request).
+    int closedByClient(const QString &path) const { return m_closedByClient.value(path); }
+
 signals:
     void requestReceived(const kalvane::test::RecordedRequest &request);
 
@@ -104,6 +108,7 @@ private:
     Handler m_fallback;
     QList<RecordedRequest> m_requests;
     QList<Connection *> m_connections;
+    QHash<QString, int> m_closedByClient;
 };
 
 } // namespace kalvane::test

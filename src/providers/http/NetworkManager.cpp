@@ -16,6 +16,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <memory>
+#include <utility>
 #include <variant>
 
 Q_LOGGING_CATEGORY(lcHttp, "kalvane.http", QtWarningMsg)
@@ -83,7 +84,43 @@ NetworkError NetworkError::fromReply(const QNetworkReply *reply)
     return NetworkError(kind, text, code);
 }
 
-NetworkManager::NetworkManager(QNetworkAccessManager *manager) : m_manager(manager), m_useShared(!manager) {}
+// The requests of one manager, shared with the requests themselves so that
+// a cancel reaches them wherever they are.
+struct NetworkManager::Requests
+{
+    bool cancelled = false;
+    QList<QPointer<QNetworkReply>> running;
+};
+
+namespace {
+
+NetworkError cancelledError()
+{
+    return NetworkError(NetworkError::Kind::cancelled, QStringLiteral("cancelled"),
+                        QNetworkReply::OperationCanceledError);
+}
+
+} // namespace
+
+NetworkManager::NetworkManager(QNetworkAccessManager *manager)
+    : m_requests(std::make_shared<Requests>()), m_manager(manager), m_useShared(!manager)
+{
+}
+
+void NetworkManager::cancel()
+{
+    m_requests->cancelled = true;
+    const auto running = std::exchange(m_requests->running, {});
+    for (const QPointer<QNetworkReply> &reply : running) {
+        if (reply)
+            reply->abort();
+    }
+}
+
+bool NetworkManager::isCancelled() const
+{
+    return m_requests->cancelled;
+}
 
 NetworkManager *NetworkManager::shared()
 {
@@ -130,10 +167,17 @@ QCoro::Task<HttpReply> readLocalFile(QString path)
 
 QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
 {
+    const std::shared_ptr<Requests> requests = m_requests;
+    if (requests->cancelled)
+        throw cancelledError();
     if (!url.isValid() || url.isEmpty())
         throw NetworkError::badURL();
-    if (url.isLocalFile())
-        co_return co_await readLocalFile(url.toLocalFile());
+    if (url.isLocalFile()) {
+        HttpReply local = co_await readLocalFile(url.toLocalFile());
+        if (requests->cancelled)
+            throw cancelledError();
+        co_return local;
+    }
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw NetworkError::badURL();
@@ -143,10 +187,14 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
     request.setTransferTimeout(m_timeoutMs);
     QNetworkAccessManager *manager = accessManager();
     if (!manager)
-        throw NetworkError(NetworkError::Kind::cancelled, QStringLiteral("cancelled"), QNetworkReply::OperationCanceledError);
+        throw cancelledError();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         manager->get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    requests->running.append(QPointer<QNetworkReply>(reply.get()));
     co_await reply.get();
+    requests->running.removeAll(QPointer<QNetworkReply>(reply.get()));
+    if (requests->cancelled)
+        throw cancelledError();
     if (reply->error() != QNetworkReply::NoError
         && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
         // No HTTP answer at all: a transport failure.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <QCoro/QCoroTask>
+#include <memory>
 
 class QNetworkAccessManager;
 
@@ -55,7 +56,15 @@ public:
     // GETs a URL as it is (http, https or file).
     QCoro::Task<HttpReply> get(QUrl url) const;
 
+    // Cancels this manager's work for good: requests running are aborted
+    // and later ones fail at once, all with NetworkError::Kind::cancelled.
+    // A load that may be replaced uses a manager of its own and cancels it.
+    void cancel();
+    bool isCancelled() const;
+
 private:
+    struct Requests;
+    std::shared_ptr<Requests> m_requests;
     // Guarded: a request still running when its owner's manager is gone
     // fails with a cancellation instead of touching a deleted object.
     QPointer<QNetworkAccessManager> m_manager;

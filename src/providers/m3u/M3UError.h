@@ -7,12 +7,15 @@ namespace kalvane {
 class M3UError : public Error
 {
 public:
-    enum class Kind { invalidEncoding, invalidFormat, fileNotFound };
+    enum class Kind { invalidEncoding, invalidFormat, fileNotFound, notAPlaylist };
 
     explicit M3UError(Kind kind) : Error(textOf(kind)), m_kind(kind) {}
     static M3UError invalidEncoding() { return M3UError(Kind::invalidEncoding); }
     static M3UError invalidFormat() { return M3UError(Kind::invalidFormat); }
     static M3UError fileNotFound() { return M3UError(Kind::fileNotFound); }
+    // An answer with no "#EXTM3U" header and no "#EXTINF" entry: an error
+    // page or some other file, not a playlist with no channels.
+    static M3UError notAPlaylist() { return M3UError(Kind::notAPlaylist); }
 
     Kind kind() const noexcept { return m_kind; }
     friend bool operator==(const M3UError &a, const M3UError &b) { return a.m_kind == b.m_kind; }
@@ -23,6 +26,7 @@ public:
         case Kind::invalidEncoding: return QStringLiteral("Could not decode M3U file. Invalid text encoding.");
         case Kind::invalidFormat: return QStringLiteral("Invalid M3U format.");
         case Kind::fileNotFound: return QStringLiteral("M3U file not found.");
+        case Kind::notAPlaylist: return QStringLiteral("Not a playlist.");
         }
         return {};
     }

@@ -469,6 +469,18 @@ QCoro::Task<QList<Channel>> M3UParser::parseContentAsync(QString text) const
     co_return co_await runInBackground(std::move(job));
 }
 
+bool M3UParser::looksLikePlaylist(QByteArrayView body)
+{
+    QByteArrayView rest = body;
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    while (!rest.isEmpty() && (rest[0] == ' ' || rest[0] == '\t' || rest[0] == '\r' || rest[0] == '\n'))
+        rest = rest.sliced(1);
+    if (rest.size() >= 7 && rest.first(7).compare("#EXTM3U", Qt::CaseInsensitive) == 0)
+        return true;
+    return body.indexOf("#EXTINF") >= 0;
+}
+
 QCoro::Task<QList<Channel>> M3UParser::parse(QUrl url) const
 {
     NetworkManager *network = m_network ? m_network : NetworkManager::shared();
@@ -476,6 +488,8 @@ QCoro::Task<QList<Channel>> M3UParser::parse(QUrl url) const
     // The job is a named local: GCC 12 mishandles lambda temporaries that
     // live across a co_await.
     auto job = [body = reply.body]() {
+        if (!looksLikePlaylist(body))
+            throw M3UError::notAPlaylist();
         if (!isValidUtf8(body))
             throw M3UError::invalidEncoding();
         return M3UParser().parseUtf8(body);

@@ -47,6 +47,10 @@ public:
     QCoro::Task<QList<Channel>> parseContentAsync(QString text) const;
 
     static ExtInf parseExtInf(const QString &line);
+    // Whether a body (or its start) is a playlist at all: it begins with
+    // "#EXTM3U" (after a byte-order mark and blanks) or holds an "#EXTINF"
+    // entry.
+    static bool looksLikePlaylist(QByteArrayView body);
     static std::optional<QString> extractAttribute(const QString &name, const QString &line);
 
     static bool isValidUtf8(QByteArrayView bytes);

@@ -191,6 +191,17 @@ void EPGService::setError(const std::optional<QString> &text)
 
 // ---- loading --------------------------------------------------------------
 
+void EPGService::cancelLoading()
+{
+    if (!m_isLoading && !m_activeReply)
+        return;
+    ++m_generation;
+    if (m_activeReply)
+        m_activeReply->abort();
+    m_runningKey.clear();
+    setLoading(false);
+}
+
 QCoro::Task<void> EPGService::loadEPG(QString username, QString password, QString serverURL, bool forceRefresh)
 {
     const QString key = loadKey(serverURL, username);

@@ -70,6 +70,9 @@ public:
     // an hour runs on after this returns.
     QCoro::Task<void> loadEPG(QString username, QString password, QString serverURL,
                               bool forceRefresh = false);
+    // Stops a running load (its download is aborted, nothing is published
+    // and no error is shown); the published guide stays.
+    void cancelLoading();
 
     // Published state.
     const ProgramMap &programs() const { return m_programs; }

@@ -5,6 +5,7 @@
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <optional>
 #include <QtTest/QTest>
 
 using namespace kalvane;
@@ -26,6 +27,7 @@ private slots:
     void badUrlSendsNothing_data();
     void badUrlSendsNothing();
     void readsLocalFiles();
+    void cancelAbortsRunningAndLaterRequests();
 
 private:
     FixtureServer *m_server = nullptr;
@@ -182,6 +184,40 @@ void TestNetworkManager::readsLocalFiles()
     } catch (const NetworkError &e) {
         QCOMPARE(e.kind(), NetworkError::Kind::fileNotFound);
     }
+}
+
+void TestNetworkManager::cancelAbortsRunningAndLaterRequests()
+{
+    Reply silent;
+    silent.stall = true;
+    m_server->route("/big.m3u", silent);
+    NetworkManager net(&m_nam);
+    std::optional<NetworkError::Kind> outcome;
+    auto run = [](NetworkManager *n, QUrl url, std::optional<NetworkError::Kind> *out) -> QCoro::Task<void> {
+        try {
+            co_await n->get(url);
+        } catch (const NetworkError &e) {
+            *out = e.kind();
+        }
+    };
+    const QUrl url = m_server->url("/big.m3u");
+    auto task = run(&net, url, &outcome);
+    QTRY_COMPARE(m_server->requestCount("/big.m3u"), 1);
+    net.cancel();
+    // The request ends as cancelled (never a time-out or an error page), and
+    // the server sees the connection closed.
+    QTRY_VERIFY(outcome.has_value());
+    QCOMPARE(*outcome, NetworkError::Kind::cancelled);
+    QTRY_COMPARE(m_server->closedByClient("/big.m3u"), 1);
+    // A cancelled manager sends nothing more.
+    try {
+        await(net.get(m_server->url("/other")));
+        QFAIL("a request after cancel went through");
+    } catch (const NetworkError &e) {
+        QCOMPARE(e.kind(), NetworkError::Kind::cancelled);
+    }
+    QCOMPARE(m_server->requestCount("/other"), 0);
+    QVERIFY(net.isCancelled());
 }
 
 QTEST_GUILESS_MAIN(TestNetworkManager)

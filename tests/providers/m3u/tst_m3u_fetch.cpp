@@ -22,7 +22,7 @@ class TestM3UFetch : public QObject
 private slots:
     void init();
     void fetchesOverHttp();
-    void errorPageGivesNoChannels();
+    void errorPageIsNotAPlaylist();
     void notUtf8();
     void transportFailures_data();
     void transportFailures();
@@ -60,10 +60,11 @@ void TestM3UFetch::fetchesOverHttp()
     QCOMPARE(req.target, QByteArray("/get.php?username=a&password=b%26c&type=m3u_plus"));
 }
 
-void TestM3UFetch::errorPageGivesNoChannels()
+void TestM3UFetch::errorPageIsNotAPlaylist()
 {
     m_server->route("/p.m3u", Reply::html("<html><body>Not found</body></html>", 404));
-    QVERIFY(await(M3UParser(m_net).parse(m_server->url("/p.m3u"))).isEmpty());
+    // An error page is no playlist: said so, not taken for an empty one.
+    QVERIFY_THROWS_EXCEPTION(M3UError, await(M3UParser(m_net).parse(m_server->url("/p.m3u"))));
 }
 
 void TestM3UFetch::notUtf8()

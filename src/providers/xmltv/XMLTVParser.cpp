@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QUuid>
 #include <QXmlStreamReader>
+#include <cstring>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -296,6 +297,52 @@ qsizetype lastCut(QByteArrayView data)
         cut = std::max<qsizetype>(cut, 0) + c + channelEnd.size();
     return cut;
 }
+
+// The XML reader checks a tag's attributes pair by pair, so a tag with tens of
+// thousands of them takes minutes. Real guides have tags of a few hundred
+// bytes: anything past this bound is refused before the reader sees it.
+constexpr qsizetype kMaxStartTagBytes = qsizetype(64) << 10;
+
+// Follows the bytes of a document block by block and tells whether some tag
+// (from "<" to the next ">") runs past the bound.
+class TagLengthGuard
+{
+public:
+    bool feed(QByteArrayView block)
+    {
+        const char *p = block.data();
+        const char *end = p + block.size();
+        while (p < end) {
+            if (m_inTag) {
+                const char *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+                const qsizetype run = (close ? close : end) - p;
+                m_length += run;
+                if (m_length > kMaxStartTagBytes)
+                    m_exceeded = true;
+                if (!close)
+                    break;
+                m_inTag = false;
+                p = close + 1;
+            } else {
+                const char *open = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+                if (!open)
+                    break;
+                m_inTag = true;
+                m_length = 0;
+                p = open + 1;
+            }
+        }
+        return !m_exceeded;
+    }
+    bool exceeded() const { return m_exceeded; }
+
+private:
+    bool m_inTag = false;
+    bool m_exceeded = false;
+    qsizetype m_length = 0;
+};
+
+const QString kTagTooLong = QStringLiteral("tag too long");
 
 // A result with no guide in it, only why.
 XMLTVParseResult failedResult(XMLTVParseResult::Status status, const QString &message)
@@ -622,6 +669,19 @@ void readWhole(const QByteArray &data, const XMLTVParser::Limits &limits, const 
 
 XMLTVParseResult XMLTVParser::parseSequential(QIODevice *device)
 {
+    // This path reads the device itself; look at its tags first.
+    if (!device->isSequential()) {
+        const qint64 origin = device->pos();
+        TagLengthGuard guard;
+        while (true) {
+            const QByteArray block = device->read(kBlockSize);
+            if (block.isEmpty() || !guard.feed(block))
+                break;
+        }
+        if (guard.exceeded())
+            return failedResult(XMLTVParseResult::Status::refused, kTagTooLong);
+        device->seek(origin);
+    }
     std::vector<std::unique_ptr<WorkerStore>> stores;
     stores.push_back(std::make_unique<WorkerStore>());
     std::vector<std::unique_ptr<ChunkOutput>> outputs;
@@ -664,6 +724,7 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
     QByteArray pending;
     qsizetype searched = 0; // bytes of `pending` known to hold no cut
     bool eof = false;
+    TagLengthGuard guard;
     // The next slice: whole top-level elements, or everything that is left.
     const auto nextSlice = [&](QByteArray *slice, bool *last, bool *oversized) {
         *oversized = false;
@@ -678,6 +739,8 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
                 pending.resize(had + std::max<qint64>(got, 0));
                 if (got <= 0)
                     eof = true;
+                else if (!guard.feed(QByteArrayView(pending).sliced(had)))
+                    return;
             }
             if (eof) {
                 *slice = std::move(pending);
@@ -713,6 +776,8 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
     bool firstIsLast = false;
     bool oversized = false;
     nextSlice(&first, &firstIsLast, &oversized);
+    if (guard.exceeded())
+        return failedResult(XMLTVParseResult::Status::refused, kTagTooLong);
     if (oversized)
         return failedResult(XMLTVParseResult::Status::refused, QStringLiteral("element too large"));
 
@@ -825,12 +890,14 @@ XMLTVParseResult XMLTVParser::parse(QIODevice *device)
     while (!last) {
         QByteArray slice;
         nextSlice(&slice, &last, &oversized);
-        if (oversized)
+        if (oversized || guard.exceeded())
             break;
         dispatch(std::move(slice), false, last);
     }
     pool.waitForDone();
 
+    if (guard.exceeded())
+        return failedResult(XMLTVParseResult::Status::refused, kTagTooLong);
     if (oversized)
         return failedResult(XMLTVParseResult::Status::refused, QStringLiteral("element too large"));
 

@@ -323,6 +323,20 @@ private slots:
             << QByteArray("<tv><programme start=\"20260301100000\" stop=\"20260301110000\" channel=\"x\"><title>"
                           + QByteArray(70 << 20, 'x'))
             << refused;
+        // One start tag with 100,000 attributes: refused before the reader
+        // spends minutes checking them pair by pair, in the sliced read and
+        // in the one-pass read that other encodings take.
+        QByteArray attributes;
+        for (int i = 0; i < 100000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"1\"";
+        const QByteArray programmes = "<programme start=\"20260301100000\" stop=\"20260301110000\" channel=\"x\">"
+                                      "<title>T</title></programme>";
+        QTest::newRow("start tag too long")
+            << QByteArray("<?xml version=\"1.0\"?><tv>" + programmes + "<channel" + attributes + "/></tv>") << refused;
+        QTest::newRow("start tag too long, latin-1")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tv>" + programmes + "<channel" + attributes
+                          + "/></tv>")
+            << refused;
     }
 
     void rejected()

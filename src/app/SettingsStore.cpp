@@ -68,6 +68,27 @@ bool isNumber(const QVariant &v)
     }
 }
 
+constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
+
+// The file names the user's servers, accounts and portal MACs: only its
+// owner may read it, and only the owner may list its folder.
+void restrictToOwner(const QString &filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QDir().mkpath(folder);
+    if ((QFile::permissions(folder) & ~kOwnerFolder) != 0)
+        QFile::setPermissions(folder, kOwnerFolder);
+    QFile file(filePath);
+    if (!file.exists()) {
+        // Created empty and private, so the first save keeps these rights.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile))
+            file.close();
+    } else if ((file.permissions() & ~kOwnerFile) != 0) {
+        file.setPermissions(kOwnerFile);
+    }
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
@@ -90,9 +111,12 @@ SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
             if (!QFile::rename(filePath, m_backupPath)
                 && !(QFile::copy(filePath, m_backupPath) && QFile::remove(filePath)))
                 m_backupPath.clear();
+            else
+                QFile::setPermissions(m_backupPath, kOwnerFile);
             qCWarning(lcSettings) << "settings file unreadable, kept as" << m_backupPath;
         }
     }
+    restrictToOwner(filePath);
     m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
     m_settings->setFallbacksEnabled(false);
 }
@@ -202,6 +226,10 @@ void SettingsStore::keepUnreadable(const QString &key)
 bool SettingsStore::sync()
 {
     m_settings->sync();
+    // A save replaces the file; make sure the new one is private too.
+    QFile saved(m_path);
+    if (saved.exists() && (saved.permissions() & ~kOwnerFile) != 0)
+        saved.setPermissions(kOwnerFile);
     if (m_settings->status() != QSettings::NoError) {
         qCWarning(lcSettings) << "settings could not be written:" << m_settings->status();
         return false;

@@ -3,6 +3,7 @@
 #include "app/LanguageManager.h"
 #include "model/Days.h"
 #include "model/Error.h"
+#include "model/ReferenceDate.h"
 #include "model/UserSource.h"
 
 #include <QJsonArray>
@@ -54,56 +55,71 @@ double secondsSince1970(const QDateTime &dt)
     return double(dt.toMSecsSinceEpoch()) / 1000.0;
 }
 
-QDateTime fromSeconds1970(double seconds)
+std::optional<QDateTime> fromSeconds1970(double seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), Qt::UTC);
+    return dateFromUnixSeconds(seconds);
 }
 
-[[noreturn]] void fail(const QString &key, const QString &what)
+// Reads one stored record member by member; the first failure is kept and
+// the rest reads as absent, so a bad record costs no exception.
+struct RecordReader
 {
-    throw DecodingError(QStringLiteral("The data couldn’t be read because it isn’t in the correct format "
-                                       "(key \"%1\": %2).").arg(key, what));
-}
+    const QJsonObject &o;
+    QString error;
 
-QString requiredText(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        fail(key, QStringLiteral("missing"));
-    if (!v.isString())
-        fail(key, QStringLiteral("expected text"));
-    return v.toString();
-}
+    void fail(const QString &key, const QString &what)
+    {
+        if (error.isEmpty())
+            error = QStringLiteral("The data couldn’t be read because it isn’t in the correct format "
+                                   "(key \"%1\": %2).").arg(key, what);
+    }
 
-std::optional<QString> optionalText(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isString())
-        fail(key, QStringLiteral("expected text"));
-    return v.toString();
-}
+    QString requiredText(const QString &key)
+    {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull())
+            fail(key, QStringLiteral("missing"));
+        else if (!v.isString())
+            fail(key, QStringLiteral("expected text"));
+        return v.toString();
+    }
 
-bool optionalBool(const QJsonObject &o, const QString &key, bool fallback)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return fallback;
-    if (!v.isBool())
-        fail(key, QStringLiteral("expected true or false"));
-    return v.toBool();
-}
+    std::optional<QString> optionalText(const QString &key)
+    {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        if (!v.isString()) {
+            fail(key, QStringLiteral("expected text"));
+            return std::nullopt;
+        }
+        return v.toString();
+    }
 
-std::optional<double> optionalNumber(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isDouble())
-        fail(key, QStringLiteral("expected a number"));
-    return v.toDouble();
-}
+    bool optionalBool(const QString &key, bool fallback)
+    {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull())
+            return fallback;
+        if (!v.isBool()) {
+            fail(key, QStringLiteral("expected true or false"));
+            return fallback;
+        }
+        return v.toBool();
+    }
+
+    std::optional<double> optionalNumber(const QString &key)
+    {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        if (!v.isDouble()) {
+            fail(key, QStringLiteral("expected a number"));
+            return std::nullopt;
+        }
+        return v.toDouble();
+    }
+};
 
 } // namespace
 
@@ -141,38 +157,53 @@ QJsonObject Server::toJson(bool withPassword) const
 
 Server Server::fromJson(const QJsonObject &o, const QDateTime &now)
 {
+    QString why;
+    auto s = tryFromJson(o, now, &why);
+    if (!s)
+        throw DecodingError(why);
+    return std::move(*s);
+}
+
+std::optional<Server> Server::tryFromJson(const QJsonObject &o, const QDateTime &now, QString *why)
+{
+    RecordReader r{o, {}};
     Server s;
-    const QString idText = requiredText(o, QStringLiteral("id"));
+    const QString idText = r.requiredText(QStringLiteral("id"));
     const auto id = uuidFromText(idText);
     if (!id)
-        fail(QStringLiteral("id"), QStringLiteral("not a UUID"));
-    s.id = *id;
-    s.name = requiredText(o, QStringLiteral("name"));
-    const auto type = serverTypeFromText(requiredText(o, QStringLiteral("type")));
+        r.fail(QStringLiteral("id"), QStringLiteral("not a UUID"));
+    s.id = id.value_or(QUuid());
+    s.name = r.requiredText(QStringLiteral("name"));
+    const auto type = serverTypeFromText(r.requiredText(QStringLiteral("type")));
     if (!type)
-        fail(QStringLiteral("type"), QStringLiteral("unknown kind"));
-    s.type = *type;
-    s.url = requiredText(o, QStringLiteral("url"));
-    s.username = optionalText(o, QStringLiteral("username"));
-    s.password = optionalText(o, QStringLiteral("password"));
-    s.macAddress = optionalText(o, QStringLiteral("macAddress"));
-    s.portalURL = optionalText(o, QStringLiteral("portalURL"));
-    s.m3uURL = optionalText(o, QStringLiteral("m3uURL"));
-    s.isDefault = optionalBool(o, QStringLiteral("isDefault"), false);
-    s.isConnected = optionalBool(o, QStringLiteral("isConnected"), false);
-    s.isAvailable = optionalBool(o, QStringLiteral("isAvailable"), true);
-    s.lastTested = optionalNumber(o, QStringLiteral("lastTested")).value_or(0);
-    if (auto e = optionalNumber(o, QStringLiteral("expiryDate")))
+        r.fail(QStringLiteral("type"), QStringLiteral("unknown kind"));
+    s.type = type.value_or(ServerType::xtream);
+    s.url = r.requiredText(QStringLiteral("url"));
+    s.username = r.optionalText(QStringLiteral("username"));
+    s.password = r.optionalText(QStringLiteral("password"));
+    s.macAddress = r.optionalText(QStringLiteral("macAddress"));
+    s.portalURL = r.optionalText(QStringLiteral("portalURL"));
+    s.m3uURL = r.optionalText(QStringLiteral("m3uURL"));
+    s.isDefault = r.optionalBool(QStringLiteral("isDefault"), false);
+    s.isConnected = r.optionalBool(QStringLiteral("isConnected"), false);
+    s.isAvailable = r.optionalBool(QStringLiteral("isAvailable"), true);
+    s.lastTested = r.optionalNumber(QStringLiteral("lastTested")).value_or(0);
+    if (auto e = r.optionalNumber(QStringLiteral("expiryDate")))
         s.expiryDate = fromSeconds1970(*e);
-    s.maxConnections = optionalText(o, QStringLiteral("maxConnections"));
-    s.activeConnections = optionalText(o, QStringLiteral("activeConnections"));
-    s.isTrial = optionalBool(o, QStringLiteral("isTrial"), false);
+    s.maxConnections = r.optionalText(QStringLiteral("maxConnections"));
+    s.activeConnections = r.optionalText(QStringLiteral("activeConnections"));
+    s.isTrial = r.optionalBool(QStringLiteral("isTrial"), false);
+    if (!r.error.isEmpty()) {
+        if (why)
+            *why = r.error;
+        return std::nullopt;
+    }
 
     // Older files wrote an ISO date; anything unreadable means "now".
     const QJsonValue lc = o.value(QStringLiteral("lastConnected"));
     s.lastConnected = now;
     if (lc.isDouble()) {
-        s.lastConnected = fromSeconds1970(lc.toDouble());
+        s.lastConnected = fromSeconds1970(lc.toDouble()).value_or(now);
     } else if (lc.isString()) {
         const QDateTime parsed = QDateTime::fromString(lc.toString(), Qt::ISODate);
         if (parsed.isValid() && lc.toString().contains(QLatin1Char('T')))

@@ -47,6 +47,9 @@ struct Server
     QJsonObject toJson(bool withPassword) const;
     // Throws DecodingError. `now` stands in for an unreadable lastConnected.
     static Server fromJson(const QJsonObject &object, const QDateTime &now);
+    // The same without exceptions: nothing for a bad record, with the reason in why.
+    static std::optional<Server> tryFromJson(const QJsonObject &object, const QDateTime &now,
+                                             QString *why = nullptr);
 
     // Whole calendar days from `now` to the expiry, truncated toward zero.
     std::optional<int> daysUntilExpiry(const QDateTime &now) const;

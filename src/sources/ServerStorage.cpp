@@ -34,6 +34,10 @@ namespace kalvane {
 
 namespace {
 
+// More servers than anyone keeps: a longer stored list is damage, and only
+// this many records of it are read.
+constexpr qsizetype kMaxStoredServers = 10000;
+
 // The stored list is UTF-8 JSON text; a JSON array written directly is read too.
 std::optional<QByteArray> storedBytes(SettingsStore *store, const QString &key)
 {
@@ -55,15 +59,18 @@ std::optional<QList<Server>> decodeWholeList(const QByteArray &bytes, const QDat
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray())
         return std::nullopt;
-    QList<Server> list;
-    try {
-        for (const QJsonValue &v : doc.array()) {
-            if (!v.isObject())
-                return std::nullopt;
-            list.append(Server::fromJson(v.toObject(), now));
-        }
-    } catch (const DecodingError &) {
+    const QJsonArray array = doc.array();
+    if (array.size() > kMaxStoredServers)
         return std::nullopt;
+    QList<Server> list;
+    list.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        if (!v.isObject())
+            return std::nullopt;
+        auto server = Server::tryFromJson(v.toObject(), now);
+        if (!server)
+            return std::nullopt;
+        list.append(std::move(*server));
     }
     return list;
 }
@@ -144,12 +151,26 @@ bool ServerManager::decodeServersManually(const QByteArray &bytes)
     }
     QList<Server> list;
     const QDateTime t = now();
-    for (const QJsonValue &v : array) {
-        try {
-            list.append(Server::fromJson(v.toObject(), t));
-        } catch (const DecodingError &e) {
-            qCWarning(lcServers) << "⚠️ skipped an unreadable server record:" << e.description();
+    qsizetype skipped = 0;
+    QString firstReason;
+    const qsizetype readable = std::min(array.size(), kMaxStoredServers);
+    for (qsizetype i = 0; i < readable; ++i) {
+        QString why;
+        if (auto server = Server::tryFromJson(array.at(i).toObject(), t, &why)) {
+            list.append(std::move(*server));
+        } else {
+            if (firstReason.isEmpty())
+                firstReason = why;
+            ++skipped;
         }
+    }
+    skipped += array.size() - readable;
+    if (skipped > 0) {
+        qCWarning(lcServers).noquote() << "⚠️ skipped" << skipped << "unreadable server records; first:" << firstReason;
+        // The next save drops what could not be read: keep the raw list aside once.
+        const QString key = QString::fromLatin1(serversKey);
+        if (m_store->value(key + QStringLiteral(".unreadable")) != m_store->value(key))
+            m_store->keepUnreadable(key);
     }
     setServers(list);
     setAvailableServers(countAvailable(m_servers));

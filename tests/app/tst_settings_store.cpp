@@ -1,5 +1,6 @@
 #include "app/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,6 +51,8 @@ private slots:
     void unreadableFile_data();
     void unreadableFile();
     void keepUnreadableValue();
+    void onlyTheOwnerMayRead_data();
+    void onlyTheOwnerMayRead();
 };
 
 void TestSettingsStore::typedValues_data()
@@ -212,6 +215,42 @@ void TestSettingsStore::keepUnreadableValue()
 
     store.keepUnreadable("never_stored");
     QVERIFY(!store.contains("never_stored.unreadable"));
+}
+
+void TestSettingsStore::onlyTheOwnerMayRead_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new file and folder") << false;
+    QTest::newRow("older file readable by all") << true;
+}
+
+void TestSettingsStore::onlyTheOwnerMayRead()
+{
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Kalvane");
+    const QString path = folder + "/settings.json";
+    if (existing) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"appLanguage":"hr"})");
+        file.close();
+        QFile::setPermissions(path, QFileDevice::Permissions(0x6644));
+    }
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    {
+        SettingsStore store(path);
+        store.setValue("savedUser", QStringLiteral("ana"));
+        QCOMPARE(store.stringValue("appLanguage"), existing ? std::optional<QString>("hr") : std::nullopt);
+    }
+    QVERIFY((QFile::permissions(path) & owner) == owner);
+    QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
+    QVERIFY(QFile::permissions(folder) & QFileDevice::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

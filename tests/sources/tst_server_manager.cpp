@@ -42,6 +42,7 @@ private slots:
     void firstLaunchIsEmpty();
     void loadsWithPerRecordFallback_data();
     void loadsWithPerRecordFallback();
+    void manyUnreadableRecords();
     void migratesOlderStoreIntoSecretStore();
     void keepsClearPasswordsWhileSecretStoreIsUnavailable();
     void unreadableSecretIsReportedNotTakenAsNoPassword();
@@ -112,6 +113,23 @@ void TestServerManager::loadsWithPerRecordFallback()
     QCOMPARE(r.servers->hasConnectedServer(), connected);
     QCOMPARE(r.servers->availableServers(), available);
     // Loading never rewrites the store: unreadable data stays until the next save.
+    QCOMPARE(r.store()->stringValue(ServerManager::serversKey)->toUtf8(), stored);
+}
+
+void TestServerManager::manyUnreadableRecords()
+{
+    // A damaged list of 200,000 records, two of them good: read without an
+    // exception per record, only up to a cap, and the raw list kept aside.
+    QByteArray stored = "[" + recordJson(kA, "A", "M3U URL") + ",";
+    for (int i = 0; i < 200000; ++i)
+        stored += "{\"id\":" + QByteArray::number(i) + "},";
+    stored += recordJson(kB, "B", "M3U URL") + "]";
+    Registry r([&](SettingsStore *s, MemorySecretStore *) { s->setValue(ServerManager::serversKey, QString::fromUtf8(stored)); });
+    QStringList got;
+    for (const Server &s : r.servers->servers())
+        got << s.name;
+    QCOMPARE(got, QStringList{"A"}); // B lies past the cap
+    QCOMPARE(r.store()->stringValue(QString::fromLatin1(ServerManager::serversKey) + ".unreadable")->toUtf8(), stored);
     QCOMPARE(r.store()->stringValue(ServerManager::serversKey)->toUtf8(), stored);
 }
 
@@ -253,7 +271,8 @@ void TestServerManager::connectLeavesOnlyTheLatestConnected()
     XtreamFixture fx;
     Registry r;
     Server a = xtreamServer("A", fx.baseUrl(), r.clock.now());
-    Server b = m3uServer("B", fx.baseUrl() + "/player_api.php", r.clock.now());
+    fx.server.route("/list.m3u", Reply::text("#EXTM3U\n#EXTINF:-1,One\nhttp://h/1.ts\n"));
+    Server b = m3uServer("B", fx.baseUrl() + "/list.m3u", r.clock.now());
     QVERIFY(await(r.servers->connect(a)));
     QVERIFY(await(r.servers->connect(b)));
     QCOMPARE(r.servers->servers().size(), 2);
@@ -603,6 +622,13 @@ void TestServerManager::probesOfEachKind()
     QVERIFY(await(r.servers->testServer(m3uServer("M", fx.baseUrl() + "/list.m3u", r.clock.now()))));
     QVERIFY(!await(r.servers->testServer(m3uServer("M", fx.baseUrl() + "/missing.m3u", r.clock.now()))));
     QCOMPARE(fx.requests().size(), 2);
+    // 200 with an error page or binary data is no playlist.
+    fx.route("/page", Reply::html("<html><body>Suspended</body></html>"));
+    fx.route("/blob", Reply::text(QByteArray("\x1f\x8b\x08\x00", 4), "application/octet-stream"));
+    fx.route("/bare.m3u", Reply::text("#EXTINF:-1,One\nhttp://h/1.ts\n"));
+    QVERIFY(!await(r.servers->testServer(m3uServer("M", fx.baseUrl() + "/page", r.clock.now()))));
+    QVERIFY(!await(r.servers->testServer(m3uServer("M", fx.baseUrl() + "/blob", r.clock.now()))));
+    QVERIFY(await(r.servers->testServer(m3uServer("M", fx.baseUrl() + "/bare.m3u", r.clock.now()))));
     fx.clearRequests();
     QVERIFY(!await(r.servers->testServer(m3uServer("M", QStringLiteral("no url at all"), r.clock.now()))));
     QVERIFY(!await(r.servers->testServer(m3uServer("M", QStringLiteral("file:///etc/passwd"), r.clock.now()))));

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs everything the app, its tests and its benchmarks need on Debian 12.
+# Installs everything the app, its tests and its benchmarks need on Debian 12,
+# including every QML module the screens (and the Qt Quick file dialog) import.
 # Safe to run again: apt-get only adds what is missing.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qt5compat-graphicaleffects
   qml6-module-qtmultimedia qml6-module-qt-labs-platform qml6-module-qtquick-shapes
+  qml6-module-qt-labs-folderlistmodel
   libvlc-dev libvlc5 libvlccore-dev vlc-plugin-base
   qcoro-qt6-dev qtkeychain-qt6-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav

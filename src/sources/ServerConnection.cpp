@@ -129,6 +129,7 @@ QCoro::Task<bool> ServerManager::connect(Server server)
     const auto source = makeSource(server, now());
     if (!source)
         throw ServerError(ServerError::Kind::missingCredentials);
+    m_connectedAnyway = QUuid();
     if (m_sources)
         m_sources->switchSource(*source);
     markConnected(server, /*clearOthers=*/true);
@@ -142,6 +143,7 @@ QCoro::Task<bool> ServerManager::connectAnyway(Server server)
     // The user chose this server: it becomes the only connected one and its
     // source the active one, as with a normal connect but without the probe.
     setUserDidManualDisconnect(false);
+    m_connectedAnyway = server.id;
     const auto source = makeSource(server, now());
     if (source && m_sources)
         m_sources->switchSource(*source);

@@ -61,8 +61,21 @@ ServerManager::ServerManager(SettingsStore *store, SecretStore *secrets, Setting
         m_clients->xtream = std::make_unique<XtreamAPI>(m_clients->network.get());
         m_xtream = m_clients->xtream.get();
     }
+    if (m_sources) {
+        QObject::connect(m_sources, &SourceManager::loadEndedEmpty, this, [this] {
+            for (const Server &s : std::as_const(m_servers)) {
+                if (s.isConnected && s.id != m_connectedAnyway) {
+                    // Back to the start screen, where the user can connect anyway.
+                    m_noContentServer = uuidText(s.id);
+                    setShowingServerSelection(true);
+                    emit noContentLoaded(m_noContentServer);
+                }
+            }
+        });
+    }
     migrateOldServers();
     loadServers();
+    probeSecretStore();
     if (m_settings && m_settings->autoTestServers() && !m_servers.isEmpty()) {
         QPointer<ServerManager> self(this);
         QTimer::singleShot(m_startupTestDelayMs, this, [self] {
@@ -269,6 +282,14 @@ void ServerManager::setDefaultServer(const QUuid &id)
         m_servers[i].isDefault = true;
     emit serversChanged();
     saveServers();
+}
+
+void ServerManager::clearNoContent()
+{
+    if (m_noContentServer.isEmpty())
+        return;
+    m_noContentServer.clear();
+    emit noContentLoaded(QString());
 }
 
 } // namespace kalvane

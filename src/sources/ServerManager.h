@@ -147,6 +147,9 @@ public:
     // Each runs the operation and reports through operationFinished(name, id, ok, error).
     Q_INVOKABLE void connectServer(const QString &id);
     Q_INVOKABLE void connectServerAnyway(const QString &id);
+    // The connected server whose load brought nothing, until the user answers.
+    QString noContentServerId() const { return m_noContentServer; }
+    void clearNoContent();
     Q_INVOKABLE void addServerFromMap(const QVariantMap &fields);
     Q_INVOKABLE void updateServerFromMap(const QVariantMap &fields);
     Q_INVOKABLE void removeServer(const QString &id);
@@ -169,6 +172,9 @@ signals:
     void lastTestTimeChanged();
     void testProgressChanged();
     void secretStoreErrorChanged();
+    // The server just connected loaded nothing at all (not after "connect
+    // anyway"); also sent when that is cleared, with an empty id.
+    void noContentLoaded(const QString &serverId);
     void autoConnectFinished(bool connected);
     void testRunFinished();
     void readyChanged();
@@ -199,6 +205,9 @@ private:
     QDateTime now() const;
     double nowSeconds() const;
     void reportSecretFailure(const QString &detail);
+    // Asks the secret store once at start, so that a desktop without one is
+    // known before anyone types a password.
+    QCoro::Task<void> probeSecretStore();
     void clearSecretFailure();
     void readPasswords(const QList<QUuid> &ids);
     QCoro::Task<void> readPassword(QUuid id);
@@ -213,6 +222,8 @@ private:
     QCoro::Task<bool> probeM3U(Server server, std::shared_ptr<ProbeContext> ctx);
     QCoro::Task<bool> probe(Server server, std::shared_ptr<ProbeContext> ctx);
     QCoro::Task<int> getStatus(QUrl url, std::shared_ptr<ProbeContext> ctx);
+    // 200 and a body that starts like a playlist (only its start is read).
+    QCoro::Task<bool> answersWithPlaylist(QUrl url, std::shared_ptr<ProbeContext> ctx);
     int testTimeoutMs() const;
     QCoro::Task<std::optional<bool>> testWithTimeout(Server server, int timeoutMs);
     QCoro::Task<void> runTestAll(bool force);
@@ -241,6 +252,10 @@ private:
     bool m_autoConnectRunning = false;
     bool m_testRunning = false;
     QString m_secretStoreError;
+    bool m_secretFailureLogged = false;
+    // The server the user chose to connect to anyway: an empty load is expected.
+    QUuid m_connectedAnyway;
+    QString m_noContentServer;
 
     // Passwords: which ones we could not read (never delete those items),
     // which ones came from a clear-text store and are not yet in the secret

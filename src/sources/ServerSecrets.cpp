@@ -34,12 +34,34 @@ namespace kalvane {
 
 void ServerManager::reportSecretFailure(const QString &detail)
 {
-    qCWarning(lcServers) << "❌ secret store:" << detail;
-    const QString text = L(QStringLiteral("servers.secret_store_unavailable"));
+    // Every read and write would say the same; once is enough.
+    if (!m_secretFailureLogged) {
+        m_secretFailureLogged = true;
+        qCWarning(lcServers) << "❌ secret store:" << detail;
+    }
+    QString text = L(QStringLiteral("servers.secret_store_unavailable"));
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + L(QStringLiteral("sources.secret_store_reason")).arg(detail);
     if (m_secretStoreError != text) {
         m_secretStoreError = text;
         emit secretStoreErrorChanged();
     }
+}
+
+QCoro::Task<void> ServerManager::probeSecretStore()
+{
+    QPointer<ServerManager> self(this);
+    SecretStore::Result r;
+    if (m_secrets) {
+        const QString account = QStringLiteral("secret-store-check");
+        r = co_await m_secrets->read(account);
+    } else {
+        r.status = SecretStore::Status::Unavailable;
+    }
+    if (!self)
+        co_return;
+    if (r.status == SecretStore::Status::Unavailable || r.status == SecretStore::Status::Failed)
+        reportSecretFailure(r.errorText);
 }
 
 void ServerManager::clearSecretFailure()

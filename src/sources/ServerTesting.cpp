@@ -8,6 +8,7 @@
 #include "model/UserSource.h"
 #include "providers/http/NetworkManager.h"
 #include "providers/http/UrlHelpers.h"
+#include "providers/m3u/M3UParser.h"
 #include "providers/xtream/XtreamAPI.h"
 #include "sources/SourceManager.h"
 
@@ -64,7 +65,7 @@ QByteArray encodeValue(const QString &value)
 }
 
 // A readable regular file (never a device or pipe, which could block) whose
-// text starts with the playlist header, after a byte-order mark and blanks.
+// start reads as a playlist.
 bool looksLikePlaylistFile(const QString &path)
 {
     const QFileInfo info(path);
@@ -73,13 +74,7 @@ bool looksLikePlaylistFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray head = file.read(4096);
-    if (head.startsWith("\xEF\xBB\xBF"))
-        head.remove(0, 3);
-    qsizetype i = 0;
-    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
-        ++i;
-    return head.mid(i, 7).compare("#EXTM3U", Qt::CaseInsensitive) == 0;
+    return M3UParser::looksLikePlaylist(file.read(64 * 1024));
 }
 
 } // namespace
@@ -166,7 +161,31 @@ QCoro::Task<bool> ServerManager::probeM3U(Server server, std::shared_ptr<ProbeCo
     const QUrl url = httpUrl(*server.m3uURL);
     if (url.isEmpty())
         co_return false;
-    co_return co_await getStatus(url, ctx) == 200;
+    co_return co_await answersWithPlaylist(url, ctx);
+}
+
+QCoro::Task<bool> ServerManager::answersWithPlaylist(QUrl url, std::shared_ptr<ProbeContext> ctx)
+{
+    if (!m_network || ctx->expired)
+        co_return false;
+    // An error page or a binary file answers 200 too; the first entries tell.
+    constexpr qint64 kHead = 64 * 1024;
+    QNetworkRequest request(url);
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    QObject::connect(ctx.get(), &ProbeContext::aborted, reply.data(), &QNetworkReply::abort);
+    auto head = std::make_shared<QByteArray>();
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [r = reply.data(), head] {
+        head->append(r->read(kHead - head->size()));
+        if (head->size() >= kHead)
+            r->abort();
+    });
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply)
+        co_return false;
+    head->append(reply->read(kHead - head->size()));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    co_return status == 200 && M3UParser::looksLikePlaylist(*head);
 }
 
 QCoro::Task<bool> ServerManager::probe(Server server, std::shared_ptr<ProbeContext> ctx)

@@ -6,11 +6,42 @@
 #include "sources/ServerManager.h"
 #include "ui/servers/ServerInput.h"
 
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
 namespace kalvane {
 
 namespace {
 int g_closeDelayMs = 1500;
+
+// What the dialog's own screens import beyond the modules our screens do.
+const QByteArray kFileDialogProbe = "import QtQuick\nimport QtQuick.Dialogs\nimport Qt.labs.folderlistmodel\nQtObject {}\n";
 } // namespace
+
+bool AddServerModel::canPickFiles()
+{
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine)
+        return true;
+    // Asked once per engine: an import that is missing stays missing.
+    static QHash<QQmlEngine *, QString> problems;
+    auto it = problems.find(engine);
+    if (it == problems.end()) {
+        QQmlComponent probe(engine);
+        probe.setData(kFileDialogProbe, QUrl(QStringLiteral("qrc:/kalvane/FileDialogProbe.qml")));
+        const QString problem = probe.isError() ? probe.errorString().trimmed() : QString();
+        if (!problem.isEmpty())
+            qWarning().noquote() << "file dialog cannot load:" << problem;
+        it = problems.insert(engine, problem);
+        QObject::connect(engine, &QObject::destroyed, [engine] { problems.remove(engine); });
+    }
+    if (it->isEmpty())
+        return true;
+    m_errorMessage = LanguageManager::shared()->localized(QStringLiteral("sources.file_picker_unavailable"));
+    emit changed();
+    return false;
+}
 
 void AddServerModel::setDefaultCloseDelayMs(int ms)
 {

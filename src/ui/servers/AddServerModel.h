@@ -56,6 +56,9 @@ public:
 
     // A playlist file the user picked; its address becomes the M3U URL.
     Q_INVOKABLE void chooseLocalFile(const QUrl &file);
+    // Whether the file dialog can load here; when it cannot, says why in
+    // errorMessage instead of letting the dialog fail.
+    Q_INVOKABLE bool canPickFiles();
     Q_INVOKABLE void add();
     // The record `add` would store (without id and dates); nothing when the form is invalid.
     std::optional<Server> buildServer() const;

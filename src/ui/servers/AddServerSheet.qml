@@ -22,6 +22,7 @@ Item {
 
     FileDialog {
         id: fileDialog
+        objectName: "playlistFileDialog"
         title: Lang.revision, Lang.localized("addserver.choose_file_title")
         nameFilters: ["Playlists (*.m3u *.m3u8)", "All files (*)"]
         onAccepted: model.chooseLocalFile(selectedFile)
@@ -208,7 +209,7 @@ Item {
                                 sidePadding: 12
                                 text: Lang.revision, Lang.localized("addserver.choose_file")
                                 tint: ScreenPalette.blue
-                                onClicked: fileDialog.open()
+                                onClicked: if (model.canPickFiles()) fileDialog.open()
                             }
                         }
                     }
@@ -275,6 +276,13 @@ Item {
                             onTextEdited: model.username = text
                             onAccepted: sheet.submit()
                         }
+                    }
+                    SheetBanner {
+                        objectName: "secretStoreBanner"
+                        width: parent.width
+                        visible: text.length > 0 && model.serverType !== "m3u"
+                        text: ServerManager.secretStoreError
+                        tone: "warning"
                     }
                     SheetField {
                         caption: model.serverType === "xtream" ? (Lang.revision, Lang.localized("addserver.password_required")) : ""

@@ -157,6 +157,13 @@ Item {
                         sidePadding: 14
                         onClicked: model.changePassword()
                     }
+                    SheetBanner {
+                        objectName: "secretStoreBanner"
+                        width: parent.width
+                        visible: text.length > 0 && model.serverType !== "m3u"
+                        text: ServerManager.secretStoreError
+                        tone: "warning"
+                    }
                     SheetTextField {
                         objectName: "editPassword"
                         visible: model.showPasswordField

@@ -89,6 +89,10 @@ void ServerSelectionModel::attach()
     connect(s, &ServerManager::hasConnectedServerChanged, this, &ServerSelectionModel::refresh);
     connect(s, &ServerManager::userDidManualDisconnectChanged, this, &ServerSelectionModel::refresh);
     connect(s, &ServerManager::lastTestTimeChanged, this, &ServerSelectionModel::refresh);
+    connect(s, &ServerManager::noContentLoaded, this, [this] {
+        m_isLoading = false;
+        emit changed();
+    });
     connect(s, &ServerManager::isLoadingTestsChanged, this, [this] {
         onTestingChanged();
         refresh();
@@ -327,6 +331,56 @@ void ServerSelectionModel::setShowingTestAlert(bool show)
 QString ServerSelectionModel::deleteConfirmText() const
 {
     return m_serverToDelete ? format(QStringLiteral("alert.delete_confirm"), {m_serverToDelete->name}) : QString();
+}
+
+bool ServerSelectionModel::showingConnectAnywayAlert() const
+{
+    return m_servers && !m_servers->noContentServerId().isEmpty() && find(m_servers->noContentServerId());
+}
+
+QString ServerSelectionModel::connectAnywayText() const
+{
+    const auto server = m_servers ? find(m_servers->noContentServerId()) : std::nullopt;
+    return server ? format(QStringLiteral("alert.no_content_msg"), {server->name}) : QString();
+}
+
+void ServerSelectionModel::cancelConnectAnyway()
+{
+    if (m_servers)
+        m_servers->clearNoContent();
+}
+
+void ServerSelectionModel::connectAnyway()
+{
+    connectAnywayTask();
+}
+
+QCoro::Task<void> ServerSelectionModel::connectAnywayTask()
+{
+    if (!m_servers)
+        co_return;
+    const std::optional<Server> server = find(m_servers->noContentServerId());
+    m_servers->clearNoContent();
+    if (!server)
+        co_return;
+    QPointer<ServerSelectionModel> self(this);
+    QPointer<ServerManager> servers(m_servers);
+    m_isLoading = true;
+    showStatus(format(QStringLiteral("status.connect_anyway"), {server->name}));
+    emit changed();
+    bool ok = false;
+    try {
+        ok = co_await servers->connectAnyway(*server);
+    } catch (...) {
+    }
+    if (!self || !servers)
+        co_return;
+    m_isLoading = false;
+    if (ok) {
+        showStatus(format(QStringLiteral("status.connect_anyway_ok"), {server->name}), 2000);
+        servers->saveLastConnectedServer(*server);
+    }
+    refresh();
 }
 
 bool ServerSelectionModel::showEnableAutoConnect() const

@@ -59,6 +59,9 @@ class ServerSelectionModel : public QObject
     Q_PROPERTY(bool testResultOk READ testResultOk NOTIFY changed)
     Q_PROPERTY(bool showingDeleteAlert READ showingDeleteAlert NOTIFY changed)
     Q_PROPERTY(QString deleteConfirmText READ deleteConfirmText NOTIFY changed)
+    // A connect whose load brought nothing: offer to connect anyway.
+    Q_PROPERTY(bool showingConnectAnywayAlert READ showingConnectAnywayAlert NOTIFY changed)
+    Q_PROPERTY(QString connectAnywayText READ connectAnywayText NOTIFY changed)
     Q_PROPERTY(QVariantList diagnosticLines READ diagnosticLines NOTIFY changed)
     Q_PROPERTY(bool showEnableAutoConnect READ showEnableAutoConnect NOTIFY changed)
 public:
@@ -110,6 +113,8 @@ public:
     bool testResultOk() const { return m_testResultOk; }
     bool showingDeleteAlert() const { return m_serverToDelete.has_value(); }
     QString deleteConfirmText() const;
+    bool showingConnectAnywayAlert() const;
+    QString connectAnywayText() const;
     QVariantList diagnosticLines() const { return m_diagnostics; }
     bool showEnableAutoConnect() const;
 
@@ -123,6 +128,8 @@ public:
     Q_INVOKABLE void requestDelete(const QString &serverId);
     Q_INVOKABLE void confirmDelete();
     Q_INVOKABLE void cancelDelete();
+    Q_INVOKABLE void connectAnyway();
+    Q_INVOKABLE void cancelConnectAnyway();
     Q_INVOKABLE void testAll();
     Q_INVOKABLE void goBack();
     // Diagnostics panel.
@@ -132,6 +139,7 @@ public:
 
     // Test hooks.
     QCoro::Task<void> connectTask(const QString &serverId);
+    QCoro::Task<void> connectAnywayTask();
     QCoro::Task<void> testTask(const QString &serverId);
     QCoro::Task<void> autoConnectTask();
     QCoro::Task<void> testAllTask();

@@ -221,6 +221,17 @@ Rectangle {
             }
         }
 
+        // Passwords cannot be kept on this desktop: say so before anyone types one.
+        SheetBanner {
+            objectName: "secretStoreBanner"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 10
+            text: ServerManager.secretStoreError
+            tone: "warning"
+        }
+
         // ---- Content ----
         Item {
             Layout.fillWidth: true
@@ -457,5 +468,17 @@ Rectangle {
         destructive: true
         onCancelled: vm.cancelDelete()
         onAccepted: vm.confirmDelete()
+    }
+    ServerAlert {
+        objectName: "connectAnywayAlert"
+        shown: vm.showingConnectAnywayAlert
+        title: Lang.revision, Lang.localized("alert.no_content")
+        message: vm.connectAnywayText
+        symbol: "exclamationmark.triangle.fill"
+        tint: ScreenPalette.orange
+        cancelText: Lang.revision, Lang.localized("general.cancel")
+        actionText: Lang.revision, Lang.localized("alert.connect_anyway")
+        onCancelled: vm.cancelConnectAnyway()
+        onAccepted: vm.connectAnyway()
     }
 }

@@ -1,4 +1,5 @@
 #include "ServerTestEnv.h"
+#include "sources/SourceManager.h"
 
 #include "app/LanguageManager.h"
 #include "support/TestUtil.h"
@@ -424,6 +425,39 @@ private slots:
         QCOMPARE(env.servers()->lastConnectedServer().has_value(), connected);
         QVERIFY(vm.statusClearPending());
         QVERIFY(waitFor([&] { return vm.statusMessage().isEmpty(); }, 2000));
+    }
+
+    void emptyLoadOffersConnectAnyway()
+    {
+        // A playlist that is valid but holds no channel: back to the start
+        // screen with the connect-anyway alert.
+        ServerTestEnv env;
+        env.provider.route(QStringLiteral("/empty.m3u"), Reply::text("#EXTM3U\n", "audio/x-mpegurl"));
+        Server s = record("Empty", true, false, 0, ServerType::m3u);
+        s.url = env.base() + "/empty.m3u";
+        s.m3uURL = s.url;
+        env.seed({s});
+        ServerSelectionModel vm(env.servers(), env.store(), env.root->clock());
+        await(vm.connectTask(s.id.toString()));
+        QVERIFY(waitFor([&] { return vm.showingConnectAnywayAlert(); }, 5000));
+        QVERIFY(env.servers()->showingServerSelection());
+        QCOMPARE(vm.connectAnywayText(), F("alert.no_content_msg", {"Empty"}));
+        QVERIFY(!vm.isLoading());
+
+        // Cancel just closes it.
+        vm.cancelConnectAnyway();
+        QVERIFY(!vm.showingConnectAnywayAlert());
+
+        // Connecting anyway is the user's choice: the empty load asks nothing again.
+        await(vm.connectTask(s.id.toString()));
+        QVERIFY(waitFor([&] { return vm.showingConnectAnywayAlert(); }, 5000));
+        await(vm.connectAnywayTask());
+        QVERIFY(!vm.showingConnectAnywayAlert());
+        QCOMPARE(vm.statusMessage(), F("status.connect_anyway_ok", {"Empty"}));
+        QVERIFY(env.servers()->hasConnectedServer());
+        await(env.root->sourceManager()->waitUntilIdle());
+        QTest::qWait(100);
+        QVERIFY(!vm.showingConnectAnywayAlert());
     }
 
     void connectReportsMissingCredentials()

@@ -660,6 +660,23 @@ void SourceManager::toggleMovieFavorite(const Movie &movie)
     saveFavorites();
 }
 
+bool SourceManager::toggleSeriesFavorite(const Series &series)
+{
+    ensureFavoritesLoaded();
+    const bool now = flipFavorite(m_favoriteSeriesKeys, seriesFavoriteKey(favoritesSourceKey(), series));
+    markRow(m_series, m_seriesModel, series.id, now);
+    emit favoritesChanged();
+    emit seriesChanged();
+    saveFavorites();
+    return now;
+}
+
+bool SourceManager::isSeriesFavorite(const Series &series)
+{
+    ensureFavoritesLoaded();
+    return m_favoriteSeriesKeys.contains(seriesFavoriteKey(favoritesSourceKey(), series));
+}
+
 void SourceManager::toggleChannelFavoriteAt(int row)
 {
     if (row >= 0 && row < m_channels.size())

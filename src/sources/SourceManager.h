@@ -155,6 +155,9 @@ public:
     static QString seriesFavoriteKey(const QString &sourceKey, const Series &series);
     void toggleChannelFavorite(const Channel &channel);
     void toggleMovieFavorite(const Movie &movie);
+    // Flips the series' stored favourite; returns whether it is one now.
+    bool toggleSeriesFavorite(const Series &series);
+    bool isSeriesFavorite(const Series &series);
     void saveFavorites();
     Q_INVOKABLE void toggleChannelFavoriteAt(int row);
     Q_INVOKABLE void toggleMovieFavoriteAt(int row);

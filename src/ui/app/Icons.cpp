@@ -111,6 +111,10 @@ QString Icons::fileFor(const QString &symbol)
         {"arrow.right.square", "logout"},
         {"arrow.right.circle.fill", "arrow-right-circle"},
         {"gear", "gear"},
+        // Series
+        {"play.rectangle", "play-rectangle"},
+        {"heart", "heart"},
+        {"heart.fill", "heart-fill"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

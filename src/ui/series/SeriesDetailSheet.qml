@@ -1,0 +1,366 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Kalvane
+
+// The series sheet: header, season tabs, episode cards and the next-episode offer.
+Item {
+    id: sheet
+    required property SeriesSheetModel model
+    readonly property color accent: Qt.rgba(0.8, 0.4, 1.0, 1)
+    readonly property color base: Theme.dark ? "black" : Theme.background
+    readonly property color neutral: Theme.dark ? "white" : "black"
+    function tint(a) { return Qt.rgba(neutral.r, neutral.g, neutral.b, a) }
+    function accentAt(a) { return Qt.rgba(accent.r, accent.g, accent.b, a) }
+
+    implicitWidth: 920
+    implicitHeight: 680
+    clip: true
+
+    Rectangle { anchors.fill: parent; color: sheet.base; radius: 18 }
+    Image {
+        id: backdrop
+        anchors.fill: parent
+        source: sheet.model.posterUrl
+        visible: false
+        asynchronous: true
+        fillMode: Image.PreserveAspectCrop
+        sourceSize: Qt.size(230, 170)
+    }
+    FastBlur {
+        anchors.fill: parent
+        source: backdrop
+        radius: 60
+        opacity: backdrop.status === Image.Ready ? (Theme.dark ? 0.25 : 0.12) : 0
+        visible: sheet.model.posterUrl.toString().length > 0
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 18
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(sheet.base.r, sheet.base.g, sheet.base.b, 0.6) }
+            GradientStop { position: 1; color: Qt.rgba(sheet.base.r, sheet.base.g, sheet.base.b, 0.97) }
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+
+        // Header
+        Item {
+            width: parent.width
+            height: 288
+            Row {
+                anchors.fill: parent
+                anchors.margins: 24
+                spacing: 24
+
+                Item {
+                    width: 160
+                    height: 240
+                    Rectangle {
+                        id: posterPlaceholder
+                        anchors.fill: parent
+                        radius: 14
+                        color: sheet.accentAt(0.15)
+                        visible: poster.status !== Image.Ready
+                        TintedIcon {
+                            anchors.centerIn: parent
+                            symbol: "play.tv"
+                            size: 36
+                            color: sheet.accentAt(0.4)
+                        }
+                    }
+                    Image {
+                        id: poster
+                        anchors.fill: parent
+                        source: sheet.model.posterUrl
+                        asynchronous: true
+                        fillMode: Image.PreserveAspectCrop
+                        sourceSize: Qt.size(320, 480)
+                        visible: false
+                    }
+                    Rectangle { id: posterMask; anchors.fill: parent; radius: 14; visible: false }
+                    OpacityMask {
+                        anchors.fill: parent
+                        source: poster
+                        maskSource: posterMask
+                        visible: poster.status === Image.Ready
+                    }
+                }
+
+                Column {
+                    id: info
+                    width: parent.width - 160 - 24
+                    height: 240
+                    spacing: 8
+
+                    Text {
+                        width: parent.width
+                        text: sheet.model.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: 26
+                        font.weight: Font.Black
+                        color: Theme.text
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Row {
+                        spacing: 12
+                        Text {
+                            visible: sheet.model.yearText.length > 0
+                            text: sheet.model.yearText
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: Theme.textSecondary
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Row {
+                            visible: sheet.model.ratingText.length > 0
+                            spacing: 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            TintedIcon { symbol: "star.fill"; size: 10; color: "#ffd60a"; anchors.verticalCenter: parent.verticalCenter }
+                            Text {
+                                text: sheet.model.ratingText
+                                textFormat: Text.PlainText
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: Qt.rgba(1, 0.84, 0.04, 0.9)
+                            }
+                        }
+                        Rectangle {
+                            visible: sheet.model.seasonsCountText.length > 0
+                            width: countText.implicitWidth + 16
+                            height: countText.implicitHeight + 6
+                            radius: height / 2
+                            color: sheet.accentAt(0.18)
+                            Text {
+                                id: countText
+                                anchors.centerIn: parent
+                                text: sheet.model.seasonsCountText
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                font.weight: Font.Medium
+                                color: sheet.accent
+                            }
+                        }
+                    }
+                    Text {
+                        width: parent.width
+                        visible: sheet.model.genresText.length > 0
+                        text: sheet.model.genresText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: sheet.accentAt(0.8)
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        id: descriptionText
+                        width: parent.width
+                        visible: sheet.model.description.length > 0
+                        text: sheet.model.description
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        color: Theme.textSecondary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 5
+                        elide: Text.ElideRight
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: 19
+                    }
+                }
+            }
+            // Buttons sit at the bottom of the 240 pt column.
+            Row {
+                x: 24 + 160 + 24
+                y: 24 + 240 - height
+                spacing: 12
+                Rectangle {
+                    id: closeButton
+                    objectName: "seriesCloseButton"
+                    width: closeRow.implicitWidth + 36
+                    height: closeRow.implicitHeight + 18
+                    radius: 10
+                    color: sheet.tint(0.05)
+                    border.color: sheet.tint(0.1)
+                    border.width: 1
+                    Row {
+                        id: closeRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        TintedIcon { symbol: "xmark"; size: 13; color: Theme.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: Lang.revision, Lang.localized("series.close")
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            color: Theme.textSecondary
+                        }
+                    }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sheet.model.close() }
+                }
+                Rectangle {
+                    objectName: "seriesFavoriteButton"
+                    width: 38
+                    height: 38
+                    radius: 19
+                    color: sheet.tint(0.05)
+                    border.color: sheet.tint(0.1)
+                    border.width: 1
+                    TintedIcon {
+                        anchors.centerIn: parent
+                        symbol: sheet.model.isFavorite ? "heart.fill" : "heart"
+                        size: 15
+                        color: sheet.model.isFavorite ? "#ff453a" : Theme.textSecondary
+                    }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sheet.model.toggleFavorite() }
+                }
+            }
+        }
+
+        Rectangle { width: parent.width; height: 1; color: sheet.tint(0.1) }
+
+        // Season area
+        Item {
+            width: parent.width
+            height: parent.height - 288 - 1
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 12
+                visible: sheet.model.isLoadingSeasons
+                BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible }
+                Text {
+                    text: Lang.revision, Lang.localized("series.loading_seasons")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    color: Theme.textSecondary
+                }
+            }
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 10
+                visible: !sheet.model.isLoadingSeasons && sheet.model.seasonNumbers.length === 0
+                TintedIcon { anchors.horizontalCenter: parent.horizontalCenter; symbol: "tv.slash"; size: 40; color: Theme.textSecondary }
+                Text {
+                    objectName: "seriesNoSeasons"
+                    text: Lang.revision, Lang.localized("series.no_seasons")
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                }
+            }
+
+            Column {
+                anchors.fill: parent
+                visible: !sheet.model.isLoadingSeasons && sheet.model.seasonNumbers.length > 0
+
+                ListView {
+                    id: tabs
+                    objectName: "seriesSeasonTabs"
+                    width: parent.width
+                    height: 52 + 28
+                    orientation: ListView.Horizontal
+                    spacing: 8
+                    leftMargin: 24
+                    rightMargin: 24
+                    topMargin: 14
+                    clip: true
+                    model: sheet.model.seasonNumbers
+                    delegate: Rectangle {
+                        required property int index
+                        required property var modelData
+                        readonly property bool selected: index === sheet.model.selectedSeasonIndex
+                        width: 62
+                        height: 52
+                        radius: 10
+                        color: selected ? sheet.accentAt(0.2) : sheet.tint(0.05)
+                        border.color: selected ? sheet.accentAt(0.7) : sheet.tint(0.1)
+                        border.width: selected ? 1.5 : 0.5
+                        Behavior on color { ColorAnimation { duration: 200 } }
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 3
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: Lang.revision, Lang.localized("series.season_label")
+                                textFormat: Text.PlainText
+                                font.pixelSize: 9
+                                font.weight: Font.Medium
+                                color: Theme.textSecondary
+                                opacity: parent.parent.selected ? 1 : 0.6
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: modelData
+                                textFormat: Text.PlainText
+                                font.pixelSize: 18
+                                font.weight: Font.Black
+                                color: parent.parent.selected ? Theme.text : Theme.textSecondary
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: sheet.model.selectSeason(index)
+                        }
+                    }
+                }
+                Rectangle { width: parent.width; height: 1; color: sheet.tint(0.1) }
+
+                GridView {
+                    id: grid
+                    objectName: "seriesEpisodeGrid"
+                    width: parent.width
+                    height: parent.height - tabs.height - 1
+                    clip: true
+                    reuseItems: true
+                    leftMargin: 20
+                    rightMargin: 20
+                    topMargin: 20
+                    bottomMargin: 20
+                    readonly property int columns: Math.max(1, Math.floor((width - 40 + 12) / (260 + 12)))
+                    cellWidth: Math.min(320 + 12, (width - 40) / columns)
+                    cellHeight: 82 + 12
+                    model: sheet.model.episodes
+                    delegate: EpisodeCard {
+                        required property int index
+                        required property string number
+                        required property string title
+                        required property string description
+                        required property url thumbnailUrl
+                        required property string durationText
+                        width: grid.cellWidth - 12
+                        height: 82
+                        isHovered: sheet.model.hoveredEpisodeRow === index
+                        accentColor: sheet.accent
+                        onPlay: sheet.model.playEpisodeAt(index)
+                        onPointerMoved: (inside) => {
+                            if (inside)
+                                sheet.model.hoveredEpisodeRow = index
+                            else if (sheet.model.hoveredEpisodeRow === index)
+                                sheet.model.hoveredEpisodeRow = -1
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SeriesNextEpisodeBanner {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: sheet.model.showAutoplayBanner ? parent.height - height : parent.height
+        opacity: sheet.model.showAutoplayBanner ? 1 : 0
+        visible: opacity > 0
+        accent: sheet.accent
+        countdown: sheet.model.autoplayCountdown
+        ring: sheet.model.autoplayRing
+        episodeText: sheet.model.pendingEpisodeText
+        onCancel: sheet.model.cancelNextEpisodeOffer()
+        onPlayNow: sheet.model.playPendingEpisode()
+        Behavior on y { SpringAnimation { spring: 3; damping: 0.4; epsilon: 0.5 } }
+        Behavior on opacity { NumberAnimation { duration: 250 } }
+    }
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "model/Movie.h"
+
+#include <QAbstractListModel>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+namespace kalvane {
+
+class PlayerViewModel;
+class SourceManager;
+
+// Waits of the sheet; tests shorten them.
+struct SeriesSheetTimings
+{
+    int autoCloseMs = 10000;
+    int dismissMs = 400;
+    int countdownTickMs = 1000;
+    int delayedPlayMs = 300;
+};
+
+// The selected season's episodes in the order the season stores them.
+class SeriesEpisodeListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role {
+        NumberRole = Qt::UserRole + 1,
+        TitleRole,
+        DescriptionRole,
+        ThumbnailRole,
+        DurationTextRole,
+        EpisodeIdRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setEpisodes(const QList<Episode> &episodes);
+    const QList<Episode> &episodes() const { return m_episodes; }
+    void refreshTexts();
+
+private:
+    QList<Episode> m_episodes;
+};
+
+// One opening of the series sheet: seasons, the episode grid, playing an
+// episode, closing itself and the next-episode offer.
+class SeriesSheetModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString title READ title NOTIFY seriesChanged)
+    Q_PROPERTY(QString yearText READ yearText NOTIFY seriesChanged)
+    Q_PROPERTY(QString ratingText READ ratingText NOTIFY seriesChanged)
+    Q_PROPERTY(QString genresText READ genresText NOTIFY seriesChanged)
+    Q_PROPERTY(QString description READ description NOTIFY seriesChanged)
+    Q_PROPERTY(QUrl posterUrl READ posterUrl NOTIFY seriesChanged)
+    Q_PROPERTY(bool isLoadingSeasons READ isLoadingSeasons NOTIFY seasonsChanged)
+    Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY seasonsChanged)
+    Q_PROPERTY(QString seasonsCountText READ seasonsCountText NOTIFY textsChanged)
+    Q_PROPERTY(int selectedSeasonIndex READ selectedSeasonIndex WRITE selectSeason NOTIFY selectionChanged)
+    Q_PROPERTY(kalvane::SeriesEpisodeListModel *episodes READ episodes CONSTANT)
+    Q_PROPERTY(int hoveredEpisodeRow READ hoveredEpisodeRow WRITE setHoveredEpisodeRow NOTIFY hoverChanged)
+    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY favoriteChanged)
+    Q_PROPERTY(bool showAutoplayBanner READ showAutoplayBanner NOTIFY autoplayChanged)
+    Q_PROPERTY(int autoplayCountdown READ autoplayCountdown NOTIFY autoplayChanged)
+    Q_PROPERTY(double autoplayRing READ autoplayRing NOTIFY autoplayChanged)
+    Q_PROPERTY(QString pendingEpisodeText READ pendingEpisodeText NOTIFY autoplayChanged)
+    Q_PROPERTY(bool isOpen READ isOpen NOTIFY openChanged)
+
+public:
+    using SeasonLoader = std::function<QCoro::Task<QList<Season>>(const Series &)>;
+
+    // For QML: the app's source manager and player.
+    explicit SeriesSheetModel(QObject *parent = nullptr);
+    SeriesSheetModel(SeasonLoader loader, SourceManager *sources, PlayerViewModel *player,
+                     SeriesSheetTimings timings, QObject *parent = nullptr);
+    ~SeriesSheetModel() override;
+
+    // Appearing: loads the seasons; the auto-close counts from the end of the load.
+    void open(const Series &series);
+    // Opens for the series at this row of the source manager's published list.
+    Q_INVOKABLE void openSeriesById(const QString &uuid);
+    // Dismissal from any cause; timers stop, closeRequested is emitted once.
+    Q_INVOKABLE void close();
+
+    Q_INVOKABLE void selectSeason(int index);
+    Q_INVOKABLE void playEpisodeAt(int row);
+    void playEpisode(const Episode &episode);
+    Q_INVOKABLE void toggleFavorite();
+    Q_INVOKABLE void playPendingEpisode();
+    Q_INVOKABLE void cancelNextEpisodeOffer();
+
+    QString title() const { return m_series.title; }
+    QString yearText() const;
+    QString ratingText() const;
+    QString genresText() const;
+    QString description() const { return m_series.description; }
+    QUrl posterUrl() const;
+    bool isLoadingSeasons() const { return m_isLoadingSeasons; }
+    QVariantList seasonNumbers() const;
+    QString seasonsCountText() const;
+    int selectedSeasonIndex() const { return m_selectedSeason; }
+    SeriesEpisodeListModel *episodes() const { return m_episodes; }
+    int hoveredEpisodeRow() const { return m_hoveredRow; }
+    void setHoveredEpisodeRow(int row);
+    bool isFavorite() const { return m_isFavorite; }
+    bool showAutoplayBanner() const { return m_showAutoplayBanner && m_pendingNext.has_value(); }
+    int autoplayCountdown() const { return m_autoplayCountdown; }
+    double autoplayRing() const { return (5.0 - m_autoplayCountdown) / 5.0; }
+    QString pendingEpisodeText() const;
+    bool isOpen() const { return m_isOpen; }
+
+    const QList<Season> &loadedSeasons() const { return m_seasons; }
+    std::optional<Season> selectedSeason() const;
+    const std::optional<Episode> &selectedEpisode() const { return m_selectedEpisode; }
+    const std::optional<Episode> &pendingNextEpisode() const { return m_pendingNext; }
+    const Series &series() const { return m_series; }
+
+signals:
+    void seriesChanged();
+    void seasonsChanged();
+    void textsChanged();
+    void selectionChanged();
+    void hoverChanged();
+    void favoriteChanged();
+    void autoplayChanged();
+    void openChanged();
+    void closeRequested();
+
+private:
+    QCoro::Task<> loadSeasons(quint64 generation);
+    void startAutoCloseTimer();
+    void onPlaybackStateChanged();
+    void handlePlayingChange(bool playing);
+    void startAutoplayCountdown();
+    void offerNextSeason(const QUuid &seasonId);
+    void armOffer(const Episode &episode);
+    void countdownTick();
+    void setSeasonIndex(int index);
+
+    SeasonLoader m_loader;
+    QPointer<SourceManager> m_sources;
+    QPointer<PlayerViewModel> m_player;
+    SeriesSheetTimings m_timings;
+
+    Series m_series;
+    QList<Season> m_seasons;
+    int m_selectedSeason = -1;
+    std::optional<Episode> m_selectedEpisode;
+    bool m_isLoadingSeasons = false;
+    bool m_isLoadingEpisode = false;
+    bool m_isFavorite = false;
+    bool m_isOpen = false;
+    // The last isPlaying seen: the player's notify also fires for time updates.
+    bool m_lastPlaying = false;
+    // The requested episode has been seen playing since it was requested.
+    bool m_selectedSeenPlaying = false;
+    int m_hoveredRow = -1;
+    quint64 m_generation = 0;
+
+    std::optional<Episode> m_pendingNext;
+    int m_autoplayCountdown = 0;
+    bool m_showAutoplayBanner = false;
+
+    QTimer m_autoCloseTimer;
+    QTimer m_dismissTimer;
+    QTimer m_autoplayTimer;
+    SeriesEpisodeListModel *m_episodes;
+};
+
+} // namespace kalvane

@@ -1,0 +1,49 @@
+#include "ui/series/SeriesTexts.h"
+
+#include "app/LanguageManager.h"
+
+#include <cmath>
+
+namespace kalvane::seriestexts {
+
+QString ratingText(const std::optional<double> &rating)
+{
+    if (!rating || !std::isfinite(*rating) || *rating <= 0)
+        return {};
+    return QString::asprintf("%.1f", *rating);
+}
+
+QString yearText(const std::optional<qint64> &year)
+{
+    return year ? QString::number(*year) : QString();
+}
+
+QString genresText(const QStringList &genres)
+{
+    return genres.join(QStringLiteral("  \u00B7  "));
+}
+
+QString seasonsCountText(int count)
+{
+    return LanguageManager::shared()->format(QStringLiteral("series.seasons_count"), {count});
+}
+
+QString durationText(const std::optional<qint64> &minutes)
+{
+    if (!minutes)
+        return {};
+    // Episodes keep their running time in minutes already.
+    return LanguageManager::shared()->format(QStringLiteral("series.duration_min"), {*minutes});
+}
+
+QString nextEpisodeText(const Episode &episode)
+{
+    return QStringLiteral("Ep. ") + QString::number(episode.number) + QStringLiteral(": ") + episode.title;
+}
+
+QString seasonBadgeText(int count)
+{
+    return count == 1 ? QStringLiteral("1 Season") : QString::number(count) + QStringLiteral(" Seasons");
+}
+
+} // namespace kalvane::seriestexts

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/Movie.h"
+
+#include <QString>
+#include <optional>
+
+namespace kalvane::seriestexts {
+
+// "%.1f" as C prints it; empty when absent or not above 0.
+QString ratingText(const std::optional<double> &rating);
+// The year in decimal; empty when absent.
+QString yearText(const std::optional<qint64> &year);
+// Genres joined by two spaces, a middle dot and two spaces.
+QString genresText(const QStringList &genres);
+// "series.seasons_count" filled with the number of seasons.
+QString seasonsCountText(int count);
+// "series.duration_min" filled with the stored minutes.
+QString durationText(const std::optional<qint64> &minutes);
+// "Ep. N: title" for the next-episode offer.
+QString nextEpisodeText(const Episode &episode);
+// "1 Season" / "N Seasons" for the poster badge.
+QString seasonBadgeText(int count);
+
+} // namespace kalvane::seriestexts

@@ -1,0 +1,498 @@
+// The series sheet over the real player controller (fake engine and source)
+// and, for the seasons, the real source manager on a loopback Xtream server.
+
+#include "app/LanguageManager.h"
+#include "playback/MovieProgressManager.h"
+#include "playback/PlayerViewModel.h"
+#include "playback/PlayerViewModelSetup.h"
+#include "playback/ExternalPlayerService.h"
+#include "playback/PlayerFakes.h"
+#include "sources/SourcesFixtures.h"
+#include "ui/series/SeriesSheetModel.h"
+#include "ui/series/SeriesTexts.h"
+
+#include <QCoro/QCoroTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+Episode episode(const QString &title, qint64 number)
+{
+    Episode e;
+    e.id = QUuid::createUuid();
+    e.title = title;
+    e.number = number;
+    e.videoURL = QUrl(QStringLiteral("http://127.0.0.1:9/series/u/p/%1.mkv").arg(title));
+    return e;
+}
+
+Season season(qint64 number, QList<Episode> episodes)
+{
+    Season s;
+    s.id = QUuid::createUuid();
+    s.number = number;
+    s.episodes = std::move(episodes);
+    return s;
+}
+
+Series makeSeries(const QString &title = QStringLiteral("Harbour Lights"))
+{
+    Series s;
+    s.id = QUuid::createUuid();
+    s.title = title;
+    s.seriesId = 77;
+    return s;
+}
+
+// Short waits: the sheet's timings in milliseconds.
+SeriesSheetTimings shortTimings()
+{
+    SeriesSheetTimings t;
+    t.autoCloseMs = 150;
+    t.dismissMs = 40;
+    t.countdownTickMs = 20;
+    t.delayedPlayMs = 30;
+    return t;
+}
+
+// The player controller with a fake engine, as the controller's own tests build it.
+struct Player
+{
+    Player()
+    {
+        progress = std::make_unique<MovieProgressManager>(
+            stores.settings.get(), [this] { return source.source; }, &clock);
+        PlayerViewModel::Dependencies deps;
+        deps.engine = &engine;
+        deps.source = &source;
+        deps.progress = progress.get();
+        deps.external = &external;
+        deps.store = stores.settings.get();
+        deps.clock = &clock;
+        deps.platformFactory = [] { return std::make_unique<FakePlatformPlayer>(); };
+        deps.timings = PlayerTimings().scaled(0.02);
+        deps.timings.playDebounceMs = 500;
+        deps.timings.minSwitchIntervalMs = 1000;
+        deps.timings.reconnectSpacingMs = 3000;
+        vm = std::make_unique<PlayerViewModel>(std::move(deps));
+    }
+
+    // The engine reports playing (or not) and the controller publishes it.
+    void setPlaying(bool playing)
+    {
+        engine.playing = playing;
+        vm->syncFromSharedPlayer();
+    }
+    // Lets the controller's debounce pass between two requests.
+    void pass() { clock.advanceSeconds(1); }
+
+    FakeClock clock;
+    FakeEngine engine;
+    FakeSource source;
+    TempStores stores;
+    ExternalPlayerService external;
+    std::unique_ptr<MovieProgressManager> progress;
+    std::unique_ptr<PlayerViewModel> vm;
+};
+
+// Seasons handed over directly, optionally after a delay or as a failure.
+struct Loader
+{
+    QList<Season> seasons;
+    int delayMs = 0;
+    bool fail = false;
+    int calls = 0;
+
+    SeriesSheetModel::SeasonLoader fn()
+    {
+        return [this](const Series &) -> QCoro::Task<QList<Season>> {
+            ++calls;
+            const int wait = delayMs;
+            const bool failing = fail;
+            const QList<Season> result = seasons;
+            if (wait > 0)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(wait));
+            if (failing)
+                throw Error(QStringLiteral("no seasons"));
+            co_return result;
+        };
+    }
+};
+
+QStringList titles(const SeriesEpisodeListModel *model)
+{
+    QStringList out;
+    for (int i = 0; i < model->rowCount(); ++i)
+        out << model->data(model->index(i), SeriesEpisodeListModel::TitleRole).toString();
+    return out;
+}
+
+} // namespace
+
+class SeriesSheetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_emptyPath.reset(new QTemporaryDir);
+        qputenv("PATH", m_emptyPath->path().toUtf8());
+    }
+
+    void seasonsSortedEpisodesInStoredOrder()
+    {
+        Player p;
+        Loader l;
+        const Episode e3 = episode("Three", 3), e1 = episode("One", 1), e2 = episode("Two", 2);
+        l.seasons = {season(3, {episode("C1", 1)}), season(1, {e3, e1, e2}), season(2, {}),
+                     season(1, {episode("Dup", 1)})};
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), shortTimings());
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        QCOMPARE(m.seasonNumbers(), QVariantList({"1", "1", "2", "3"}));
+        QCOMPARE(m.selectedSeasonIndex(), 0);
+        // Equal numbers keep their order: the first season 1 is the one listed first.
+        QCOMPARE(titles(m.episodes()), QStringList({"Three", "One", "Two"}));
+        QCOMPARE(m.seasonsCountText(), LanguageManager::shared()->format("series.seasons_count", {4}));
+
+        // The controller gets the season sorted by number: after "One" comes "Two".
+        m.playEpisodeAt(1);
+        QCOMPARE(m.selectedEpisode()->title, QString("One"));
+        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("One"));
+        QCOMPARE(p.vm->nextEpisodeTitleText(), QString("Two"));
+
+        m.selectSeason(2);
+        QCOMPARE(m.episodes()->rowCount(), 0);
+        m.selectSeason(9);
+        QCOMPARE(m.selectedSeasonIndex(), 2);
+    }
+
+    void failedOrEmptyLoadShowsTheEmptyStateAndClosesWhenIdle_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("failure") << true;
+        QTest::newRow("no seasons") << false;
+    }
+    void failedOrEmptyLoadShowsTheEmptyStateAndClosesWhenIdle()
+    {
+        QFETCH(bool, fail);
+        Player p;
+        Loader l;
+        l.fail = fail;
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), shortTimings());
+        QSignalSpy closed(&m, &SeriesSheetModel::closeRequested);
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        QVERIFY(m.seasonNumbers().isEmpty());
+        QCOMPARE(m.selectedSeasonIndex(), -1);
+        QCOMPARE(m.seasonsCountText(), QString());
+        QTRY_COMPARE(closed.size(), 1);
+        QVERIFY(!m.isOpen());
+    }
+
+    void autoCloseCountsFromTheEndOfTheLoad()
+    {
+        Player p;
+        Loader l;
+        l.delayMs = 300; // twice the shortened auto-close
+        l.seasons = {season(1, {episode("One", 1)})};
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), shortTimings());
+        QSignalSpy closed(&m, &SeriesSheetModel::closeRequested);
+        m.open(makeSeries());
+        QTest::qWait(250);
+        QCOMPARE(closed.size(), 0);
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        QCOMPARE(m.episodes()->rowCount(), 1);
+        QCOMPARE(closed.size(), 0);
+        QTRY_COMPARE(closed.size(), 1);
+    }
+
+    void stayOpenWhilePlayingAtAutoClose()
+    {
+        Player p;
+        p.setPlaying(true);
+        Loader l;
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), shortTimings());
+        QSignalSpy closed(&m, &SeriesSheetModel::closeRequested);
+        m.open(makeSeries());
+        QTest::qWait(300);
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(m.isOpen());
+    }
+
+    void closesShortlyAfterTheRequestedEpisodePlays()
+    {
+        Player p;
+        Loader l;
+        l.seasons = {season(1, {episode("One", 1), episode("Two", 2)})};
+        SeriesSheetTimings t = shortTimings();
+        t.autoCloseMs = 5000;
+        t.dismissMs = 80;
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), t);
+        QSignalSpy closed(&m, &SeriesSheetModel::closeRequested);
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        m.playEpisodeAt(0);
+        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("One"));
+        p.setPlaying(true);
+        // Time updates re-send the same value: not a change.
+        p.vm->syncFromSharedPlayer();
+        QCOMPARE(closed.size(), 0);
+        QTRY_COMPARE(closed.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(closed.size(), 1);
+    }
+
+    void offerArmsOnlyAfterTheRequestedEpisodePlayed()
+    {
+        Player p;
+        // Something else plays when the sheet opens.
+        p.vm->playChannel(makeChannel("News", "5"));
+        p.setPlaying(true);
+        p.pass();
+        Loader l;
+        l.seasons = {season(1, {episode("Three", 3), episode("One", 1), episode("Two", 2)})};
+        SeriesSheetTimings t = shortTimings();
+        t.autoCloseMs = 5000;
+        t.dismissMs = 5000;
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), t);
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+
+        // The click stops what played first: no offer for that stop.
+        m.playEpisodeAt(1); // "One"
+        p.setPlaying(false);
+        QTest::qWait(60);
+        QVERIFY(!m.showAutoplayBanner());
+        QVERIFY(!m.pendingNextEpisode());
+
+        // "One" plays, then stops: "Two" is offered and counts down to a request.
+        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("One"));
+        p.setPlaying(true);
+        p.setPlaying(false);
+        QVERIFY(m.showAutoplayBanner());
+        QCOMPARE(m.pendingNextEpisode()->title, QString("Two"));
+        QCOMPARE(m.autoplayCountdown(), 5);
+        QCOMPARE(m.autoplayRing(), 0.0);
+        QCOMPARE(m.pendingEpisodeText(), QString("Ep. 2: Two"));
+        p.pass();
+        QTRY_VERIFY(!m.showAutoplayBanner());
+        QCOMPARE(m.autoplayCountdown(), 0);
+        QTRY_COMPARE(m.selectedEpisode()->title, QString("Two"));
+        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("Two"));
+    }
+
+    void offerMovesToTheNextSeason_data()
+    {
+        QTest::addColumn<bool>("secondSeasonEmpty");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("next season's lowest number") << false << "S2E1";
+        QTest::newRow("empty next season: nothing") << true << "";
+    }
+    void offerMovesToTheNextSeason()
+    {
+        QFETCH(bool, secondSeasonEmpty);
+        QFETCH(QString, offered);
+        Player p;
+        Loader l;
+        QList<Episode> second = {episode("S2E2", 2), episode("S2E1", 1)};
+        l.seasons = {season(1, {episode("S1E1", 1), episode("S1E2", 2)}),
+                     season(2, secondSeasonEmpty ? QList<Episode>() : second),
+                     season(3, {episode("S3E1", 1)})};
+        SeriesSheetTimings t = shortTimings();
+        t.autoCloseMs = t.dismissMs = 5000;
+        t.countdownTickMs = 5000;
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), t);
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        m.playEpisodeAt(1); // S1E2, the last of season 1
+        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("S1E2"));
+        p.setPlaying(true);
+        p.setPlaying(false);
+        if (offered.isEmpty()) {
+            QVERIFY(!m.pendingNextEpisode());
+            QCOMPARE(m.selectedSeasonIndex(), 0);
+            return;
+        }
+        QCOMPARE(m.pendingNextEpisode()->title, offered);
+        QCOMPARE(m.selectedSeasonIndex(), 1);
+
+        // Cancel, then another stop offers again from 5; the selected episode is
+        // not in the season now shown, so the offer moves on to season 3.
+        m.cancelNextEpisodeOffer();
+        QVERIFY(!m.showAutoplayBanner());
+        p.setPlaying(true);
+        p.setPlaying(false);
+        QVERIFY(m.showAutoplayBanner());
+        QCOMPARE(m.autoplayCountdown(), 5);
+        QCOMPARE(m.pendingNextEpisode()->title, QString("S3E1"));
+        QCOMPARE(m.selectedSeasonIndex(), 2);
+    }
+
+    void playNowStillPlaysAfterTheSheetCloses()
+    {
+        Player p;
+        Loader l;
+        l.seasons = {season(1, {episode("One", 1), episode("Two", 2)})};
+        SeriesSheetTimings t = shortTimings();
+        t.autoCloseMs = t.dismissMs = t.countdownTickMs = 5000;
+        t.delayedPlayMs = 60;
+        auto m = std::make_unique<SeriesSheetModel>(l.fn(), nullptr, p.vm.get(), t);
+        m->open(makeSeries());
+        QTRY_VERIFY(!m->isLoadingSeasons());
+        m->playEpisodeAt(0);
+        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("One"));
+        p.setPlaying(true);
+        p.setPlaying(false);
+        QVERIFY(m->pendingNextEpisode());
+        m->playPendingEpisode();
+        m->close();
+        m.reset();
+        p.pass();
+        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("Two"));
+    }
+
+    void closedSheetLeavesNothingBehind()
+    {
+        Player p;
+        Loader l;
+        l.delayMs = 80;
+        l.seasons = {season(1, {episode("One", 1)})};
+        SeriesSheetTimings t = shortTimings();
+        t.dismissMs = 60;
+        t.autoCloseMs = 5000;
+        auto first = std::make_unique<SeriesSheetModel>(l.fn(), nullptr, p.vm.get(), t);
+        first->open(makeSeries());
+        // The first sheet goes while its load and a dismissal are pending.
+        p.setPlaying(true);
+        first->close();
+        first.reset();
+        p.setPlaying(false);
+
+        SeriesSheetModel second(l.fn(), nullptr, p.vm.get(), t);
+        QSignalSpy closed(&second, &SeriesSheetModel::closeRequested);
+        second.open(makeSeries());
+        QTest::qWait(200);
+        QCOMPARE(closed.size(), 0);
+        QCOMPARE(second.episodes()->rowCount(), 1);
+    }
+
+    void cardTexts_data()
+    {
+        QTest::addColumn<QVariant>("minutes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QVariant() << "";
+        QTest::newRow("59 minutes") << QVariant(59) << "59 min";
+        QTest::newRow("90 minutes") << QVariant(90) << "90 min";
+        QTest::newRow("0") << QVariant(0) << "0 min";
+    }
+    void cardTexts()
+    {
+        QFETCH(QVariant, minutes);
+        QFETCH(QString, text);
+        LanguageManager::shared()->setLanguage("en");
+        const std::optional<qint64> m = minutes.isValid() ? std::optional<qint64>(minutes.toLongLong()) : std::nullopt;
+        QCOMPARE(seriestexts::durationText(m), text);
+    }
+
+    void headerTexts()
+    {
+        QCOMPARE(seriestexts::ratingText(7.46), QString("7.5"));
+        QCOMPARE(seriestexts::ratingText(0.0), QString());
+        QCOMPARE(seriestexts::ratingText(std::nullopt), QString());
+        QCOMPARE(seriestexts::ratingText(-1.0), QString());
+        QCOMPARE(seriestexts::yearText(2019), QString("2019"));
+        QCOMPARE(seriestexts::genresText({"Drama", "Crime"}), QString("Drama  \u00B7  Crime"));
+        QCOMPARE(seriestexts::seasonBadgeText(1), QString("1 Season"));
+        QCOMPARE(seriestexts::seasonBadgeText(12), QString("12 Seasons"));
+    }
+
+    // ---- the real source manager on a loopback Xtream server -----------------
+    void seasonsFromTheXtreamServer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("seasons");
+        QTest::newRow("recorded reply") << "recorded" << QStringList({"1", "2"});
+        QTest::newRow("500") << "500" << QStringList();
+        QTest::newRow("html") << "html" << QStringList();
+    }
+    void seasonsFromTheXtreamServer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, seasons);
+        XtreamFixture web;
+        if (answer == "recorded")
+            web.overrides.insert("get_series_info", readData("xtream_series_info.json"));
+        else if (answer == "500")
+            web.failing.insert("get_series_info");
+        else
+            web.overrides.insert("get_series_info", "<html><body>Maintenance</body></html>");
+        Registry r;
+        r.sources->switchSource(UserSource::create(
+            "Home", SourceType::xtream("demo", "secret", web.baseUrl()), r.clock.now()));
+        Player p;
+        SeriesSheetModel m({}, r.sources.get(), p.vm.get(), shortTimings());
+        m.open(makeSeries());
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isLoadingSeasons(), 5000);
+        QStringList got;
+        for (const QVariant &v : m.seasonNumbers())
+            got << v.toString();
+        QCOMPARE(got, seasons);
+        if (answer == "recorded") {
+            // Stored order within the season; the ids of the request are the series'.
+            QCOMPARE(titles(m.episodes()), QStringList({"Lantern", "Arrival"}));
+            QVERIFY(web.server.lastRequest().target.contains("series_id=77"));
+        }
+    }
+
+    void m3uSourceSendsNothing()
+    {
+        FixtureServer web;
+        QVERIFY(web.listen());
+        Registry r;
+        r.sources->switchSource(UserSource::create("List", SourceType::m3u(web.baseUrl() + "/list.m3u"), r.clock.now()));
+        web.clearRequests();
+        Player p;
+        SeriesSheetModel m({}, r.sources.get(), p.vm.get(), shortTimings());
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        QVERIFY(m.seasonNumbers().isEmpty());
+        QCOMPARE(web.requestCount(), 0);
+    }
+
+    void heartIsTheStoredFavourite()
+    {
+        Registry r;
+        Player p;
+        const Series s = makeSeries();
+        Loader l;
+        {
+            SeriesSheetModel m(l.fn(), r.sources.get(), p.vm.get(), shortTimings());
+            m.open(s);
+            QVERIFY(!m.isFavorite());
+            m.toggleFavorite();
+            QVERIFY(m.isFavorite());
+        }
+        const QJsonArray stored = r.store()->jsonValue("favSer_default").toArray();
+        QCOMPARE(stored, QJsonArray({SourceManager::seriesFavoriteKey("default", s)}));
+        SeriesSheetModel again(l.fn(), r.sources.get(), p.vm.get(), shortTimings());
+        again.open(s);
+        QVERIFY(again.isFavorite());
+        again.toggleFavorite();
+        QVERIFY(!again.isFavorite());
+        QVERIFY(r.store()->jsonValue("favSer_default").toArray().isEmpty());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_emptyPath;
+};
+
+QTEST_MAIN(SeriesSheetTest)
+#include "tst_series_sheet.moc"

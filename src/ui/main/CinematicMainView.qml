@@ -1,8 +1,121 @@
 import QtQuick
+import QtQuick.Layouts
 import Kalvane
 
-// The main window of a connected user.
-Rectangle {
+// The main window of a connected user: background; sidebar (220) | content
+// area | player panel (340) over the bottom bar; the expanded player over all
+// of it; the parental PIN overlay above everything; three sheets.
+//
+// Plug-in points. Each is a QML type in a file of its own; the stand-in
+// that sits there today is replaced by the change that builds the real one,
+// keeping the properties listed:
+//   sidebar/GlassSidebar.qml          mainModel (writes NavigationState and mainModel.showSettings)
+//   player/CinematicPlayerPanel.qml   mainModel
+//   player/ExpandedPlayerOverlay.qml  mainModel  (slot z 200, shown while mainModel.isExpanded)
+//   parental/PINOverlayView.qml       (slot z 9999, always present)
+//   series/SeriesDetailSheet.qml      seriesId; signal closeRequested()
+//   guide/CatchupDetailSheet.qml      channelId; signal dismissed()
+//   settings/SettingsView.qml         signal closeRequested() (optional)
+// The content area's own slots are listed in CinematicContentArea.qml.
+Item {
+    id: root
     objectName: "cinematicMainView"
-    color: Theme.background
+
+    readonly property alias mainModel: model
+    MainWindowModel { id: model }
+
+    CinematicBackground {
+        objectName: "cinematicBackground"
+        anchors.fill: parent
+        accentColor: model.accentColor
+    }
+
+    // The regular layout is not part of the view while the player is expanded.
+    Loader {
+        id: regular
+        objectName: "regularLayout"
+        anchors.fill: parent
+        active: !model.isExpanded
+        sourceComponent: ColumnLayout {
+            spacing: 0
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                Loader {
+                    objectName: "sidebarSlot"
+                    Layout.preferredWidth: 220
+                    Layout.minimumWidth: 220
+                    Layout.maximumWidth: 220
+                    Layout.fillHeight: true
+                    sourceComponent: GlassSidebar { mainModel: model }
+                }
+
+                CinematicContentArea {
+                    id: contentArea
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 0
+                    mainModel: model
+                }
+
+                Loader {
+                    objectName: "playerPanelSlot"
+                    Layout.preferredWidth: 340
+                    Layout.minimumWidth: 340
+                    Layout.maximumWidth: 340
+                    Layout.fillHeight: true
+                    sourceComponent: CinematicPlayerPanel { mainModel: model }
+                }
+            }
+
+            CinematicBottomBar {
+                objectName: "bottomBar"
+                Layout.fillWidth: true
+                okTextKey: model.okTextKey
+                onPrevious: model.navigatePrevious()
+                onNext: model.navigateNext()
+                onSelect: model.activateFocusedItem()
+                onPlay: model.activateFocusedItem()
+            }
+        }
+    }
+
+    Loader {
+        id: expanded
+        objectName: "expandedSlot"
+        anchors.fill: parent
+        z: 200
+        active: model.isExpanded || opacity > 0
+        opacity: model.isExpanded ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+        sourceComponent: ExpandedPlayerOverlay { mainModel: model }
+    }
+
+    Loader {
+        objectName: "pinSlot"
+        anchors.fill: parent
+        z: 9999
+        sourceComponent: PINOverlayView {}
+    }
+
+    MainSheet {
+        objectName: "settingsSheet"
+        shown: model.showSettings
+        onDismissed: model.showSettings = false
+        content: SettingsView {}
+    }
+    MainSheet {
+        objectName: "seriesSheet"
+        shown: model.showEpisodePicker
+        onDismissed: model.closeEpisodePicker()
+        content: SeriesDetailSheet { seriesId: model.episodePickerSeriesId }
+    }
+    MainSheet {
+        objectName: "catchupSheet"
+        shown: model.showCatchupDetail
+        onDismissed: model.closeCatchupDetail()
+        content: CatchupDetailSheet { channelId: model.catchupChannelId; onDismissed: model.closeCatchupDetail() }
+    }
 }

@@ -42,6 +42,8 @@ class MainWindowModel : public QObject
     Q_PROPERTY(QString episodePickerTitle READ episodePickerTitle NOTIFY sheetsChanged)
     Q_PROPERTY(bool showCatchupDetail READ isCatchupDetailOpen NOTIFY sheetsChanged)
     Q_PROPERTY(QString catchupChannelName READ catchupChannelName NOTIFY sheetsChanged)
+    Q_PROPERTY(QString catchupChannelId READ catchupChannelId NOTIFY sheetsChanged)
+    Q_PROPERTY(QString episodePickerSeriesId READ episodePickerSeriesId NOTIFY sheetsChanged)
     // The expanded player (its actions come with the player panel).
     Q_PROPERTY(bool isExpanded READ isExpanded NOTIFY expandedChanged)
     Q_PROPERTY(bool isExpandedTransitioning READ isExpandedTransitioning NOTIFY expandedChanged)
@@ -87,6 +89,14 @@ public:
     bool isCatchupDetailOpen() const { return m_catchupDetail.has_value(); }
     QString episodePickerTitle() const { return m_episodePicker ? m_episodePicker->title : QString(); }
     QString catchupChannelName() const { return m_catchupDetail ? m_catchupDetail->name : QString(); }
+    QString catchupChannelId() const
+    {
+        return m_catchupDetail ? m_catchupDetail->id.toString(QUuid::WithoutBraces) : QString();
+    }
+    QString episodePickerSeriesId() const
+    {
+        return m_episodePicker ? m_episodePicker->id.toString(QUuid::WithoutBraces) : QString();
+    }
 
     bool isExpanded() const { return m_isExpanded; }
     bool isExpandedTransitioning() const { return m_isExpandedTransitioning; }

@@ -6,12 +6,21 @@ import Kalvane
 // The series sheet: header, season tabs, episode cards and the next-episode offer.
 Item {
     id: sheet
-    required property SeriesSheetModel model
+    // The series to show, by its id in the published list.
+    property string seriesId
+    readonly property SeriesSheetModel model: sheetModel
+    signal closeRequested()
     readonly property color accent: Qt.rgba(0.8, 0.4, 1.0, 1)
     readonly property color base: Theme.dark ? "black" : Theme.background
     readonly property color neutral: Theme.dark ? "white" : "black"
     function tint(a) { return Qt.rgba(neutral.r, neutral.g, neutral.b, a) }
     function accentAt(a) { return Qt.rgba(accent.r, accent.g, accent.b, a) }
+
+    SeriesSheetModel {
+        id: sheetModel
+        onCloseRequested: sheet.closeRequested()
+    }
+    Component.onCompleted: sheetModel.openSeriesById(seriesId)
 
     implicitWidth: 920
     implicitHeight: 680

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// A modal sheet over the main window. `open` follows the presenter's flag;
+// the content is built afresh each time it is presented. Closing (Escape,
+// a click outside, or the content's closeRequested signal) calls `dismissed`.
+Popup {
+    id: sheet
+    property bool shown: false
+    property Component content
+    readonly property Item contentItemLoaded: loader.item
+    signal dismissed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 80 : 800, 900)
+    height: Math.min(parent ? parent.height - 80 : 600, 680)
+    modal: true
+    focus: true
+    padding: 0
+    visible: shown
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: if (shown) dismissed()
+
+    background: Rectangle {
+        radius: 14
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.glassStroke
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: sheet.shown
+        sourceComponent: sheet.content
+    }
+    Connections {
+        target: loader.item
+        ignoreUnknownSignals: true
+        function onCloseRequested() { sheet.dismissed() }
+    }
+}

@@ -65,7 +65,6 @@ ApplicationWindow {
 
         // Asks for the PIN of a locked category, above everything else, open
         // sheets and alerts included.
-        PINOverlayView { objectName: "pinOverlay" }
 
         Component.onCompleted: App.firstAppearance()
     }

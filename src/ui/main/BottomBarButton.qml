@@ -5,14 +5,14 @@ import Kalvane
 // A square symbol button of the bottom bar.
 AbstractButton {
     id: button
-    property string icon: ""
+    property string symbol: ""
     implicitWidth: 36
     implicitHeight: 32
     hoverEnabled: true
     contentItem: Item {
         TintedIcon {
             anchors.centerIn: parent
-            symbol: button.icon
+            symbol: button.symbol
             size: 14
             color: button.hovered ? Theme.text : Theme.textSecondary
         }

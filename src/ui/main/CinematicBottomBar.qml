@@ -24,7 +24,7 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 16
-        BottomBarButton { objectName: "previousButton"; icon: "chevron.left"; onClicked: bar.previous() }
+        BottomBarButton { objectName: "previousButton"; symbol: "chevron.left"; onClicked: bar.previous() }
         AbstractButton {
             objectName: "okButton"
             anchors.verticalCenter: parent.verticalCenter
@@ -44,7 +44,7 @@ Rectangle {
                 border.color: Theme.separator
             }
         }
-        BottomBarButton { objectName: "playButton"; icon: "play.fill"; onClicked: bar.play() }
-        BottomBarButton { objectName: "nextButton"; icon: "chevron.right"; onClicked: bar.next() }
+        BottomBarButton { objectName: "playButton"; symbol: "play.fill"; onClicked: bar.play() }
+        BottomBarButton { objectName: "nextButton"; symbol: "chevron.right"; onClicked: bar.next() }
     }
 }

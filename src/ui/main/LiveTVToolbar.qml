@@ -83,10 +83,10 @@ Item {
                     font.pixelSize: 12
                     color: Theme.text
                     placeholderTextColor: Theme.textSecondary
+                    // Search fields take the keyboard only when clicked.
+                    activeFocusOnTab: false
                     background: null
                     padding: 0
-                    // Search fields take the keyboard only when clicked.
-                    focusPolicy: Qt.ClickFocus
                 }
                 AbstractButton {
                     objectName: "clearSearchButton"

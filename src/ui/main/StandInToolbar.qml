@@ -40,7 +40,6 @@ Item {
             placeholderText: Lang.revision, Lang.localized("epg.search_channel")
             text: bar.searchText
             onTextEdited: bar.searchEdited(text)
-            focusPolicy: Qt.ClickFocus
         }
     }
 }

@@ -65,6 +65,7 @@ ApplicationWindow {
 
         // Asks for the PIN of a locked category, above everything else, open
         // sheets and alerts included.
+        PINOverlayView { objectName: "pinOverlay" }
 
         Component.onCompleted: App.firstAppearance()
     }

@@ -97,7 +97,7 @@ Item {
         objectName: "pinSlot"
         anchors.fill: parent
         z: 9999
-        sourceComponent: PINOverlayView { objectName: "pinOverlay" }
+        sourceComponent: PINOverlayView {}
     }
 
     MainSheet {

@@ -58,6 +58,7 @@ Rectangle {
             Text {
                 anchors.centerIn: parent
                 text: banner.countdown
+                textFormat: Text.PlainText
                 font.pixelSize: 14
                 font.bold: true
                 color: "white"

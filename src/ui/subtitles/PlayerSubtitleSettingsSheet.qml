@@ -33,7 +33,7 @@ Rectangle {
         Layout.fillWidth: true
         spacing: 6
         Text {
-            text: parent.title; color: Theme.textSecondary
+            text: parent.title; textFormat: Text.PlainText; color: Theme.textSecondary
             font.pixelSize: 11; font.weight: Font.DemiBold
             Layout.leftMargin: 12
         }

@@ -106,6 +106,7 @@ Item {
                         Text {
                             objectName: "remainingNumber"
                             text: account.remainingText
+                            textFormat: Text.PlainText
                             color: account.remainingColor
                             font.pixelSize: 22; font.bold: true
                         }

@@ -8,7 +8,7 @@ namespace {
 QPointer<VodEnrichmentStore> g_shared;
 }
 
-VodEnrichmentStore::VodEnrichmentStore(QObject *parent) : QObject(parent) {}
+VodEnrichmentStore::VodEnrichmentStore(QObject *parent) : EnrichmentLookup(parent) {}
 
 VodEnrichmentStore *VodEnrichmentStore::shared()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/xtream/VodEnrichment.h"
+#include "sources/EnrichmentLookup.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,7 +12,7 @@ namespace kalvane {
 
 // Genres and plot of movies, by stream id, gathered for the current source.
 // The main window clears it whenever the current source changes.
-class VodEnrichmentStore : public QObject
+class VodEnrichmentStore : public EnrichmentLookup
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
@@ -25,6 +26,7 @@ public:
     const QHash<QString, VodEnrichment> &data() const { return m_data; }
     // The entry for `streamId`, when there is one.
     const VodEnrichment *entry(const QString &streamId) const;
+    const VodEnrichment *enrichment(const QString &streamId) const override { return entry(streamId); }
     bool contains(const QString &streamId) const { return m_data.contains(streamId); }
     int count() const { return int(m_data.size()); }
 
@@ -33,10 +35,7 @@ public:
     void clear();
 
 signals:
-    // One entry was added or replaced.
-    void entryChanged(const QString &streamId);
-    void cleared();
-    // Any change of the data.
+    // Any change of the data (besides `entryChanged` / `cleared`).
     void changed();
 
 private:

@@ -86,7 +86,7 @@ double ratingBucketLowerBound(const QString &bucket)
 
 MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCategories,
                     const QSet<QString> &favoriteKeys, const QVector<QString> &lowerTitles,
-                    const QVector<QString> &lowerCategoryNames, const EnrichmentLookup &enrichment,
+                    const QVector<QString> &lowerCategoryNames, const EnrichmentFinder &enrichment,
                     const MovieQuery &q)
 {
     MovieRows out;

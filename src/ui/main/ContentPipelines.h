@@ -53,11 +53,11 @@ struct MovieRows
     QVector<int> visible;
 };
 
-using EnrichmentLookup = std::function<const VodEnrichment *(const QString &streamId)>;
+using EnrichmentFinder = std::function<const VodEnrichment *(const QString &streamId)>;
 
 MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCategories,
                     const QSet<QString> &favoriteKeys, const QVector<QString> &lowerTitles,
-                    const QVector<QString> &lowerCategoryNames, const EnrichmentLookup &enrichment,
+                    const QVector<QString> &lowerCategoryNames, const EnrichmentFinder &enrichment,
                     const MovieQuery &query);
 
 // Lowest rating a bucket admits: "9+" 9, "8+" 8, "7+" 7, anything else 6.

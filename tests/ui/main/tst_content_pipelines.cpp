@@ -141,7 +141,7 @@ struct Catalogue
         return {};
     }
 
-    EnrichmentLookup lookup() const
+    EnrichmentFinder lookup() const
     {
         return [this](const QString &id) -> const VodEnrichment * {
             auto it = enrichment.constFind(id);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace kalvane {
+
+// How many columns of `minimum`..`maximum` wide items fit in `width`, `spacing`
+// apart, and how wide each is: as many as fit at the minimum, the spare width
+// shared among them up to the maximum, the row centred.
+struct ColumnLayout
+{
+    int count = 1;
+    double itemWidth = 0;
+    double leadingInset = 0; // centres the row when the items reached their maximum
+};
+
+ColumnLayout adaptiveColumns(double width, double minimum, double maximum, double spacing);
+
+// The same rule for QML grids: bind `availableWidth`, read `cellWidth` (item
+// plus spacing) and `leadingInset` for the GridView.
+class AdaptiveColumns : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double minimum READ minimum WRITE setMinimum NOTIFY layoutChanged)
+    Q_PROPERTY(double maximum READ maximum WRITE setMaximum NOTIFY layoutChanged)
+    Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY layoutChanged)
+    Q_PROPERTY(int count READ count NOTIFY layoutChanged)
+    Q_PROPERTY(double itemWidth READ itemWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double cellWidth READ cellWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double leadingInset READ leadingInset NOTIFY layoutChanged)
+public:
+    explicit AdaptiveColumns(QObject *parent = nullptr);
+
+    double availableWidth() const { return m_width; }
+    void setAvailableWidth(double width);
+    double minimum() const { return m_minimum; }
+    void setMinimum(double minimum);
+    double maximum() const { return m_maximum; }
+    void setMaximum(double maximum);
+    double spacing() const { return m_spacing; }
+    void setSpacing(double spacing);
+
+    int count() const { return m_layout.count; }
+    double itemWidth() const { return m_layout.itemWidth; }
+    double cellWidth() const { return m_layout.itemWidth + m_spacing; }
+    double leadingInset() const { return m_layout.leadingInset; }
+
+signals:
+    void layoutChanged();
+
+private:
+    void update();
+
+    double m_width = 0;
+    double m_minimum = 160;
+    double m_maximum = 200;
+    double m_spacing = 12;
+    ColumnLayout m_layout;
+};
+
+} // namespace kalvane

@@ -11,6 +11,10 @@ ApplicationWindow {
     title: "Kalvane"
     color: Theme.background
 
+    // Other top-level windows (detached player, picture in picture, settings)
+    // would keep the app running with no way back to it.
+    onClosing: Qt.quit()
+
     Item {
         id: rootContent
         objectName: "rootContent"

@@ -1,0 +1,220 @@
+// The main window in a real window: connect to a loopback Xtream server at
+// start, browse the tabs, search, play, and keep the side columns' widths.
+#include "MainFixtures.h"
+
+#include "app/LanguageManager.h"
+#include "playback/PlayerViewModel.h"
+#include "sources/Server.h"
+#include "sources/ServerManager.h"
+#include "support/UiHarness.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+bool shown(QQuickItem *item)
+{
+    if (!item)
+        return false;
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (!p->isVisible() || p->opacity() <= 0)
+            return false;
+    return true;
+}
+
+// The app connected at start to the loopback catalogue.
+struct App
+{
+    UiHarness ui;
+    XtreamFixture xtream;
+    QQuickWindow *window = nullptr;
+
+    explicit App(const QString &theme = QStringLiteral("dark"), const QString &language = QStringLiteral("en"))
+    {
+        MainCatalogue::serve(xtream);
+        set("autoTestServers", false);
+        set("hasSeenWelcomeGuide", true);
+        set("appTheme", theme);
+        set("appLanguage", language);
+        Server s;
+        s.id = QUuid::createUuid();
+        s.name = QStringLiteral("Loopback Xtream");
+        s.type = ServerType::xtream;
+        s.url = xtream.baseUrl();
+        s.username = QStringLiteral("demo");
+        s.password = QStringLiteral("secret");
+        s.isDefault = true;
+        s.isAvailable = true;
+        s.lastConnected = QDateTime::currentDateTimeUtc();
+        s.lastTested = QDateTime::currentSecsSinceEpoch();
+        set("saved_servers_v3", QString::fromUtf8(serversToJson({s}, true)));
+    }
+    ~App() { QTest::qWait(200); }
+
+    void set(const QString &key, const QVariant &value) { ui.stores().settings->setValue(key, value); }
+
+    bool start()
+    {
+        ui.createRoot();
+        ServerManager *servers = ui.root()->serverManager();
+        servers->setTestPauseMs(0);
+        servers->setLoadDelayMs(0);
+        window = ui.startApp();
+        if (!window)
+            return false;
+        window->resize(1400, 860);
+        if (!waitFor([this] { return shown(find("cinematicMainView")) && model(); }, 10000)) {
+            qWarning() << "main view not shown; connected:" << servers->hasConnectedServer() << xtream.server.requests().size() << (xtream.server.requests().isEmpty() ? QByteArray() : xtream.server.requests().first().target);
+            shot("failed-start");
+            return false;
+        }
+        if (!waitFor([this] { return content()->visibleChannelRows().size() == 10; }, 10000)) {
+            qWarning() << "channels:" << content()->visibleChannelRows().size() << "tab" << content()->selectedTab()
+                       << content()->selectedCategoryValue();
+            return false;
+        }
+        return true;
+    }
+
+    QQuickItem *find(const QString &name) const { return UiHarness::find<QQuickItem>(window, name); }
+    MainWindowModel *model() const
+    {
+        QQuickItem *view = find("cinematicMainView");
+        return view ? view->property("mainModel").value<MainWindowModel *>() : nullptr;
+    }
+    ContentAreaModel *content() const { return model()->contentArea(); }
+    void settle() { QTest::qWait(450); }
+    void shot(const QString &name) { UiHarness::save(UiHarness::grab(window), name); }
+};
+
+QStringList channelNames(ContentAreaModel *content)
+{
+    QStringList out;
+    for (int row = 0; row < content->visibleChannelRows().size(); ++row)
+        out << content->channelAt(row)->name;
+    return out;
+}
+
+} // namespace
+
+class TestMainView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        NavigationState::shared()->setSelectedTab(ContentTabs::Live);
+        NavigationState::shared()->setSelectedCategoryValue(QVariant());
+    }
+
+    void browseSearchAndPlay()
+    {
+        App app;
+        QVERIFY(app.start());
+        app.settle();
+        app.shot("main-live");
+
+        // Search narrows, case-blind; no match shows the no-result state.
+        app.model()->setChannelSearch(QStringLiteral("bbc"));
+        QVERIFY(waitFor([&] { return app.content()->visibleChannelRows().size() == 2; }));
+        QCOMPARE(channelNames(app.content()), (QStringList{"BBC One", "bbc two"}));
+        app.model()->setChannelSearch(QStringLiteral("zzz"));
+        QVERIFY(waitFor([&] { return shown(app.find("searchEmptyState")); }));
+        app.settle();
+        app.shot("main-no-results");
+        app.model()->setChannelSearch(QString());
+        QVERIFY(waitFor([&] { return app.content()->visibleChannelRows().size() == 10; }));
+
+        // OK plays the focused channel.
+        app.content()->focusChannel(2);
+        QCOMPARE(app.model()->focusedChannelName(), QStringLiteral("Sky Sport"));
+        QTest::mouseClick(app.window, Qt::LeftButton, Qt::NoModifier,
+                          app.find("okButton")->mapToScene(QPointF(app.find("okButton")->width() / 2,
+                                                                   app.find("okButton")->height() / 2)).toPoint());
+        PlayerViewModel *player = app.ui.root()->playerViewModel();
+        QVERIFY(waitFor([&] { return player->currentChannelNameText() == QLatin1String("Sky Sport"); }, 5000));
+
+        // Every tab shows its own list.
+        NavigationState::shared()->setSelectedTab(ContentTabs::Movies);
+        QVERIFY(waitFor([&] { return app.content()->visibleMovieRows().size() == 6; }));
+        app.settle();
+        app.shot("main-movies");
+        NavigationState::shared()->setSelectedTab(ContentTabs::Series);
+        QVERIFY(waitFor([&] { return app.content()->visibleSeriesRows().size() == 4; }));
+        app.settle();
+        app.shot("main-series");
+        NavigationState::shared()->setSelectedTab(ContentTabs::Catchup);
+        QVERIFY(waitFor([&] { return app.content()->visibleChannelRows().size() == 3; }));
+        app.settle();
+        app.shot("main-catchup");
+
+        // Favourites with none chosen: the empty state.
+        NavigationState::shared()->setSelectedTab(ContentTabs::Live);
+        NavigationState::shared()->setSelectedCategoryValue(QStringLiteral("favorites"));
+        QVERIFY(waitFor([&] { return shown(app.find("emptyState")); }));
+        app.settle();
+        app.shot("main-empty");
+    }
+
+    void sideColumnsKeepTheirWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1600;
+        QTest::newRow("narrow") << 900;
+    }
+    void sideColumnsKeepTheirWidths()
+    {
+        QFETCH(int, width);
+        App app;
+        QVERIFY(app.start());
+        app.window->resize(width, 760);
+        QVERIFY(waitFor([&] { return app.window->width() == width; }, 3000));
+        app.settle();
+        QCOMPARE(app.find("sidebarSlot")->width(), 220.0);
+        QCOMPARE(app.find("playerPanelSlot")->width(), 340.0);
+    }
+
+    void themesAndLanguages_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light-en") << "light" << "en";
+        QTest::newRow("dark-hr") << "dark" << "hr";
+        QTest::newRow("light-hr") << "light" << "hr";
+    }
+    void themesAndLanguages()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        App app(theme, language);
+        QVERIFY(app.start());
+        app.settle();
+        app.shot(QStringLiteral("main-live-%1-%2").arg(theme, language));
+        NavigationState::shared()->setSelectedTab(ContentTabs::Movies);
+        app.settle();
+        app.shot(QStringLiteral("main-movies-%1-%2").arg(theme, language));
+    }
+
+    // With another top-level window open, closing the main window still ends the app.
+    void closingTheMainWindowQuits()
+    {
+        App app;
+        QVERIFY(app.start());
+        QQuickWindow other;
+        other.resize(320, 200);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QSignalSpy quit(&app.ui.engine(), &QQmlEngine::quit);
+        app.window->close();
+        QVERIFY(waitFor([&] { return quit.count() == 1; }, 3000));
+    }
+};
+
+QTEST_MAIN(TestMainView)
+#include "tst_main_view.moc"

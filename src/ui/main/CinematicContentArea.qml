@@ -54,12 +54,11 @@ Item {
                 delegate: Loader {
                     width: layoutSlot.parent.width
                     height: layoutSlot.parent.height
-                    sourceComponent: area.channelTab
-                        ? (area.contentArea.channelLayout === "shelf" ? shelfLayout
-                           : area.contentArea.channelLayout === "grid" ? channelGridLayout : towerLayout)
-                        : area.tab === ContentTab.Movies
-                          ? (area.contentArea.movieLayout === "grid" ? movieGridLayout : movieCarouselLayout)
-                          : (area.contentArea.seriesLayout === "grid" ? seriesGridLayout : seriesCarouselLayout)
+                    // Chosen once: the identity changes with tab and layout, so a
+                    // new delegate comes for every change. A live binding would
+                    // first rebuild the outgoing delegate for the new tab, and
+                    // the keyboard would go with it when it is destroyed.
+                    Component.onCompleted: sourceComponent = area.layoutComponent()
                     onLoaded: {
                         area.layoutItem = item
                         area.takeFocusIfNavigated()
@@ -114,6 +113,15 @@ Item {
             groupName: area.contentArea.groupTitle
             onDone: function() { area.contentArea.closeGuide() }
         }
+    }
+
+    function layoutComponent() {
+        if (area.channelTab)
+            return area.contentArea.channelLayout === "shelf" ? shelfLayout
+                 : area.contentArea.channelLayout === "grid" ? channelGridLayout : towerLayout
+        if (area.tab === ContentTab.Movies)
+            return area.contentArea.movieLayout === "grid" ? movieGridLayout : movieCarouselLayout
+        return area.contentArea.seriesLayout === "grid" ? seriesGridLayout : seriesCarouselLayout
     }
 
     // A tab, category or layout change gives the new layout the keyboard;

@@ -93,12 +93,38 @@ struct App
     void shot(const QString &name) { UiHarness::save(UiHarness::grab(window), name); }
 };
 
+struct MainRigCategory
+{
+    static QString id(AppRoot *root, const QString &name)
+    {
+        for (const Category &c : root->sourceManager()->categories())
+            if (c.name == name)
+                return uuidText(c.id);
+        return {};
+    }
+};
+
 QStringList channelNames(ContentAreaModel *content)
 {
     QStringList out;
     for (int row = 0; row < content->visibleChannelRows().size(); ++row)
         out << content->channelAt(row)->name;
     return out;
+}
+
+bool within(QQuickItem *item, QQuickItem *ancestor)
+{
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+void clickOn(QQuickWindow *window, QQuickItem *item)
+{
+    QVERIFY(item);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 } // namespace
@@ -199,6 +225,39 @@ private slots:
         NavigationState::shared()->setSelectedTab(ContentTabs::Movies);
         app.settle();
         app.shot(QStringLiteral("main-movies-%1-%2").arg(theme, language));
+    }
+
+    // The layout takes the keyboard when navigation builds it; the search
+    // field only when clicked, and keeps it while typing narrows the list.
+    void keyboardFocus()
+    {
+        App app;
+        QVERIFY(app.start());
+        app.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        auto layout = [&] { return app.find("contentArea")->property("layoutItem").value<QQuickItem *>(); };
+        QVERIFY(waitFor([&] { return layout() && within(app.window->activeFocusItem(), layout()); }));
+
+        QQuickItem *field = app.find("channelSearchField");
+        clickOn(app.window, field);
+        QVERIFY(waitFor([&] { return field->hasActiveFocus(); }));
+        for (char c : QByteArray("sport"))
+            QTest::keyClick(app.window, c);
+        QVERIFY(waitFor([&] { return app.content()->visibleChannelRows().size() == 3; }));
+        QVERIFY(field->hasActiveFocus());
+
+        // A category change rebuilds the layout, which takes the keyboard again.
+        app.model()->setChannelSearch(QString());
+        NavigationState::shared()->setSelectedCategoryValue(MainRigCategory::id(app.ui.root(), "Kids"));
+        QVERIFY(waitFor([&] { return app.content()->visibleChannelRows().size() == 2; }));
+        QVERIFY(waitFor([&] { return layout() && within(app.window->activeFocusItem(), layout()); }));
+
+        NavigationState::shared()->setSelectedTab(ContentTabs::Movies);
+        QVERIFY(waitFor([&] { return app.content()->visibleMovieRows().size() == 6; }));
+        const bool moviesFocused = waitFor([&] { return layout() && within(app.window->activeFocusItem(), layout()); }, 3000);
+        if (!moviesFocused)
+            qWarning() << "focus on" << app.window->activeFocusItem() << "layout" << layout();
+        QVERIFY(moviesFocused);
     }
 
     // With another top-level window open, closing the main window still ends the app.

@@ -12,6 +12,10 @@
 #include "parental/ParentalControlManager.h"
 #include "playback/PlayerViewModelSetup.h"
 #include "playback/SharedVLCPlayer.h"
+#include "playback/PlayerViewModel.h"
+#include "cast/CastManager.h"
+#include "cast/SsdpDiscovery.h"
+#include "cast/VlcRendererDiscovery.h"
 #include "providers/xmltv/EPGService.h"
 #include "recording/FileRevealer.h"
 #include "recording/RecordingFiles.h"
@@ -107,6 +111,37 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     m_scheduledRecording = new ScheduledRecordingManager(m_settingsStore, m_secretStore, m_notifier, m_clock,
                                                          recorders, m_recordingFiles.get(), m_fileRevealer,
                                                          m_language, {}, this);
+    createCastManager(options);
+}
+
+void AppRoot::createCastManager(const Options &options)
+{
+    SsdpDiscovery::Options ssdp;
+    if (!options.castSsdpAddress.isNull()) {
+        ssdp.group = options.castSsdpAddress;
+        ssdp.port = options.castSsdpPort;
+    }
+    ssdp.timeScale = options.castTimeScale;
+    SharedVLCPlayer *vlc = SharedVLCPlayer::shared();
+    CastManager::Collaborators c;
+    c.ssdp = new SsdpDiscovery(ssdp);
+    if (options.castRendererDiscovery)
+        c.renderers = options.castRendererDiscovery;
+    else if (!options.castRendererDiscoveryOff && vlc->instance())
+        c.renderers = new VlcRendererDiscovery(vlc->instance());
+    c.network = sharedNetworkAccessManager();
+    c.currentUrl = [this] {
+        PlayerViewModel *player = playerViewModel();
+        return player ? player->currentURLValue() : QUrl();
+    };
+    if (options.castRendererSink) {
+        c.sink = options.castRendererSink;
+    } else {
+        m_castSink = std::make_unique<VlcRendererSink>(vlc);
+        c.sink = m_castSink.get();
+    }
+    c.timeScale = options.castTimeScale;
+    m_cast = new CastManager(c, this);
 }
 
 ParentalControl *AppRoot::parentalControl() const
@@ -125,6 +160,8 @@ AppRoot::~AppRoot()
     m_scheduledRecording = nullptr;
     delete m_recording;
     m_recording = nullptr;
+    delete m_cast; // stops its scan before the player goes
+    m_cast = nullptr;
     m_player.reset();
     if (m_subtitles)
         m_subtitles->setEngine(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -7,6 +8,9 @@
 namespace kalvane {
 
 class AppState;
+class CastManager;
+class CastRendererSink;
+class RendererDiscovery;
 class Clock;
 class LanguageManager;
 class Notifier;
@@ -43,6 +47,16 @@ public:
         Notifier *notifier = nullptr;       // default: freedesktop notifications
         Clock *clock = nullptr;             // default: the system clock
         QString recordingsFolder;           // default: Movies/"IPTV Recordings"
+        // Casting: where SSDP searches go (default: the multicast group).
+        // Tests and the app under Xvfb aim them at a loopback responder.
+        QHostAddress castSsdpAddress;
+        quint16 castSsdpPort = 0;
+        // Renderer discovery to use (adopted); default: libVLC's, unless
+        // castRendererDiscoveryOff.
+        RendererDiscovery *castRendererDiscovery = nullptr;
+        bool castRendererDiscoveryOff = false;
+        CastRendererSink *castRendererSink = nullptr; // default: the shared libVLC player (not owned)
+        double castTimeScale = 1.0; // shortens the scan window and waits in tests
         int pinIterations = 0;              // PIN digest work; 0: the default
     };
 
@@ -75,8 +89,11 @@ public:
     SubtitleStyleSettings *subtitleStyle() const { return m_subtitleStyle; }
     OpenSubtitlesAuth *subtitleAuth() const { return m_subtitleAuth; }
     OpenSubtitlesProvider *subtitleProvider() const { return m_subtitleProvider; }
+    CastManager *castManager() const { return m_cast; }
 
 private:
+    void createCastManager(const Options &options);
+
     std::unique_ptr<SecretStore> m_ownedSecretStore;
     SettingsStore *m_settingsStore = nullptr;
     SecretStore *m_secretStore = nullptr;
@@ -99,6 +116,8 @@ private:
     SubtitleStyleSettings *m_subtitleStyle = nullptr;
     OpenSubtitlesAuth *m_subtitleAuth = nullptr;
     OpenSubtitlesProvider *m_subtitleProvider = nullptr;
+    std::unique_ptr<CastRendererSink> m_castSink;
+    CastManager *m_cast = nullptr;
 };
 
 } // namespace kalvane

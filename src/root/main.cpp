@@ -18,7 +18,21 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("kalvane"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    kalvane::AppRoot root;
+    kalvane::AppRoot::Options options;
+    // "--ssdp-target=HOST:PORT" aims the cast search at a test responder
+    // instead of the multicast group.
+    for (const QString &arg : QCoreApplication::arguments()) {
+        if (!arg.startsWith(QLatin1String("--ssdp-target=")))
+            continue;
+        const QString target = arg.section(QLatin1Char('='), 1);
+        const QHostAddress address(target.section(QLatin1Char(':'), 0, 0));
+        const quint16 port = target.section(QLatin1Char(':'), 1).toUShort();
+        if (!address.isNull() && port != 0) {
+            options.castSsdpAddress = address;
+            options.castSsdpPort = port;
+        }
+    }
+    kalvane::AppRoot root(options);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -14,7 +14,13 @@ namespace kalvane::test {
 class FakeRendererDiscovery : public RendererDiscovery
 {
     Q_OBJECT
+    Q_PROPERTY(int starts MEMBER starts)
 public:
+    // For QML tests: a renderer with a fresh item.
+    Q_INVOKABLE void addNamed(const QString &name)
+    {
+        add(reinterpret_cast<void *>(quintptr(0x5000 + ++m_next)), name);
+    }
     int start() override { ++starts; running = true; return 1; }
     void stop() override { if (running) ++stops; running = false; }
     void releaseItem(void *item) override { released << item; }
@@ -26,6 +32,9 @@ public:
     int stops = 0;
     bool running = false;
     QList<void *> released;
+
+private:
+    int m_next = 0;
 };
 
 class FakeSink : public CastRendererSink

@@ -37,6 +37,8 @@ AppRoot *UiHarness::createRoot()
         options.recordingsFolder = m_stores.dir.filePath(QStringLiteral("IPTV Recordings"));
         options.pinIterations = 1000; // PIN digests stay quick in screen tests
         options.clock = m_clock;
+        if (configureRoot)
+            configureRoot(options);
         m_root = std::make_unique<AppRoot>(options);
     }
     if (!m_engine)

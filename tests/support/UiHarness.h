@@ -7,6 +7,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <functional>
 #include <memory>
 
 namespace kalvane::test {
@@ -20,6 +21,8 @@ public:
     ~UiHarness();
 
     TempStores &stores() { return m_stores; }
+    // Adjusts the root's options before createRoot() builds it.
+    std::function<void(AppRoot::Options &)> configureRoot;
     AppRoot *root() const { return m_root.get(); }
     QQmlApplicationEngine &engine() { return *m_engine; }
 

@@ -115,6 +115,15 @@ QString Icons::fileFor(const QString &symbol)
         {"play.rectangle", "play-rectangle"},
         {"heart", "heart"},
         {"heart.fill", "heart-fill"},
+        // Casting: buttons, device list and device kinds
+        {"tv.fill", "tv"},
+        {"tv.outline", "cast-tv"},
+        {"wifi", "wifi"},
+        {"airplayvideo", "airplay-video"},
+        {"arrow.up.right.square", "arrow-up-right-square"},
+        {"rectangle.on.rectangle", "rectangle-on-rectangle"},
+        {"gamecontroller", "gamecontroller"},
+        {"rectangle.connected.to.line.below", "rectangle-connected"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

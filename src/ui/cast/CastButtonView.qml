@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// The 32×32 cast button of the player controls. Opening it with no devices
+// listed and no scan running starts a scan 0.2 s later; clicking while its
+// list is open only closes it.
+Item {
+    id: view
+    property var castManager: CastService
+    property int scanDelayMs: 200
+    readonly property bool casting: castManager ? castManager.isCasting : false
+    readonly property bool popoverShown: popover.opened || popover.visible
+    readonly property color blue: "#0A84FF"
+
+    width: 32
+    height: 32
+    implicitWidth: 32
+    implicitHeight: 32
+
+    function togglePopover() {
+        if (popover.visible) {
+            popover.close()
+            return
+        }
+        if (castManager && !castManager.isScanning && castManager.count === 0)
+            delayedScan.restart()
+        popover.open()
+    }
+
+    Timer {
+        id: delayedScan
+        interval: view.scanDelayMs
+        onTriggered: {
+            if (view.castManager)
+                view.castManager.startScanning()
+        }
+    }
+
+    AbstractButton {
+        id: button
+        objectName: "castButton"
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: view.togglePopover()
+        background: Rectangle { radius: 6; color: button.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent" }
+        contentItem: Item {
+            TintedIcon {
+                objectName: "castButtonIcon"
+                property string shown: view.casting ? "tv.fill" : "tv.outline"
+                anchors.centerIn: parent
+                symbol: shown
+                size: 20
+                color: view.casting ? view.blue : "white"
+            }
+        }
+    }
+
+    Popup {
+        id: popover
+        objectName: "castButtonPopover"
+        width: 300
+        height: 400
+        x: (view.width - width) / 2
+        y: view.height + 6
+        padding: 0
+        closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
+        background: Rectangle { color: Theme.surface; radius: 10; border.color: Theme.separator }
+        contentItem: Flickable {
+            clip: true
+            contentHeight: content.implicitHeight
+            CastDeviceListView {
+                id: content
+                castManager: view.castManager
+                showingPopover: true
+            }
+        }
+    }
+}

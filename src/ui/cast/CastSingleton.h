@@ -1,0 +1,28 @@
+#pragma once
+
+#include "root/AppRoot.h"
+#include "cast/CastManager.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+
+namespace kalvane {
+
+// The shared cast manager as the QML singleton "CastService".
+struct CastManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kalvane::CastManager)
+    QML_NAMED_ELEMENT(CastService)
+    QML_SINGLETON
+public:
+    static CastManager *create(QQmlEngine *, QJSEngine *)
+    {
+        CastManager *manager = AppRoot::instance() ? AppRoot::instance()->castManager() : nullptr;
+        if (manager)
+            QQmlEngine::setObjectOwnership(manager, QQmlEngine::CppOwnership);
+        return manager;
+    }
+};
+
+} // namespace kalvane

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// The small cast pill of the player panel. A click with no devices listed
+// and no scan running starts a scan at once, then opens the device list.
+AbstractButton {
+    id: button
+    property var castManager: CastService
+    property bool showingPopover: false
+    readonly property bool casting: castManager ? castManager.isCasting : false
+    readonly property color blue: "#0A84FF"
+
+    implicitWidth: row.implicitWidth + 20
+    implicitHeight: row.implicitHeight + 12
+    hoverEnabled: true
+
+    // When the press on the button itself closed the list, the click that
+    // follows must not open it again.
+    property double closedAt: 0
+
+    onClicked: {
+        if (!showingPopover && Date.now() - closedAt < 300)
+            return
+        if (castManager && !castManager.isScanning && castManager.count === 0)
+            castManager.startScanning()
+        showingPopover = !showingPopover
+    }
+    onShowingPopoverChanged: {
+        if (showingPopover)
+            popover.open()
+        else
+            popover.close()
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: button.casting ? Qt.rgba(0.04, 0.52, 1, 0.2) : Qt.rgba(1, 1, 1, button.hovered ? 0.22 : 0.15)
+    }
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 4
+            TintedIcon {
+                objectName: "compactCastIcon"
+                property string shown: button.casting ? "tv.fill" : "tv.outline"
+                symbol: shown
+                size: 12
+                color: button.casting ? button.blue : "white"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                visible: button.casting
+                text: Lang.revision, Lang.localized("cast.casting")
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: button.blue
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    Popup {
+        id: popover
+        objectName: "compactCastPopover"
+        x: (button.width - width) / 2
+        y: -height - 6
+        padding: 0
+        closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
+        onClosed: {
+            if (button.showingPopover)
+                button.closedAt = Date.now()
+            button.showingPopover = false
+        }
+        background: Rectangle { color: Theme.surface; radius: 10; border.color: Theme.separator; clip: true }
+        contentItem: CastDeviceListView {
+            castManager: button.castManager
+            showingPopover: button.showingPopover
+        }
+    }
+}

@@ -69,12 +69,9 @@ QString Icons::fileFor(const QString &symbol)
         {"delete.backward", "delete-backward"},
         {"magnifyingglass", "magnifier"},
         // Programme guide and catch-up
-        {"calendar", "calendar"},
         {"calendar.badge.exclamationmark", "calendar-exclamation"},
-        {"chevron.right", "chevron-right"},
         {"clock", "clock"},
         {"clock.fill", "clock-fill"},
-        {"clock.arrow.2.circlepath", "clock-arrows"},
         {"arrow.uturn.left", "arrow-uturn-left"},
         {"record.circle", "record-circle"},
         {"play.circle.fill", "play-circle"},

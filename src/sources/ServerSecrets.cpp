@@ -103,8 +103,18 @@ QCoro::Task<void> ServerManager::readPassword(QUuid id)
         const QString pw = QString::fromUtf8(r.data);
         m_storedPasswords.insert(id, pw);
         if (i >= 0 && !m_servers[i].password) {
-            m_servers[i].password = pw;
-            emit serversChanged();
+            Server &s = m_servers[i];
+            if (s.type != ServerType::m3u) {
+                s.password = pw;
+                emit serversChanged();
+            } else if (redactUrl(pw) == s.m3uURL.value_or(s.url)) {
+                // The stored record holds the masked address; this is the address itself.
+                s.password = pw;
+                s.url = pw;
+                if (s.m3uURL)
+                    s.m3uURL = pw;
+                emit serversChanged();
+            }
         }
     } else if (r.status == SecretStore::Status::NotFound) {
         m_passwordUnknown.remove(id);

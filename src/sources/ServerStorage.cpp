@@ -75,6 +75,33 @@ std::optional<QList<Server>> decodeWholeList(const QByteArray &bytes, const QDat
     return list;
 }
 
+// A playlist address that carries credentials (user info, a password or
+// token in the query) is a secret: the settings file keeps the masked form
+// and the secret store the address itself, as the server's password.
+QString playlistAddress(const Server &s)
+{
+    return s.m3uURL.value_or(s.url);
+}
+
+bool isSecretPlaylist(const Server &s)
+{
+    if (s.type != ServerType::m3u)
+        return false;
+    const QString address = playlistAddress(s);
+    return !address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) && redactUrl(address) != address;
+}
+
+QJsonObject storedRecord(const Server &s, bool withSecret)
+{
+    QJsonObject o = s.toJson(withSecret);
+    if (s.type == ServerType::m3u && !withSecret) {
+        o.insert(QStringLiteral("url"), redactUrl(s.url));
+        if (s.m3uURL)
+            o.insert(QStringLiteral("m3uURL"), redactUrl(*s.m3uURL));
+    }
+    return o;
+}
+
 int countAvailable(const QList<Server> &list)
 {
     int n = 0;
@@ -117,7 +144,9 @@ void ServerManager::loadServers()
             decodeServersManually(*bytes);
         }
         QList<QUuid> toRead;
-        for (const Server &s : m_servers) {
+        for (Server &s : m_servers) {
+            if (s.type == ServerType::m3u)
+                s.password = isSecretPlaylist(s) ? std::optional<QString>(playlistAddress(s)) : std::nullopt;
             if (s.password) {
                 // Read from a clear-text file: moves to the secret store at the next save.
                 if (!m_storedPasswords.contains(s.id) || m_storedPasswords.value(s.id) != *s.password)
@@ -179,6 +208,15 @@ bool ServerManager::decodeServersManually(const QByteArray &bytes)
 
 void ServerManager::saveServers()
 {
+    // A playlist's secret is its address when that carries credentials.
+    for (Server &s : m_servers) {
+        if (s.type == ServerType::m3u) {
+            s.password = isSecretPlaylist(s) ? std::optional<QString>(playlistAddress(s)) : std::nullopt;
+            // Kept in the file until the secret store has it.
+            if (s.password && m_storedPasswords.value(s.id) != *s.password)
+                m_clearTextPending.insert(s.id);
+        }
+    }
     // Passwords go to the secret store; a record without one loses its item,
     // unless we could not read the item in the first place.
     for (const Server &s : m_servers) {
@@ -192,7 +230,7 @@ void ServerManager::saveServers()
     }
     QJsonArray array;
     for (const Server &s : m_servers)
-        array.append(s.toJson(/*withPassword=*/m_clearTextPending.contains(s.id)));
+        array.append(storedRecord(s, /*withSecret=*/m_clearTextPending.contains(s.id)));
     const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Indented);
     m_store->setValue(QString::fromLatin1(serversKey), QString::fromUtf8(bytes));
 }

@@ -1,5 +1,7 @@
 #include "sources/SourceManager.h"
 
+#include "providers/http/UrlHelpers.h"
+
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
 #include "app/NotificationCenter.h"
@@ -366,9 +368,21 @@ void SourceManager::reportSecretFailure(const QString &detail)
 void SourceManager::saveCurrentSource(const UserSource &source)
 {
     UserSource copy = source;
+    // The secret of the saved source: an Xtream password, or a playlist
+    // address that carries credentials (the file keeps it masked).
+    std::optional<QString> secret;
     if (auto *x = std::get_if<SourceType::Xtream>(&copy.type.value)) {
-        const QString password = x->password;
+        secret = x->password;
         x->password.clear();
+    } else if (auto *m = std::get_if<SourceType::M3U>(&copy.type.value)) {
+        const QString masked = redactUrl(m->url);
+        if (masked != m->url) {
+            secret = m->url;
+            m->url = masked;
+        }
+    }
+    if (secret) {
+        const QString password = *secret;
         // Named locals only: GCC 12 destroys a temporary coroutine argument twice.
         QPointer<SourceManager> guard(this);
         SecretStore *secrets = m_secrets;
@@ -438,6 +452,34 @@ QCoro::Task<void> SourceManager::loadSavedSource()
         co_return;
     }
     bool passwordFromFile = false;
+    if (auto *m = std::get_if<SourceType::M3U>(&source->type.value)) {
+        if (redactUrl(m->url) != m->url) {
+            passwordFromFile = true; // an older file: the address moves to the secret store
+        } else if (m->url.contains(QLatin1String("***"))) {
+            SecretStore::Result r;
+            if (m_secrets)
+            {
+                const QString account = QString::fromLatin1(passwordAccount);
+                r = co_await m_secrets->read(account);
+            }
+            else
+                r.status = SecretStore::Status::Unavailable;
+            if (!self)
+                co_return;
+            const QString address = QString::fromUtf8(r.data);
+            if (r.ok() && redactUrl(address) == m->url) {
+                m->url = address;
+            } else {
+                // Without the address the masked one would only fail to load.
+                if (!r.ok() && r.status != SecretStore::Status::NotFound)
+                    reportSecretFailure(r.errorText);
+                if (revision == m_sourceRevision)
+                    setConfigured(false);
+                done();
+                co_return;
+            }
+        }
+    }
     if (auto *x = std::get_if<SourceType::Xtream>(&source->type.value)) {
         if (x->password.isEmpty()) {
             SecretStore::Result r;

@@ -1,5 +1,7 @@
 #include "SourcesFixtures.h"
 
+#include "providers/http/UrlHelpers.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -48,6 +50,8 @@ private slots:
     void unreadableSecretIsReportedNotTakenAsNoPassword();
     void passwordsRoundTripAndClearedOnesStayCleared();
     void deleteRemovesRecordAndSecret();
+    void playlistAddressWithCredentialsIsASecret_data();
+    void playlistAddressWithCredentialsIsASecret();
     void connectSwitchesSourceFlagsAndLoads();
     void connectLeavesOnlyTheLatestConnected();
     void connectAnywayMakesTheServerTheOnlyConnectedOne();
@@ -209,6 +213,60 @@ void TestServerManager::passwordsRoundTripAndClearedOnesStayCleared()
     await(r.servers->updateServer(s));
     await(r.servers->flushSecrets());
     QVERIFY(!r.stores.secrets.contains(account));
+}
+
+void TestServerManager::playlistAddressWithCredentialsIsASecret_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("secret");
+    QTest::newRow("query password") << "http://iptv.example:8080/get.php?username=bob&password=hunter2&type=m3u"
+                                    << true;
+    QTest::newRow("user info") << "http://bob:hunter2@iptv.example/list.m3u" << true;
+    QTest::newRow("token") << "https://iptv.example/list.m3u?token=hunter2" << true;
+    QTest::newRow("plain address") << "http://iptv.example/hunter2.m3u" << false;
+}
+
+void TestServerManager::playlistAddressWithCredentialsIsASecret()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, secret);
+    // An older file held the address in clear.
+    const QByteArray v3 = "[" + recordJson(kA, "P", "M3U URL", QStringLiteral(",\"m3uURL\":\"%1\"").arg(address))
+                                    .replace("\"url\":\"http://h\"", QStringLiteral("\"url\":\"%1\"").arg(address).toUtf8())
+        + "]";
+    Registry r([&](SettingsStore *s, MemorySecretStore *) { s->setValue(ServerManager::serversKey, QString::fromUtf8(v3)); });
+    await(r.servers->waitUntilReady());
+    await(r.servers->flushSecrets());
+    const QString account = ServerManager::passwordAccount(*uuidFromText(kA));
+    const QString file = r.store()->stringValue(ServerManager::serversKey).value_or(QString());
+    QCOMPARE(file.contains(QStringLiteral("hunter2")), !secret);
+    QCOMPARE(r.stores.secrets.contains(account), secret);
+    if (secret) {
+        QCOMPARE(r.stores.secrets.rawValue(account), address.toUtf8());
+        const QJsonObject record = storedList(r.store())[0].toObject();
+        QCOMPARE(record.value("m3uURL").toString(), redactUrl(address));
+        QCOMPARE(record.value("url").toString(), redactUrl(address));
+        QVERIFY(!record.contains("password"));
+    }
+    // In use, the address is whole.
+    QCOMPARE(r.servers->servers()[0].m3uURL.value_or(QString()), address);
+
+    // After a restart the masked record finds its address again.
+    auto reopened = r.stores.reopen();
+    ServerManager again(reopened.get(), &r.stores.secrets, r.settings.get(), nullptr, &r.network, &r.clock);
+    await(again.waitUntilReady());
+    QCOMPARE(again.servers()[0].m3uURL.value_or(QString()), address);
+    QCOMPARE(again.servers()[0].url, address);
+
+    // Unreadable secret store: the clear address stays in the file until the secret is stored.
+    if (secret) {
+        Registry down([&](SettingsStore *s, MemorySecretStore *secrets) {
+            s->setValue(ServerManager::serversKey, QString::fromUtf8(v3));
+            secrets->setUnavailable(true);
+        });
+        await(down.servers->flushSecrets());
+        QVERIFY(down.store()->stringValue(ServerManager::serversKey)->contains(QStringLiteral("hunter2")));
+    }
 }
 
 void TestServerManager::deleteRemovesRecordAndSecret()

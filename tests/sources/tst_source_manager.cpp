@@ -61,6 +61,7 @@ private slots:
     void earlyToggleKeepsStoredFavourites();
     void playlistFromAddressAndFile();
     void playlistLoadsBackToBackPublishOnce();
+    void playlistAddressWithCredentialsIsKeptSecret();
     void loadWithoutSourceFails();
     void playableURLs();
     void stalkerPortalLoadsProgressively();
@@ -475,6 +476,36 @@ void TestSourceManager::playlistFromAddressAndFile()
     r.sources->switchSource(UserSource::create("U", SourceType::m3u("not an address"), r.clock.now()));
     QVERIFY_THROWS_EXCEPTION(Error, await(r.sources->loadContent()));
     QVERIFY(r.sources->channels().isEmpty());
+}
+
+void TestSourceManager::playlistAddressWithCredentialsIsKeptSecret()
+{
+    XtreamFixture fx;
+    fx.server.route("/get.php", Reply::file(dataPath("sources/playlist.m3u"), "audio/x-mpegurl"));
+    const QString address = fx.baseUrl() + "/get.php?username=bob&password=hunter2&type=m3u";
+    Registry r;
+    r.sources->switchSource(UserSource::create("P", SourceType::m3u(address), r.clock.now()));
+    await(r.sources->loadContent());
+    QCOMPARE(r.sources->channels().size(), 3);
+    QVERIFY(!r.store()->stringValue(SourceManager::sourceKey)->contains("hunter2"));
+    QTRY_COMPARE(r.stores.secrets.rawValue(SourceManager::passwordAccount), address.toUtf8());
+
+    // After a restart the source comes back whole and loads.
+    auto reopened = r.stores.reopen();
+    SourceManager again(reopened.get(), &r.stores.secrets, &r.network, &r.clock);
+    await(again.waitUntilRestored());
+    QVERIFY(again.isConfigured());
+    QCOMPARE(again.currentSource()->type.asM3U()->url, address);
+    await(again.waitUntilIdle());
+    QCOMPARE(again.channels().size(), 3);
+
+    // A secret that belongs to another address is not taken for this one.
+    r.stores.secrets.setRawValue(SourceManager::passwordAccount, "http://other.example/x.m3u?password=zzz");
+    auto third = r.stores.reopen();
+    SourceManager other(third.get(), &r.stores.secrets, &r.network, &r.clock);
+    await(other.waitUntilRestored());
+    QVERIFY(!other.isConfigured());
+    QVERIFY(third->contains(SourceManager::sourceKey)); // kept for when the secret is back
 }
 
 void TestSourceManager::playlistLoadsBackToBackPublishOnce()

@@ -1,6 +1,7 @@
 #include "ui/servers/ServerCards.h"
 
 #include "app/LanguageManager.h"
+#include "providers/http/UrlHelpers.h"
 #include "ui/sidebar/ExpiryBadgeInfo.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ QString address(const Server &server)
     case ServerType::stalker:
         return server.portalURL.value_or(server.url);
     case ServerType::m3u:
-        return server.m3uURL.value_or(server.url);
+        // A playlist address may carry the account's credentials.
+        return redactUrl(server.m3uURL.value_or(server.url));
     }
     return server.url;
 }

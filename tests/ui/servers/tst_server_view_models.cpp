@@ -185,6 +185,8 @@ private slots:
         Server m3u = record("M", false, true, 0, ServerType::m3u);
         m3u.m3uURL = QStringLiteral("http://lists.example/a.m3u");
         QCOMPARE(servercards::address(m3u), *m3u.m3uURL);
+        m3u.m3uURL = QStringLiteral("http://lists.example/get.php?username=bob&password=hunter2");
+        QVERIFY(!servercards::address(m3u).contains(QStringLiteral("hunter2")));
         QCOMPARE(servercards::status(m3u), QStringLiteral("connected")); // connected wins over unavailable
         QCOMPARE(servercards::status(record("o", false, false, 0)), QStringLiteral("offline"));
         QVERIFY(servercards::lastTestedText(0, kNow).isEmpty());

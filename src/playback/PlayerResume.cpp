@@ -233,8 +233,7 @@ void PlayerViewModel::resume(const MovieProgress &progress)
     }
     const std::optional<QUrl> url = progress.playableUrl(source);
     if (!url) {
-        setError(QStringLiteral("Movie failed: ")
-                 + QStringLiteral("The source of this title is not available"));
+        reportSourceUnavailable();
         return;
     }
     Movie movie;
@@ -244,6 +243,11 @@ void PlayerViewModel::resume(const MovieProgress &progress)
     movie.videoURL = *url;
     movie.streamId = progress.itemId;
     runMovie(movie, progress.position, progress.key, url);
+}
+
+void PlayerViewModel::reportSourceUnavailable()
+{
+    setError(QStringLiteral("Movie failed: ") + QStringLiteral("The source of this title is not available"));
 }
 
 void PlayerViewModel::acceptResume()

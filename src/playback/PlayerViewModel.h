@@ -157,6 +157,7 @@ public:
     bool hasChannel() const { return m_currentChannel.has_value(); }
     std::optional<QString> currentMovieTitle() const { return m_currentMovieTitle; }
     QString currentMovieTitleText() const { return m_currentMovieTitle.value_or(QString()); }
+    std::optional<QString> currentSeriesTitle() const { return m_currentSeriesTitle; }
     QString currentSeriesTitleText() const { return m_currentSeriesTitle.value_or(QString()); }
     std::optional<QString> currentEpisodeTitle() const { return m_currentEpisodeTitle; }
     QString currentEpisodeTitleText() const { return m_currentEpisodeTitle.value_or(QString()); }
@@ -231,6 +232,8 @@ public:
     // rebuilt from the source the point was saved from.
     void resume(const MovieProgress &progress);
     Q_INVOKABLE void resumeByKey(const QString &key);
+    // The error of a resume whose source is gone; nothing else changes.
+    void reportSourceUnavailable();
 
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void stop();

@@ -121,6 +121,22 @@ QString Icons::fileFor(const QString &symbol)
         {"rectangle.on.rectangle", "rectangle-on-rectangle"},
         {"gamecontroller", "gamecontroller"},
         {"rectangle.connected.to.line.below", "rectangle-connected"},
+        // Sidebar and context panels
+        {"sportscourt", "sportscourt"},
+        {"newspaper", "newspaper"},
+        {"music.note", "music-note"},
+        {"figure.child", "figure-child"},
+        {"4k.tv", "4k-tv"},
+        {"radio", "radio"},
+        {"graduationcap", "graduationcap"},
+        {"airplane", "airplane"},
+        {"fork.knife", "fork-knife"},
+        {"flame", "flame"},
+        {"face.smiling", "face-smiling"},
+        {"theatermasks", "theatermasks"},
+        {"eye.trianglebadge.exclamationmark", "eye-triangle"},
+        {"power", "power"},
+        {"forward.end.fill", "forward-end"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

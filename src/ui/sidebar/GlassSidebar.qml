@@ -2,62 +2,181 @@ import QtQuick
 import QtQuick.Controls
 import Kalvane
 
-// Stand-in until the sidebar lands: the four tabs and the settings button.
-// The real one keeps the property mainModel; it writes NavigationState
-// (selectedTab, selectedCategory) and mainModel.showSettings.
-Rectangle {
+// The left column of the main window: the server header, the four tabs, the
+// categories of the selected tab, Settings and Quit.
+Item {
     id: sidebar
     objectName: "GlassSidebar"
     required property MainWindowModel mainModel
-    color: Theme.glassFill
+    property SidebarModel model: SidebarModel {}
+    readonly property bool dark: Theme.dark
+    readonly property color dimText: dark ? Qt.rgba(1, 1, 1, 0.5) : Theme.textSecondary
+    readonly property color dividerColor: dark ? Qt.rgba(1, 1, 1, 0.08) : Theme.separator
+
+    GlassBackground { anchors.fill: parent }
+
+    component Divider: Rectangle {
+        width: parent ? parent.width : 0
+        height: 1
+        color: sidebar.dividerColor
+    }
 
     Column {
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
-        spacing: 6
+        id: top
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+
+        // Header: back to the server screen, naming the connected server.
+        AbstractButton {
+            id: header
+            objectName: "sidebarHeader"
+            width: parent.width
+            implicitHeight: headerRow.implicitHeight + 16
+            onClicked: sidebar.model.showServers()
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            contentItem: Item {
+                Row {
+                    id: headerRow
+                    anchors { left: parent.left; leftMargin: 14; right: parent.right; rightMargin: 14
+                              verticalCenter: parent.verticalCenter }
+                    spacing: 6
+                    TintedIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "chevron.left"; size: 10; color: sidebar.dimText
+                    }
+                    Text {
+                        id: serversLabel
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Lang.revision, Lang.localized("server.servers")
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11; font.weight: Font.Medium
+                        color: sidebar.dimText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: sidebar.model.serverName.length > 0
+                        text: "·"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        color: sidebar.dark ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(0, 0, 0, 0.3)
+                    }
+                    Text {
+                        objectName: "serverName"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: text.length > 0
+                        width: Math.min(implicitWidth, headerRow.width - 16 - serversLabel.width - 24)
+                        text: sidebar.model.serverName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 11; font.weight: Font.Medium
+                        color: sidebar.dark ? Qt.rgba(1, 1, 1, 0.5) : Theme.textSecondary
+                    }
+                }
+            }
+        }
+        Divider {}
+
+        // Tabs.
+        Item { width: 1; height: 8 }
+        Column {
+            x: 8
+            width: parent.width - 16
+            spacing: 4
+            Repeater {
+                model: [ContentTab.Live, ContentTab.Catchup, ContentTab.Movies, ContentTab.Series]
+                delegate: SidebarTabButton {
+                    required property int modelData
+                    objectName: "tab_" + modelData
+                    width: parent.width
+                    tab: modelData
+                    accentColor: sidebar.model.tabAccent(modelData)
+                    isSelected: NavigationState.selectedTab === modelData
+                    onClicked: sidebar.model.selectTab(modelData)
+                }
+            }
+        }
+        Item { width: 1; height: 8 }
+        Divider {}
+    }
+
+    ListView {
+        id: categories
+        objectName: "categoryList"
+        anchors { left: parent.left; right: parent.right; top: top.bottom; bottom: footer.top }
+        clip: true
+        spacing: 2
+        topMargin: 8
+        bottomMargin: 8
+        leftMargin: 8
+        rightMargin: 8
+        boundsBehavior: Flickable.StopAtBounds
+        model: sidebar.model
+        delegate: CategoryRow {
+            required property int index
+            required property var categoryId
+            required property int itemCount
+            objectName: "category_" + name
+            width: categories.width - 16
+            count: itemCount
+            accentColor: sidebar.model.accentColor
+            onClicked: sidebar.model.selectCategory(index)
+        }
+    }
+
+    // Footer: Settings and Quit.
+    Column {
+        id: footer
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; bottomMargin: 60 }
+        spacing: 4
+        Divider {}
         Repeater {
-            model: [{ tab: ContentTab.Live, key: "nav.live" }, { tab: ContentTab.Catchup, key: "nav.catchup" },
-                    { tab: ContentTab.Movies, key: "nav.movies" }, { tab: ContentTab.Series, key: "nav.series" }]
+            model: [{ key: "nav.settings", symbol: "gearshape", quit: false },
+                    { key: "app.quit", symbol: "power", quit: true }]
             delegate: AbstractButton {
+                id: footerButton
                 required property var modelData
-                readonly property bool current: NavigationState.selectedTab === modelData.tab
-                objectName: "tab_" + modelData.key
-                width: parent.width
-                height: 36
+                objectName: modelData.quit ? "quitButton" : "settingsButton"
+                width: footer.width
+                implicitHeight: 32
+                readonly property color tint: modelData.quit ? Qt.rgba(1, 0.23, 0.19, 0.7) : sidebar.dimText
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: {
-                    NavigationState.selectedTab = modelData.tab
-                    NavigationState.selectedCategory = null
+                    if (modelData.quit)
+                        sidebar.model.quit()
+                    else
+                        sidebar.mainModel.showSettings = true
                 }
-                background: Rectangle {
-                    radius: 8
-                    color: parent.current ? Qt.rgba(sidebar.mainModel.accentColor.r, sidebar.mainModel.accentColor.g,
-                                                    sidebar.mainModel.accentColor.b, 0.3) : "transparent"
-                }
-                contentItem: Text {
-                    leftPadding: 10
-                    verticalAlignment: Text.AlignVCenter
-                    text: Lang.revision, Lang.localized(modelData.key)
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.pixelSize: 13
-                    font.weight: parent.current ? Font.DemiBold : Font.Normal
+                contentItem: Item {
+                    Row {
+                        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+                        spacing: 8
+                        TintedIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: footerButton.modelData.symbol; size: 13; color: footerButton.tint
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Lang.revision, Lang.localized(footerButton.modelData.key)
+                            textFormat: Text.PlainText
+                            font.pixelSize: footerButton.modelData.quit ? 13 : 11
+                            color: footerButton.tint
+                        }
+                    }
                 }
             }
         }
     }
-    AbstractButton {
-        objectName: "settingsButton"
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 12 }
-        height: 36
-        onClicked: sidebar.mainModel.showSettings = true
-        contentItem: Text {
-            leftPadding: 10
-            verticalAlignment: Text.AlignVCenter
-            text: Lang.revision, Lang.localized("nav.settings")
-            textFormat: Text.PlainText
-            color: Theme.textSecondary
-            font.pixelSize: 13
+
+    // Trailing edge line, tinted by the selected tab.
+    Rectangle {
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        width: 1
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(sidebar.model.accentColor.r, sidebar.model.accentColor.g,
+                                                        sidebar.model.accentColor.b, 0.2) }
+            GradientStop { position: 0.5; color: sidebar.dividerColor }
+            GradientStop { position: 1; color: Qt.rgba(sidebar.model.accentColor.r, sidebar.model.accentColor.g,
+                                                        sidebar.model.accentColor.b, 0.1) }
         }
-        background: Rectangle { radius: 8; color: parent.hovered ? Theme.glassFill : "transparent" }
     }
-    Rectangle { anchors { right: parent.right; top: parent.top; bottom: parent.bottom } width: 1; color: Theme.separator }
 }

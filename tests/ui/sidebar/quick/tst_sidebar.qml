@@ -1,0 +1,95 @@
+import QtQuick
+import QtTest
+import Kalvane
+
+Item {
+    id: top
+    width: 700
+    height: 900
+
+    MainWindowModel { id: mainModel }
+
+    GlassSidebar {
+        id: sidebar
+        width: 220
+        height: parent.height
+        mainModel: mainModel
+    }
+
+    ContinueWatchingView {
+        id: continueView
+        x: 240
+        width: 340
+        height: 300
+    }
+
+    TestCase {
+        id: tc
+        name: "Sidebar"
+        when: windowShown
+
+        function row(name) { return findChild(sidebar, "category_" + name) }
+
+        function init() {
+            NavigationState.selectedTab = ContentTab.Live
+            NavigationState.selectedCategory = null
+        }
+
+        function test_tabsAndCategories() {
+            tryVerify(() => row("Sport") !== null)
+            compare(row("Sport").count, 2)
+            verify(row("All").isSelected)
+            mouseClick(row("Sport"))
+            compare(NavigationState.selectedCategory, row("Sport").categoryId)
+            verify(row("Sport").isSelected)
+            verify(!row("All").isSelected)
+
+            // Another tab: the category goes, the all row is selected.
+            mouseClick(findChild(sidebar, "tab_" + ContentTab.Movies))
+            compare(NavigationState.selectedTab, ContentTab.Movies)
+            compare(NavigationState.selectedCategory, null)
+            tryVerify(() => row("Sport") === null)
+            verify(findChild(sidebar, "tab_" + ContentTab.Movies).isSelected)
+        }
+
+        function test_hover() {
+            const tab = findChild(sidebar, "tab_" + ContentTab.Series)
+            verify(!tab.isHovered)
+            mouseMove(tab, 10, 5)
+            tryVerify(() => tab.isHovered)
+            const news = row("News")
+            mouseMove(news, 20, 5)
+            tryVerify(() => news.isHovered)
+            verify(!tab.isHovered)
+        }
+
+        function test_settingsAndHeader() {
+            compare(mainModel.showSettings, false)
+            mouseClick(findChild(sidebar, "settingsButton"))
+            compare(mainModel.showSettings, true)
+            mainModel.showSettings = false
+            compare(ServerManager.showingServerSelection, false)
+            mouseClick(findChild(sidebar, "sidebarHeader"))
+            compare(ServerManager.showingServerSelection, true)
+            ServerManager.showingServerSelection = false
+        }
+
+        function test_continueWatching() {
+            tryCompare(continueView.model, "count", 2)
+            compare(findChild(continueView, "continueCount").text, "(2)")
+            const card = findChild(continueView, "continueCard_0")
+            verify(card !== null)
+            // The buttons exist only while hovered.
+            verify(!findChild(card, "removeButton").visible)
+            mouseMove(card, 40, 20)
+            tryVerify(() => findChild(card, "removeButton").visible)
+            const title = card.title
+            mouseClick(findChild(card, "removeButton"))
+            tryCompare(continueView.model, "count", 1)
+            verify(findChild(continueView, "continueCard_0").title !== title)
+            mouseClick(findChild(continueView, "clearAllButton"))
+            tryCompare(continueView.model, "count", 0)
+            tryVerify(() => findChild(continueView, "continueEmpty").visible)
+        }
+    }
+}

@@ -18,8 +18,6 @@ namespace kalvane {
 class NavigationState : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(kalvane::ContentTabs::Tab selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     // null/undefined for none, else the category text ("favorites" or an id).
     Q_PROPERTY(QVariant selectedCategory READ selectedCategoryValue WRITE setSelectedCategoryValue
@@ -46,6 +44,19 @@ signals:
 private:
     ContentTab m_tab = ContentTab::Live;
     std::optional<QString> m_category;
+};
+
+// QML's `NavigationState` singleton. Registered through this wrapper: Qt 6.4
+// builds a default-constructible singleton with its constructor and ignores
+// create(), which left QML with an instance of its own apart from shared().
+struct NavigationStateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kalvane::NavigationState)
+    QML_NAMED_ELEMENT(NavigationState)
+    QML_SINGLETON
+public:
+    static NavigationState *create(QQmlEngine *engine, QJSEngine *js) { return NavigationState::create(engine, js); }
 };
 
 } // namespace kalvane

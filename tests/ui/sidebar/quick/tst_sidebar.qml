@@ -83,6 +83,7 @@ Item {
             verify(!findChild(card, "removeButton").visible)
             mouseMove(card, 40, 20)
             tryVerify(() => findChild(card, "removeButton").visible)
+            wait(200) // the buttons scale in
             const title = card.title
             mouseClick(findChild(card, "removeButton"))
             tryCompare(continueView.model, "count", 1)

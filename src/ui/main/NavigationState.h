@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 

@@ -95,7 +95,7 @@ private slots:
         QVERIFY(card);
         QTRY_VERIFY(UiHarness::find<QQuickItem>(window, "sourceBadge")->isVisible());
         QVERIFY(UiHarness::showsText(window->contentItem(), "Beta"));
-        UiHarness::save(UiHarness::grab(window), "resume-before.png");
+        UiHarness::save(UiHarness::grab(window), "resume-before");
 
         // A click on the card, away from its buttons.
         const QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
@@ -112,7 +112,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(vlc->currentTime() >= 19000, 20000);
         QVERIFY2(vlc->currentTime() < 45000, qPrintable(QString::number(vlc->currentTime())));
         QVERIFY(!root->playerViewModel()->hasPendingResume());
-        UiHarness::save(UiHarness::grab(window), "resume-after.png");
+        UiHarness::save(UiHarness::grab(window), "resume-after");
         root->playerViewModel()->stop();
     }
 };

@@ -138,7 +138,7 @@ private slots:
         QVERIFY(UiHarness::showsText(window->contentItem(), "12%"));
         QTest::qWait(300);
         const QImage image = UiHarness::grab(window);
-        UiHarness::save(image, QStringLiteral("sidebar-%1-%2.png").arg(theme, language));
+        UiHarness::save(image, QStringLiteral("sidebar-%1-%2").arg(theme, language));
 
         // The selected live tab is tinted with the live accent (blue).
         auto *liveTab = UiHarness::find<QQuickItem>(window, "tab_0");

@@ -47,7 +47,7 @@ Item {
             // Another tab: the category goes, the all row is selected.
             mouseClick(findChild(sidebar, "tab_" + ContentTab.Movies))
             compare(NavigationState.selectedTab, ContentTab.Movies)
-            compare(NavigationState.selectedCategory, null)
+            verify(!NavigationState.selectedCategory)
             tryVerify(() => row("Sport") === null)
             verify(findChild(sidebar, "tab_" + ContentTab.Movies).isSelected)
         }

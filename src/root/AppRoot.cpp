@@ -25,6 +25,7 @@
 #include "sources/ServerExportImportManager.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
+#include "sources/VodEnrichmentStore.h"
 #include "subtitles/OpenSubtitlesAuth.h"
 #include "subtitles/OpenSubtitlesProvider.h"
 #include "subtitles/SubtitleManager.h"
@@ -71,6 +72,8 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     m_sources = new SourceManager(m_settingsStore, m_secretStore, sharedNetworkAccessManager(), m_clock,
                                   nullptr, nullptr, nullptr, m_epg, this);
     m_appState = new AppState(m_sources, this);
+    // Movie metadata requests use the current source's account.
+    VodEnrichmentStore::shared()->setSourceManager(m_sources);
     m_servers = new ServerManager(m_settingsStore, m_secretStore, m_settings, m_sources,
                                   sharedNetworkAccessManager(), m_clock, nullptr, this);
     m_serverExportImport = new ServerExportImportManager(m_servers, m_clock, this);

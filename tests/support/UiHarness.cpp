@@ -1,5 +1,7 @@
 #include "support/UiHarness.h"
 
+#include "root/PosterCache.h"
+
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlExtensionPlugin>
@@ -24,6 +26,7 @@ UiHarness::UiHarness()
 UiHarness::~UiHarness()
 {
     m_engine.reset();
+    m_imageFactory.reset();
     m_root.reset();
 }
 
@@ -47,6 +50,13 @@ AppRoot *UiHarness::createRoot()
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
     return m_root.get();
+}
+
+void UiHarness::installImageFactory(const QString &cacheDirectory)
+{
+    createRoot();
+    m_imageFactory = std::make_unique<ImageNetworkFactory>(cacheDirectory);
+    m_engine->setNetworkAccessManagerFactory(m_imageFactory.get());
 }
 
 QQuickWindow *UiHarness::startApp()

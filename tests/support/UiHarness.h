@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <functional>
@@ -30,6 +31,9 @@ public:
     AppRoot *createRoot();
     // The clock the root is made with (before createRoot); the system clock otherwise.
     void setClock(Clock *clock) { m_clock = clock; }
+    // Images through the app's network factory (http/https only, cached in
+    // `cacheDirectory`); call before startApp or show.
+    void installImageFactory(const QString &cacheDirectory);
     // Loads the app's main window; returns it once it is exposed.
     QQuickWindow *startApp();
     // Loads `qml` text (which may import Kalvane) into a window of `size`.
@@ -65,6 +69,7 @@ private:
     Clock *m_clock = nullptr;
     std::unique_ptr<AppRoot> m_root;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQmlNetworkAccessManagerFactory> m_imageFactory; // outlives the engine
 };
 
 } // namespace kalvane::test

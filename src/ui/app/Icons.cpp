@@ -137,6 +137,12 @@ QString Icons::fileFor(const QString &symbol)
         {"eye.trianglebadge.exclamationmark", "eye-triangle"},
         {"power", "power"},
         {"forward.end.fill", "forward-end"},
+        // Movies
+        {"tag", "tag"},
+        {"chevron.down", "chevron-down"},
+        {"star", "star-outline"},
+        {"star.slash", "star-slash"},
+        {"rectangle.stack", "rectangle-stack"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

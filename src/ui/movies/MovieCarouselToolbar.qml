@@ -1,15 +1,338 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
 import Kalvane
 
-// Stand-in until the movie toolbar lands; the real one keeps these
-// properties: mainModel, contentArea (movie search and filter state,
-// `categoryMovies`, `movies.count`), accentColor.
-StandInToolbar {
+// The bar above the movie carousel or grid: search, genre and rating
+// filters, the clear button, the carousel/grid switch and the counts.
+Item {
+    id: toolbar
     objectName: "MovieCarouselToolbar"
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
-    title: contentArea.groupTitle
-    count: contentArea.movies.count
-    searchText: contentArea.movieSearchText
-    onSearchEdited: text => contentArea.movieSearchText = text
+    property color accentColor: Theme.accent
+    readonly property MovieToolbarModel model: toolbarModel
+    readonly property color yellow: "#FFD60A"
+    implicitHeight: row.implicitHeight + 14
+
+    MovieToolbarModel { id: toolbarModel; mainModel: toolbar.mainModel }
+
+    // The window's background gradient.
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0; x2: toolbar.width; y2: toolbar.height
+                GradientStop { position: 0.0; color: Theme.dark ? Qt.rgba(0.05, 0.05, 0.12, 1) : Qt.rgba(0.93, 0.93, 0.97, 1) }
+                GradientStop { position: 0.5; color: Theme.dark ? Qt.rgba(0.08, 0.06, 0.15, 1) : Qt.rgba(0.90, 0.90, 0.95, 1) }
+                GradientStop { position: 1.0; color: Theme.dark ? Qt.rgba(0.04, 0.04, 0.08, 1) : Qt.rgba(0.87, 0.87, 0.93, 1) }
+            }
+            PathLine { x: toolbar.width; y: 0 }
+            PathLine { x: toolbar.width; y: toolbar.height }
+            PathLine { x: 0; y: toolbar.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: Qt.rgba(Theme.separator.r, Theme.separator.g, Theme.separator.b, 0.4)
+    }
+
+    RowLayout {
+        id: row
+        anchors { fill: parent; leftMargin: 14; rightMargin: 14; topMargin: 7; bottomMargin: 7 }
+        spacing: 8
+
+        Rectangle {
+            objectName: "movieSearchBox"
+            implicitWidth: searchRow.implicitWidth + 16
+            implicitHeight: searchRow.implicitHeight + 10
+            radius: 7
+            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.05)
+            Row {
+                id: searchRow
+                anchors.centerIn: parent
+                spacing: 6
+                TintedIcon { anchors.verticalCenter: parent.verticalCenter; symbol: "magnifyingglass"; size: 11; color: "gray" }
+                TextField {
+                    id: searchField
+                    objectName: "movieSearchField"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 140
+                    placeholderText: Lang.revision, Lang.localized("filter.search")
+                    text: toolbarModel.searchText
+                    onTextEdited: toolbarModel.searchText = text
+                    font.pixelSize: 11
+                    color: Theme.text
+                    placeholderTextColor: Theme.textSecondary
+                    activeFocusOnTab: false
+                    background: null
+                    padding: 0
+                }
+                AbstractButton {
+                    objectName: "clearSearchButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: toolbarModel.searchText.length > 0
+                    implicitWidth: 12; implicitHeight: 12
+                    focusPolicy: Qt.NoFocus
+                    onClicked: toolbarModel.clearSearch()
+                    contentItem: TintedIcon { symbol: "xmark.circle.fill"; size: 10; color: "gray" }
+                    background: null
+                }
+            }
+        }
+
+        Rectangle {
+            implicitWidth: 1
+            implicitHeight: 16
+            color: Qt.rgba(Theme.separator.r, Theme.separator.g, Theme.separator.b, 0.4)
+        }
+
+        ToolbarPill {
+            id: genreButton
+            objectName: "genreButton"
+            symbol: "tag"
+            label: toolbarModel.selectedGenre !== null && toolbarModel.selectedGenre !== undefined
+                   ? toolbarModel.selectedGenre : (Lang.revision, Lang.localized("filter.genre"))
+            selected: toolbarModel.selectedGenre !== null && toolbarModel.selectedGenre !== undefined
+            selectedFill: Qt.rgba(toolbar.accentColor.r, toolbar.accentColor.g, toolbar.accentColor.b, 0.3)
+            busy: toolbarModel.isBatchFetching
+            onClicked: toolbarModel.clickGenreButton()
+
+            Popup {
+                id: genrePopover
+                objectName: "genrePopover"
+                y: genreButton.height + 6
+                width: 240
+                padding: 0
+                visible: toolbarModel.showGenrePopover
+                onClosed: toolbarModel.showGenrePopover = false
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                background: Rectangle {
+                    color: Theme.background
+                    radius: 10
+                    border.width: 1
+                    border.color: Theme.separator
+                }
+                contentItem: Column {
+                    spacing: 0
+                    RowLayout {
+                        width: parent.width
+                        height: 34
+                        Text {
+                            Layout.leftMargin: 12
+                            Layout.topMargin: 4
+                            text: Lang.revision, Lang.localized("filter.select_genre")
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: "gray"
+                        }
+                        Item { Layout.fillWidth: true }
+                        Row {
+                            Layout.rightMargin: 12
+                            spacing: 4
+                            visible: toolbarModel.isBatchFetching
+                            BusyIndicator { width: 12; height: 12; padding: 0; running: parent.visible }
+                            Text {
+                                objectName: "genreProgress"
+                                text: toolbarModel.progressText
+                                textFormat: Text.PlainText
+                                font.pixelSize: 10
+                                color: "gray"
+                            }
+                        }
+                    }
+                    Rectangle { width: parent.width; height: 1; color: Theme.separator }
+                    ListView {
+                        id: genreList
+                        objectName: "genreList"
+                        width: parent.width
+                        height: Math.min(320, contentHeight)
+                        clip: true
+                        topMargin: 6
+                        bottomMargin: 6
+                        spacing: 2
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                        header: PopoverRow {
+                            objectName: "genreRow_all"
+                            width: genreList.width - 12
+                            x: 6
+                            label: Lang.revision, Lang.localized("filter.all_movies")
+                            current: toolbarModel.selectedGenre === null || toolbarModel.selectedGenre === undefined
+                            tint: toolbar.accentColor
+                            onClicked: toolbarModel.chooseGenre(null)
+                        }
+                        model: toolbarModel.genres
+                        delegate: PopoverRow {
+                            required property var modelData
+                            objectName: "genreRow_" + modelData.name
+                            width: genreList.width - 12
+                            x: 6
+                            label: modelData.name
+                            trailing: String(modelData.count)
+                            current: modelData.current
+                            tint: toolbar.accentColor
+                            onClicked: toolbarModel.chooseGenre(modelData.name)
+                        }
+                    }
+                }
+            }
+        }
+
+        ToolbarPill {
+            id: ratingButton
+            objectName: "ratingButton"
+            symbol: "star"
+            label: toolbarModel.selectedRatingBucket !== null && toolbarModel.selectedRatingBucket !== undefined
+                   ? toolbarModel.selectedRatingBucket : (Lang.revision, Lang.localized("filter.rating"))
+            selected: toolbarModel.selectedRatingBucket !== null && toolbarModel.selectedRatingBucket !== undefined
+            selectedTextColor: toolbar.yellow
+            selectedFill: Qt.rgba(1, 0.84, 0.04, 0.2)
+            onClicked: toolbarModel.clickRatingButton()
+
+            Popup {
+                id: ratingPopover
+                objectName: "ratingPopover"
+                y: ratingButton.height + 6
+                width: 200
+                padding: 0
+                visible: toolbarModel.showRatingPopover
+                onClosed: toolbarModel.showRatingPopover = false
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                background: Rectangle {
+                    color: Theme.background
+                    radius: 10
+                    border.width: 1
+                    border.color: Theme.separator
+                }
+                contentItem: Column {
+                    spacing: 0
+                    Text {
+                        leftPadding: 12
+                        topPadding: 10
+                        bottomPadding: 6
+                        text: Lang.revision, Lang.localized("filter.by_rating")
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: "gray"
+                    }
+                    Rectangle { width: parent.width; height: 1; color: Theme.separator }
+                    Column {
+                        width: parent.width
+                        padding: 6
+                        spacing: 2
+                        PopoverRow {
+                            objectName: "ratingRow_all"
+                            width: parent.width - 12
+                            label: Lang.revision, Lang.localized("filter.all_ratings")
+                            current: toolbarModel.selectedRatingBucket === null
+                                     || toolbarModel.selectedRatingBucket === undefined
+                            tint: toolbar.yellow
+                            verticalPadding: 8
+                            onClicked: toolbarModel.chooseRatingBucket(null)
+                        }
+                        Repeater {
+                            model: toolbarModel.buckets
+                            delegate: PopoverRow {
+                                required property var modelData
+                                objectName: "ratingRow_" + modelData.bucket
+                                width: parent.width - 12
+                                leadingSymbol: "star.fill"
+                                label: modelData.bucket
+                                boldLabel: true
+                                trailing: (Lang.revision, Lang.format("filter.movie_count", [modelData.count]))
+                                current: modelData.current
+                                tint: toolbar.yellow
+                                verticalPadding: 8
+                                onClicked: toolbarModel.chooseRatingBucket(modelData.bucket)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        AbstractButton {
+            objectName: "clearFiltersButton"
+            implicitWidth: 16; implicitHeight: 16
+            focusPolicy: Qt.NoFocus
+            visible: opacity > 0
+            opacity: toolbarModel.showClearFilters ? 1 : 0
+            scale: toolbarModel.showClearFilters ? 1 : 0.8
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            Behavior on scale { NumberAnimation { duration: 200 } }
+            onClicked: toolbarModel.clearFilters()
+            contentItem: TintedIcon { symbol: "xmark.circle.fill"; size: 12; color: Qt.rgba(1, 0.23, 0.19, 0.7) }
+            background: null
+        }
+
+        Item { Layout.fillWidth: true }
+
+        Rectangle {
+            objectName: "viewModeSwitch"
+            implicitWidth: modes.implicitWidth + 4
+            implicitHeight: modes.implicitHeight + 4
+            radius: 8
+            color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.4)
+            border.width: 1
+            border.color: Qt.rgba(Theme.separator.r, Theme.separator.g, Theme.separator.b, 0.4)
+            Row {
+                id: modes
+                anchors.centerIn: parent
+                spacing: 2
+                Repeater {
+                    model: [{ mode: "carousel", symbol: "rectangle.stack", help: "Carousel" },
+                            { mode: "grid", symbol: "square.grid.3x3", help: "Grid" }]
+                    delegate: AbstractButton {
+                        required property var modelData
+                        readonly property bool current: toolbarModel.viewMode === modelData.mode
+                        objectName: "viewMode_" + modelData.mode
+                        implicitWidth: 26; implicitHeight: 26
+                        focusPolicy: Qt.NoFocus
+                        hoverEnabled: true
+                        ToolTip.visible: hovered
+                        ToolTip.text: modelData.help
+                        onClicked: toolbarModel.selectViewMode(modelData.mode)
+                        background: Rectangle {
+                            radius: 6
+                            color: parent.current ? Qt.rgba(toolbar.accentColor.r, toolbar.accentColor.g, toolbar.accentColor.b, 0.8)
+                                                  : "transparent"
+                        }
+                        contentItem: Item {
+                            TintedIcon {
+                                anchors.centerIn: parent
+                                symbol: modelData.symbol
+                                size: 12
+                                color: parent.parent.current ? "white" : Theme.textSecondary
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Row {
+            spacing: 4
+            BusyIndicator {
+                visible: toolbarModel.isBatchFetching
+                running: visible
+                width: 12; height: 12; padding: 0
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "movieCount"
+                anchors.verticalCenter: parent.verticalCenter
+                text: toolbarModel.countText
+                textFormat: Text.PlainText
+                font.pixelSize: toolbarModel.isBatchFetching ? 9 : 10
+                color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.7)
+            }
+        }
+    }
 }

@@ -1,15 +1,225 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Kalvane
 
-// Stand-in until the movie browser lands; the real view keeps these
-// properties: mainModel, contentArea (`movies`, `categoryMovies`,
-// chooseMovie(row), focusMovie(row), reportMovieDescription(text)), accentColor.
-StandInList {
+// The carousel mode of the Movies tab: the filtered movies fanned around the
+// focused one, its poster blurred behind, its details at the bottom left,
+// step arrows and a control layer that hides after a while.
+Item {
+    id: view
     objectName: "MovieCarouselView"
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
-    model: contentArea.movies
-    textRole: "title"
-    onChosen: row => contentArea.chooseMovie(row)
-    onFocused: row => contentArea.focusMovie(row)
+    property color accentColor: Theme.accent
+    property real cardWidth: 180
+    property real cardHeight: 270
+    property int visibleItems: 9
+    property int uiHideDelayMs: 4000
+    readonly property MovieBrowserModel browser: browserModel
+    readonly property CarouselController controller: browserModel.carousel
+
+    clip: true
+
+    MovieBrowserModel {
+        id: browserModel
+        mainModel: view.mainModel
+        carousel.cardWidth: view.cardWidth
+        carousel.cardHeight: view.cardHeight
+        carousel.visibleItems: view.visibleItems
+        carousel.uiHideDelayMs: view.uiHideDelayMs
+    }
+
+    HoverHandler {
+        onHoveredChanged: view.controller.hoverChanged(hovered)
+    }
+
+    // Backdrop: the focused poster, loaded tiny and blurred over the whole area.
+    Item {
+        id: backdrop
+        objectName: "backdrop"
+        anchors.fill: parent
+        visible: browserModel.backdropSource.toString().length > 0
+        opacity: 0.25
+        Image {
+            id: backdropImage
+            anchors.fill: parent
+            source: browserModel.backdropSource
+            sourceSize: Qt.size(32, 48)
+            asynchronous: true
+            fillMode: Image.PreserveAspectCrop
+            smooth: true
+            visible: false
+        }
+        FastBlur {
+            anchors.fill: parent
+            source: backdropImage
+            radius: 64
+            transparentBorder: false
+            visible: backdropImage.status === Image.Ready
+        }
+        Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+    }
+
+    CarouselReflection {
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: view.cardHeight * 0.55
+        accentColor: view.accentColor
+    }
+
+    CarouselFan {
+        id: fan
+        objectName: "carouselFan"
+        anchors.fill: parent
+        controller: view.controller
+        onActivated: index => browserModel.play(index)
+        delegate: CarouselCardSlot {
+            id: slot
+            required property string title
+            required property url posterSource
+            required property string yearText
+            required property string ratingText
+            required property string detailText
+            required property bool detailIsGenre
+            required property bool isFavorite
+            objectName: "carouselCard_" + carouselIndex
+            fan: fan
+            MoviePosterCard {
+                anchors.fill: parent
+                title: slot.title
+                posterSource: slot.posterSource
+                yearText: slot.yearText
+                ratingText: slot.ratingText
+                detailText: slot.detailText
+                detailIsGenre: slot.detailIsGenre
+                isFavorite: slot.isFavorite
+                isFocused: slot.isFocused
+                showUI: view.controller.showUI
+                accentColor: view.accentColor
+                onFavoriteToggled: browserModel.toggleFavorite(slot.carouselIndex)
+            }
+        }
+    }
+
+    // Arrows.
+    Item {
+        objectName: "arrows"
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        opacity: view.controller.showUI ? 1 : 0
+        visible: opacity > 0
+        z: 200
+        Behavior on opacity { NumberAnimation { duration: view.controller.showUI ? 300 : 500; easing.type: Easing.InOutQuad } }
+        CarouselArrow {
+            objectName: "leftArrow"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: view.controller.hasPrevious
+            direction: CarouselArrow.Direction.Left
+            accent: view.accentColor
+            onClicked: view.controller.movePrevious()
+        }
+        CarouselArrow {
+            objectName: "rightArrow"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: view.controller.hasNext
+            direction: CarouselArrow.Direction.Right
+            accent: view.accentColor
+            onClicked: view.controller.moveNext()
+        }
+    }
+
+    // Details of the focused movie.
+    Rectangle {
+        id: details
+        objectName: "detailsPanel"
+        x: 16
+        y: parent.height - height - 20
+        z: 210
+        width: 210
+        height: detailsColumn.implicitHeight + 28
+        radius: 12
+        color: Theme.dark ? Qt.rgba(0.12, 0.12, 0.16, 0.72) : Qt.rgba(0.97, 0.97, 0.99, 0.72)
+        border.width: 1
+        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.1)
+        opacity: browserModel.hasDetails ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+
+        Column {
+            id: detailsColumn
+            x: 14
+            y: 14
+            width: parent.width - 28
+            spacing: 6
+            Text {
+                objectName: "detailsTitle"
+                width: parent.width
+                text: browserModel.detailsTitle
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 15
+                font.bold: true
+                color: Theme.text
+            }
+            Row {
+                spacing: 8
+                visible: browserModel.detailsYear.length > 0 || browserModel.detailsRating.length > 0
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text.length > 0
+                    text: browserModel.detailsYear
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: Theme.textSecondary
+                }
+                RatingLabel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 3
+                    symbolSize: 9
+                    textSize: 11
+                    text: browserModel.detailsRating
+                }
+            }
+            Text {
+                objectName: "detailsDescription"
+                width: parent.width
+                visible: text.length > 0
+                text: view.contentArea.localMovieDescription
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 6
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                color: Theme.textSecondary
+            }
+        }
+    }
+
+    Text {
+        objectName: "controlsHint"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        visible: !view.controller.showUI
+        text: Lang.revision, Lang.localized("carousel.tap_controls")
+        font.pixelSize: 10
+        color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
+    }
+
+    Connections {
+        target: NotificationCenter
+        function onPosted(name, payload) {
+            if (name === "towerNavigateUp")
+                view.controller.movePrevious()
+            else if (name === "towerNavigateDown")
+                view.controller.moveNext()
+        }
+    }
+
+    Component.onCompleted: view.controller.appear()
+    Component.onDestruction: view.controller.disappear()
 }

@@ -1,15 +1,94 @@
 import QtQuick
+import QtQuick.Controls
 import Kalvane
 
-// Stand-in until the movie browser lands; the real view keeps these
-// properties: mainModel, contentArea (`movies`, `categoryMovies`,
-// chooseMovie(row), focusMovie(row), reportMovieDescription(text)), accentColor.
-StandInList {
+// The grid mode of the Movies tab: poster cards in as many 160-200 point
+// columns as fit. Pointing at a card focuses it and fetches its genres once;
+// a click plays it.
+Item {
+    id: view
     objectName: "MovieGridView"
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
-    model: contentArea.movies
-    textRole: "title"
-    onChosen: row => contentArea.chooseMovie(row)
-    onFocused: row => contentArea.focusMovie(row)
+    property color accentColor: Theme.accent
+    readonly property MovieBrowserModel browser: browserModel
+    // The movie id under the pointer; empty for none.
+    property string hoveredId: ""
+    readonly property alias grid: grid
+    readonly property alias columns: columns
+
+    MovieBrowserModel { id: browserModel; mainModel: view.mainModel }
+
+    AdaptiveColumns {
+        id: columns
+        availableWidth: Math.max(0, view.width - 32)
+        minimum: 160
+        maximum: 200
+        spacing: 12
+    }
+
+    GridView {
+        id: grid
+        objectName: "movieGrid"
+        anchors.fill: parent
+        leftMargin: 16 + columns.leadingInset
+        rightMargin: 16
+        topMargin: 16
+        bottomMargin: 16
+        cellWidth: columns.cellWidth
+        cellHeight: 240 + 12
+        model: browserModel.cards
+        clip: true
+        reuseItems: false
+        cacheBuffer: 0
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property var model
+            required property string title
+            required property url posterSource
+            required property string yearText
+            required property string ratingText
+            required property string genreLine
+            required property string badge
+            required property bool isFavorite
+            readonly property string movieId: model.id
+            readonly property bool hovered: view.hoveredId === cell.movieId
+            objectName: "gridCell_" + index
+            width: grid.cellWidth - columns.spacing
+            height: 240
+            z: hovered ? 10 : 0
+
+            MovieGridCard {
+                objectName: "gridCard"
+                anchors.horizontalCenter: parent.horizontalCenter
+                title: cell.title
+                posterSource: cell.posterSource
+                yearText: cell.yearText
+                ratingText: cell.ratingText
+                genreLine: cell.genreLine
+                badge: cell.badge
+                isFavorite: cell.isFavorite
+                isHovered: cell.hovered
+                accentColor: view.accentColor
+                onFavoriteToggled: browserModel.toggleFavorite(cell.index)
+                HoverHandler {
+                    onHoveredChanged: {
+                        if (hovered) {
+                            view.hoveredId = cell.movieId
+                            browserModel.hoverCard(cell.index)
+                        } else if (view.hoveredId === cell.movieId) {
+                            view.hoveredId = ""
+                        }
+                    }
+                }
+                TapHandler {
+                    onTapped: browserModel.play(cell.index)
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,37 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Kalvane
+
+// Where one card of a CarouselFan sits. Put the card inside (anchors.fill).
+Item {
+    id: slot
+    required property CarouselFan fan
+    required property int carouselIndex
+    readonly property CarouselController controller: fan.controller
+    readonly property real relative: (carouselIndex - fan.drawnSelection)
+                                     + fan.drawnDrag / Math.max(1, controller.cardWidth)
+    readonly property var placement: controller.placement(relative)
+    readonly property bool isFocused: carouselIndex === controller.selectedIndex
+                                      && Math.abs(controller.dragOffset) < 10
+
+    width: placement.width
+    height: placement.height
+    x: fan.width / 2 + placement.x - width / 2
+    y: (fan.height - height) / 2
+    z: placement.z
+    opacity: placement.opacity
+    scale: placement.scale
+    transform: Rotation {
+        origin.x: slot.width / 2
+        origin.y: slot.height / 2
+        axis { x: 0; y: 1; z: 0 }
+        angle: slot.placement.rotation
+    }
+    layer.enabled: slot.placement.blur > 0
+    layer.effect: FastBlur { radius: slot.placement.blur * 2 }
+
+    TapHandler {
+        onSingleTapped: slot.controller.focusCard(slot.carouselIndex)
+        onDoubleTapped: slot.fan.activated(slot.carouselIndex)
+    }
+}

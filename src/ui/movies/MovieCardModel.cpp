@@ -1,0 +1,121 @@
+#include "ui/movies/MovieCardModel.h"
+
+#include "model/Movie.h"
+#include "root/PosterCache.h"
+#include "sources/SourceManager.h"
+#include "sources/VodEnrichmentStore.h"
+#include "ui/main/IndexListModel.h"
+#include "ui/movies/MovieCardTexts.h"
+
+namespace kalvane {
+
+MovieCardModel::MovieCardModel(SourceManager *sources, VodEnrichmentStore *store, QObject *parent)
+    : QIdentityProxyModel(parent), m_sources(sources), m_store(store)
+{
+    if (store) {
+        connect(store, &EnrichmentLookup::entryChanged, this, &MovieCardModel::onEntryChanged);
+        connect(store, &EnrichmentLookup::cleared, this, [this] {
+            if (rowCount() > 0)
+                emit dataChanged(index(0, 0), index(rowCount() - 1, 0),
+                                 {GenreLineRole, DetailTextRole, DetailIsGenreRole});
+        });
+    }
+    if (sources)
+        connect(sources, &SourceManager::favoritesChanged, this, [this] {
+            if (rowCount() > 0)
+                emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {IsFavoriteRole});
+        });
+    auto changed = [this] {
+        invalidateIndex();
+        emit countChanged();
+    };
+    connect(this, &QAbstractItemModel::modelReset, this, changed);
+    connect(this, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(this, &QAbstractItemModel::layoutChanged, this, changed);
+}
+
+void MovieCardModel::setSourceModel(QAbstractItemModel *model)
+{
+    QIdentityProxyModel::setSourceModel(model);
+    invalidateIndex();
+    emit countChanged();
+}
+
+const Movie *MovieCardModel::movieAt(int row) const
+{
+    if (!m_sources || row < 0 || row >= rowCount() || !sourceModel())
+        return nullptr;
+    const int src = sourceModel()->data(sourceModel()->index(row, 0), IndexListModel::SourceRowRole).toInt();
+    const QList<Movie> &movies = m_sources->movies();
+    return src >= 0 && src < movies.size() ? &movies[src] : nullptr;
+}
+
+QString MovieCardModel::streamIdAt(int row) const
+{
+    const Movie *m = movieAt(row);
+    return m && m->streamId ? *m->streamId : QString();
+}
+
+QVariant MovieCardModel::data(const QModelIndex &index, int role) const
+{
+    if (role < PosterSourceRole || role > RowRole)
+        return QIdentityProxyModel::data(index, role);
+    const Movie *m = movieAt(index.row());
+    if (!m)
+        return {};
+    const VodEnrichment *entry = m_store && m->streamId ? m_store->entry(*m->streamId) : nullptr;
+    switch (role) {
+    case PosterSourceRole:
+        return m->posterURL && isAllowedImageUrl(*m->posterURL) ? *m->posterURL : QUrl();
+    case YearTextRole: return moviecards::yearText(m->year);
+    case RatingTextRole: return moviecards::ratingText(m->rating);
+    case GenreLineRole: return entry ? moviecards::genreLine(entry->genres) : QString();
+    case DetailTextRole:
+        return moviecards::detailLine(entry ? entry->genres : QStringList(), m->categoryName).text;
+    case DetailIsGenreRole:
+        return moviecards::detailLine(entry ? entry->genres : QStringList(), m->categoryName).isGenre;
+    case BadgeRole: return moviecards::qualityBadge(m->title, m->categoryName);
+    case IsFavoriteRole:
+        return m_sources && m_sources->favoriteMovieKeys().contains(
+                   SourceManager::movieFavoriteKey(m_sources->favoritesSourceKey(), *m));
+    case MovieStreamIdRole: return m->streamId.value_or(QString());
+    case RowRole: return index.row();
+    }
+    return {};
+}
+
+QHash<int, QByteArray> MovieCardModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QIdentityProxyModel::roleNames();
+    names.insert(PosterSourceRole, "posterSource");
+    names.insert(YearTextRole, "yearText");
+    names.insert(RatingTextRole, "ratingText");
+    names.insert(GenreLineRole, "genreLine");
+    names.insert(DetailTextRole, "detailText");
+    names.insert(DetailIsGenreRole, "detailIsGenre");
+    names.insert(BadgeRole, "badge");
+    names.insert(IsFavoriteRole, "isFavorite");
+    names.insert(MovieStreamIdRole, "movieStreamId");
+    names.insert(RowRole, "row");
+    return names;
+}
+
+void MovieCardModel::onEntryChanged(const QString &streamId)
+{
+    if (!m_indexed) {
+        m_rowsByStreamId.clear();
+        const int n = rowCount();
+        for (int r = 0; r < n; ++r) {
+            const Movie *m = movieAt(r);
+            if (m && m->streamId)
+                m_rowsByStreamId[*m->streamId].append(r);
+        }
+        m_indexed = true;
+    }
+    const auto rows = m_rowsByStreamId.value(streamId);
+    for (int r : rows)
+        emit dataChanged(index(r, 0), index(r, 0), {GenreLineRole, DetailTextRole, DetailIsGenreRole});
+}
+
+} // namespace kalvane

@@ -1,0 +1,42 @@
+#include "ui/movies/MovieCardTexts.h"
+
+#include <cmath>
+
+namespace kalvane::moviecards {
+
+QString yearText(const std::optional<qint64> &year)
+{
+    return year ? QString::number(*year) : QString();
+}
+
+QString ratingText(const std::optional<double> &rating)
+{
+    if (!rating || !std::isfinite(*rating) || !(*rating > 0))
+        return {};
+    // Formatted without the locale, as C's printf does in the "C" locale.
+    return QString::asprintf("%.1f", *rating);
+}
+
+QString genreLine(const QStringList &genres)
+{
+    return genres.mid(0, 2).join(QStringLiteral(" \u00B7 "));
+}
+
+DetailLine detailLine(const QStringList &fetchedGenres, const std::optional<QString> &categoryName)
+{
+    if (!fetchedGenres.isEmpty())
+        return {genreLine(fetchedGenres), true};
+    if (categoryName && !categoryName->isEmpty())
+        return {*categoryName, false};
+    return {};
+}
+
+QString qualityBadge(const QString &title, const std::optional<QString> &categoryName)
+{
+    const QString k4 = QStringLiteral("4K");
+    if (title.contains(k4) || categoryName.value_or(QString()).contains(k4))
+        return k4;
+    return QStringLiteral("HD");
+}
+
+} // namespace kalvane::moviecards

@@ -1,0 +1,211 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Kalvane
+
+// One card of the movie grid. Stateless: the grid says whether it is hovered.
+Item {
+    id: card
+    property string title
+    property url posterSource
+    property string yearText
+    property string ratingText
+    property string genreLine
+    property string badge: "HD"
+    property bool isFavorite: false
+    property bool isHovered: false
+    property color accentColor: Theme.accent
+    property real cardWidth: 160
+    property real cardHeight: 240
+    signal favoriteToggled()
+
+    width: cardWidth
+    height: cardHeight
+    z: isHovered ? 10 : 0
+    scale: isHovered ? 1.08 : 1.0
+    transform: Translate { y: card.isHovered ? -6 : 0; Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutBack } } }
+    Behavior on scale { NumberAnimation { duration: 250; easing.type: Easing.OutBack } }
+
+    RectangularGlow {
+        anchors.fill: body
+        anchors.topMargin: card.isHovered ? 8 : 3
+        anchors.bottomMargin: card.isHovered ? -8 : -3
+        glowRadius: card.isHovered ? 20 : 6
+        spread: 0.1
+        cornerRadius: 10 + glowRadius
+        color: card.isHovered ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.4)
+                              : Qt.rgba(0, 0, 0, 0.3)
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: body.width; height: body.height; radius: 10 }
+        }
+
+        Image {
+            id: poster
+            objectName: "poster"
+            anchors.fill: parent
+            source: card.posterSource
+            asynchronous: true
+            fillMode: Image.PreserveAspectCrop
+            sourceSize: Qt.size(card.cardWidth * Screen.devicePixelRatio, card.cardHeight * Screen.devicePixelRatio)
+            visible: status === Image.Ready
+        }
+        // No address (or one that is not http/https) can never load: the
+        // placeholder shows at once instead of a shimmer that never ends.
+        readonly property bool failed: card.posterSource.toString().length === 0 || poster.status === Image.Error
+        PosterPlaceholder {
+            objectName: "placeholder"
+            anchors.fill: parent
+            visible: body.failed
+            title: card.title
+            accentColor: card.accentColor
+            accentOpacity: 0.25
+            symbolSize: 24
+            titleSize: 10
+            spacing: 6
+            titleOpacity: 0.4
+        }
+        ShimmerView {
+            objectName: "shimmer"
+            anchors.fill: parent
+            visible: !body.failed && poster.status !== Image.Ready
+        }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 0.5; color: "transparent" }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, card.isHovered ? 0.95 : 0.6) }
+            }
+        }
+        Column {
+            objectName: "info"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom
+                      leftMargin: 8; rightMargin: 8; bottomMargin: 8 }
+            spacing: 4
+            Text {
+                objectName: "cardTitle"
+                width: parent.width
+                text: card.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: card.isHovered ? 12 : 11
+                font.bold: true
+                color: "white"
+                style: Text.Raised
+                styleColor: Qt.rgba(0, 0, 0, 0.5)
+            }
+            Row {
+                spacing: 6
+                visible: card.isHovered
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text.length > 0
+                    text: card.yearText
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                }
+                RatingLabel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.ratingText
+                }
+            }
+            Text {
+                objectName: "genreLine"
+                width: parent.width
+                visible: card.isHovered && text.length > 0
+                text: card.genreLine
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 9
+                color: Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.9)
+            }
+            Item {
+                width: parent.width
+                height: 34
+                visible: card.isHovered
+                Rectangle {
+                    objectName: "playMark"
+                    width: 32
+                    height: 32
+                    radius: 16
+                    anchors.centerIn: parent
+                    color: card.accentColor
+                    TintedIcon {
+                        anchors.centerIn: parent
+                        anchors.horizontalCenterOffset: 1
+                        symbol: "play.fill"
+                        size: 11
+                        color: "white"
+                    }
+                }
+            }
+        }
+        Rectangle {
+            objectName: "badge"
+            anchors { top: parent.top; right: parent.right; margins: 6 }
+            visible: opacity > 0
+            opacity: card.isHovered ? 1 : 0
+            scale: card.isHovered ? 1 : 0.8
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            Behavior on scale { NumberAnimation { duration: 200 } }
+            width: badgeText.implicitWidth + 10
+            height: badgeText.implicitHeight + 4
+            radius: 3
+            color: card.badge === "4K" ? Qt.rgba(0, 0.48, 1, 0.8) : Qt.rgba(0, 0, 0, 0.6)
+            border.width: 0.5
+            border.color: Qt.rgba(1, 1, 1, 0.4)
+            Text {
+                id: badgeText
+                objectName: "badgeText"
+                anchors.centerIn: parent
+                text: card.badge
+                textFormat: Text.PlainText
+                font.pixelSize: 8
+                font.weight: Font.Black
+                color: "white"
+            }
+        }
+        TintedIcon {
+            objectName: "favoriteStar"
+            anchors { top: parent.top; left: parent.left; margins: 6 }
+            visible: card.isFavorite
+            symbol: "star.fill"
+            size: 11
+            color: "#FFD60A"
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: "transparent"
+        border.width: card.isHovered ? 1.5 : 0.5
+        border.color: card.isHovered ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.8)
+                                     : Qt.rgba(1, 1, 1, 0.08)
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    Menu {
+        id: menu
+        objectName: "favoriteMenu"
+        MenuItem {
+            objectName: "favoriteMenuItem"
+            text: Lang.revision, Lang.localized(card.isFavorite ? "favorites.remove" : "favorites.add")
+            icon.source: Icons.url(card.isFavorite ? "star.slash" : "star")
+            onTriggered: card.favoriteToggled()
+        }
+    }
+}

@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Kalvane
+
+// One poster of the movie carousel. Stateless: the carousel sizes and places
+// it and says whether it is focused and whether the controls show.
+Item {
+    id: card
+    property string title
+    property url posterSource       // empty: the placeholder at once
+    property string yearText
+    property string ratingText
+    property string detailText      // fetched genres, else the category
+    property bool detailIsGenre: false
+    property bool isFavorite: false
+    property bool isFocused: false
+    property bool showUI: true
+    property color accentColor: Theme.accent
+    signal favoriteToggled()
+
+    readonly property color borderColor: isFocused ? Qt.rgba(accentColor.r, accentColor.g, accentColor.b, 0.7)
+                                                   : (Theme.dark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.1))
+    // 0 unfocused .. 1 focused, sprung like the carousel's moves.
+    property real focusAmount: isFocused ? 1 : 0
+    Behavior on focusAmount { NumberAnimation { duration: 450; easing.type: Easing.OutCubic } }
+    property real uiAmount: showUI ? 1 : 0
+    Behavior on uiAmount { NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
+
+    RectangularGlow {
+        anchors.fill: body
+        anchors.topMargin: card.isFocused ? 10 : 3
+        anchors.bottomMargin: card.isFocused ? -10 : -3
+        glowRadius: card.isFocused ? 25 : 6
+        spread: 0.1
+        cornerRadius: 12 + glowRadius
+        color: card.isFocused ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.4)
+                              : Qt.rgba(0, 0, 0, 0.3)
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: body.width; height: body.height; radius: 12 }
+        }
+
+        Rectangle {
+            objectName: "glow"
+            anchors.fill: parent
+            visible: card.focusAmount > 0
+            opacity: card.focusAmount
+            color: Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.18)
+        }
+
+        Image {
+            id: poster
+            objectName: "poster"
+            anchors.fill: parent
+            source: card.posterSource
+            asynchronous: true
+            cache: true
+            fillMode: Image.PreserveAspectCrop
+            sourceSize: Qt.size(card.width * Screen.devicePixelRatio, card.height * Screen.devicePixelRatio)
+            visible: status === Image.Ready
+        }
+        Item {
+            objectName: "posterLoading"
+            anchors.fill: parent
+            visible: card.posterSource.toString().length > 0 && poster.status !== Image.Ready
+                     && poster.status !== Image.Error
+            Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.3) }
+            BusyIndicator { anchors.centerIn: parent; scale: 0.6; running: parent.visible }
+        }
+        PosterPlaceholder {
+            objectName: "placeholder"
+            anchors.fill: parent
+            visible: card.posterSource.toString().length === 0 || poster.status === Image.Error
+            title: card.title
+            accentColor: card.accentColor
+        }
+        // Sheen.
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.12 * card.focusAmount) }
+                GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0) }
+            }
+        }
+        // Bottom gradient.
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 0.5; color: "transparent" }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.3 + 0.65 * card.uiAmount) }
+            }
+        }
+        // Information block.
+        Column {
+            objectName: "info"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom
+                      leftMargin: 8; rightMargin: 8; bottomMargin: 8 }
+            spacing: 3
+            opacity: card.uiAmount
+            visible: opacity > 0
+
+            Row {
+                width: parent.width
+                spacing: 5
+                Text {
+                    objectName: "cardTitle"
+                    width: Math.min(implicitWidth, parent.width - (favStar.visible ? favStar.width + 5 : 0))
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: card.isFocused ? 13 : 11
+                    font.bold: true
+                    color: "white"
+                    style: Text.Raised
+                    styleColor: Qt.rgba(0, 0, 0, 0.5)
+                }
+                TintedIcon {
+                    id: favStar
+                    objectName: "favoriteStar"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: card.isFavorite
+                    symbol: "star.fill"
+                    size: card.isFocused ? 10 : 8
+                    color: "#FFD60A"
+                }
+            }
+            Row {
+                width: parent.width
+                spacing: 6
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text.length > 0
+                    text: card.yearText
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                }
+                RatingLabel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.ratingText
+                }
+                Text {
+                    objectName: "detailText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text.length > 0
+                    text: card.detailText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 9
+                    color: card.detailIsGenre ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.85)
+                                              : Qt.rgba(1, 1, 1, 0.35)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "border"
+        anchors.fill: parent
+        radius: 12
+        color: "transparent"
+        border.width: card.isFocused ? 2 : 0.5
+        border.color: card.borderColor
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    Menu {
+        id: menu
+        objectName: "favoriteMenu"
+        MenuItem {
+            objectName: "favoriteMenuItem"
+            text: Lang.revision, Lang.localized(card.isFavorite ? "favorites.remove" : "favorites.add")
+            icon.source: Icons.url(card.isFavorite ? "star.slash" : "star")
+            onTriggered: card.favoriteToggled()
+        }
+    }
+}

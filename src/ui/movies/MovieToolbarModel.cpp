@@ -1,0 +1,313 @@
+#include "ui/movies/MovieToolbarModel.h"
+
+#include "sources/SourceManager.h"
+#include "sources/VodEnrichmentStore.h"
+#include "ui/main/ContentAreaModel.h"
+#include "ui/main/ContentPipelines.h"
+#include "ui/main/IndexListModel.h"
+#include "ui/main/MainDependencies.h"
+#include "ui/main/MainWindowModel.h"
+#include "ui/main/ViewSettings.h"
+
+namespace kalvane {
+
+const QStringList &MovieToolbarModel::ratingBuckets()
+{
+    static const QStringList buckets = {QStringLiteral("9+"), QStringLiteral("8+"), QStringLiteral("7+"),
+                                        QStringLiteral("6+")};
+    return buckets;
+}
+
+MovieToolbarModel::MovieToolbarModel(QObject *parent) : MovieToolbarModel(MainDependencies::fromApp(), parent) {}
+
+MovieToolbarModel::MovieToolbarModel(const MainDependencies &deps, QObject *parent)
+    : QObject(parent), m_sources(deps.sources), m_store(deps.enrichment), m_viewSettings(deps.viewSettings)
+{
+    if (m_store) {
+        connect(m_store, &VodEnrichmentStore::batchFetchingChanged, this, &MovieToolbarModel::countsChanged);
+        connect(m_store, &VodEnrichmentStore::genresChanged, this, &MovieToolbarModel::genresChanged);
+        connect(m_store, &EnrichmentLookup::entryChanged, this, [this](const QString &id) {
+            emit countsChanged();
+            if (m_categoryIds.contains(id)) {
+                countEntry(id);
+                emit genresChanged();
+            }
+        });
+        connect(m_store, &EnrichmentLookup::cleared, this, [this] {
+            m_counted.clear();
+            m_genreCounts.clear();
+            emit countsChanged();
+            emit genresChanged();
+        });
+    }
+    if (m_viewSettings)
+        connect(m_viewSettings, &ViewSettings::movieViewModeChanged, this, &MovieToolbarModel::viewModeChanged);
+}
+
+MovieToolbarModel::~MovieToolbarModel() = default;
+
+void MovieToolbarModel::setMainModel(MainWindowModel *main)
+{
+    if (m_main == main)
+        return;
+    if (ContentAreaModel *old = content()) {
+        disconnect(old, nullptr, this, nullptr);
+        disconnect(old->categoryMovieModel(), nullptr, this, nullptr);
+        disconnect(old->movieModel(), nullptr, this, nullptr);
+    }
+    m_main = main;
+    if (ContentAreaModel *area = content()) {
+        connect(area, &ContentAreaModel::movieFiltersChanged, this, &MovieToolbarModel::filtersChanged);
+        connect(area, &ContentAreaModel::movieFiltersChanged, this, &MovieToolbarModel::bucketsChanged);
+        connect(area, &ContentAreaModel::movieFiltersChanged, this, &MovieToolbarModel::genresChanged);
+        IndexListModel *category = area->categoryMovieModel();
+        connect(category, &QAbstractItemModel::modelReset, this, &MovieToolbarModel::rebuildCategory);
+        connect(category, &QAbstractItemModel::layoutChanged, this, &MovieToolbarModel::rebuildCategory);
+        connect(category, &QAbstractItemModel::rowsInserted, this, &MovieToolbarModel::rebuildCategory);
+        connect(category, &QAbstractItemModel::rowsRemoved, this, &MovieToolbarModel::rebuildCategory);
+        connect(area->movieModel(), &IndexListModel::countChanged, this, &MovieToolbarModel::countsChanged);
+    }
+    rebuildCategory();
+    emit mainModelChanged();
+    emit filtersChanged();
+}
+
+ContentAreaModel *MovieToolbarModel::content() const
+{
+    return m_main ? m_main->contentArea() : nullptr;
+}
+
+void MovieToolbarModel::rebuildCategory()
+{
+    m_categoryIds.clear();
+    m_counted.clear();
+    m_genreCounts.clear();
+    ContentAreaModel *area = content();
+    if (area && m_sources) {
+        const QList<Movie> &movies = m_sources->movies();
+        for (int row : area->categoryMovieRows())
+            if (row >= 0 && row < movies.size() && movies[row].streamId)
+                ++m_categoryIds[*movies[row].streamId];
+        if (m_store)
+            for (auto it = m_categoryIds.cbegin(); it != m_categoryIds.cend(); ++it)
+                countEntry(it.key());
+    }
+    emit countsChanged();
+    emit genresChanged();
+    emit bucketsChanged();
+}
+
+void MovieToolbarModel::countEntry(const QString &streamId)
+{
+    const int times = m_categoryIds.value(streamId);
+    if (times == 0 || !m_store)
+        return;
+    auto drop = [this, times](const QStringList &genres) {
+        for (const QString &g : genres) {
+            auto it = m_genreCounts.find(g);
+            if (it != m_genreCounts.end() && (*it -= times) <= 0)
+                m_genreCounts.erase(it);
+        }
+    };
+    auto old = m_counted.constFind(streamId);
+    if (old != m_counted.cend())
+        drop(*old);
+    const VodEnrichment *entry = m_store->entry(streamId);
+    if (!entry) {
+        m_counted.remove(streamId);
+        return;
+    }
+    QStringList genres = entry->genres;
+    genres.removeDuplicates();
+    for (const QString &g : std::as_const(genres))
+        m_genreCounts[g] += times;
+    m_counted.insert(streamId, genres);
+}
+
+QString MovieToolbarModel::searchText() const
+{
+    return content() ? content()->movieSearchText() : QString();
+}
+
+void MovieToolbarModel::setSearchText(const QString &text)
+{
+    if (ContentAreaModel *area = content())
+        area->setMovieSearchText(text);
+}
+
+QString MovieToolbarModel::filterMode() const
+{
+    return content() ? content()->movieFilterModeText() : QStringLiteral("all");
+}
+
+QVariant MovieToolbarModel::selectedGenre() const
+{
+    return content() ? content()->movieSelectedGenreValue() : QVariant();
+}
+
+QVariant MovieToolbarModel::selectedRatingBucket() const
+{
+    return content() ? content()->movieSelectedRatingBucketValue() : QVariant();
+}
+
+bool MovieToolbarModel::showClearFilters() const
+{
+    ContentAreaModel *area = content();
+    return area
+        && (area->movieSelectedGenre() || area->movieSelectedRatingBucket() || !area->movieSearchText().isEmpty());
+}
+
+void MovieToolbarModel::setShowGenrePopover(bool on)
+{
+    if (on == m_showGenre)
+        return;
+    m_showGenre = on;
+    emit popoversChanged();
+}
+
+void MovieToolbarModel::setShowRatingPopover(bool on)
+{
+    if (on == m_showRating)
+        return;
+    m_showRating = on;
+    emit popoversChanged();
+}
+
+bool MovieToolbarModel::isBatchFetching() const
+{
+    return m_store && m_store->isBatchFetching();
+}
+
+QString MovieToolbarModel::countText() const
+{
+    ContentAreaModel *area = content();
+    const int total = area ? area->categoryMovieModel()->count() : 0;
+    if (isBatchFetching())
+        return progressText();
+    const int shown = area ? area->movieModel()->count() : 0;
+    return QString::number(shown) + QStringLiteral(" / ") + QString::number(total);
+}
+
+QString MovieToolbarModel::progressText() const
+{
+    ContentAreaModel *area = content();
+    const int total = area ? area->categoryMovieModel()->count() : 0;
+    return QString::number(m_store ? m_store->count() : 0) + QLatin1Char('/') + QString::number(total);
+}
+
+QVariantList MovieToolbarModel::genres() const
+{
+    QVariantList out;
+    if (!m_store)
+        return out;
+    const QVariant selected = selectedGenre();
+    const QStringList all = m_store->allGenres();
+    out.reserve(all.size());
+    for (const QString &g : all)
+        out.append(QVariantMap{{QStringLiteral("name"), g},
+                               {QStringLiteral("count"), m_genreCounts.value(g)},
+                               {QStringLiteral("current"), selected.isValid() && selected.toString() == g}});
+    return out;
+}
+
+int MovieToolbarModel::bucketCount(const QString &bucket) const
+{
+    ContentAreaModel *area = content();
+    if (!area || !m_sources)
+        return 0;
+    const double floor = pipelines::ratingBucketLowerBound(bucket);
+    const QList<Movie> &movies = m_sources->movies();
+    int n = 0;
+    for (int row : area->categoryMovieRows())
+        if (row >= 0 && row < movies.size() && movies[row].rating && *movies[row].rating >= floor)
+            ++n;
+    return n;
+}
+
+QVariantList MovieToolbarModel::buckets() const
+{
+    QVariantList out;
+    const QVariant selected = selectedRatingBucket();
+    for (const QString &b : ratingBuckets())
+        out.append(QVariantMap{{QStringLiteral("bucket"), b},
+                               {QStringLiteral("count"), bucketCount(b)},
+                               {QStringLiteral("current"), selected.isValid() && selected.toString() == b}});
+    return out;
+}
+
+QString MovieToolbarModel::viewMode() const
+{
+    return m_viewSettings && m_viewSettings->movieViewMode() == QLatin1String("grid") ? QStringLiteral("grid")
+                                                                                      : QStringLiteral("carousel");
+}
+
+void MovieToolbarModel::clearSearch()
+{
+    setSearchText(QString());
+}
+
+void MovieToolbarModel::clickGenreButton()
+{
+    setShowGenrePopover(!m_showGenre);
+    setShowRatingPopover(false);
+    if (m_showGenre && m_store && m_sources) {
+        if (ContentAreaModel *area = content()) {
+            QStringList ids;
+            const QList<Movie> &movies = m_sources->movies();
+            for (int row : area->categoryMovieRows())
+                if (row >= 0 && row < movies.size() && movies[row].streamId)
+                    ids.append(*movies[row].streamId);
+            m_store->fetchMissing(ids);
+        }
+    }
+}
+
+void MovieToolbarModel::clickRatingButton()
+{
+    if (ContentAreaModel *area = content())
+        area->setMovieFilterMode(MovieFilterMode::rating);
+    setShowRatingPopover(!m_showRating);
+    setShowGenrePopover(false);
+}
+
+void MovieToolbarModel::chooseGenre(const QVariant &genre)
+{
+    ContentAreaModel *area = content();
+    if (!area)
+        return;
+    const bool none = !genre.isValid() || genre.isNull();
+    area->setMovieSelectedGenre(none ? std::nullopt : std::optional<QString>(genre.toString()));
+    area->setMovieFilterMode(none ? MovieFilterMode::all : MovieFilterMode::genre);
+    setShowGenrePopover(false);
+}
+
+void MovieToolbarModel::chooseRatingBucket(const QVariant &bucket)
+{
+    ContentAreaModel *area = content();
+    if (!area)
+        return;
+    const bool none = !bucket.isValid() || bucket.isNull();
+    area->setMovieSelectedRatingBucket(none ? std::nullopt : std::optional<QString>(bucket.toString()));
+    area->setMovieFilterMode(none ? MovieFilterMode::all : MovieFilterMode::rating);
+    setShowRatingPopover(false);
+}
+
+void MovieToolbarModel::clearFilters()
+{
+    ContentAreaModel *area = content();
+    if (!area)
+        return;
+    area->setMovieSearchText(QString());
+    area->setMovieSelectedGenre(std::nullopt);
+    area->setMovieSelectedRatingBucket(std::nullopt);
+    area->setMovieFilterMode(MovieFilterMode::all);
+}
+
+void MovieToolbarModel::selectViewMode(const QString &raw)
+{
+    if (m_viewSettings)
+        m_viewSettings->setMovieViewMode(raw == QLatin1String("grid") ? QStringLiteral("grid")
+                                                                      : QStringLiteral("carousel"));
+}
+
+} // namespace kalvane

@@ -1,0 +1,316 @@
+// The Movies tab of the real window under Xvfb, on a loopback Xtream server
+// with fifty movies whose posters are solid colours served through the app's
+// image cache: the carousel, the genre popover, the grid's hover, and a movie
+// played end to end from the grid.
+#include "app/SettingsStore.h"
+#include "model/UserSource.h"
+#include "playback/PlayerViewModel.h"
+#include "sources/Server.h"
+#include "sources/ServerManager.h"
+#include "sources/SourceManager.h"
+#include "sources/VodEnrichmentStore.h"
+#include "support/FixtureServer.h"
+#include "support/MediaFixtures.h"
+#include "support/TestUtil.h"
+#include "support/UiHarness.h"
+#include "ui/main/ContentAreaModel.h"
+#include "ui/main/NavigationState.h"
+#include "ui/main/ViewSettings.h"
+#include "ui/movies/CarouselController.h"
+#include "ui/movies/MovieToolbarModel.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+constexpr int kMovies = 50;
+const char *kGenres[] = {"Action", "Drama", "Comedy", "Thriller", "Sci-Fi"};
+
+QColor posterColour(int i)
+{
+    return QColor::fromHsv((i * 47) % 360, 220, 230);
+}
+
+QByteArray png(const QColor &c)
+{
+    QImage image(120, 180, QImage::Format_RGB32);
+    image.fill(c);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray json(const QJsonValue &v)
+{
+    return v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                       : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+}
+
+// The Xtream server: account, three categories, fifty movies, their info,
+// posters and (when given) one playable MP4 for every movie.
+struct MovieServer
+{
+    FixtureServer server;
+
+    explicit MovieServer(const QString &mp4 = QString())
+    {
+        if (!server.listen())
+            qFatal("fixture server did not start");
+        server.route(QStringLiteral("/player_api.php"), [this](const RecordedRequest &r) { return api(r); });
+        for (int i = 0; i < kMovies; ++i) {
+            server.route(QStringLiteral("/poster/%1.png").arg(i), Reply::text(png(posterColour(i)), "image/png"));
+            if (!mp4.isEmpty())
+                MediaFixtures::serveFile(server, QStringLiteral("/movie/demo/secret/%1.mp4").arg(1000 + i), mp4,
+                                         "video/mp4");
+        }
+    }
+
+    Reply api(const RecordedRequest &r) const
+    {
+        const QString action = r.queryValue(QStringLiteral("action"));
+        if (action.isEmpty()) {
+            return Reply::json(json(QJsonObject{
+                {"user_info", QJsonObject{{"username", "demo"}, {"status", "Active"}, {"auth", 1}}},
+                {"server_info", QJsonObject{{"url", "127.0.0.1"}}}}));
+        }
+        if (action == QLatin1String("get_vod_categories")) {
+            return Reply::json(json(QJsonArray{QJsonObject{{"category_id", "1"}, {"category_name", "Films"}},
+                                               QJsonObject{{"category_id", "2"}, {"category_name", "UHD 4K"}},
+                                               QJsonObject{{"category_id", "3"}, {"category_name", "Kids"}}}));
+        }
+        if (action == QLatin1String("get_vod_streams")) {
+            QJsonArray list;
+            for (int i = 0; i < kMovies; ++i)
+                list.append(QJsonObject{{"num", i + 1},
+                                        {"name", QStringLiteral("Movie %1").arg(i, 2, 10, QLatin1Char('0'))},
+                                        {"stream_type", "movie"},
+                                        {"stream_id", 1000 + i},
+                                        {"stream_icon", server.baseUrl() + QStringLiteral("/poster/%1.png").arg(i)},
+                                        {"rating", QString::number(5 + (i % 5) + 0.5)},
+                                        {"category_id", QString::number(1 + i % 3)},
+                                        {"container_extension", "mp4"}});
+            return Reply::json(json(list));
+        }
+        if (action == QLatin1String("get_vod_info")) {
+            const int i = r.queryValue(QStringLiteral("vod_id")).toInt() - 1000;
+            const QString genre = QString::fromLatin1(kGenres[i % 5]) + QStringLiteral(", Adventure");
+            return Reply::json(json(QJsonObject{
+                {"info", QJsonObject{{"genre", genre}, {"plot", QStringLiteral("Plot of movie %1.").arg(i)}}},
+                {"movie_data", QJsonObject{{"stream_id", 1000 + i}}}}));
+        }
+        return Reply::json("[]");
+    }
+};
+
+void quietStart(UiHarness &h)
+{
+    h.stores().settings->setValue("hasSeenWelcomeGuide", true);
+    h.stores().settings->setValue("autoTestServers", false);
+}
+
+// A playlist server marked connected, so the app opens on the main window;
+// the test then switches the source to the Xtream server.
+void seedConnectedServer(SettingsStore *store)
+{
+    Server s = Server::create("Home", ServerType::m3u, QString(), QDateTime::currentDateTimeUtc());
+    s.m3uURL = QStringLiteral("http://127.0.0.1:9/list.m3u");
+    s.isAvailable = true;
+    s.isConnected = true;
+    store->setValue(QString::fromLatin1(ServerManager::serversKey), QString::fromUtf8(serversToJson({s}, false)));
+}
+
+QQuickItem *visibleItem(QQuickWindow *w, const QString &name)
+{
+    auto *item = UiHarness::findItem(w->contentItem(), name);
+    return item && item->isVisible() && item->window() == w ? item : nullptr;
+}
+
+// Whether `c` is within `tolerance` per channel of `expected`.
+bool near(const QColor &c, const QColor &expected, int tolerance)
+{
+    return std::abs(c.red() - expected.red()) <= tolerance && std::abs(c.green() - expected.green()) <= tolerance
+        && std::abs(c.blue() - expected.blue()) <= tolerance;
+}
+
+struct MoviesApp
+{
+    UiHarness h;
+    QTemporaryDir cache;
+    QQuickWindow *window = nullptr;
+
+    bool start(MovieServer &server, const QString &theme, const QString &language)
+    {
+        quietStart(h);
+        h.stores().settings->setValue("appTheme", theme);
+        h.stores().settings->setValue("appLanguage", language);
+        seedConnectedServer(h.stores().settings.get());
+        h.installImageFactory(cache.filePath(QStringLiteral("posters")));
+        window = h.startApp();
+        if (!window)
+            return false;
+        window->resize(1400, 900);
+        if (!QTest::qWaitFor([&] { return visibleItem(window, "cinematicMainView") != nullptr; }, 8000))
+            return false;
+        SourceManager *sources = h.root()->sourceManager();
+        sources->switchSource(UserSource::create(
+            QStringLiteral("Fixture"), SourceType::xtream(QStringLiteral("demo"), QStringLiteral("secret"), server.server.baseUrl()),
+            QDateTime::currentDateTimeUtc()));
+        await(sources->loadContent());
+        if (sources->movies().size() != kMovies)
+            return false;
+        NavigationState::shared()->setSelectedCategory(std::nullopt);
+        NavigationState::shared()->setSelectedTab(ContentTab::Movies);
+        return QTest::qWaitFor([&] { return visibleItem(window, "MovieCarouselView") != nullptr; }, 5000);
+    }
+};
+
+} // namespace
+
+class TestMovieScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (run under xvfb-run)");
+    }
+
+    void screens_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("dark en") << "dark" << "en";
+        QTest::newRow("light hr") << "light" << "hr";
+        QTest::newRow("dark hr") << "dark" << "hr";
+        QTest::newRow("light en") << "light" << "en";
+    }
+
+    void screens()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        MovieServer server;
+        MoviesApp app;
+        QVERIFY(app.start(server, theme, language));
+        QQuickWindow *w = app.window;
+        const QString suffix = theme + QLatin1Char('_') + language;
+
+        // The carousel: the focused (largest, centre) card shows the focused movie's poster.
+        QQuickItem *focused = nullptr;
+        QTRY_VERIFY((focused = visibleItem(w, "carouselCard_0")) != nullptr);
+        QQuickItem *next = visibleItem(w, "carouselCard_1");
+        QVERIFY(next);
+        QTRY_VERIFY(focused->width() > next->width() * 1.2);
+        QQuickItem *poster = nullptr;
+        QTRY_VERIFY((poster = UiHarness::findItem(focused, "poster")) && poster->isVisible());
+        QTest::qWait(700); // the selection spring settles
+        QImage shot = UiHarness::grab(w);
+        UiHarness::save(shot, "movies_carousel_" + suffix);
+        const QPointF sample = focused->mapToScene(QPointF(focused->width() / 2, focused->height() * 0.3));
+        const qreal dpr = shot.devicePixelRatio();
+        const QColor seen = shot.pixelColor(int(sample.x() * dpr), int(sample.y() * dpr));
+        QVERIFY2(near(seen, posterColour(0), 40),
+                 qPrintable(QStringLiteral("centre card shows %1, poster is %2").arg(seen.name(), posterColour(0).name())));
+        // The details panel names the focused movie and, once fetched, its plot.
+        QQuickItem *panel = visibleItem(w, "detailsPanel");
+        QVERIFY(panel);
+        QTRY_VERIFY(UiHarness::showsText(panel, QStringLiteral("Movie 00")));
+        QTRY_VERIFY(UiHarness::showsText(panel, QStringLiteral("Plot of movie 0.")));
+
+        // The genre popover lists the genres fetched from the server.
+        auto *toolbar = UiHarness::find<QQuickItem>(w, "MovieCarouselToolbar");
+        QVERIFY(toolbar);
+        auto *toolbarModel = toolbar->property("model").value<MovieToolbarModel *>();
+        QVERIFY(toolbarModel);
+        QQuickItem *genreButton = visibleItem(w, "genreButton");
+        QVERIFY(genreButton);
+        QTest::mouseClick(w, Qt::LeftButton, {}, genreButton->mapToScene(QPointF(genreButton->width() / 2, genreButton->height() / 2)).toPoint());
+        QTRY_VERIFY(toolbarModel->showGenrePopover());
+        QTRY_VERIFY_WITH_TIMEOUT(!toolbarModel->isBatchFetching(), 10000);
+        QTRY_COMPARE(VodEnrichmentStore::shared()->count(), kMovies);
+        for (const char *g : {"Action", "Adventure", "Comedy", "Drama", "Sci-Fi", "Thriller"})
+            QTRY_VERIFY2(UiHarness::showsText(w->contentItem(), QString::fromLatin1(g)), g);
+        QTest::qWait(300);
+        UiHarness::save(UiHarness::grab(w), "movies_genres_" + suffix);
+        toolbarModel->setShowGenrePopover(false);
+
+        // The grid: a hovered card lifts and shows its quality badge.
+        toolbarModel->selectViewMode(QStringLiteral("grid"));
+        QQuickItem *cell = nullptr;
+        QTRY_VERIFY((cell = visibleItem(w, "gridCell_4")) != nullptr);
+        QTest::qWait(300);
+        const QPoint centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint();
+        QTest::mouseMove(w, centre);
+        QQuickItem *badge = nullptr;
+        QTRY_VERIFY((badge = UiHarness::findItem(cell, "badge")) && badge->isVisible() && badge->opacity() > 0.9);
+        // Movie 04 is in "UHD 4K" (category 2 of 3): a 4K badge.
+        QVERIFY(UiHarness::showsText(cell, QStringLiteral("4K")));
+        QTest::qWait(300);
+        UiHarness::save(UiHarness::grab(w), "movies_grid_hover_" + suffix);
+        toolbarModel->selectViewMode(QStringLiteral("carousel"));
+    }
+
+    void searchGenreGridAndPlay()
+    {
+        if (!MediaFixtures::ffmpegAvailable())
+            QSKIP("ffmpeg is not installed");
+        MediaFixtures media;
+        const QString mp4 = media.mp4Movie(4);
+        QVERIFY(!mp4.isEmpty());
+        MovieServer server(mp4);
+        MoviesApp app;
+        QVERIFY(app.start(server, "dark", "en"));
+        QQuickWindow *w = app.window;
+        auto *toolbar = UiHarness::find<QQuickItem>(w, "MovieCarouselToolbar");
+        auto *toolbarModel = toolbar->property("model").value<MovieToolbarModel *>();
+        QVERIFY(toolbarModel);
+
+        // Search by typing into the field.
+        QQuickItem *field = visibleItem(w, "movieSearchField");
+        QVERIFY(field);
+        QTest::mouseClick(w, Qt::LeftButton, {}, field->mapToScene(QPointF(10, field->height() / 2)).toPoint());
+        QTest::keyClicks(w, QStringLiteral("movie 1"));
+        QTRY_COMPARE(toolbarModel->countText(), QStringLiteral("10 / 50")); // Movie 10 .. Movie 19
+
+        // Pick a genre (plots and genres fetched).
+        toolbarModel->clickGenreButton();
+        QTRY_VERIFY_WITH_TIMEOUT(!toolbarModel->isBatchFetching(), 10000);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = visibleItem(w, "genreRow_Drama")) != nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QTRY_COMPARE(toolbarModel->filterMode(), QStringLiteral("genre"));
+        QTRY_COMPARE(toolbarModel->countText(), QStringLiteral("2 / 50")); // Movie 11, Movie 16
+
+        // Switch to the grid and double-click the first card.
+        QQuickItem *gridButton = visibleItem(w, "viewMode_grid");
+        QVERIFY(gridButton);
+        QTest::mouseClick(w, Qt::LeftButton, {}, gridButton->mapToScene(QPointF(13, 13)).toPoint());
+        QQuickItem *cell = nullptr;
+        QTRY_VERIFY((cell = visibleItem(w, "gridCell_0")) != nullptr);
+        QTest::qWait(300);
+        const QPoint centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint();
+        QTest::mouseMove(w, centre);
+        QTest::mouseDClick(w, Qt::LeftButton, {}, centre);
+
+        PlayerViewModel *player = app.h.root()->playerViewModel();
+        QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying(), 15000);
+        QVERIFY(server.server.requestCount(QStringLiteral("/movie/demo/secret/1011.mp4")) >= 1);
+        UiHarness::save(UiHarness::grab(w), "movies_playing");
+    }
+};
+
+QTEST_MAIN(TestMovieScreens)
+#include "tst_movie_screens.moc"

@@ -1,0 +1,217 @@
+// Wheel paging of the carousels: the summing rules on a fake clock, and real
+// wheel events through the application filter with an item beneath.
+#include "support/FakeClock.h"
+#include "ui/movies/MovieScrollMonitor.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QWheelEvent>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+// An item that takes every wheel event and counts them.
+class WheelSink : public QQuickItem
+{
+public:
+    int received = 0;
+    WheelSink() { setAcceptedMouseButtons(Qt::AllButtons); }
+
+protected:
+    void wheelEvent(QWheelEvent *e) override
+    {
+        ++received;
+        e->accept();
+    }
+};
+
+struct Step
+{
+    double dx;
+    double dy;
+    qint64 afterMs; // since the previous event
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TestMovieScrollMonitor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void summing_data()
+    {
+        QTest::addColumn<QList<Step>>("events");
+        QTest::addColumn<QList<bool>>("swallowed");
+        QTest::addColumn<int>("lefts");
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<double>("sum");
+
+        QTest::newRow("three small steps right of zero")
+            << QList<Step>{{1.5, 0, 0}, {1.5, 0, 100}, {1.5, 0, 100}} << QList<bool>{false, false, true} << 1 << 0
+            << 0.0;
+        QTest::newRow("exactly three does not fire")
+            << QList<Step>{{1.5, 0, 0}, {1.5, 0, 100}} << QList<bool>{false, false} << 0 << 0 << 3.0;
+        QTest::newRow("tie goes to horizontal")
+            << QList<Step>{{2, -2, 0}} << QList<bool>{false} << 0 << 0 << 2.0;
+        QTest::newRow("vertical wins and steps forward at once")
+            << QList<Step>{{1, 5, 0}} << QList<bool>{true} << 0 << 1 << 0.0;
+        QTest::newRow("negative vertical steps back")
+            << QList<Step>{{0, -4, 0}} << QList<bool>{true} << 1 << 0 << 0.0;
+        QTest::newRow("a pause of more than 0.4 s starts a new burst")
+            << QList<Step>{{2.9, 0, 0}, {2.0, 0, 500}} << QList<bool>{false, false} << 0 << 0 << 2.0;
+        QTest::newRow("0.4 s exactly is still the same burst")
+            << QList<Step>{{2.0, 0, 0}, {2.0, 0, 400}} << QList<bool>{false, true} << 1 << 0 << 0.0;
+        QTest::newRow("a zero event restarts the timing")
+            << QList<Step>{{2.0, 0, 0}, {0, 0, 300}, {2.0, 0, 300}} << QList<bool>{false, false, true} << 1 << 0
+            << 0.0;
+        QTest::newRow("long swipe steps once per further three")
+            << QList<Step>{{4, 0, 0}, {1, 0, 10}, {1, 0, 10}, {1, 0, 10}, {1, 0, 10}}
+            << QList<bool>{true, false, false, false, true} << 2 << 0 << 0.0;
+    }
+
+    void summing()
+    {
+        QFETCH(QList<Step>, events);
+        QFETCH(QList<bool>, swallowed);
+        QFETCH(int, lefts);
+        QFETCH(int, rights);
+        QFETCH(double, sum);
+
+        FakeClock clock;
+        MovieScrollMonitor monitor;
+        monitor.setClock(&clock);
+        QSignalSpy left(&monitor, &MovieScrollMonitor::scrollLeft);
+        QSignalSpy right(&monitor, &MovieScrollMonitor::scrollRight);
+        monitor.setActive(true);
+        for (int i = 0; i < events.size(); ++i) {
+            clock.advance(events[i].afterMs);
+            QCOMPARE(monitor.handleScroll(events[i].dx, events[i].dy), swallowed[i]);
+        }
+        // The steps are announced after the handler returned.
+        QCOMPARE(left.count() + right.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(left.count(), lefts);
+        QCOMPARE(right.count(), rights);
+        QCOMPARE(monitor.accumulator(), sum);
+    }
+
+    void inactiveMonitorLeavesEverythingAlone()
+    {
+        FakeClock clock;
+        MovieScrollMonitor monitor;
+        monitor.setClock(&clock);
+        QVERIFY(!monitor.handleScroll(50, 0));
+        QCOMPARE(monitor.accumulator(), 0.0);
+        QVERIFY(!monitor.lastScrollTime().isValid());
+    }
+
+    void stopResetsSumAndActivity()
+    {
+        FakeClock clock;
+        MovieScrollMonitor monitor;
+        monitor.setClock(&clock);
+        monitor.setActive(true);
+        monitor.handleScroll(2, 0);
+        monitor.stop(); // never started: only the sum and the flag
+        QCOMPARE(monitor.accumulator(), 0.0);
+        QVERIFY(!monitor.isActive());
+        QVERIFY(!monitor.isStarted());
+        monitor.start();
+        QVERIFY(monitor.isStarted());
+        QVERIFY(!monitor.isActive()); // starting leaves it inactive
+    }
+
+    void wheelEventsThroughTheFilter_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<QPoint>("pixels");
+        QTest::addColumn<int>("itemGets");
+        QTest::addColumn<int>("lefts");
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<double>("sum");
+
+        QTest::newRow("not started") << false << true << QPoint(0, -240) << QPoint() << 1 << 0 << 0 << 0.0;
+        QTest::newRow("started, pointer elsewhere") << true << false << QPoint(0, -240) << QPoint() << 1 << 0 << 0
+                                                    << 0.0;
+        // One notch is three lines: not yet a step, passed on, counted once.
+        QTest::newRow("one notch passes") << true << true << QPoint(0, -120) << QPoint() << 1 << 0 << 0 << 3.0;
+        QTest::newRow("two notches step back, swallowed")
+            << true << true << QPoint(0, -240) << QPoint() << 0 << 1 << 0 << 0.0;
+        QTest::newRow("trackpad pixels win over the angle")
+            << true << true << QPoint(0, -120) << QPoint(-5, 0) << 0 << 0 << 1 << 0.0;
+    }
+
+    void wheelEventsThroughTheFilter()
+    {
+        QFETCH(bool, started);
+        QFETCH(bool, active);
+        QFETCH(QPoint, angle);
+        QFETCH(QPoint, pixels);
+        QFETCH(int, itemGets);
+        QFETCH(int, lefts);
+        QFETCH(int, rights);
+        QFETCH(double, sum);
+
+        QQuickWindow window;
+        window.resize(200, 200);
+        WheelSink sink;
+        sink.setParentItem(window.contentItem());
+        sink.setSize(QSizeF(200, 200));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        FakeClock clock;
+        MovieScrollMonitor monitor;
+        monitor.setClock(&clock);
+        if (started) {
+            monitor.start();
+            monitor.start(); // twice: still one filter, each event counted once
+        }
+        monitor.setActive(active);
+        QSignalSpy left(&monitor, &MovieScrollMonitor::scrollLeft);
+        QSignalSpy right(&monitor, &MovieScrollMonitor::scrollRight);
+
+        const QPointF pos(100, 100);
+        QWheelEvent event(pos, window.mapToGlobal(pos), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&window, &event);
+        QCoreApplication::processEvents();
+        QCOMPARE(sink.received, itemGets);
+        QCOMPARE(left.count(), lefts);
+        QCOMPARE(right.count(), rights);
+        QCOMPARE(monitor.accumulator(), sum);
+    }
+
+    void destructionRemovesTheFilter()
+    {
+        QQuickWindow window;
+        window.resize(100, 100);
+        WheelSink sink;
+        sink.setParentItem(window.contentItem());
+        sink.setSize(QSizeF(100, 100));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        {
+            MovieScrollMonitor monitor;
+            monitor.start();
+            monitor.setActive(true);
+        }
+        QWheelEvent event(QPointF(50, 50), window.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -480),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&window, &event);
+        QCOMPARE(sink.received, 1);
+    }
+};
+
+QTEST_MAIN(TestMovieScrollMonitor)
+#include "tst_movie_scroll_monitor.moc"

@@ -30,8 +30,12 @@ Item {
     layer.enabled: slot.placement.blur > 0
     layer.effect: FastBlur { radius: slot.placement.blur * 2 }
 
-    TapHandler {
-        onSingleTapped: slot.controller.focusCard(slot.carouselIndex)
-        onDoubleTapped: slot.fan.activated(slot.carouselIndex)
+    // A click focuses the card, a double click plays it (the platform's
+    // double-click interval tells them apart).
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        onClicked: slot.controller.focusCard(slot.carouselIndex)
+        onDoubleClicked: slot.fan.activated(slot.carouselIndex)
     }
 }

@@ -59,7 +59,7 @@ QString MovieCardModel::streamIdAt(int row) const
 
 QVariant MovieCardModel::data(const QModelIndex &index, int role) const
 {
-    if (role < PosterSourceRole || role > RowRole)
+    if (role < PosterSourceRole || role > MovieIdRole)
         return QIdentityProxyModel::data(index, role);
     const Movie *m = movieAt(index.row());
     if (!m)
@@ -81,6 +81,7 @@ QVariant MovieCardModel::data(const QModelIndex &index, int role) const
                    SourceManager::movieFavoriteKey(m_sources->favoritesSourceKey(), *m));
     case MovieStreamIdRole: return m->streamId.value_or(QString());
     case RowRole: return index.row();
+    case MovieIdRole: return m->id.toString(QUuid::WithoutBraces);
     }
     return {};
 }
@@ -98,6 +99,7 @@ QHash<int, QByteArray> MovieCardModel::roleNames() const
     names.insert(IsFavoriteRole, "isFavorite");
     names.insert(MovieStreamIdRole, "movieStreamId");
     names.insert(RowRole, "row");
+    names.insert(MovieIdRole, "movieId");
     return names;
 }
 

@@ -32,6 +32,7 @@ public:
         IsFavoriteRole,
         MovieStreamIdRole,
         RowRole,
+        MovieIdRole,     // the movie's id as text
     };
 
     MovieCardModel(SourceManager *sources, VodEnrichmentStore *store, QObject *parent = nullptr);

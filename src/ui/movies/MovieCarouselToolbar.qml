@@ -234,7 +234,7 @@ Item {
                             current: toolbarModel.selectedRatingBucket === null
                                      || toolbarModel.selectedRatingBucket === undefined
                             tint: toolbar.yellow
-                            verticalPadding: 8
+                            rowPadding: 8
                             onClicked: toolbarModel.chooseRatingBucket(null)
                         }
                         Repeater {
@@ -249,7 +249,7 @@ Item {
                                 trailing: (Lang.revision, Lang.format("filter.movie_count", [modelData.count]))
                                 current: modelData.current
                                 tint: toolbar.yellow
-                                verticalPadding: 8
+                                rowPadding: 8
                                 onClicked: toolbarModel.chooseRatingBucket(modelData.bucket)
                             }
                         }

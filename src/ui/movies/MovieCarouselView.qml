@@ -67,7 +67,7 @@ Item {
     }
 
     CarouselFan {
-        id: fan
+        id: cardFan
         objectName: "carouselFan"
         anchors.fill: parent
         controller: view.controller
@@ -82,7 +82,7 @@ Item {
             required property bool detailIsGenre
             required property bool isFavorite
             objectName: "carouselCard_" + carouselIndex
-            fan: fan
+            fan: cardFan
             MoviePosterCard {
                 anchors.fill: parent
                 title: slot.title

@@ -32,7 +32,9 @@ Item {
         objectName: "movieGrid"
         anchors.fill: parent
         leftMargin: 16 + columns.leadingInset
-        rightMargin: 16
+        // A cell holds its card and the spacing after it; the last column's
+        // spacing lies in the margin.
+        rightMargin: 16 - columns.spacing
         topMargin: 16
         bottomMargin: 16
         cellWidth: columns.cellWidth
@@ -47,7 +49,7 @@ Item {
         delegate: Item {
             id: cell
             required property int index
-            required property var model
+            required property string movieId
             required property string title
             required property url posterSource
             required property string yearText
@@ -55,7 +57,6 @@ Item {
             required property string genreLine
             required property string badge
             required property bool isFavorite
-            readonly property string movieId: model.id
             readonly property bool hovered: view.hoveredId === cell.movieId
             objectName: "gridCell_" + index
             width: grid.cellWidth - columns.spacing

@@ -12,9 +12,9 @@ AbstractButton {
     property bool current: false
     property color tint: Theme.accent
     property bool boldLabel: false
-    property real verticalPadding: 6
+    property real rowPadding: 6
     width: parent ? parent.width : implicitWidth
-    implicitHeight: content.implicitHeight + 2 * verticalPadding
+    implicitHeight: content.implicitHeight + 2 * rowPadding
     focusPolicy: Qt.NoFocus
     hoverEnabled: true
 

@@ -9,14 +9,14 @@ AbstractButton {
     property int direction: CarouselArrow.Direction.Left
     property color accent: Theme.accent
     // Run on click (a function), besides the clicked signal.
-    property var action: null
+    property var stepAction: null
     readonly property bool isHovered: hovered
 
     implicitWidth: 36
     implicitHeight: 60
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
-    onClicked: if (typeof arrow.action === "function") arrow.action()
+    onClicked: if (typeof arrow.stepAction === "function") arrow.stepAction()
 
     background: Rectangle {
         radius: 8

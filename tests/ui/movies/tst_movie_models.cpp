@@ -5,6 +5,8 @@
 #include "ui/movies/MovieCardTexts.h"
 #include "ui/movies/CarouselController.h"
 #include "MovieFixtures.h"
+#include "support/FakePortal.h"
+#include "providers/stalker/StalkerAPI.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -349,6 +351,38 @@ private slots:
         MovieRig m;
         m.browser->play(rowOfTitle(m, QStringLiteral("Up")));
         QTRY_COMPARE(m.rig.engine.played.size(), 1);
+    }
+
+    void carouselKeepsItsPlaceWhileAPortalListGrows()
+    {
+        FakePortal portal;
+        QVERIFY(portal.listen());
+        portal.setCatalogue("vod", FakePortal::generateMovies(250));
+        MainRig rig(/*load=*/false);
+        rig.sources->stalkerAPI()->setPagePause(std::chrono::milliseconds(0));
+        rig.navigation.setSelectedTab(ContentTab::Movies);
+        MovieBrowserModel browser(rig.deps);
+        browser.setMainModel(rig.main.get());
+        CarouselController *c = browser.carousel();
+        c->appear();
+        QList<int> counts;
+        QList<int> selections;
+        connect(c, &CarouselController::countChanged, this, [&] {
+            counts << c->count();
+            if (c->count() >= 10 && selections.isEmpty())
+                c->focusCard(3);
+            selections << c->selectedIndex();
+        });
+        rig.sources->switchSource(UserSource::create(
+            "Portal", SourceType::stalker("00:1A:79:00:00:01", portal.url()), QDateTime::currentDateTimeUtc()));
+        await(rig.sources->loadContent(), 60000);
+        QCOMPARE(c->count(), 250);
+        QVERIFY2(counts.size() > 2, "the list arrives page by page");
+        QVERIFY(selections.size() == counts.size());
+        // Once chosen, the place is kept through every later page.
+        QCOMPARE(selections.last(), 3);
+        QCOMPARE(selections.count(3), selections.size() - selections.indexOf(3));
+        QCOMPARE(rig.main->focusedMovieTitle(), rig.sources->movies()[3].title);
     }
 
     void newSourceClearsTheStore()

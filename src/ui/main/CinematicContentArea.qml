@@ -116,10 +116,12 @@ Item {
     }
 
     function layoutComponent() {
-        if (area.channelTab)
+        // The model's tab, not the `tab` binding: the identity may change first.
+        const tab = area.contentArea.selectedTab
+        if (tab === ContentTab.Live || tab === ContentTab.Catchup)
             return area.contentArea.channelLayout === "shelf" ? shelfLayout
                  : area.contentArea.channelLayout === "grid" ? channelGridLayout : towerLayout
-        if (area.tab === ContentTab.Movies)
+        if (tab === ContentTab.Movies)
             return area.contentArea.movieLayout === "grid" ? movieGridLayout : movieCarouselLayout
         return area.contentArea.seriesLayout === "grid" ? seriesGridLayout : seriesCarouselLayout
     }

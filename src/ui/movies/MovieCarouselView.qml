@@ -95,6 +95,7 @@ Item {
                 isFocused: slot.isFocused
                 showUI: view.controller.showUI
                 accentColor: view.accentColor
+                posterSize: Qt.size(Math.ceil(view.cardWidth * 1.25), Math.ceil(view.cardHeight * 1.25))
                 onFavoriteToggled: browserModel.toggleFavorite(slot.carouselIndex)
             }
         }

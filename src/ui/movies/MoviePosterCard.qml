@@ -17,6 +17,9 @@ Item {
     property bool isFocused: false
     property bool showUI: true
     property color accentColor: Theme.accent
+    // The largest size the card is drawn at (the focused size): the poster is
+    // decoded once at that size, not again while the card grows and shrinks.
+    property size posterSize: Qt.size(225, 338)
     signal favoriteToggled()
 
     readonly property color borderColor: isFocused ? Qt.rgba(accentColor.r, accentColor.g, accentColor.b, 0.7)
@@ -62,7 +65,7 @@ Item {
             asynchronous: true
             cache: true
             fillMode: Image.PreserveAspectCrop
-            sourceSize: Qt.size(card.width * Screen.devicePixelRatio, card.height * Screen.devicePixelRatio)
+            sourceSize: Qt.size(card.posterSize.width * Screen.devicePixelRatio, card.posterSize.height * Screen.devicePixelRatio)
             visible: status === Image.Ready
         }
         Item {

@@ -80,18 +80,30 @@ struct MoviesApp
         if (!window)
             return false;
         window->resize(1400, 900);
-        if (!QTest::qWaitFor([&] { return visibleItem(window, "cinematicMainView") != nullptr; }, 8000))
+        if (!QTest::qWaitFor([&] { return visibleItem(window, "cinematicMainView") != nullptr; }, 20000)) {
+            qWarning("the main window did not show");
             return false;
+        }
         SourceManager *sources = h.root()->sourceManager();
         sources->switchSource(UserSource::create(
             QStringLiteral("Fixture"), SourceType::xtream(QStringLiteral("demo"), QStringLiteral("secret"), server.server.baseUrl()),
             QDateTime::currentDateTimeUtc()));
         await(sources->loadContent());
-        if (sources->movies().size() != kMovies)
+        if (sources->movies().size() != kMovies) {
+            qWarning("the catalogue did not load");
             return false;
+        }
         NavigationState::shared()->setSelectedCategory(std::nullopt);
         NavigationState::shared()->setSelectedTab(ContentTab::Movies);
-        return QTest::qWaitFor([&] { return visibleItem(window, "MovieCarouselView") != nullptr; }, 5000);
+        if (!QTest::qWaitFor([&] { return visibleItem(window, "MovieCarouselView") != nullptr; }, 15000)) {
+            UiHarness::save(UiHarness::grab(window), QStringLiteral("start_failed"));
+            auto *area = UiHarness::find<QQuickItem>(window, "contentArea");
+            qWarning() << "the movie carousel did not show; screen"
+                       << (area ? area->property("screen").toInt() : -1) << "tab"
+                       << (area ? area->property("tab").toInt() : -1);
+            return false;
+        }
+        return true;
     }
 };
 

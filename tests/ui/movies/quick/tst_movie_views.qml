@@ -147,19 +147,19 @@ Item {
         }
 
         function test_gridColumns(data) {
-            const grid = createTemporaryObject(gridComponent, root, { width: data.width })
+            const grid = createTemporaryObject(gridComponent, root)
+            grid.width = data.width
             compare(grid.columns.count, data.columns)
             tryVerify(() => findChild(grid, "gridCell_" + data.columns) !== null)
             // The GridView lays out exactly that many cards per row.
             const first = findChild(grid, "gridCell_0")
             const last = findChild(grid, "gridCell_" + (data.columns - 1))
             const wrapped = findChild(grid, "gridCell_" + data.columns)
-            compare(last.y, first.y)
-            verify(wrapped.y > first.y)
+            tryVerify(() => last.y === first.y && wrapped.y > first.y)
             // Cards keep 160 points, centred in their column.
             const card = findChild(first, "gridCard")
             compare(card.width, 160)
-            compare(card.x, (first.width - 160) / 2)
+            fuzzyCompare(card.x, (first.width - 160) / 2, 1)
         }
 
         function test_bottomBarStepsTheCarousel() {

@@ -1,15 +1,168 @@
 import QtQuick
 import Kalvane
 
-// Stand-in until the live channel browser lands; the real view keeps these
-// properties: mainModel, contentArea (its `channels` model, chooseChannel(row),
-// focusChannel(row)), accentColor.
-StandInList {
+// The live channels as one horizontal row of large glass cards. Focus
+// follows the pointer after it rests on a card, and the left and right
+// keys; the focused channel is named in the header and shown behind.
+FocusScope {
+    id: view
     objectName: "ChannelShelfView"
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
-    model: contentArea.channels
-    textRole: "name"
-    onChosen: row => contentArea.chooseChannel(row)
-    onFocused: row => contentArea.focusChannel(row)
+    property color accentColor: Theme.accent
+    readonly property alias focusModel: shelfFocus
+    readonly property alias cards: cardModel
+    readonly property alias row: shelfRow
+    // The focused channel's header facts; re-read when the guide or the focus changes.
+    property var headerInfo: ({})
+
+    focus: true
+    activeFocusOnTab: true
+    clip: true
+
+    ChannelCardModel {
+        id: cardModel
+        contentArea: view.contentArea
+        onDataChanged: view.updateHeader()
+        onModelReset: view.updateHeader()
+    }
+    ShelfFocusModel {
+        id: shelfFocus
+        model: cardModel
+        onFocusReported: row => view.contentArea.focusChannel(row)
+        onSelected: row => view.contentArea.chooseChannel(row)
+        onFocusChanged: view.updateHeader()
+        onCentreRequested: (row, animated) => view.centre(row, animated)
+    }
+    Component.onCompleted: shelfFocus.start()
+
+    function updateHeader() {
+        headerInfo = shelfFocus.focusedRow >= 0 ? cardModel.headerInfo(shelfFocus.focusedRow) : ({})
+    }
+
+    function centre(row, animated) {
+        if (row < 0 || row >= shelfRow.count)
+            return
+        scroll.stop()
+        if (!animated) {
+            // The first focus does not scroll.
+            return
+        }
+        const from = shelfRow.contentX
+        shelfRow.positionViewAtIndex(row, ListView.Center)
+        const to = shelfRow.contentX
+        shelfRow.contentX = from
+        scroll.to = to
+        scroll.start()
+    }
+
+    Keys.onLeftPressed: event => { event.accepted = shelfFocus.keyLeft() }
+    Keys.onRightPressed: event => { event.accepted = shelfFocus.keyRight() }
+    Keys.onReturnPressed: event => { event.accepted = shelfFocus.activate() }
+    Keys.onEnterPressed: event => { event.accepted = shelfFocus.activate() }
+
+    AmbientBackground {
+        anchors.fill: parent
+        channelId: shelfFocus.focusedId
+        logo: view.headerInfo.logo !== undefined ? view.headerInfo.logo : ""
+    }
+
+    Component {
+        id: favoriteMenu
+        ChannelFavoriteMenu {}
+    }
+    function openFavoriteMenu(row, item) {
+        const menu = favoriteMenu.createObject(item, { favorite: cardModel.favoriteAt(row) })
+        menu.toggle.connect(() => cardModel.toggleFavorite(row))
+        menu.popup()
+        return menu
+    }
+
+    ShelfHeader {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: shelfFocus.focusedRow >= 0 ? 0 : -height
+        opacity: shelfFocus.focusedRow >= 0 ? 1 : 0
+        visible: opacity > 0
+        Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        info: view.headerInfo
+        accentColor: view.accentColor
+        fillWidth: (p, t) => cardModel.fillWidth(p, t)
+        glintOffset: (p, t) => cardModel.glintOffset(p, t)
+    }
+
+    ListView {
+        id: shelfRow
+        objectName: "shelfRow"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: header.visible ? header.height / 2 : 0
+        height: 180 + 64
+        orientation: ListView.Horizontal
+        spacing: 16
+        leftMargin: 60
+        rightMargin: 60
+        clip: false
+        reuseItems: true
+        cacheBuffer: 560
+        snapMode: ListView.SnapToItem
+        boundsBehavior: Flickable.StopAtBounds
+        model: cardModel
+
+        NumberAnimation {
+            id: scroll
+            target: shelfRow
+            property: "contentX"
+            duration: 400
+            easing.type: Easing.OutCubic
+        }
+
+        delegate: Item {
+            id: slot
+            required property int index
+            required property string channelId
+            required property string name
+            required property string logoInitials
+            required property url cardLogo
+            required property url previewURL
+            required property bool favorite
+            required property bool hasProgram
+            required property string programTitle
+            required property real progress
+            required property bool airing
+            readonly property bool focused: channelId === shelfFocus.focusedId
+            objectName: "shelfSlot_" + index
+            width: 260
+            height: shelfRow.height
+            z: focused ? 1 : 0
+
+            ShelfCard {
+                id: shelfCard
+                objectName: "shelfCard_" + slot.index
+                anchors.centerIn: parent
+                channelId: slot.channelId
+                name: slot.name
+                logoInitials: slot.logoInitials
+                logo: slot.cardLogo
+                previewURL: slot.previewURL
+                favorite: slot.favorite
+                hasProgram: slot.hasProgram
+                programTitle: slot.programTitle
+                progress: slot.progress
+                airing: slot.airing
+                accentColor: view.accentColor
+                isFocused: slot.focused
+                showPreview: slot.focused && shelfFocus.showPreview
+                playEntry: shelfFocus.takeEntry(slot.channelId)
+                trackWidthFor: (p, t) => cardModel.fillWidth(p, t)
+                onSelectRequested: { view.forceActiveFocus(); shelfFocus.select(slot.index) }
+                onMenuRequested: view.openFavoriteMenu(slot.index, shelfCard)
+                onHoverEntered: shelfFocus.hoverEnter(slot.index)
+                onHoverLeft: shelfFocus.hoverLeave(slot.index)
+            }
+        }
+    }
 }

@@ -1,15 +1,167 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Kalvane
 
-// Stand-in until the live channel browser lands; the real view keeps these
-// properties: mainModel, contentArea (its `channels` model, chooseChannel(row),
-// focusChannel(row)), accentColor.
-StandInList {
+// The default live layout: a column of cards around one focused channel.
+// Only the window around the focus is built; the focus moves one channel at
+// a time with the wheel, a drag, the arrow keys and the bottom bar.
+FocusScope {
+    id: view
     objectName: "ChannelTowerView"
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
-    model: contentArea.channels
-    textRole: "name"
-    onChosen: row => contentArea.chooseChannel(row)
-    onFocused: row => contentArea.focusChannel(row)
+    property color accentColor: Theme.accent
+    readonly property alias focusModel: towerFocus
+    readonly property alias cards: cardModel
+
+    focus: true
+    activeFocusOnTab: true
+    clip: true
+
+    ChannelCardModel { id: cardModel; contentArea: view.contentArea }
+
+    TowerFocusModel {
+        id: towerFocus
+        model: cardModel
+        onFocusReported: row => view.contentArea.focusChannel(row)
+        onSelected: row => view.contentArea.chooseChannel(row)
+    }
+    Component.onCompleted: towerFocus.start()
+
+    // The focus position the cards are drawn around; it springs after a step.
+    property real shownFocus: towerFocus.focusedIndex
+    Behavior on shownFocus {
+        enabled: view.visible
+        NumberAnimation { duration: 450; easing.type: Easing.OutCubic }
+    }
+    // The drag follows the pointer, and springs back when it ends.
+    property real shownDrag: towerFocus.dragOffset
+    Behavior on shownDrag {
+        enabled: !towerFocus.dragging
+        NumberAnimation { duration: 450; easing.type: Easing.OutCubic }
+    }
+
+    // The whole area takes drags, including between and beside the cards.
+    DragHandler {
+        id: drag
+        objectName: "towerDrag"
+        target: null
+        xAxis.enabled: false
+        dragThreshold: 10
+        property real lastTranslation: 0
+        property real lastVelocity: 0
+        onTranslationChanged: {
+            if (!active)
+                return
+            lastTranslation = translation.y
+            lastVelocity = centroid.velocity.y
+            towerFocus.dragUpdate(translation.y)
+        }
+        onActiveChanged: {
+            if (active) {
+                view.forceActiveFocus()
+            } else {
+                towerFocus.dragEnd(lastTranslation, lastVelocity)
+                lastTranslation = 0
+                lastVelocity = 0
+            }
+        }
+    }
+
+    // The wheel over the tower steps the focus, and scrolls nothing else,
+    // while the window is active; otherwise the events pass on.
+    WheelHandler {
+        objectName: "towerWheel"
+        target: null
+        enabled: view.Window.active
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+        onWheel: event => towerFocus.wheel(event.pixelDelta.y, event.angleDelta.y)
+    }
+
+    Keys.onUpPressed: event => { towerFocus.stepUp(); event.accepted = true }
+    Keys.onDownPressed: event => { towerFocus.stepDown(); event.accepted = true }
+    Keys.onReturnPressed: event => { event.accepted = towerFocus.activate() }
+    Keys.onEnterPressed: event => { event.accepted = towerFocus.activate() }
+
+    Connections {
+        target: NotificationCenter
+        function onPosted(name, payload) {
+            if (name === "towerNavigateUp")
+                towerFocus.stepUp()
+            else if (name === "towerNavigateDown")
+                towerFocus.stepDown()
+        }
+    }
+
+    Component {
+        id: favoriteMenu
+        ChannelFavoriteMenu {}
+    }
+    function openFavoriteMenu(row, item) {
+        const menu = favoriteMenu.createObject(item, { favorite: cardModel.favoriteAt(row) })
+        menu.toggle.connect(() => cardModel.toggleFavorite(row))
+        menu.popup()
+        return menu
+    }
+
+    Repeater {
+        id: towerCards
+        objectName: "towerCards"
+        model: towerFocus.windowModel
+        delegate: ChannelTowerCard {
+            id: towerCard
+            required property int listRow
+            required property string name
+            required property string initials
+            required property url cardLogo
+            required property bool favorite
+            required property bool hasProgram
+            required property string programTitle
+            required property real progress
+            required property bool airing
+            required property string categoryText
+            readonly property real distance: listRow - view.shownFocus
+            readonly property real blurRadius: towerFocus.blurAt(distance)
+
+            objectName: "towerCard_" + listRow
+            logo: cardLogo
+            category: categoryText
+            accentColor: view.accentColor
+            isSelected: listRow === towerFocus.focusedIndex
+            dragOffset: view.shownDrag
+
+            width: towerFocus.cardWidth(view.width, distance)
+            height: towerFocus.cardHeight
+            x: (view.width - width) / 2
+            y: (view.height - height) / 2 + towerFocus.offsetY(distance, view.shownDrag)
+            z: towerFocus.zAt(distance)
+            scale: towerFocus.scaleAt(distance)
+            opacity: towerFocus.opacityAt(distance)
+            transform: [
+                Rotation {
+                    origin.x: towerCard.width / 2
+                    origin.y: towerCard.height / 2
+                    axis { x: 1; y: 0; z: 0 }
+                    angle: towerFocus.tiltAt(towerCard.distance)
+                },
+                Rotation {
+                    origin.x: towerCard.width / 2
+                    origin.y: towerCard.height / 2
+                    axis { x: 1; y: 0; z: 0 }
+                    angle: towerCard.isSelected ? towerCard.dragOffset * 0.02 : 0
+                }
+            ]
+            // Only the far cards are blurred.
+            layer.enabled: blurRadius > 0.1
+            layer.effect: FastBlur { radius: towerCard.blurRadius * 2 }
+
+            TapHandler {
+                onTapped: { view.forceActiveFocus(); towerFocus.click(towerCard.listRow) }
+            }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: view.openFavoriteMenu(towerCard.listRow, towerCard)
+            }
+        }
+    }
 }

@@ -1,0 +1,21 @@
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// The one-item context menu of every channel card, made when asked for and
+// gone when closed.
+Menu {
+    id: menu
+    objectName: "channelFavoriteMenu"
+    property bool favorite: false
+    signal toggle()
+
+    MenuItem {
+        objectName: "favoriteToggle"
+        text: (Lang.revision, Lang.localized(menu.favorite ? "favorites.remove" : "favorites.add"))
+        icon.source: Icons.url(menu.favorite ? "star.slash" : "star")
+        icon.color: Theme.text
+        onTriggered: menu.toggle()
+    }
+    onClosed: destroy()
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+namespace kalvane {
+
+class ChannelCardModel;
+
+// What the focus models read of a channel list: its length and the id at a
+// row. Fast on a ChannelCardModel; any other model is read by its
+// "channelId" role.
+class ChannelRows
+{
+public:
+    void setModel(QAbstractItemModel *model);
+    QAbstractItemModel *model() const { return m_model; }
+    int count() const;
+    QString idAt(int row) const;
+    // The channel's preview stream address (already checked), empty for none.
+    QUrl previewAt(int row) const;
+    // The row of `id`, trying `hint` first; -1 when gone.
+    int rowOf(const QString &id, int hint) const;
+
+private:
+    QPointer<QAbstractItemModel> m_model;
+    ChannelCardModel *m_cards = nullptr;
+    int m_idRole = -1;
+    int m_previewRole = -1;
+};
+
+} // namespace kalvane

@@ -1,0 +1,223 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Kalvane
+
+// One card of the channel tower. The tower places, scales, fades and tilts
+// it; the card draws the channel, richer when it is the selected one.
+Item {
+    id: card
+    property string name
+    property string initials
+    property url logo
+    property bool favorite: false
+    property bool hasProgram: false
+    property string programTitle
+    property real progress: 0
+    property bool airing: false
+    property string category
+    property color accentColor: Theme.accent
+    property bool isSelected: false
+    property real dragOffset: 0
+    readonly property bool dark: Theme.dark
+
+    function grey(level) { return Qt.rgba(level, level, level, 1) }
+    function tint(alpha) { return Qt.rgba(accentColor.r, accentColor.g, accentColor.b, alpha) }
+
+    // The focused card tilts with the drag.
+    transform: Rotation {
+        origin.x: card.width / 2
+        origin.y: card.height / 2
+        axis { x: 1; y: 0; z: 0 }
+        angle: card.isSelected ? card.dragOffset * 0.02 : 0
+    }
+
+    // Glow and shadow exist only on the selected card.
+    Loader {
+        anchors.fill: parent
+        active: card.isSelected
+        sourceComponent: Item {
+            RectangularGlow {
+                anchors.fill: parent
+                scale: 1.1
+                glowRadius: 20
+                spread: 0.1
+                cornerRadius: 22
+                color: card.tint(0.15)
+            }
+            RectangularGlow {
+                anchors.fill: parent
+                anchors.topMargin: 12
+                anchors.bottomMargin: -12
+                glowRadius: 15
+                cornerRadius: 16
+                color: card.tint(0.6)
+                opacity: 0.6
+            }
+        }
+    }
+    // A light drop shadow for the others, without an effect pass.
+    Rectangle {
+        visible: !card.isSelected
+        anchors.fill: body
+        anchors.topMargin: 3
+        anchors.bottomMargin: -3
+        radius: 16
+        color: Qt.rgba(0, 0, 0, 0.2)
+    }
+
+    Rectangle {
+        id: body
+        objectName: "towerCardBody"
+        anchors.fill: parent
+        radius: 16
+        color: card.dark ? card.grey(0.08) : card.grey(0.94)
+        gradient: card.isSelected ? selectedFill : null
+        border.width: card.isSelected ? 1.5 : 0.5
+        border.color: card.isSelected ? card.tint(0.6) : (card.dark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.1))
+
+        Gradient {
+            id: selectedFill
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: card.dark ? card.grey(0.18) : card.grey(0.95) }
+            GradientStop { position: 1; color: card.dark ? card.grey(0.1) : card.grey(0.88) }
+        }
+
+        // The programme's elapsed share, across the card.
+        Rectangle {
+            objectName: "towerProgressFill"
+            visible: card.isSelected && card.hasProgram && card.progress > 0
+            width: parent.width * Math.min(1, Math.max(0, card.progress))
+            height: parent.height
+            radius: 16
+            color: card.tint(0.12)
+        }
+    }
+    Rectangle {
+        visible: card.isSelected
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: 18
+        color: "transparent"
+        border.width: 2
+        border.color: card.tint(0.9)
+    }
+
+    Row {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 12
+        anchors.bottomMargin: 12
+        spacing: 14
+
+        Item {
+            id: logoBox
+            width: 56
+            height: 56
+            anchors.verticalCenter: parent.verticalCenter
+            Image {
+                id: logoImage
+                anchors.fill: parent
+                source: card.logo
+                asynchronous: true
+                sourceSize: Qt.size(112, 112)
+                fillMode: Image.PreserveAspectFit
+                visible: status === Image.Ready
+            }
+            Rectangle {
+                anchors.fill: parent
+                visible: logoImage.status !== Image.Ready
+                radius: 10
+                color: card.tint(0.2)
+                Text {
+                    anchors.centerIn: parent
+                    text: card.initials
+                    textFormat: Text.PlainText
+                    font.pixelSize: 16
+                    font.weight: Font.Black
+                    color: "white"
+                }
+            }
+        }
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: content.width - logoBox.width - content.spacing * 2 - (card.isSelected ? 48 : 0)
+            spacing: 4
+            Row {
+                spacing: 6
+                width: parent.width
+                Text {
+                    objectName: "towerCardName"
+                    width: Math.min(implicitWidth, parent.width - (card.favorite ? 20 : 0))
+                    text: card.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: card.isSelected ? 18 : 15
+                    font.bold: true
+                    color: Theme.text
+                }
+                TintedIcon {
+                    objectName: "towerFavoriteStar"
+                    visible: card.favorite
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "star.fill"
+                    size: card.isSelected ? 11 : 9
+                    color: "#FFCC00"
+                }
+            }
+            Row {
+                visible: card.hasProgram
+                spacing: 6
+                width: parent.width
+                LiveBadge {
+                    objectName: "towerLiveBadge"
+                    visible: card.airing
+                    anchors.verticalCenter: parent.verticalCenter
+                    fontSize: 9
+                }
+                Text {
+                    width: parent.width - (card.airing ? 50 : 0)
+                    text: card.programTitle
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: card.isSelected ? 13 : 11
+                    color: Theme.textSecondary
+                }
+            }
+            Text {
+                visible: !card.hasProgram
+                width: parent.width
+                text: card.category
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 12
+                color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
+            }
+        }
+    }
+
+    // The play disc at the trailing end of the selected card.
+    Rectangle {
+        objectName: "towerPlayDisc"
+        visible: card.isSelected
+        width: 44
+        height: 44
+        radius: 22
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        color: card.accentColor
+        TintedIcon {
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 2
+            symbol: "play.fill"
+            size: 16
+            color: "white"
+        }
+    }
+}

@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Kalvane
+
+// The three live layouts on the content area's real models.
+Item {
+    id: root
+    width: 1200
+    height: 800
+
+    MainWindowModel { id: main }
+
+    Component {
+        id: towerComponent
+        ChannelTowerView { anchors.fill: parent; mainModel: main; contentArea: main.contentArea; accentColor: "#0A84FF" }
+    }
+    Component {
+        id: gridComponent
+        ChannelGridView { anchors.fill: parent; mainModel: main; contentArea: main.contentArea; accentColor: "#0A84FF" }
+    }
+    Component {
+        id: shelfComponent
+        ChannelShelfView { anchors.fill: parent; mainModel: main; contentArea: main.contentArea; accentColor: "#0A84FF" }
+    }
+    Component {
+        id: otherWindow
+        Window { width: 100; height: 100; visible: true }
+    }
+
+    SignalSpy { id: selectedSpy; signalName: "selected" }
+
+    function findByName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.children
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    TestCase {
+        name: "LiveLayouts"
+        when: windowShown
+
+        function init() {
+            NavigationState.selectedTab = ContentTab.Live
+            NavigationState.selectedCategory = null
+            main.channelSearch = ""
+            selectedSpy.clear()
+            tryCompare(main.contentArea.channels, "count", 20)
+        }
+
+        function makeTower() {
+            const v = createTemporaryObject(towerComponent, root)
+            v.forceActiveFocus()
+            selectedSpy.target = v.focusModel
+            return v
+        }
+
+        function test_tower_appearance_and_keys() {
+            const v = makeTower()
+            compare(main.focusedChannelName, "Channel 1")
+            compare(v.focusModel.windowModel.count, 3)
+            keyClick(Qt.Key_Down)
+            compare(v.focusModel.focusedIndex, 1)
+            compare(main.focusedChannelName, "Channel 2")
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up) // at the top: stays, still taken
+            compare(v.focusModel.focusedIndex, 0)
+            compare(main.focusedChannelName, "Channel 1")
+            keyClick(Qt.Key_Return)
+            compare(selectedSpy.count, 1)
+            compare(selectedSpy.signalArguments[0][0], 0)
+        }
+
+        function test_tower_cards_show_the_guide() {
+            const v = makeTower()
+            const card = findByName(v, "towerCard_0")
+            verify(card)
+            compare(card.programTitle, "Show 1")
+            verify(card.airing)
+            fuzzyCompare(card.progress, 0.5, 0.001)
+            verify(card.isSelected)
+            const fill = findByName(card, "towerProgressFill")
+            verify(fill.visible)
+            fuzzyCompare(fill.width, card.width * 0.5, 1)
+            const far = findByName(v, "towerCard_2")
+            verify(!far.hasProgram || far.programTitle === "Show 3")
+            fuzzyCompare(far.opacity, 0.42, 0.01)
+        }
+
+        function test_tower_wheel_active_window() {
+            const v = makeTower()
+            verify(v.Window.active)
+            mouseWheel(v, v.width / 2, v.height / 2, 0, -120)
+            compare(v.focusModel.focusedIndex, 1)
+            mouseWheel(v, v.width / 2, v.height / 2, 0, 16) // 2 after the eighth: nothing
+            compare(v.focusModel.focusedIndex, 1)
+            mouseWheel(v, v.width / 2, v.height / 2, 0, 120)
+            compare(v.focusModel.focusedIndex, 0)
+        }
+
+        function test_tower_wheel_inactive_window() {
+            const v = makeTower()
+            const w = createTemporaryObject(otherWindow, root)
+            w.requestActivate()
+            tryVerify(() => !v.Window.active)
+            mouseWheel(v, v.width / 2, v.height / 2, 0, -120)
+            compare(v.focusModel.focusedIndex, 0)
+        }
+
+        function test_tower_drag() {
+            const v = makeTower()
+            const x = v.width / 2
+            const y = v.height / 2
+            mousePress(v, x, y)
+            for (let i = 1; i <= 10; ++i)
+                mouseMove(v, x, y - 20 * i, 20)
+            mouseRelease(v, x, y - 200, Qt.LeftButton, Qt.NoModifier, 200)
+            compare(v.focusModel.focusedIndex, 1) // one step, however long
+            compare(v.focusModel.dragOffset, 0)
+            // A short drag springs back.
+            mousePress(v, x, y)
+            mouseMove(v, x, y - 15, 50)
+            mouseMove(v, x, y - 30, 50)
+            mouseRelease(v, x, y - 30, Qt.LeftButton, Qt.NoModifier, 300)
+            compare(v.focusModel.focusedIndex, 1)
+        }
+
+        function test_tower_clicks() {
+            const v = makeTower()
+            wait(500) // the column settles
+            const below = findByName(v, "towerCard_2")
+            mouseClick(below)
+            compare(v.focusModel.focusedIndex, 2)
+            compare(main.focusedChannelName, "Channel 3")
+            compare(selectedSpy.count, 0)
+            wait(500)
+            mouseClick(findByName(v, "towerCard_2"))
+            compare(selectedSpy.count, 1)
+            compare(selectedSpy.signalArguments[0][0], 2)
+        }
+
+        function test_tower_bottom_bar() {
+            const v = makeTower()
+            NotificationCenter.post("towerNavigateDown")
+            NotificationCenter.post("towerNavigateDown")
+            compare(v.focusModel.focusedIndex, 2)
+            compare(main.focusedChannelName, "Channel 3")
+            NotificationCenter.post("towerNavigateUp")
+            compare(main.focusedChannelName, "Channel 2")
+        }
+
+        function test_tower_search_narrows() {
+            const v = makeTower()
+            for (let i = 0; i < 15; ++i)
+                keyClick(Qt.Key_Down)
+            compare(main.focusedChannelName, "Channel 16")
+            main.channelSearch = "Channel 1" // 1, 10..19: eleven channels
+            tryCompare(main.contentArea.channels, "count", 11)
+            compare(v.focusModel.focusedIndex, 10)
+            compare(main.focusedChannelName, "Channel 19")
+            main.channelSearch = "zzz"
+            tryCompare(main.contentArea.channels, "count", 0)
+            compare(main.focusedChannelName, "")
+        }
+
+        function test_tower_favourite_menu() {
+            const v = makeTower()
+            const card = findByName(v, "towerCard_0")
+            verify(!card.favorite)
+            mouseClick(card, card.width / 2, card.height / 2, Qt.RightButton)
+            const menu = findByName(card, "channelFavoriteMenu") || card.children[card.children.length - 1]
+            tryVerify(() => menu && menu.opened)
+            compare(menu.favorite, false)
+            menu.toggle()
+            menu.close()
+            tryVerify(() => findByName(v, "towerCard_0").favorite)
+            // and back, through the menu that now offers removal
+            const again = findByName(v, "towerCard_0")
+            mouseClick(again, again.width / 2, again.height / 2, Qt.RightButton)
+            const menu2 = again.children[again.children.length - 1]
+            tryVerify(() => menu2.opened)
+            compare(menu2.favorite, true)
+            menu2.toggle()
+            menu2.close()
+            tryVerify(() => !findByName(v, "towerCard_0").favorite)
+        }
+
+        function test_grid_hover_and_click() {
+            const v = createTemporaryObject(gridComponent, root)
+            selectedSpy.target = v.hoverModel
+            tryVerify(() => findByName(v, "gridCell_1") !== null)
+            const cell = findByName(v, "gridCell_1")
+            mouseMove(cell, cell.width / 2, cell.height / 2)
+            tryCompare(main, "focusedChannelName", "Channel 2")
+            compare(v.hoverModel.hoveredRow, 1)
+            mouseClick(cell, cell.width / 2, cell.height / 2)
+            compare(selectedSpy.count, 1)
+            compare(selectedSpy.signalArguments[0][0], 1)
+            compare(v.hoverModel.hoveredRow, 1)
+            // The reported channel leaves the list: the focus is cleared.
+            mouseMove(root, 2, 2)
+            main.channelSearch = "Channel 7"
+            tryCompare(main.contentArea.channels, "count", 1)
+            compare(main.focusedChannelName, "")
+            verify(v.count <= 20)
+        }
+
+        function test_shelf_keys_and_hover() {
+            const v = createTemporaryObject(shelfComponent, root)
+            v.forceActiveFocus()
+            selectedSpy.target = v.focusModel
+            compare(main.focusedChannelName, "Channel 1")
+            keyClick(Qt.Key_Right)
+            compare(main.focusedChannelName, "Channel 2")
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left) // at the start: nothing
+            compare(v.focusModel.focusedRow, 0)
+            keyClick(Qt.Key_Return)
+            compare(selectedSpy.count, 1)
+            // A resting pointer moves the focus.
+            const slot = findByName(v, "shelfSlot_2")
+            verify(slot)
+            mouseMove(slot, slot.width / 2, slot.height / 2)
+            tryCompare(main, "focusedChannelName", "Channel 3")
+            compare(findByName(v, "shelfHeaderName").text, "Channel 3")
+            // The search drops the focused channel: the one now at its place.
+            mouseMove(root, 2, 2)
+            main.channelSearch = "Channel 1"
+            tryCompare(main.contentArea.channels, "count", 11)
+            compare(main.focusedChannelName, "Channel 11")
+        }
+
+        function test_shelf_header_guide() {
+            const v = createTemporaryObject(shelfComponent, root)
+            compare(v.headerInfo.currentTitle, "Show 1")
+            compare(v.headerInfo.nextTitle, "Later 1")
+            const fill = findByName(v, "shelfHeaderFill")
+            const track = findByName(v, "shelfHeaderTrack")
+            fuzzyCompare(fill.width, track.width * 0.5, 1)
+            verify(findByName(v, "shelfHeaderLive").visible)
+        }
+    }
+}

@@ -18,9 +18,12 @@ const QList<int> kDerivedRoles = {ChannelCardModel::FavoriteRole, ChannelCardMod
                                   ChannelCardModel::ProgramTitleRole, ChannelCardModel::ProgressRole,
                                   ChannelCardModel::AiringRole, ChannelCardModel::CategoryTextRole};
 
+// The locale's short time, without seconds where the locale puts them in.
 QString shortTime(const QDateTime &t)
 {
-    return QLocale().toString(t.toLocalTime().time(), QLocale::ShortFormat);
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    return QLocale().toString(t.toLocalTime().time(), format);
 }
 } // namespace
 

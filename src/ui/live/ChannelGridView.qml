@@ -19,7 +19,8 @@ GridView {
     reuseItems: true
     boundsBehavior: Flickable.StopAtBounds
     leftMargin: 16 + columns.leadingInset
-    rightMargin: 16
+    // The last column's spacing hangs into the padding.
+    rightMargin: 16 - columns.spacing
     topMargin: 16
     bottomMargin: 16
     cellWidth: columns.cellWidth
@@ -48,9 +49,12 @@ GridView {
         id: favoriteMenu
         ChannelFavoriteMenu {}
     }
+    // The menu on screen, if any.
+    property ChannelFavoriteMenu openMenu: null
     function openFavoriteMenu(row, item) {
         const menu = favoriteMenu.createObject(item, { favorite: cardModel.favoriteAt(row) })
         menu.toggle.connect(() => cardModel.toggleFavorite(row))
+        openMenu = menu
         menu.popup()
         return menu
     }

@@ -71,9 +71,12 @@ FocusScope {
         id: favoriteMenu
         ChannelFavoriteMenu {}
     }
+    // The menu on screen, if any.
+    property ChannelFavoriteMenu openMenu: null
     function openFavoriteMenu(row, item) {
         const menu = favoriteMenu.createObject(item, { favorite: cardModel.favoriteAt(row) })
         menu.toggle.connect(() => cardModel.toggleFavorite(row))
+        openMenu = menu
         menu.popup()
         return menu
     }

@@ -97,9 +97,12 @@ FocusScope {
         id: favoriteMenu
         ChannelFavoriteMenu {}
     }
+    // The menu on screen, if any.
+    property ChannelFavoriteMenu openMenu: null
     function openFavoriteMenu(row, item) {
         const menu = favoriteMenu.createObject(item, { favorite: cardModel.favoriteAt(row) })
         menu.toggle.connect(() => cardModel.toggleFavorite(row))
+        openMenu = menu
         menu.popup()
         return menu
     }
@@ -111,15 +114,15 @@ FocusScope {
         delegate: ChannelTowerCard {
             id: towerCard
             required property int listRow
-            required property string name
-            required property string initials
             required property url cardLogo
-            required property bool favorite
-            required property bool hasProgram
-            required property string programTitle
-            required property real progress
-            required property bool airing
             required property string categoryText
+            required name
+            required initials
+            required favorite
+            required hasProgram
+            required programTitle
+            required progress
+            required airing
             readonly property real distance: listRow - view.shownFocus
             readonly property real blurRadius: towerFocus.blurAt(distance)
 

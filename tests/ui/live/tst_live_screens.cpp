@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -165,7 +166,40 @@ private slots:
         QTest::qWait(900); // logos arrive, the column settles
         const QImage image = UiHarness::grab(window);
         QVERIFY(!image.isNull());
-        UiHarness::save(image, QStringLiteral("live-%1-%2.png").arg(QString::fromLatin1(type), QString::fromLatin1(theme)));
+        UiHarness::save(image, QStringLiteral("live-%1-%2").arg(QString::fromLatin1(type), QString::fromLatin1(theme)));
+    }
+
+    // The wheel over the tower steps it while its window is active; with
+    // another window active the events pass on.
+    void wheelOnlyInTheActiveWindow()
+    {
+        UiHarness ui;
+        load(ui);
+        QQuickWindow *window = showLayout(ui, "ChannelTowerView", "dark");
+        QVERIFY(window);
+        std::unique_ptr<QQuickWindow> owned(window);
+        auto *layout = UiHarness::find<QQuickItem>(window, "layout");
+        QObject *focus = layout->property("focusModel").value<QObject *>();
+        window->requestActivate();
+        QTRY_VERIFY(window->isActive());
+        auto wheel = [&](int angle) {
+            const QPointF at(window->width() / 2.0, window->height() / 2.0);
+            QWheelEvent ev(at, window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window, &ev);
+        };
+        wheel(-120);
+        QCOMPARE(focus->property("focusedIndex").toInt(), 1);
+
+        QQuickWindow other;
+        other.resize(200, 200);
+        other.setPosition(1400, 0);
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY(other.isActive());
+        QTRY_VERIFY(!window->isActive());
+        wheel(-120);
+        QCOMPARE(focus->property("focusedIndex").toInt(), 1);
     }
 
     // A focused shelf card whose channel has a preview: the muted, looping
@@ -216,7 +250,7 @@ Rectangle {
         card->setProperty("showPreview", true);
         QTRY_COMPARE(loader->opacity(), 1.0);
         QTest::qWait(600);
-        UiHarness::save(UiHarness::grab(window), QStringLiteral("live-shelf-preview.png"));
+        UiHarness::save(UiHarness::grab(window), QStringLiteral("live-shelf-preview"));
         QVERIFY(audio->property("muted").toBool());
 
         card->setProperty("isFocused", false);

@@ -23,10 +23,6 @@ Item {
         id: shelfComponent
         ChannelShelfView { anchors.fill: parent; mainModel: main; contentArea: main.contentArea; accentColor: "#0A84FF" }
     }
-    Component {
-        id: otherWindow
-        Window { width: 100; height: 100; visible: true }
-    }
 
     SignalSpy { id: selectedSpy; signalName: "selected" }
 
@@ -106,15 +102,6 @@ Item {
             compare(v.focusModel.focusedIndex, 0)
         }
 
-        function test_tower_wheel_inactive_window() {
-            const v = makeTower()
-            const w = createTemporaryObject(otherWindow, root)
-            w.requestActivate()
-            tryVerify(() => !v.Window.active)
-            mouseWheel(v, v.width / 2, v.height / 2, 0, -120)
-            compare(v.focusModel.focusedIndex, 0)
-        }
-
         function test_tower_drag() {
             const v = makeTower()
             const x = v.width / 2
@@ -125,10 +112,11 @@ Item {
             mouseRelease(v, x, y - 200, Qt.LeftButton, Qt.NoModifier, 200)
             compare(v.focusModel.focusedIndex, 1) // one step, however long
             compare(v.focusModel.dragOffset, 0)
-            // A short drag springs back.
+            // A short, slow drag springs back.
             mousePress(v, x, y)
-            mouseMove(v, x, y - 15, 50)
-            mouseMove(v, x, y - 30, 50)
+            mouseMove(v, x, y - 12, 100)
+            mouseMove(v, x, y - 24, 150)
+            mouseMove(v, x, y - 30, 200)
             mouseRelease(v, x, y - 30, Qt.LeftButton, Qt.NoModifier, 300)
             compare(v.focusModel.focusedIndex, 1)
         }
@@ -176,8 +164,8 @@ Item {
             const card = findByName(v, "towerCard_0")
             verify(!card.favorite)
             mouseClick(card, card.width / 2, card.height / 2, Qt.RightButton)
-            const menu = findByName(card, "channelFavoriteMenu") || card.children[card.children.length - 1]
-            tryVerify(() => menu && menu.opened)
+            tryVerify(() => v.openMenu !== null && v.openMenu.opened)
+            const menu = v.openMenu
             compare(menu.favorite, false)
             menu.toggle()
             menu.close()
@@ -185,8 +173,8 @@ Item {
             // and back, through the menu that now offers removal
             const again = findByName(v, "towerCard_0")
             mouseClick(again, again.width / 2, again.height / 2, Qt.RightButton)
-            const menu2 = again.children[again.children.length - 1]
-            tryVerify(() => menu2.opened)
+            tryVerify(() => v.openMenu !== null && v.openMenu !== menu && v.openMenu.opened)
+            const menu2 = v.openMenu
             compare(menu2.favorite, true)
             menu2.toggle()
             menu2.close()
@@ -245,7 +233,7 @@ Item {
             const fill = findByName(v, "shelfHeaderFill")
             const track = findByName(v, "shelfHeaderTrack")
             fuzzyCompare(fill.width, track.width * 0.5, 1)
-            verify(findByName(v, "shelfHeaderLive").visible)
+            tryVerify(() => findByName(v, "shelfHeaderLive").visible)
         }
     }
 }

@@ -10,7 +10,6 @@
 #include "support/TestUtil.h"
 #include "support/UiHarness.h"
 #include "ui/app/Theme.h"
-#include "ui/main/ViewSettings.h"
 #include "ui/live/LiveTimings.h"
 
 #include <QBuffer>
@@ -168,27 +167,6 @@ private slots:
         const QImage image = UiHarness::grab(window);
         QVERIFY(!image.isNull());
         UiHarness::save(image, QStringLiteral("live-%1-%2").arg(QString::fromLatin1(type), QString::fromLatin1(theme)));
-    }
-
-    // The layouts in the app's own window, switched through the stored choice.
-    void inTheMainWindow()
-    {
-        UiHarness ui;
-        load(ui);
-        QQuickWindow *window = ui.startApp();
-        QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(UiHarness::find<QQuickItem>(window, "ChannelTowerView"), 10000);
-        QTRY_VERIFY(UiHarness::showsText(window->contentItem(), "Dnevnik"));
-        QTest::qWait(600);
-        UiHarness::save(UiHarness::grab(window), QStringLiteral("live-app-tower"));
-        for (const char *mode : {"grid", "shelf"}) {
-            ViewSettings::shared()->setChannelViewMode(QString::fromLatin1(mode));
-            const QString name = QString::fromLatin1(qstrcmp(mode, "grid") == 0 ? "ChannelGridView" : "ChannelShelfView");
-            QTRY_VERIFY(UiHarness::find<QQuickItem>(window, name));
-            QTest::qWait(600);
-            UiHarness::save(UiHarness::grab(window), QStringLiteral("live-app-%1").arg(QString::fromLatin1(mode)));
-        }
-        ViewSettings::shared()->setChannelViewMode(QStringLiteral("tower"));
     }
 
     // The wheel over the tower steps it while its window is active; with

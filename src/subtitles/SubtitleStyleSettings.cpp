@@ -127,6 +127,7 @@ double SubtitleStyleSettings::backgroundOpacity() const { return doubleKey(kOpac
 double SubtitleStyleSettings::sheetBackgroundOpacity() const { return doubleKey(kOpacity, 0.7); }
 void SubtitleStyleSettings::setBackgroundOpacity(double value) { if (m_store) m_store->setValue(QLatin1String(kOpacity), value); }
 QString SubtitleStyleSettings::backgroundColorHex() const { return stringKey(kBackground, QStringLiteral("#000000")); }
+void SubtitleStyleSettings::setBackgroundColorHex(const QString &hex) { if (m_store) m_store->setValue(QLatin1String(kBackground), hex); }
 QColor SubtitleStyleSettings::backgroundColor() const { return colorFromHex(backgroundColorHex()); }
 bool SubtitleStyleSettings::autoScale() const { return boolKey(kAutoScale, true); }
 bool SubtitleStyleSettings::textShadow() const { return boolKey(kShadow, true); }

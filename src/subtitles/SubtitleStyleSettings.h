@@ -78,6 +78,7 @@ public:
     double sheetBackgroundOpacity() const;
     void setBackgroundOpacity(double value);
     QString backgroundColorHex() const;
+    void setBackgroundColorHex(const QString &hex);
     QColor backgroundColor() const;
     bool autoScale() const;
     bool textShadow() const;

@@ -143,6 +143,23 @@ QString Icons::fileFor(const QString &symbol)
         {"star", "star-outline"},
         {"star.slash", "star-slash"},
         {"rectangle.stack", "rectangle-stack"},
+        // Settings window
+        {"gear.circle.fill", "gear"},
+        {"checkmark.shield.fill", "shield-check"},
+        {"shield.slash", "shield-slash"},
+        {"hourglass", "hourglass"},
+        {"bell", "bell"},
+        {"power.circle", "power-circle"},
+        {"chart.bar", "chart-bar"},
+        {"arrow.up.arrow.down.circle", "arrows-updown-circle"},
+        {"square.and.arrow.up", "share-up"},
+        {"square.and.arrow.down", "share-down"},
+        {"externaldrive", "drive"},
+        {"speedometer", "speedometer"},
+        {"cpu", "cpu"},
+        {"stethoscope", "stethoscope"},
+        {"list.bullet.clipboard", "clipboard-list"},
+        {"app", "app"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

@@ -104,8 +104,13 @@ Item {
         objectName: "settingsSheet"
         shown: model.showSettings
         onDismissed: model.showSettings = false
-        content: SettingsView {}
+        content: SettingsView {
+            onResetDone: settingsResetAlert.inform(Lang.localized("settings.reset_title"),
+                                                   Lang.localized("settings.reset_message"))
+        }
     }
+    // Confirms a settings reset once the sheet has closed.
+    SettingsAlert { id: settingsResetAlert; objectName: "settingsResetAlert" }
     MainSheet {
         objectName: "seriesSheet"
         shown: model.showEpisodePicker

@@ -416,9 +416,17 @@ Rectangle {
         shown: vm.showSettings
         onDismissed: vm.showSettings = false
         sheetWidth: 720
-        sheetHeight: 560
-        sheet: Component { SettingsView {} }
+        sheetHeight: 760
+        sheet: Component {
+            SettingsView {
+                onCloseRequested: vm.showSettings = false
+                onResetDone: settingsResetAlert.inform(Lang.localized("settings.reset_title"),
+                                                       Lang.localized("settings.reset_message"))
+            }
+        }
     }
+    // Confirms a settings reset once the sheet has closed.
+    SettingsAlert { id: settingsResetAlert; objectName: "settingsResetAlert" }
     ServerSheet {
         objectName: "welcomeGuideSheet"
         shown: vm.showWelcomeGuide

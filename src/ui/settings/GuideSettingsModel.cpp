@@ -1,6 +1,7 @@
 #include "GuideSettingsModel.h"
 
 #include "app/SettingsStore.h"
+#include "root/AppRoot.h"
 
 namespace kalvane {
 
@@ -11,6 +12,11 @@ const QString kTimeshift = QStringLiteral("epgTimeshiftMinutes");
 const QString kDetected = QStringLiteral("epgDetectedOffset");
 const QString kAutoDetected = QStringLiteral("epgOffsetAutoDetected");
 } // namespace
+
+GuideSettingsModel::GuideSettingsModel(QObject *parent)
+    : GuideSettingsModel(AppRoot::instance()->settingsStore(), parent)
+{
+}
 
 GuideSettingsModel::GuideSettingsModel(SettingsStore *store, QObject *parent)
     : QObject(parent)

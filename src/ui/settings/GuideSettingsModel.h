@@ -15,7 +15,6 @@ class GuideSettingsModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by the settings host")
     Q_PROPERTY(QStringList timezoneKeys READ timezoneKeys CONSTANT)
     Q_PROPERTY(QStringList catchupLabels READ catchupLabels CONSTANT)
     Q_PROPERTY(QStringList timeshiftLabels READ timeshiftLabels CONSTANT)
@@ -30,6 +29,8 @@ class GuideSettingsModel : public QObject
     Q_PROPERTY(QString detectedOffset READ shownDetectedOffset NOTIFY changed)
 
 public:
+    // The app's store (made from QML).
+    explicit GuideSettingsModel(QObject *parent = nullptr);
     explicit GuideSettingsModel(SettingsStore *store, QObject *parent = nullptr);
 
     static QStringList timezoneValues();     // "UTC", "Europe/Zagreb", "local"

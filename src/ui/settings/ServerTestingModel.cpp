@@ -2,12 +2,20 @@
 
 #include "app/LanguageManager.h"
 #include "app/SettingsManager.h"
+#include "root/AppRoot.h"
 #include "sources/ServerManager.h"
 
 #include <QCoroTask>
+#include <QLocale>
 #include <cmath>
 
 namespace kalvane {
+
+ServerTestingModel::ServerTestingModel(QObject *parent)
+    : ServerTestingModel(AppRoot::instance()->serverManager(), AppRoot::instance()->settingsManager(),
+                         AppRoot::instance()->languageManager(), parent)
+{
+}
 
 ServerTestingModel::ServerTestingModel(ServerManager *servers, SettingsManager *settings,
                                        LanguageManager *language, QObject *parent)
@@ -35,6 +43,7 @@ ServerTestingModel::ServerTestingModel(ServerManager *servers, SettingsManager *
     });
     connect(servers, &ServerManager::availableServersChanged, this, &ServerTestingModel::countsChanged);
     connect(servers, &ServerManager::serversChanged, this, &ServerTestingModel::countsChanged);
+    connect(servers, &ServerManager::lastTestTimeChanged, this, &ServerTestingModel::countsChanged);
     if (settings)
         connect(settings, &SettingsManager::testCacheDurationChanged, this,
                 &ServerTestingModel::settingsChanged);
@@ -141,6 +150,37 @@ void ServerTestingModel::clearTestCacheAndRetest()
         self->setDisplay(false, self->m_progress, {});
         emit self->runFinished();
     }(self, servers);
+}
+
+QString ServerTestingModel::formatTestTime(const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    const QDateTime local = time.toLocalTime();
+    const QLocale locale;
+    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
+        + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+QString ServerTestingModel::lastTestText() const
+{
+    if (!m_servers || !m_servers->lastTestTime())
+        return {};
+    return formatTestTime(*m_servers->lastTestTime());
+}
+
+void ServerTestingModel::setAutoTestServers(bool on)
+{
+    if (!m_settings || m_settings->autoTestServers() == on)
+        return;
+    m_settings->setAutoTestServers(on);
+    if (on && m_servers && m_servers->serverCount() > 0) {
+        QPointer<ServerManager> servers = m_servers;
+        [](QPointer<ServerManager> servers) -> QCoro::Task<void> {
+            if (servers)
+                co_await servers->testAllServers(false);
+        }(servers);
+    }
 }
 
 void ServerTestingModel::clearManualDisconnectFlag()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -18,19 +19,22 @@ class ServerTestingModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by the settings host")
     Q_PROPERTY(bool isTestingAllServers READ isTestingAllServers NOTIFY displayChanged)
     // Share of the servers done, 0 to 1.
     Q_PROPERTY(double testProgress READ testProgress NOTIFY displayChanged)
     Q_PROPERTY(QString testMessage READ testMessage NOTIFY displayChanged)
     Q_PROPERTY(QString cacheDurationText READ cacheDurationText NOTIFY settingsChanged)
     Q_PROPERTY(QString availabilityColor READ availabilityColor NOTIFY countsChanged)
+    // When the last run ended, abbreviated date and short time; empty before.
+    Q_PROPERTY(QString lastTestText READ lastTestText NOTIFY countsChanged)
     Q_PROPERTY(QStringList cacheDurationLabels READ cacheDurationLabels CONSTANT)
     Q_PROPERTY(QVariantList cacheDurationValues READ cacheDurationValueList CONSTANT)
     Q_PROPERTY(QStringList timeoutLabels READ timeoutLabels CONSTANT)
     Q_PROPERTY(QVariantList timeoutValues READ timeoutValueList CONSTANT)
 
 public:
+    // The app's shared instances (made from QML, one per shown screen).
+    explicit ServerTestingModel(QObject *parent = nullptr);
     ServerTestingModel(ServerManager *servers, SettingsManager *settings,
                        LanguageManager *language = nullptr, QObject *parent = nullptr);
 
@@ -51,6 +55,12 @@ public:
     QString availabilityColor() const;
     static QString availabilityColor(int available, int total);
 
+    QString lastTestText() const;
+    static QString formatTestTime(const QDateTime &time);
+
+    // The switch of automatic tests: turning it on with servers present
+    // starts an unforced run at once.
+    Q_INVOKABLE void setAutoTestServers(bool on);
     // A forced run; the run's own notification is the only one posted.
     Q_INVOKABLE void runManualServerTest();
     Q_INVOKABLE void clearTestCacheAndRetest();

@@ -1,10 +1,24 @@
 #include "SettingsViewModel.h"
 
+#include "app/LanguageManager.h"
 #include "app/NotificationCenter.h"
 #include "app/SettingsManager.h"
 #include "app/SettingsStore.h"
+#include "playback/PlayerMode.h"
+#include "playback/PlayerViewModel.h"
+#include "root/AppRoot.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonValue>
+#include <QStandardPaths>
+
+#ifndef KALVANE_VERSION
+#define KALVANE_VERSION "1.0.0"
+#endif
+#ifndef KALVANE_BUILD
+#define KALVANE_BUILD "1"
+#endif
 
 namespace kalvane {
 
@@ -44,11 +58,25 @@ QString stringEntry(const QJsonObject &record, const QString &key)
 
 } // namespace
 
-SettingsViewModel::SettingsViewModel(SettingsStore *store, SettingsManager *settings, QObject *parent)
+SettingsViewModel::SettingsViewModel(QObject *parent)
+    : SettingsViewModel(AppRoot::instance()->settingsStore(), AppRoot::instance()->settingsManager(),
+                        AppRoot::instance()->playerViewModel(), parent)
+{
+}
+
+SettingsViewModel::SettingsViewModel(SettingsStore *store, SettingsManager *settings, PlayerViewModel *player,
+                                     QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_settings(settings)
+    , m_player(player)
+    , m_language(LanguageManager::shared())
 {
+    if (player) {
+        m_playerMode = player->playerModeText();
+        connect(player, &PlayerViewModel::playerModeChanged, this,
+                [this] { setPlayerMode(m_player->playerModeText()); });
+    }
     connect(m_store, &SettingsStore::valueChanged, this, [this](const QString &key) {
         if (key == QLatin1String(themeKey))
             emit themeIndexChanged();
@@ -123,8 +151,110 @@ void SettingsViewModel::setPlayerMode(const QString &mode)
     const bool first = m_playerMode.isEmpty();
     m_playerMode = mode;
     emit playerModeChanged();
-    if (m_loaded && !m_resetting && !first)
+    // Saved once the change has settled: the player stores the new mode
+    // after announcing it, and the save's notice makes it read that back.
+    if (m_loaded && !m_resetting && !m_saving && !first)
+        QMetaObject::invokeMethod(this, &SettingsViewModel::saveSettings, Qt::QueuedConnection);
+}
+
+void SettingsViewModel::pickPlayerMode(const QString &mode)
+{
+    if (m_player)
+        m_player->switchPlayerMode(mode);
+    else
+        setPlayerMode(mode);
+}
+
+QString SettingsViewModel::text(const QString &key) const
+{
+    return m_language ? m_language->localized(key) : key;
+}
+
+QString SettingsViewModel::externalPlayerName() const
+{
+    if (m_externalPlayerPath.isEmpty())
+        return {};
+    const QString name = QFileInfo(QDir::cleanPath(m_externalPlayerPath)).fileName();
+    return name.isEmpty() ? m_externalPlayerPath : name;
+}
+
+QUrl SettingsViewModel::externalPlayerStartFolder()
+{
+    for (const char *program : {"vlc", "mpv"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(program));
+        if (!found.isEmpty())
+            return QUrl::fromLocalFile(QFileInfo(found).absolutePath());
+    }
+    return {};
+}
+
+QUrl SettingsViewModel::exportFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QUrl::fromLocalFile(folder);
+}
+
+QStringList SettingsViewModel::playerModes()
+{
+    QStringList out;
+    for (PlayerMode mode : {PlayerMode::internalLibVLC, PlayerMode::internalAVPlayer, PlayerMode::externalVLC,
+                            PlayerMode::automatic})
+        out << rawValue(mode);
+    return out;
+}
+
+QString SettingsViewModel::playerModeSymbol(const QString &mode)
+{
+    const auto parsed = playerModeFromRawValue(mode);
+    if (!parsed)
+        return QStringLiteral("play.circle");
+    switch (*parsed) {
+    case PlayerMode::internalLibVLC: return QStringLiteral("play.circle");
+    case PlayerMode::internalAVPlayer: return QStringLiteral("play.rectangle");
+    case PlayerMode::externalVLC: return QStringLiteral("externaldrive");
+    case PlayerMode::automatic: return QStringLiteral("wand.and.stars");
+    }
+    return QStringLiteral("play.circle");
+}
+
+QString SettingsViewModel::appVersion()
+{
+    const QString v = QStringLiteral(KALVANE_VERSION);
+    return v.isEmpty() ? QStringLiteral("1.0.0") : v;
+}
+
+QString SettingsViewModel::appBuild()
+{
+    const QString b = QStringLiteral(KALVANE_BUILD);
+    return b.isEmpty() ? QStringLiteral("1") : b;
+}
+
+void SettingsViewModel::selectExternalPlayer(const QUrl &fileUrl)
+{
+    if (!fileUrl.isLocalFile())
+        return;
+    const QString path = fileUrl.toLocalFile();
+    if (path == m_externalPlayerPath || !m_loaded) {
+        setExternalPlayerPath(path);
         saveSettings();
+        return;
+    }
+    setExternalPlayerPath(path); // the watch saves
+}
+
+QString SettingsViewModel::testExternalPlayer() const
+{
+    if (m_externalPlayerPath.isEmpty())
+        return text(QStringLiteral("player.not_set"));
+    const QFileInfo info(m_externalPlayerPath);
+    const QVariantList args{externalPlayerName()};
+    if (!info.exists())
+        return m_language ? m_language->format(QStringLiteral("player.test_missing"), args) : QString();
+    if (!info.isFile() || !info.isExecutable())
+        return m_language ? m_language->format(QStringLiteral("player.test_not_program"), args) : QString();
+    return m_language ? m_language->format(QStringLiteral("player.test_ok"), args) : QString();
 }
 
 QJsonObject SettingsViewModel::record() const
@@ -167,9 +297,14 @@ void SettingsViewModel::loadSettings()
 
 void SettingsViewModel::saveSettings()
 {
+    // The player reloads its mode on the first notice; that echo must not
+    // save a second time.
+    const bool wasSaving = m_saving;
+    m_saving = true;
     m_store->setJsonValue(QLatin1String(recordKey), record());
     NotificationCenter::instance()->post(QStringLiteral("playerSettingsChanged"));
     NotificationCenter::instance()->post(QStringLiteral("subtitleSettingsChanged"));
+    m_saving = wasSaving;
     emit closeRequested();
 }
 

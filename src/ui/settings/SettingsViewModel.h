@@ -2,11 +2,16 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace kalvane {
 
+class LanguageManager;
+class PlayerViewModel;
 class SettingsManager;
 class SettingsStore;
 
@@ -17,7 +22,6 @@ class SettingsViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by the settings host")
     Q_PROPERTY(int languageIndex READ languageIndex NOTIFY recordChanged)
     Q_PROPERTY(int bufferSize READ bufferSize WRITE setBufferSize NOTIFY recordChanged)
     Q_PROPERTY(bool hardwareAcceleration READ hardwareAcceleration WRITE setHardwareAcceleration NOTIFY recordChanged)
@@ -29,12 +33,25 @@ class SettingsViewModel : public QObject
     // 0 light, 1 dark, 2 auto (also any unknown stored text).
     Q_PROPERTY(int themeIndex READ themeIndex WRITE setThemeIndex NOTIFY themeIndexChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+    // The external player row: the file name of the chosen program, and the
+    // folder the picker opens in (that of vlc or mpv on PATH, else empty).
+    Q_PROPERTY(QString externalPlayerName READ externalPlayerName NOTIFY recordChanged)
+    Q_PROPERTY(QUrl externalPlayerStartFolder READ externalPlayerStartFolder CONSTANT)
+    Q_PROPERTY(QStringList playerModes READ playerModes CONSTANT)
+    // Where the export's save dialog opens: the user's documents folder.
+    Q_PROPERTY(QUrl exportFolder READ exportFolder CONSTANT)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+    Q_PROPERTY(QString appBuild READ appBuild CONSTANT)
 
 public:
     static constexpr const char *recordKey = "appSettings";
     static constexpr const char *themeKey = "appTheme";
 
-    SettingsViewModel(SettingsStore *store, SettingsManager *settings, QObject *parent = nullptr);
+    // The app's shared instances (made from QML, one per shown screen).
+    explicit SettingsViewModel(QObject *parent = nullptr);
+    // `player` may be null: the mode is then whatever setPlayerMode was given.
+    SettingsViewModel(SettingsStore *store, SettingsManager *settings, PlayerViewModel *player = nullptr,
+                      QObject *parent = nullptr);
 
     int languageIndex() const { return m_languageIndex; }
     int bufferSize() const { return m_bufferSize; }
@@ -45,6 +62,14 @@ public:
     QString playerMode() const { return m_playerMode; }
     int themeIndex() const;
     bool isLoaded() const { return m_loaded; }
+    QString externalPlayerName() const;
+    static QUrl externalPlayerStartFolder();
+    static QStringList playerModes();
+    static QUrl exportFolder();
+    static QString appVersion();
+    static QString appBuild();
+    // The row symbol of a player mode.
+    Q_INVOKABLE static QString playerModeSymbol(const QString &mode);
 
     void setBufferSize(int value);
     void setHardwareAcceleration(bool value);
@@ -67,6 +92,15 @@ public:
     // so the host can confirm after closing.
     Q_INVOKABLE void resetToDefaults();
 
+    // A mode picked in the player section: handed to the player, whose own
+    // one-second guard may drop it; a change that goes through saves.
+    Q_INVOKABLE void pickPlayerMode(const QString &mode);
+    // The program chosen in the file dialog; saves (and so closes).
+    Q_INVOKABLE void selectExternalPlayer(const QUrl &fileUrl);
+    // Says whether the chosen file is a program that can be run; starts
+    // nothing.
+    Q_INVOKABLE QString testExternalPlayer() const;
+
 signals:
     void recordChanged();
     void playerModeChanged();
@@ -76,8 +110,12 @@ signals:
     void resetDone();
 
 private:
+    QString text(const QString &key) const;
+
     SettingsStore *m_store;
     SettingsManager *m_settings;
+    QPointer<PlayerViewModel> m_player;
+    LanguageManager *m_language = nullptr;
     int m_languageIndex = 0;
     int m_bufferSize = 10;
     bool m_hardwareAcceleration = true;
@@ -87,6 +125,7 @@ private:
     QString m_playerMode;
     bool m_loaded = false;
     bool m_resetting = false;
+    bool m_saving = false;
 };
 
 } // namespace kalvane

@@ -2,15 +2,27 @@
 #include "app/NotificationCenter.h"
 #include "app/SettingsManager.h"
 #include "app/SettingsStore.h"
+#include "support/FakeClock.h"
 #include "ui/servers/ServerTestEnv.h"
+#include "parental/ParentalControlManager.h"
+#include "playback/PlayerViewModel.h"
+#include "subtitles/SubtitleManager.h"
+#include "subtitles/SubtitleStyleSettings.h"
+#include "ui/settings/DiagnosticsModel.h"
 #include "ui/settings/GuideSettingsModel.h"
+#include "ui/settings/SubtitleSettingsModel.h"
 #include "ui/settings/ServerTestingModel.h"
 #include "ui/settings/SettingsViewModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <cmath>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kalvane;
@@ -52,6 +64,23 @@ private slots:
     void availabilityColor();
     void manualRunShowsShareDoneAndNotifiesOnce();
     void clearCacheForgetsLastTestedAndFlag();
+    void modePickSavesOnceAndTheOneSecondGuardDropsTheNext();
+    void externalPlayerCheck_data();
+    void externalPlayerCheck();
+    void choosingAPlayerSavesAndCloses();
+    void aboutShowsProjectVersion();
+    void subtitleDefaults();
+    void subtitleOddStoredValues_data();
+    void subtitleOddStoredValues();
+    void subtitleNonFiniteValues();
+    void subtitleWritesGoThroughTheSharedStyle();
+    void subtitleResetKeepsLanguage();
+    void quotedCue_data();
+    void quotedCue();
+    void encodingDisplayName_data();
+    void encodingDisplayName();
+    void diagnosticsTexts();
+    void parentalDiagnosticsHideNamesWhileLocked();
 };
 
 void TestSettingsViewModels::recordLoad_data()
@@ -160,7 +189,7 @@ void TestSettingsViewModels::watchesStartAfterLoad()
     QCOMPARE(vm.externalPlayerPath(), QStringLiteral("/usr/bin/vlc"));
 
     vm.setPlayerMode(QStringLiteral("External VLC"));
-    QCOMPARE(close.count(), 1);
+    QTRY_COMPARE(close.count(), 1);
     QCOMPARE(stores.settings->jsonValue(QStringLiteral("appSettings")).toObject().value("playerMode").toString(),
              QStringLiteral("External VLC"));
     vm.setExternalPlayerPath(QStringLiteral("/usr/bin/mpv"));
@@ -390,6 +419,345 @@ void TestSettingsViewModels::clearCacheForgetsLastTestedAndFlag()
     env.servers()->setUserDidManualDisconnect(true);
     model.clearManualDisconnectFlag();
     QVERIFY(!env.servers()->userDidManualDisconnect());
+}
+
+void TestSettingsViewModels::modePickSavesOnceAndTheOneSecondGuardDropsTheNext()
+{
+    TempStores stores;
+    FakeClock clock;
+    SilentNotifier notifier;
+    AppRoot::Options options;
+    options.settingsStore = stores.settings.get();
+    options.secretStore = &stores.secrets;
+    options.notifier = &notifier;
+    options.clock = &clock;
+    options.recordingsFolder = stores.dir.filePath(QStringLiteral("rec"));
+    AppRoot root(options);
+    PlayerViewModel *player = root.playerViewModel();
+
+    SettingsViewModel vm(stores.settings.get(), root.settingsManager(), player);
+    vm.loadSettings();
+    QSignalSpy close(&vm, &SettingsViewModel::closeRequested);
+    auto recordMode = [&] {
+        return stores.settings->jsonValue(QStringLiteral("appSettings")).toObject().value("playerMode").toString();
+    };
+
+    vm.pickPlayerMode(QStringLiteral("External VLC"));
+    QTRY_COMPARE(close.count(), 1);
+    QCOMPARE(recordMode(), QStringLiteral("External VLC"));
+    QCOMPARE(vm.playerMode(), QStringLiteral("External VLC"));
+
+    // Half a second later the player drops the pick: nothing saved, still open.
+    clock.advance(500);
+    vm.pickPlayerMode(QStringLiteral("Auto"));
+    QTest::qWait(20);
+    QCOMPARE(close.count(), 1);
+    QCOMPARE(player->playerModeText(), QStringLiteral("External VLC"));
+    QCOMPARE(recordMode(), QStringLiteral("External VLC"));
+
+    // Past the second: the platform player is saved as picked, and the
+    // player's reload on the notice turns it into the libVLC mode without a
+    // second save.
+    clock.advance(600);
+    vm.pickPlayerMode(QStringLiteral("Internal AVPlayer"));
+    QTRY_COMPARE(close.count(), 2);
+    QCOMPARE(recordMode(), QStringLiteral("Internal AVPlayer"));
+    QCOMPARE(player->playerMode(), PlayerMode::internalLibVLC);
+    QCOMPARE(vm.playerMode(), rawValue(PlayerMode::internalLibVLC));
+
+    // A reset while the player shows another mode ends in Auto for good.
+    clock.advance(1100);
+    vm.resetToDefaults();
+    QCOMPARE(player->playerModeText(), QStringLiteral("Auto"));
+    QCOMPARE(close.count(), 3);
+}
+
+void TestSettingsViewModels::externalPlayerCheck_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("missing") << "missing" << "player.test_missing";
+    QTest::newRow("plain file") << "file" << "player.test_not_program";
+    QTest::newRow("folder") << "folder" << "player.test_not_program";
+    QTest::newRow("program") << "program" << "player.test_ok";
+}
+
+void TestSettingsViewModels::externalPlayerCheck()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, key);
+    TempStores stores;
+    QString path = stores.dir.filePath(QStringLiteral("player-") + kind);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind != QLatin1String("missing")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        if (kind == QLatin1String("program"))
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    stores.settings->setJsonValue(QStringLiteral("appSettings"), QJsonObject{{"externalPlayerPath", path}});
+    SettingsViewModel vm(stores.settings.get(), nullptr);
+    vm.loadSettings();
+    QCOMPARE(vm.externalPlayerName(), QStringLiteral("player-") + kind);
+    const QString expected = LanguageManager::shared()->format(key, {vm.externalPlayerName()});
+    QCOMPARE(vm.testExternalPlayer(), expected);
+    QVERIFY(QFileInfo(path).exists() == (kind != QLatin1String("missing"))); // nothing started or made
+}
+
+void TestSettingsViewModels::choosingAPlayerSavesAndCloses()
+{
+    TempStores stores;
+    SettingsViewModel vm(stores.settings.get(), nullptr);
+    vm.setPlayerMode(QStringLiteral("External VLC"));
+    vm.loadSettings();
+    QVERIFY(vm.externalPlayerName().isEmpty());
+    QSignalSpy close(&vm, &SettingsViewModel::closeRequested);
+    vm.selectExternalPlayer(QUrl::fromLocalFile(QStringLiteral("/usr/bin/mpv")));
+    QCOMPARE(close.count(), 1);
+    QCOMPARE(vm.externalPlayerName(), QStringLiteral("mpv"));
+    QCOMPARE(stores.settings->jsonValue(QStringLiteral("appSettings")).toObject().value("externalPlayerPath").toString(),
+             QStringLiteral("/usr/bin/mpv"));
+    // The same program again still saves once; a non-file address does nothing.
+    vm.selectExternalPlayer(QUrl::fromLocalFile(QStringLiteral("/usr/bin/mpv")));
+    QCOMPARE(close.count(), 2);
+    vm.selectExternalPlayer(QUrl(QStringLiteral("https://example.invalid/player")));
+    QCOMPARE(close.count(), 2);
+}
+
+void TestSettingsViewModels::aboutShowsProjectVersion()
+{
+    QCOMPARE(SettingsViewModel::appVersion(), QStringLiteral(KALVANE_TEST_PROJECT_VERSION));
+    QCOMPARE(SettingsViewModel::appBuild(), QStringLiteral("1"));
+}
+
+void TestSettingsViewModels::subtitleDefaults()
+{
+    TempStores stores;
+    LanguageManager keys(stores.settings.get());
+    auto L = [&](const char *key) { return keys.localized(QString::fromLatin1(key)); };
+    SubtitleSettingsModel m(stores.settings.get(), nullptr, &keys);
+    QCOMPARE(m.autoLoad(), true);
+    QCOMPARE(m.autoLoadText(), L("general.enabled"));
+    QCOMPARE(m.folderText(), L("player.not_set"));
+    QVERIFY(m.folderCaption().isEmpty());
+    QCOMPARE(m.fontName(), QStringLiteral("Helvetica"));
+    QCOMPARE(m.fontIndex(), 0);
+    QCOMPARE(m.fontSizeText(), QStringLiteral("24 pt"));
+    QCOMPARE(m.textColorHex(), QStringLiteral("#FFFFFF"));
+    QCOMPARE(m.backgroundText(), L("subtitles.solid"));
+    QCOMPARE(m.backgroundColorHex(), QStringLiteral("#000000B2"));
+    QCOMPARE(m.opacityText(), QStringLiteral("70%"));
+    QCOMPARE(m.opacityLabel(), QStringLiteral("70%"));
+    QCOMPARE(m.encodingDescription(), L("subtitle.encoding.auto_desc"));
+    QCOMPARE(m.encodingNames().size(), 8);
+    QCOMPARE(m.availableFonts().size(), 15);
+    QCOMPARE(m.preferredLanguage(), QStringLiteral("hr"));
+    QCOMPARE(m.backgroundDescription(), QStringLiteral("#000000B2 (70%)"));
+    for (const char *key : {"subtitleFontSize", "subtitleTextColorHex", "subtitleBackgroundOpacity", "subtitleEncodingIndex"})
+        QVERIFY(!stores.settings->contains(QLatin1String(key))); // reading writes nothing
+
+    // A picked colour is stored as six digits, whatever its alpha.
+    m.setTextColor(QColor(255, 200, 0, 128));
+    QCOMPARE(stores.settings->stringValue(QStringLiteral("subtitleTextColorHex")).value_or(QString()),
+             QStringLiteral("#FFC800"));
+    m.setBackgroundColor(QColor(10, 20, 30));
+    QCOMPARE(m.backgroundColorHex(), QStringLiteral("#0A141E"));
+    m.setBackgroundTransparent(true);
+    QCOMPARE(m.backgroundDescription(), L("subtitle.transparent"));
+    m.setGlobalSubtitleDirectoryUrl(QUrl::fromLocalFile(QStringLiteral("/media/subs")));
+    QCOMPARE(m.folderText(), L("general.set"));
+    QCOMPARE(m.folderCaption(), L("subtitles.current_dir") + QStringLiteral(" /media/subs"));
+    m.setAutoLoad(false); // hides the row; the folder stays stored
+    QCOMPARE(m.globalSubtitleDirectory(), QStringLiteral("/media/subs"));
+}
+
+void TestSettingsViewModels::subtitleOddStoredValues_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("opacity");
+    QTest::newRow("encoding past the list") << QByteArray("subtitleEncodingIndex") << QByteArray("12") << 7 << "24 pt" << "70%";
+    QTest::newRow("negative encoding") << QByteArray("subtitleEncodingIndex") << QByteArray("-3") << 0 << "24 pt" << "70%";
+    QTest::newRow("size as a string") << QByteArray("subtitleFontSize") << QByteArray("\"big\"") << 0 << "24 pt" << "70%";
+    QTest::newRow("odd opacity kept") << QByteArray("subtitleBackgroundOpacity") << QByteArray("0.35") << 0 << "24 pt" << "35%";
+}
+
+void TestSettingsViewModels::subtitleOddStoredValues()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, json);
+    TempStores stores;
+    const QJsonValue value = QJsonDocument::fromJson("[" + json + "]").array().at(0);
+    stores.settings->setJsonValue(QString::fromLatin1(key), value);
+    const QJsonValue stored = stores.settings->jsonValue(QString::fromLatin1(key));
+    SubtitleSettingsModel m(stores.settings.get(), nullptr, nullptr);
+    QFETCH(int, encoding);
+    QFETCH(QString, size);
+    QFETCH(QString, opacity);
+    QCOMPARE(m.encodingIndex(), encoding);
+    QCOMPARE(m.fontSizeText(), size);
+    QCOMPARE(m.opacityText(), opacity);
+    QVERIFY(!m.previewText().isEmpty());
+    // Shown clamped, never written back.
+    QCOMPARE(stores.settings->jsonValue(QString::fromLatin1(key)), stored);
+}
+
+void TestSettingsViewModels::subtitleNonFiniteValues()
+{
+    // However the store keeps a number that is not finite, it never shows
+    // as such and is never written back.
+    TempStores stores;
+    SettingsStore *s = stores.settings.get();
+    s->setValue(QStringLiteral("subtitleFontSize"), qInf());
+    s->setValue(QStringLiteral("subtitleBackgroundOpacity"), qQNaN());
+    const QJsonValue size = s->jsonValue(QStringLiteral("subtitleFontSize"));
+    const QJsonValue opacity = s->jsonValue(QStringLiteral("subtitleBackgroundOpacity"));
+    SubtitleSettingsModel m(s, nullptr, nullptr);
+    const bool infKept = s->doubleValue(QStringLiteral("subtitleFontSize")).has_value();
+    QCOMPARE(m.fontSizeText(), infKept ? QStringLiteral("48 pt") : QStringLiteral("24 pt"));
+    QCOMPARE(m.opacityText(), QStringLiteral("70%"));
+    QVERIFY(std::isfinite(m.fontSize()) && std::isfinite(m.backgroundOpacity()));
+    QVERIFY(m.previewText().contains(QStringLiteral("(70%)")));
+    QCOMPARE(s->jsonValue(QStringLiteral("subtitleFontSize")), size);
+    QCOMPARE(s->jsonValue(QStringLiteral("subtitleBackgroundOpacity")), opacity);
+}
+
+void TestSettingsViewModels::subtitleWritesGoThroughTheSharedStyle()
+{
+    TempStores stores;
+    SubtitleStyleSettings style(stores.settings.get());
+    SubtitleSettingsModel m(stores.settings.get(), &style, nullptr);
+    QSignalSpy overlay(&style, &SubtitleStyleSettings::changed);
+    m.setFontSize(36);
+    m.setBackgroundColor(QColor(0, 0, 255));
+    m.setEncodingIndex(3);
+    m.setEncodingIndex(8); // outside the list: nothing
+    QCOMPARE(style.fontSize(), 36.0);
+    QCOMPARE(style.backgroundColorHex(), QStringLiteral("#0000FF"));
+    QCOMPARE(style.encodingIndex(), 3);
+    QCOMPARE(overlay.count(), 3);
+}
+
+void TestSettingsViewModels::subtitleResetKeepsLanguage()
+{
+    TempStores stores;
+    SubtitleSettingsModel m(stores.settings.get(), nullptr, nullptr);
+    m.setPreferredLanguage(QStringLiteral("de"));
+    m.setFontName(QStringLiteral("Georgia"));
+    m.setBackgroundTransparent(true);
+    m.setGlobalSubtitleDirectoryUrl(QUrl::fromLocalFile(QStringLiteral("/x")));
+    m.resetSubtitleSettings();
+    SettingsStore *s = stores.settings.get();
+    QCOMPARE(s->stringValue(QStringLiteral("subtitleFontName")).value_or(QString()), QStringLiteral("Helvetica"));
+    QCOMPARE(s->doubleValue(QStringLiteral("subtitleFontSize")).value_or(0), 24.0);
+    QCOMPARE(s->stringValue(QStringLiteral("subtitleBackgroundColorHex")).value_or(QString()), QStringLiteral("#000000B2"));
+    QCOMPARE(s->boolValue(QStringLiteral("subtitleBackgroundTransparent")).value_or(true), false);
+    QCOMPARE(s->doubleValue(QStringLiteral("subtitleBackgroundOpacity")).value_or(0), 0.7);
+    QCOMPARE(s->boolValue(QStringLiteral("subtitleAutoLoad")).value_or(false), true);
+    QCOMPARE(s->intValue(QStringLiteral("subtitleEncodingIndex")).value_or(-1), 0);
+    QCOMPARE(s->stringValue(QStringLiteral("globalSubtitleDirectory")).value_or(QStringLiteral("?")), QString());
+    QCOMPARE(s->stringValue(QStringLiteral("preferredSubtitleLanguage")).value_or(QString()), QStringLiteral("de"));
+}
+
+void TestSettingsViewModels::quotedCue_data()
+{
+    QTest::addColumn<QString>("cue");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short") << QStringLiteral("0123456789") << QStringLiteral("\"0123456789...\"");
+    QTest::newRow("80 characters: first 50") << QString(30, QLatin1Char('b')).prepend(QString(50, QLatin1Char('a')))
+                                            << QLatin1Char('"') + QString(50, QLatin1Char('a')) + QStringLiteral("...\"");
+    QTest::newRow("empty") << QString() << QStringLiteral("None");
+}
+
+void TestSettingsViewModels::quotedCue()
+{
+    QFETCH(QString, cue);
+    QFETCH(QString, shown);
+    QCOMPARE(DiagnosticsModel::quotedCue(cue, QStringLiteral("None")), shown);
+}
+
+void TestSettingsViewModels::encodingDisplayName_data()
+{
+    QTest::addColumn<int>("encoding"); // -1: none known
+    QTest::addColumn<QString>("name");
+    QTest::newRow("none") << -1 << "{general.unknown}";
+    QTest::newRow("utf-8") << int(SubtitleEncoding::utf8) << "UTF-8";
+    QTest::newRow("cp1250") << int(SubtitleEncoding::windows1250) << "Windows-1250";
+    QTest::newRow("mac") << int(SubtitleEncoding::macRoman) << "Mac OS Roman";
+    QTest::newRow("utf-16") << int(SubtitleEncoding::utf16) << "{general.unknown_format} (1015)";
+}
+
+void TestSettingsViewModels::encodingDisplayName()
+{
+    QFETCH(int, encoding);
+    QFETCH(QString, name);
+    TempStores stores;
+    LanguageManager keys(stores.settings.get());
+    for (const char *key : {"general.unknown_format", "general.unknown"})
+        name.replace(QLatin1Char('{') + QLatin1String(key) + QLatin1Char('}'), keys.localized(QLatin1String(key)));
+    const std::optional<SubtitleEncoding> e =
+        encoding < 0 ? std::nullopt : std::optional<SubtitleEncoding>(SubtitleEncoding(encoding));
+    QCOMPARE(DiagnosticsModel::encodingDisplayName(e, &keys), name);
+}
+
+void TestSettingsViewModels::diagnosticsTexts()
+{
+    ServerTestEnv env;
+    env.seed({env.xtream(QStringLiteral("A"), env.base()), env.xtream(QStringLiteral("B"), env.base())});
+    LanguageManager english(env.store());
+    english.setLanguage(QStringLiteral("en"));
+    DiagnosticsModel::Sources sources{env.store(), env.root->subtitleManager(), env.root->parentalControlManager(),
+                                      env.servers(), env.root->settingsManager(), &english};
+    DiagnosticsModel diag(sources);
+    QVERIFY(diag.hasServers());
+
+    // The cache duration in whole hours, cut.
+    for (const auto &[seconds, hours] : {std::pair{5400, 1}, std::pair{3600, 1}, std::pair{900, 0}}) {
+        env.root->settingsManager()->setTestCacheDuration(seconds);
+        const QString text = diag.serverDiagnosticsText();
+        QVERIFY2(text.contains(QStringLiteral("Keep results for: %1 h").arg(hours)), qPrintable(text));
+        QVERIFY(text.startsWith(QStringLiteral("• Servers: 2\n")));
+    }
+
+    // Nothing loaded and no folder: the filled format alone.
+    const QString plain = diag.subtitleDiagnosticsText();
+    QVERIFY(plain.contains(QStringLiteral("• Current text: None")));
+    QVERIFY(plain.contains(QStringLiteral("• Background: #000000B2 (70%)")));
+    QVERIFY(!plain.contains(QStringLiteral("Subtitle folder")));
+    env.store()->setValue(QStringLiteral("globalSubtitleDirectory"), QStringLiteral("/media/subs"));
+    QVERIFY(diag.subtitleDiagnosticsText().endsWith(QStringLiteral("\n• Subtitle folder: /media/subs")));
+    diag.reloadSubtitle(); // no current subtitle: nothing happens
+}
+
+void TestSettingsViewModels::parentalDiagnosticsHideNamesWhileLocked()
+{
+    ServerTestEnv env;
+    LanguageManager english(env.store());
+    english.setLanguage(QStringLiteral("en"));
+    ParentalControlManager *parental = env.root->parentalControlManager();
+    parental->setBlockedLiveCategories({QStringLiteral("Sport"), QStringLiteral("Adult"), QStringLiteral("News")});
+    DiagnosticsModel::Sources sources{env.store(), nullptr, parental, env.servers(), env.root->settingsManager(), &english};
+    DiagnosticsModel diag(sources);
+
+    QString text = diag.parentalDiagnosticsText();
+    QVERIFY2(text.contains(QStringLiteral("Blocked live categories: 3")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\n\nBlocked live categories:\n  • Adult\n  • News\n  • Sport")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Blocked keywords:\n")));
+
+    // On and locked: counts only.
+    parental->setEnabled(true);
+    if (parental->isEnabled() && !parental->isUnlocked()) {
+        text = diag.parentalDiagnosticsText();
+        QVERIFY(text.contains(QStringLiteral("Blocked live categories: 3")));
+        QVERIFY2(!text.contains(QStringLiteral("Sport")), qPrintable(text));
+    } else {
+        QFAIL("parental control could not be switched on and locked");
+    }
 }
 
 QTEST_MAIN(TestSettingsViewModels)

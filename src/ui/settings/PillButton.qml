@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// The settings screen's small filled caption button.
+AbstractButton {
+    id: button
+    property color tint: Theme.accent
+    property real verticalPadding: 4
+    implicitWidth: label.implicitWidth + 24
+    implicitHeight: label.implicitHeight + 2 * verticalPadding
+    opacity: enabled ? 1 : 0.45
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+
+    background: Rectangle {
+        radius: 6
+        color: button.down ? Qt.darker(button.tint, 1.2) : button.tint
+    }
+    contentItem: Text {
+        id: label
+        text: button.text
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: "white"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kalvane
+
+// The settings screen's alerts: a title, a message and up to two buttons.
+// Asynchronous: show() returns at once and the chosen action runs when the
+// user answers. With `cancelKey` set the first button cancels; otherwise it
+// is the "OK" that only closes.
+Popup {
+    id: alert
+    objectName: "settingsAlert"
+    property string title
+    property string message
+    property string cancelKey: ""
+    property string actionKey: ""
+    property bool destructive: false
+    property var action: null
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(440, parent ? parent.width - 40 : 440)
+    modal: true
+    dim: true
+    padding: 20
+    closePolicy: Popup.CloseOnEscape
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+
+    // An informational alert with one "OK" button, or with a second action.
+    function inform(titleText, messageText, secondKey, secondAction) {
+        show(titleText, messageText, "", secondKey || "", secondAction || null, false)
+    }
+    // A confirmation: cancel, and one action button.
+    function confirm(titleText, messageText, buttonKey, buttonAction, isDestructive) {
+        show(titleText, messageText, "general.cancel", buttonKey, buttonAction, isDestructive === true)
+    }
+    function show(titleText, messageText, cancel, second, secondAction, isDestructive) {
+        title = titleText
+        message = messageText
+        cancelKey = cancel
+        actionKey = second
+        action = secondAction
+        destructive = isDestructive
+        open()
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.glassStroke
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+        Text {
+            objectName: "alertTitle"
+            text: alert.title
+            textFormat: Text.PlainText
+            font.pixelSize: 15
+            font.bold: true
+            color: Theme.text
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(messageText.implicitHeight, 360)
+            visible: alert.message.length > 0
+            clip: true
+            Text {
+                id: messageText
+                objectName: "alertMessage"
+                width: alert.availableWidth
+                text: alert.message
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: Theme.textSecondary
+                wrapMode: Text.Wrap
+            }
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            spacing: 8
+            Button {
+                objectName: "alertFirstButton"
+                text: Lang.revision, Lang.localized(alert.cancelKey.length > 0 ? alert.cancelKey : "general.ok")
+                onClicked: alert.close()
+            }
+            Button {
+                objectName: "alertActionButton"
+                visible: alert.actionKey.length > 0
+                highlighted: !alert.destructive
+                text: Lang.revision, Lang.localized(alert.actionKey)
+                palette.buttonText: alert.destructive ? Theme.danger : Theme.text
+                onClicked: {
+                    const run = alert.action
+                    alert.close()
+                    if (run)
+                        run()
+                }
+            }
+        }
+    }
+}

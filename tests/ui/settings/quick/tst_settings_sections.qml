@@ -1,0 +1,170 @@
+import QtQuick
+import QtTest
+import Kalvane
+
+Item {
+    id: top
+    width: 760
+    height: 900
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: SettingsView {}
+    }
+    SignalSpy { id: closeSpy; target: loader.item; signalName: "closeRequested" }
+
+    TestCase {
+        name: "SettingsSections"
+        when: windowShown
+
+        function view() { return loader.item }
+        function shown(name) {
+            const item = findChild(view(), name)
+            verify(item !== null, name + " exists")
+            return item.visible
+        }
+        // A fresh screen, as each host makes one.
+        function reopen() {
+            loader.active = false
+            loader.active = true
+            closeSpy.clear()
+            tryVerify(() => view() !== null)
+        }
+
+        function test_1_sectionsInOrder() {
+            const names = ["generalSection", "languageSection", "parentalSection", "serverTestingSection",
+                           "serverSyncSection", "playerSection", "epgSection", "subtitlesSection",
+                           "subtitleProviderSection", "recordingSection", "diagnosticsSection", "aboutSection",
+                           "actionsSection"]
+            const list = findChild(view(), "sections")
+            let last = -1
+            for (const n of names) {
+                const s = findChild(view(), n)
+                verify(s !== null, n)
+                verify(s.visible, n + " shown")
+                const y = s.mapToItem(list, 0, 0).y
+                verify(y > last, n + " below the one before")
+                last = y
+            }
+        }
+
+        function test_serverRowsFollowAutoTestAndTheList() {
+            SettingsManager.autoTestServers = false
+            for (const n of ["cacheDurationRow", "timeoutRow", "notificationsRow", "clearCacheRow"])
+                verify(!shown(n), n + " hidden while automatic tests are off")
+            verify(shown("autoTestRow"))
+            SettingsManager.autoTestServers = true
+            for (const n of ["cacheDurationRow", "timeoutRow", "notificationsRow", "clearCacheRow"])
+                verify(shown(n), n + " shown")
+            SettingsManager.testCacheDuration = 900
+            compare(findChild(view(), "cacheDurationRow").value, "15 min")
+            SettingsManager.testCacheDuration = 3600
+            SettingsManager.autoTestServers = false
+            // No servers: no manual test, no summary, no server diagnostics,
+            // no export; no run has ended yet.
+            verify(!shown("manualTestRow"))
+            verify(!shown("statusSummaryRow"))
+            verify(!shown("lastTestRow"))
+            verify(!shown("testProgressBlock"))
+            verify(!shown("serverDiagnosticsButton"))
+            verify(!findChild(view(), "exportButton").enabled)
+            verify(findChild(view(), "importButton").enabled)
+            verify(!shown("manualDisconnectRow"))
+            ServerManager.userDidManualDisconnect = true
+            verify(shown("manualDisconnectRow"))
+            ServerManager.userDidManualDisconnect = false
+            verify(!shown("manualDisconnectRow"))
+        }
+
+        function test_parentalSummaryFollowsTheSwitch() {
+            ParentalControlManager.isEnabled = false
+            verify(shown("parentalStatusRow"))
+            verify(shown("parentalConfigureButton"))
+            verify(!shown("parentalChangePinButton"))
+            verify(!shown("parentalBlockedRow"))
+            compare(findChild(view(), "parentalStatusRow").icon, "shield.slash")
+            ParentalControlManager.isEnabled = true
+            verify(shown("parentalChangePinButton"))
+            verify(shown("parentalBlockedRow"))
+            compare(findChild(view(), "parentalStatusRow").icon, "checkmark.shield.fill")
+            ParentalControlManager.isEnabled = false
+        }
+
+        function test_subtitleRowsFollowTheirSwitches() {
+            const m = view().subtitleModel
+            m.resetSubtitleSettings()
+            verify(shown("folderRow"))
+            verify(!shown("clearFolderButton"))
+            verify(!shown("folderCaption"))
+            verify(shown("opacityRow"))
+            verify(shown("backgroundColorWell"))
+            compare(findChild(view(), "opacityRow").value, "70%")
+
+            m.setGlobalSubtitleDirectoryUrl("file:///media/subs")
+            verify(shown("clearFolderButton"))
+            verify(shown("folderCaption"))
+            m.autoLoad = false
+            verify(!shown("folderRow"))
+            verify(!shown("folderCaption"))
+            compare(m.globalSubtitleDirectory, "/media/subs")
+            m.autoLoad = true
+            verify(shown("folderCaption"))
+            mouseClick(findChild(view(), "clearFolderButton"))
+            compare(m.globalSubtitleDirectory, "")
+
+            m.backgroundTransparent = true
+            verify(!shown("opacityRow"))
+            verify(!shown("backgroundColorWell"))
+            m.resetSubtitleSettings()
+        }
+
+        function test_guideHintOrDetectionLine() {
+            verify(shown("timezoneHint"))
+            verify(!shown("detectedLine"))
+            compare(findChild(view(), "catchupPicker").currentText, "UTC+0")
+            compare(findChild(view(), "timeshiftPicker").currentText, "0")
+        }
+
+        function test_playerRowsFollowTheMode() {
+            const vm = view().viewModel
+            verify(!shown("externalPlayerRow"))
+            verify(!shown("fallbackRow"))
+            verify(!shown("preferVlcRow"))
+            verify(shown("bufferRow"))
+            compare(findChild(view(), "bufferRow").value, "10s")
+
+            testClock.advance(2000)
+            vm.pickPlayerMode("External VLC")
+            compare(closeSpy.count, 1) // the pick saved and closed
+            verify(shown("externalPlayerRow"))
+            compare(findChild(view(), "externalPlayerRow").value, "player.not_set")
+            verify(!shown("testPlayerButton"))
+
+            // Within a second the player drops the pick: the screen stays.
+            testClock.advance(300)
+            vm.pickPlayerMode("Auto")
+            compare(closeSpy.count, 1)
+            verify(shown("externalPlayerRow"))
+
+            reopen()
+            testClock.advance(1100)
+            view().viewModel.pickPlayerMode("Auto")
+            compare(closeSpy.count, 1)
+            verify(!shown("externalPlayerRow"))
+            verify(shown("fallbackRow"))
+            verify(shown("preferVlcRow"))
+        }
+
+        function test_zLanguageRelabelsAtOnce() {
+            mouseClick(findChild(view(), "language_hr"))
+            compare(SettingsManager.appLanguage, "hr")
+            compare(Lang.localized("general.general"), "Općenito")
+            compare(findChild(view(), "themeRow").value, "Tamna")
+            compare(closeSpy.count, 0) // no save, no close
+            mouseClick(findChild(view(), "language_en"))
+            compare(SettingsManager.appLanguage, "en")
+            compare(findChild(view(), "themeRow").value, "Dark")
+        }
+    }
+}

@@ -1,0 +1,201 @@
+// The settings window of the real app under X: Ctrl+, opens it, the
+// language relabels it at once, the theme and the guide time shift reach the
+// store, the server export writes its file and importing it again reports
+// duplicates; screenshots in dark, light and Croatian.
+
+#include "app/SettingsStore.h"
+#include "sources/Server.h"
+#include "sources/ServerManager.h"
+#include "support/UiHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlProperty>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+void seedServer(SettingsStore *store)
+{
+    Server s = Server::create("Home", ServerType::m3u, QStringLiteral("http://127.0.0.1:9/list.m3u"),
+                              QDateTime::currentDateTimeUtc());
+    s.m3uURL = s.url;
+    store->setValue(QString::fromLatin1(ServerManager::serversKey), QString::fromUtf8(serversToJson({s}, false)));
+}
+
+bool press(QObject *button)
+{
+    return button && QMetaObject::invokeMethod(button, "clicked");
+}
+
+// Saves the whole page, scrolled in steps, as name-1, name-2, ...
+void savePages(QQuickWindow *window, QObject *view, const QString &name)
+{
+    auto *scroller = UiHarness::find<QQuickItem>(window, QStringLiteral("settingsScroller"));
+    auto *flick = scroller ? qvariant_cast<QQuickItem *>(scroller->property("contentItem")) : nullptr;
+    if (!flick)
+        return;
+    const qreal total = flick->property("contentHeight").toReal();
+    const qreal page = flick->height();
+    int n = 0;
+    for (qreal y = 0; n < 8; y += page * 0.9) {
+        flick->setProperty("contentY", qMin(y, qMax<qreal>(0, total - page)));
+        QTest::qWait(120);
+        UiHarness::save(UiHarness::grab(window), QStringLiteral("%1-%2").arg(name).arg(++n));
+        if (y + page >= total)
+            break;
+    }
+    flick->setProperty("contentY", 0);
+    Q_UNUSED(view);
+}
+
+} // namespace
+
+class TestSettingsScreens : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<UiHarness> m_ui;
+    QQuickWindow *m_main = nullptr;
+    QQuickWindow *m_settings = nullptr;
+    QTemporaryDir m_exports;
+
+    QQuickItem *view() const { return qvariant_cast<QQuickItem *>(m_settings->property("view")); }
+    QObject *find(const char *name) const { return UiHarness::find<QObject>(m_settings, QString::fromLatin1(name)); }
+    SettingsStore *store() const { return m_ui->stores().settings.get(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_ui = std::make_unique<UiHarness>();
+        store()->setValue("hasSeenWelcomeGuide", true);
+        store()->setValue("autoTestServers", false);
+        seedServer(store());
+        m_main = m_ui->startApp();
+        QVERIFY(m_main);
+        QTRY_VERIFY_WITH_TIMEOUT(!UiHarness::find<QQuickItem>(m_main, "splash")->isVisible(), 5000);
+        m_settings = m_main->findChild<QQuickWindow *>(QStringLiteral("settingsWindow"));
+        QVERIFY(m_settings);
+        QVERIFY(!m_settings->isVisible());
+    }
+
+    void ctrlCommaOpensTheWindow()
+    {
+        m_main->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QTest::keyClick(m_main, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(m_settings->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(m_settings));
+        QTRY_VERIFY(view());
+        QVERIFY(UiHarness::showsText(m_settings->contentItem(), QStringLiteral("General")));
+        m_settings->resize(760, 1000);
+        QTest::qWait(200);
+        savePages(m_settings, view(), QStringLiteral("settings-dark"));
+    }
+
+    void croatianRelabelsAtOnce()
+    {
+        QVERIFY(press(find("language_hr")));
+        QCOMPARE(store()->stringValue("appLanguage").value_or(QString()), QStringLiteral("hr"));
+        QTRY_VERIFY(UiHarness::showsText(m_settings->contentItem(), QStringLiteral("Općenito")));
+        QVERIFY(m_settings->isVisible()); // no save, no close
+        savePages(m_settings, view(), QStringLiteral("settings-croatian"));
+        QVERIFY(press(find("language_en")));
+        QTRY_VERIFY(UiHarness::showsText(m_settings->contentItem(), QStringLiteral("General")));
+    }
+
+    void lightThemeAndTimeShiftReachTheStore()
+    {
+        auto *themePicker = find("themePicker");
+        QVERIFY(themePicker);
+        QVERIFY(QMetaObject::invokeMethod(themePicker, "activated", Q_ARG(int, 0)));
+        QCOMPARE(store()->stringValue("appTheme").value_or(QString()), QStringLiteral("light"));
+        QTest::qWait(200);
+        const QImage light = UiHarness::grab(m_settings);
+        // The page's backdrop is light at the top.
+        QVERIFY2(qGray(light.pixel(10, 10)) > 200, "light backdrop");
+        savePages(m_settings, view(), QStringLiteral("settings-light"));
+
+        auto *shift = find("timeshiftPicker");
+        QVERIFY(shift);
+        QVERIFY(QMetaObject::invokeMethod(shift, "activated", Q_ARG(int, 7))); // "+1h30"
+        QCOMPARE(store()->intValue("epgTimeshiftMinutes").value_or(0), 90);
+
+        QVERIFY(QMetaObject::invokeMethod(themePicker, "activated", Q_ARG(int, 1)));
+        QCOMPARE(store()->stringValue("appTheme").value_or(QString()), QStringLiteral("dark"));
+    }
+
+    void exportWritesItsFileAndImportFindsDuplicates()
+    {
+        QVERIFY(m_exports.isValid());
+        QVERIFY(press(find("exportButton")));
+        auto *dialog = find("exportDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        const QString name = QStringLiteral("Kalvane-serveri-") + QDate::currentDate().toString("yyyy-MM-dd")
+            + QStringLiteral(".json");
+        QVERIFY2(dialog->property("selectedFile").toUrl().toLocalFile().endsWith(name),
+                 qPrintable(dialog->property("selectedFile").toUrl().toString()));
+        const QString path = m_exports.filePath(name);
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_VERIFY(QFileInfo::exists(path));
+        QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                                 | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+
+        // The same file again: every server is already there.
+        QVERIFY(press(find("importButton")));
+        auto *importDialog = find("importDialog");
+        QTRY_VERIFY(importDialog->property("visible").toBool());
+        importDialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
+        QVERIFY(QMetaObject::invokeMethod(importDialog, "accept"));
+        auto *alert = find("settingsAlert");
+        QTRY_VERIFY(alert->property("visible").toBool());
+        QCOMPARE(alert->property("message").toString(), QStringLiteral("Uvezeno 0 servera, preskočeno 1 duplikata."));
+        UiHarness::save(UiHarness::grab(m_settings), QStringLiteral("settings-import-result"));
+        QVERIFY(QMetaObject::invokeMethod(alert, "close"));
+        QTRY_VERIFY(!alert->property("visible").toBool());
+
+        // A corrupt file changes nothing and says why.
+        const QString corrupt = m_exports.filePath(QStringLiteral("corrupt.json"));
+        QFile f(corrupt);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[{\"name\": ");
+        f.close();
+        const QByteArray before = store()->jsonValue(QString::fromLatin1(ServerManager::serversKey)).toString().toUtf8();
+        QVERIFY(press(find("importButton")));
+        QTRY_VERIFY(importDialog->property("visible").toBool());
+        importDialog->setProperty("selectedFile", QUrl::fromLocalFile(corrupt));
+        QVERIFY(QMetaObject::invokeMethod(importDialog, "accept"));
+        QTRY_VERIFY(alert->property("visible").toBool());
+        QVERIFY(alert->property("message").toString().startsWith(QStringLiteral("Greška: ")));
+        QVERIFY(QMetaObject::invokeMethod(alert, "close"));
+        QCOMPARE(store()->jsonValue(QString::fromLatin1(ServerManager::serversKey)).toString().toUtf8(), before);
+    }
+
+    void applyClosesAndAFreshScreenComesBack()
+    {
+        QVERIFY(press(find("applyButton")));
+        QTRY_VERIFY(!m_settings->isVisible());
+        QVERIFY(store()->jsonValue(QStringLiteral("appSettings")).isObject());
+        m_settings->show();
+        QTRY_VERIFY(view());
+        QVERIFY(UiHarness::showsText(m_settings->contentItem(), QStringLiteral("General")));
+        m_settings->close();
+    }
+
+    void cleanupTestCase()
+    {
+        m_settings = nullptr;
+        m_main = nullptr;
+        m_ui.reset();
+    }
+};
+
+QTEST_MAIN(TestSettingsScreens)
+#include "tst_settings_screens.moc"

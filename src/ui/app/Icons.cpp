@@ -160,6 +160,8 @@ QString Icons::fileFor(const QString &symbol)
         {"stethoscope", "stethoscope"},
         {"list.bullet.clipboard", "clipboard-list"},
         {"app", "app"},
+        {"paintbrush", "paintbrush"},
+        {"play.circle", "play-circle"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

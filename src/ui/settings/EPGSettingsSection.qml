@@ -26,12 +26,12 @@ SettingsSection {
         objectName: "timezoneRow"
         icon: "clock"
         title: "epg.timezone.label"
-        ComboBox {
+        SettingsPicker {
             objectName: "timezonePicker"
             width: 220
             model: Lang.revision, section.model.timezoneKeys.map(k => Lang.localized(k))
-            currentIndex: section.model.timezoneIndex
-            onActivated: index => section.model.timezoneIndex = index
+            selectedIndex: section.model.timezoneIndex
+            onPicked: index => section.model.timezoneIndex = index
         }
     }
     RowLayout {
@@ -56,12 +56,12 @@ SettingsSection {
         objectName: "catchupRow"
         icon: "arrow.clockwise"
         title: "epg.catchup.offset.label"
-        ComboBox {
+        SettingsPicker {
             objectName: "catchupPicker"
             width: 150
             model: section.model.catchupLabels
-            currentIndex: section.model.catchupIndex
-            onActivated: index => section.model.catchupIndex = index
+            selectedIndex: section.model.catchupIndex
+            onPicked: index => section.model.catchupIndex = index
         }
     }
     Hint { text: Lang.revision, Lang.localized("epg.catchup.offset.hint") }
@@ -69,12 +69,12 @@ SettingsSection {
         objectName: "timeshiftRow"
         icon: "clock.arrow.2.circlepath"
         title: "epg.timeshift.label"
-        ComboBox {
+        SettingsPicker {
             objectName: "timeshiftPicker"
             width: 120
             model: section.model.timeshiftLabels
-            currentIndex: section.model.timeshiftIndex
-            onActivated: index => section.model.timeshiftIndex = index
+            selectedIndex: section.model.timeshiftIndex
+            onPicked: index => section.model.timeshiftIndex = index
         }
     }
     Hint { text: Lang.revision, Lang.localized("epg.timeshift.hint") }

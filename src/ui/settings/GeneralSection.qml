@@ -18,12 +18,12 @@ SettingsSection {
         icon: "paintbrush"
         title: "settings.appearance"
         value: section.themes[section.vm.themeIndex]
-        ComboBox {
+        SettingsPicker {
             objectName: "themePicker"
             width: 160
             model: section.themes
-            currentIndex: section.vm.themeIndex
-            onActivated: index => section.vm.themeIndex = index
+            selectedIndex: section.vm.themeIndex
+            onPicked: index => section.vm.themeIndex = index
         }
     }
 }

@@ -33,11 +33,21 @@ SettingsSection {
                     required property int index
                     objectName: "language_" + modelData.code
                     width: 100
-                    checkable: true
-                    checked: SettingsManager.appLanguage === modelData.code
-                    highlighted: checked
+                    readonly property bool selected: SettingsManager.appLanguage === modelData.code
                     text: modelData.label
                     onClicked: SettingsManager.appLanguage = modelData.code
+                    background: Rectangle {
+                        radius: 6
+                        color: parent.selected ? Theme.accent : Theme.surfaceRaised
+                    }
+                    contentItem: Text {
+                        text: parent.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: 13
+                        color: parent.selected ? "white" : Theme.text
+                    }
                 }
             }
         }

@@ -6,9 +6,9 @@ import Kalvane
 AbstractButton {
     id: button
     property color tint: Theme.accent
-    property real verticalPadding: 4
+    property real padY: 4
     implicitWidth: label.implicitWidth + 24
-    implicitHeight: label.implicitHeight + 2 * verticalPadding
+    implicitHeight: label.implicitHeight + 2 * padY
     opacity: enabled ? 1 : 0.45
     hoverEnabled: true
     focusPolicy: Qt.NoFocus

@@ -19,16 +19,13 @@ SettingsSection {
         icon: section.vm.playerModeSymbol(section.vm.playerMode)
         title: "player.mode"
         value: section.vm.playerMode
-        ComboBox {
+        SettingsPicker {
             objectName: "playerModePicker"
             width: 180
             model: section.vm.playerModes
-            currentIndex: section.vm.playerModes.indexOf(section.vm.playerMode)
-            onActivated: index => {
-                section.vm.pickPlayerMode(section.vm.playerModes[index])
-                // A pick the player dropped leaves the shown mode as it was.
-                currentIndex = Qt.binding(() => section.vm.playerModes.indexOf(section.vm.playerMode))
-            }
+            selectedIndex: section.vm.playerModes.indexOf(section.vm.playerMode)
+            // A pick the player drops leaves the shown mode as it was.
+            onPicked: index => section.vm.pickPlayerMode(section.vm.playerModes[index])
         }
     }
     SettingsRow {

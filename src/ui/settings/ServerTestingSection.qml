@@ -49,11 +49,11 @@ SettingsSection {
         icon: "clock"
         title: "server.cache_duration"
         value: section.model.cacheDurationText
-        ComboBox {
+        SettingsPicker {
             width: 120
             model: section.model.cacheDurationLabels
-            currentIndex: section.model.cacheDurationValues.indexOf(SettingsManager.testCacheDuration)
-            onActivated: index => SettingsManager.testCacheDuration = section.model.cacheDurationValues[index]
+            selectedIndex: section.model.cacheDurationValues.indexOf(SettingsManager.testCacheDuration)
+            onPicked: index => SettingsManager.testCacheDuration = section.model.cacheDurationValues[index]
         }
     }
     SettingsRow {
@@ -62,11 +62,11 @@ SettingsSection {
         icon: "hourglass"
         title: "server.timeout"
         value: Lang.revision, SettingsManager.testTimeout + " " + Lang.localized("server.seconds")
-        ComboBox {
+        SettingsPicker {
             width: 100
             model: section.model.timeoutLabels
-            currentIndex: section.model.timeoutValues.indexOf(SettingsManager.testTimeout)
-            onActivated: index => SettingsManager.testTimeout = section.model.timeoutValues[index]
+            selectedIndex: section.model.timeoutValues.indexOf(SettingsManager.testTimeout)
+            onPicked: index => SettingsManager.testTimeout = section.model.timeoutValues[index]
         }
     }
     SettingsRow {
@@ -159,7 +159,7 @@ SettingsSection {
         value: "server.test_now_desc"
         PillButton {
             objectName: "testNowButton"
-            verticalPadding: 6
+            padY: 6
             text: Lang.revision, Lang.localized("server.test_now")
             enabled: !section.model.isTestingAllServers && !ServerManager.isLoadingTests
             onClicked: section.confirmTest()

@@ -25,6 +25,21 @@ Popup {
     padding: 20
     closePolicy: Popup.CloseOnEscape
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    // The controls follow the screen's theme.
+    palette.button: Theme.surfaceRaised
+    palette.buttonText: Theme.text
+    palette.window: Theme.surface
+    palette.windowText: Theme.text
+    palette.base: Theme.surface
+    palette.alternateBase: Theme.surfaceRaised
+    palette.text: Theme.text
+    palette.highlight: Theme.accent
+    palette.highlightedText: "white"
+    palette.light: Theme.surfaceRaised
+    palette.midlight: Theme.surfaceRaised
+    palette.mid: Theme.textSecondary
+    palette.dark: Theme.textSecondary
+    palette.placeholderText: Theme.textSecondary
 
     // An informational alert with one "OK" button, or with a second action.
     function inform(titleText, messageText, secondKey, secondAction) {

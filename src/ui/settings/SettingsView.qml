@@ -52,6 +52,21 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        // The controls follow the screen's theme.
+        palette.button: Theme.surfaceRaised
+        palette.buttonText: Theme.text
+        palette.window: Theme.surface
+        palette.windowText: Theme.text
+        palette.base: Theme.surface
+        palette.alternateBase: Theme.surfaceRaised
+        palette.text: Theme.text
+        palette.highlight: Theme.accent
+        palette.highlightedText: "white"
+        palette.light: Theme.surfaceRaised
+        palette.midlight: Theme.surfaceRaised
+        palette.mid: Theme.textSecondary
+        palette.dark: Theme.textSecondary
+        palette.placeholderText: Theme.textSecondary
 
         ColumnLayout {
             id: page

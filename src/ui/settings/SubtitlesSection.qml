@@ -63,11 +63,11 @@ SettingsSection {
         objectName: "preferredLanguageRow"
         icon: "globe"
         title: "subtitle.settings.preferred_lang"
-        ComboBox {
+        SettingsPicker {
             width: 180
             model: section.model.languages.map(l => l.name)
-            currentIndex: section.model.preferredLanguageIndex
-            onActivated: index => section.model.preferredLanguage = section.model.languages[index].code
+            selectedIndex: section.model.preferredLanguageIndex
+            onPicked: index => section.model.preferredLanguage = section.model.languages[index].code
         }
     }
     SettingsRow {
@@ -75,11 +75,11 @@ SettingsSection {
         icon: "textformat"
         title: "subtitles.font"
         value: section.model.fontName
-        ComboBox {
+        SettingsPicker {
             width: 180
             model: section.model.availableFonts
-            currentIndex: section.model.fontIndex
-            onActivated: index => section.model.fontName = section.model.availableFonts[index]
+            selectedIndex: section.model.fontIndex
+            onPicked: index => section.model.fontName = section.model.availableFonts[index]
         }
     }
     SettingsRow {
@@ -185,11 +185,11 @@ SettingsSection {
         icon: "character.cursor.ibeam"
         title: "subtitles.encoding"
         value: section.model.encodingDescription
-        ComboBox {
+        SettingsPicker {
             width: 180
             model: section.model.encodingNames
-            currentIndex: section.model.encodingIndex
-            onActivated: index => section.model.encodingIndex = index
+            selectedIndex: section.model.encodingIndex
+            onPicked: index => section.model.encodingIndex = index
         }
     }
     SettingsRow {

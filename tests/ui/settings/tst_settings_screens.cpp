@@ -63,6 +63,7 @@ class TestSettingsScreens : public QObject
     QQuickWindow *m_main = nullptr;
     QQuickWindow *m_settings = nullptr;
     QTemporaryDir m_exports;
+    QString m_home;
 
     QQuickItem *view() const { return qvariant_cast<QQuickItem *>(m_settings->property("view")); }
     QObject *find(const char *name) const { return UiHarness::find<QObject>(m_settings, QString::fromLatin1(name)); }
@@ -71,6 +72,10 @@ class TestSettingsScreens : public QObject
 private slots:
     void initTestCase()
     {
+        // Dialogs open in this run's own home, never the user's.
+        m_home = m_exports.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(m_home));
+        qputenv("HOME", m_home.toLocal8Bit());
         m_ui = std::make_unique<UiHarness>();
         store()->setValue("hasSeenWelcomeGuide", true);
         store()->setValue("autoTestServers", false);
@@ -140,8 +145,8 @@ private slots:
             + QStringLiteral(".json");
         QVERIFY2(dialog->property("selectedFile").toUrl().toLocalFile().endsWith(name),
                  qPrintable(dialog->property("selectedFile").toUrl().toString()));
-        const QString path = m_exports.filePath(name);
-        dialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
+        const QString path = QDir(m_home).filePath(name);
+        // The offered name in the offered folder (this test's home).
         QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
         QTRY_VERIFY(QFileInfo::exists(path));
         QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther
@@ -149,10 +154,10 @@ private slots:
                  QFileDevice::Permissions());
 
         // The same file again: every server is already there.
-        QVERIFY(press(find("importButton")));
         auto *importDialog = find("importDialog");
+        importDialog->setProperty("selectedFile", QUrl::fromLocalFile(path)); // what the user picks
+        QVERIFY(press(find("importButton")));
         QTRY_VERIFY(importDialog->property("visible").toBool());
-        importDialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
         QVERIFY(QMetaObject::invokeMethod(importDialog, "accept"));
         auto *alert = find("settingsAlert");
         QTRY_VERIFY(alert->property("visible").toBool());
@@ -168,9 +173,9 @@ private slots:
         f.write("[{\"name\": ");
         f.close();
         const QByteArray before = store()->jsonValue(QString::fromLatin1(ServerManager::serversKey)).toString().toUtf8();
+        importDialog->setProperty("selectedFile", QUrl::fromLocalFile(corrupt));
         QVERIFY(press(find("importButton")));
         QTRY_VERIFY(importDialog->property("visible").toBool());
-        importDialog->setProperty("selectedFile", QUrl::fromLocalFile(corrupt));
         QVERIFY(QMetaObject::invokeMethod(importDialog, "accept"));
         QTRY_VERIFY(alert->property("visible").toBool());
         QVERIFY(alert->property("message").toString().startsWith(QStringLiteral("Greška: ")));

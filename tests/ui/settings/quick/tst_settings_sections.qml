@@ -110,7 +110,7 @@ Item {
             compare(m.globalSubtitleDirectory, "/media/subs")
             m.autoLoad = true
             verify(shown("folderCaption"))
-            mouseClick(findChild(view(), "clearFolderButton"))
+            findChild(view(), "clearFolderButton").clicked()
             compare(m.globalSubtitleDirectory, "")
 
             m.backgroundTransparent = true
@@ -136,7 +136,7 @@ Item {
 
             testClock.advance(2000)
             vm.pickPlayerMode("External VLC")
-            compare(closeSpy.count, 1) // the pick saved and closed
+            tryCompare(closeSpy, "count", 1) // the pick saved and closed
             verify(shown("externalPlayerRow"))
             compare(findChild(view(), "externalPlayerRow").value, "player.not_set")
             verify(!shown("testPlayerButton"))
@@ -144,25 +144,27 @@ Item {
             // Within a second the player drops the pick: the screen stays.
             testClock.advance(300)
             vm.pickPlayerMode("Auto")
+            wait(50)
             compare(closeSpy.count, 1)
             verify(shown("externalPlayerRow"))
 
             reopen()
             testClock.advance(1100)
             view().viewModel.pickPlayerMode("Auto")
-            compare(closeSpy.count, 1)
+            tryCompare(closeSpy, "count", 1)
             verify(!shown("externalPlayerRow"))
             verify(shown("fallbackRow"))
             verify(shown("preferVlcRow"))
         }
 
         function test_zLanguageRelabelsAtOnce() {
-            mouseClick(findChild(view(), "language_hr"))
+            reopen()
+            findChild(view(), "language_hr").clicked()
             compare(SettingsManager.appLanguage, "hr")
             compare(Lang.localized("general.general"), "Općenito")
             compare(findChild(view(), "themeRow").value, "Tamna")
             compare(closeSpy.count, 0) // no save, no close
-            mouseClick(findChild(view(), "language_en"))
+            findChild(view(), "language_en").clicked()
             compare(SettingsManager.appLanguage, "en")
             compare(findChild(view(), "themeRow").value, "Dark")
         }

@@ -28,6 +28,7 @@ using namespace player_detail;
 
 void PlayerViewModel::playCatchup(const Channel &channel, const EPGProgram &program)
 {
+    m_resumeSeekTimer.stop();
     m_isPlayingCatchup = true;
     m_engine->setStreamClass(PlaybackEngine::StreamClass::catchup);
     m_currentChannelName = channel.name + QStringLiteral(" (Catch-up)");
@@ -254,16 +255,18 @@ void PlayerViewModel::acceptResume()
 {
     if (!m_pendingResume)
         return;
-    const double position = m_pendingResume->position;
+    m_resumeSeekPosition = m_pendingResume->position;
     setPendingResume(std::nullopt);
-    seek(position);
+    m_resumeSeekTimer.start();
 }
 
 void PlayerViewModel::declineResume()
 {
-    if (m_pendingResume && m_progress)
-        m_progress->removeProgress(m_pendingResume->key);
+    if (m_currentMovieProgressKey && m_progress)
+        m_progress->removeProgress(*m_currentMovieProgressKey);
     setPendingResume(std::nullopt);
+    m_resumeSeekTimer.stop();
+    seek(0);
 }
 
 void PlayerViewModel::seek(double seconds)

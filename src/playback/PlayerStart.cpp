@@ -42,6 +42,7 @@ void PlayerViewModel::playChannel(const Channel &channel)
     if (m_currentChannelId == channel.id && m_isPlaying)
         return;
 
+    m_resumeSeekTimer.stop();
     resetReconnectState();
     cancelStartCheck();
     m_engine->setLoading(false);
@@ -67,6 +68,7 @@ void PlayerViewModel::playChannelById(const QString &id)
 
 void PlayerViewModel::replayChannel(const Channel &channel)
 {
+    m_resumeSeekTimer.stop();
     cancelStartCheck();
     m_engine->setLoading(false);
     setChannel(channel);
@@ -230,6 +232,8 @@ void PlayerViewModel::togglePlayPause()
 
 void PlayerViewModel::stop()
 {
+    // A resume seek still waiting belongs to what is stopping now.
+    m_resumeSeekTimer.stop();
     cancelAutoplay();
     m_positionObserverTimer.stop();
     m_updateTimer.stop();

@@ -40,7 +40,8 @@ PlayerTimings PlayerTimings::scaled(double f) const
                     &t.vodReconnectUnitMs, &t.vodCheckDelayMs, &t.syncIntervalMs,
                     &t.endObserverTickMs, &t.autoplayTickMs, &t.nextEpisodeDelayMs,
                     &t.progressTickMs, &t.durationRetryMs, &t.durationFinalRetryMs,
-                    &t.platformObserveMs, &t.subtitleClockMs, &t.subtitleLookupDelayMs})
+                    &t.platformObserveMs, &t.subtitleClockMs, &t.subtitleLookupDelayMs,
+                    &t.resumeSeekDelayMs})
         *ms = scaledMs(*ms, f);
     return t;
 }
@@ -62,6 +63,9 @@ PlayerViewModel::PlayerViewModel(Dependencies deps, QObject *parent)
     }
 
     m_reconnectTimer.setSingleShot(true);
+    m_resumeSeekTimer.setSingleShot(true);
+    m_resumeSeekTimer.setInterval(m_t.resumeSeekDelayMs);
+    connect(&m_resumeSeekTimer, &QTimer::timeout, this, [this] { seek(m_resumeSeekPosition); });
     m_watchdogTimer.setInterval(m_t.watchdogTickMs);
     m_autoplayTimer.setInterval(m_t.autoplayTickMs);
     m_positionObserverTimer.setInterval(m_t.endObserverTickMs);

@@ -72,6 +72,8 @@ struct PlayerTimings
     int subtitleClockMs = 100;
     // After a new address: refresh the audio list and look for subtitles.
     int subtitleLookupDelayMs = 2000;
+    // Taking the resume offer: the seek waits this long for the view to settle.
+    int resumeSeekDelayMs = 300;
 
     // Every duration multiplied by `factor` (at least 1 ms each).
     PlayerTimings scaled(double factor) const;
@@ -113,6 +115,8 @@ class PlayerViewModel : public QObject
     Q_PROPERTY(bool showAutoplayBanner READ showAutoplayBanner NOTIFY autoplayChanged)
     Q_PROPERTY(int autoplayCountdown READ autoplayCountdown NOTIFY autoplayChanged)
     Q_PROPERTY(QString autoplayNextEpisodeTitle READ autoplayNextEpisodeTitle NOTIFY autoplayChanged)
+    Q_PROPERTY(bool hasAutoplayNextEpisode READ hasAutoplayNextEpisode NOTIFY autoplayChanged)
+    Q_PROPERTY(qint64 autoplayNextEpisodeNumber READ autoplayNextEpisodeNumber NOTIFY autoplayChanged)
     Q_PROPERTY(int allChannelCount READ allChannelCount NOTIFY zapListsChanged)
 
 public:
@@ -187,6 +191,8 @@ public:
     int autoplayCountdown() const { return m_autoplayCountdown; }
     std::optional<Episode> autoplayNextEpisode() const { return m_autoplayNextEpisode; }
     QString autoplayNextEpisodeTitle() const { return m_autoplayNextEpisode ? m_autoplayNextEpisode->title : QString(); }
+    bool hasAutoplayNextEpisode() const { return m_autoplayNextEpisode.has_value(); }
+    qint64 autoplayNextEpisodeNumber() const { return m_autoplayNextEpisode ? m_autoplayNextEpisode->number : 0; }
 
     // Zap lists: every live channel of the active source (follows the
     // source), the channels of the category being browsed, and the list the
@@ -245,10 +251,13 @@ public:
     Q_INVOKABLE void selectAudioTrack(int id);
     Q_INVOKABLE void playNextEpisodeNow();
     Q_INVOKABLE void cancelAutoplay();
-    // The resume prompt: take the offer (seek) or start from the beginning
-    // (the saved point is removed).
+    // The resume prompt. Taking the offer clears it and seeks to the saved
+    // point a moment later (a newer start or a stop drops that seek); from
+    // the start removes the saved point of the item playing, clears the
+    // offer and seeks to 0.
     Q_INVOKABLE void acceptResume();
     Q_INVOKABLE void declineResume();
+    bool resumeSeekPending() const { return m_resumeSeekTimer.isActive(); }
     void setVolume(double volume);
     void setMuted(bool muted);
     // The view that shows the platform player's picture (a VideoOutput's sink).
@@ -422,6 +431,8 @@ private:
     double m_lastKnownTime = 0;
     int m_frozenSeconds = 0;
     QTimer m_autoplayTimer;
+    QTimer m_resumeSeekTimer;
+    double m_resumeSeekPosition = 0;
     std::optional<Series> m_currentSeries;
     QTimer m_positionObserverTimer;
     std::optional<QUuid> m_cancelledEpisodeId;

@@ -2,6 +2,8 @@
 
 #include "app/Clock.h"
 #include "playback/ExternalPlayerService.h"
+#include "playback/SharedVLCPlayer.h"
+#include "playback/VideoSurface.h"
 #include "sources/SourceManager.h"
 
 namespace kalvane {
@@ -40,6 +42,9 @@ PlayerServices createPlayerServices(SettingsStore *store, SourceManager *sources
     deps.clock = clock;
     deps.subtitles = subtitles;
     s.player = std::make_unique<PlayerViewModel>(std::move(deps));
+    // The platform player's picture goes where libVLC's goes.
+    if (vlc)
+        s.player->setPlatformVideoSink(vlc->videoSurface()->platformSink());
     MovieProgressManager::setShared(s.progress.get());
     PlayerViewModel::setShared(s.player.get());
     return s;

@@ -106,8 +106,14 @@ SharedVLCPlayer::SharedVLCPlayer(Options options, QObject *parent)
 {
     qRegisterMetaType<kalvane::SharedVLCPlayer::MediaState>();
     connect(m_trackRefreshTimer, &QTimer::timeout, this, &SharedVLCPlayer::trackRefreshTick);
+    connect(m_surface.get(), &VideoSurface::activeHostChanged, this, &SharedVLCPlayer::videoPlaceChanged);
     if (m_options.createEngine)
         createEngine();
+}
+
+QString SharedVLCPlayer::videoPlace() const
+{
+    return m_surface->activePlace();
 }
 
 void SharedVLCPlayer::createEngine()

@@ -57,6 +57,9 @@ class SharedVLCPlayer : public QObject
     Q_PROPERTY(float rate READ rate WRITE setRate NOTIFY rateChanged)
     Q_PROPERTY(bool userDidPause READ userDidPause WRITE setUserDidPause)
     Q_PROPERTY(QUrl currentURL READ currentURL NOTIFY currentURLChanged)
+    // Where the one video is shown: "panel", "expanded", "detached", "pip",
+    // or empty when no place holds it.
+    Q_PROPERTY(QString videoPlace READ videoPlace NOTIFY videoPlaceChanged)
 
 public:
     enum class StreamType { live, catchup, vod };
@@ -181,6 +184,7 @@ public:
     void setRenderer(libvlc_renderer_item_t *renderer);
 
     VideoSurface *videoSurface() const { return m_surface.get(); }
+    QString videoPlace() const;
 
     // --- helpers -------------------------------------------------------
     static StreamType classify(const QUrl &url);
@@ -221,6 +225,7 @@ signals:
     void unexpectedStopChanged();
     void rateChanged();
     void currentURLChanged();
+    void videoPlaceChanged();
 
     // Each raise of `unexpectedStop` (also when it was already true).
     void unexpectedStopRaised();

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QVariant>
 #include <QVideoSink>
 #include <cstring>
 #include <vlc/vlc.h>
@@ -276,6 +277,61 @@ void VideoSurface::showOn(QVideoSink *sink, const QVideoFrame &frame)
         sink->setVideoFrame(frame);
 }
 
+namespace {
+// Hosts made in QML say whether they still want the video; others always do.
+bool wantsVideo(const QObject *host)
+{
+    const QVariant active = host->property("active");
+    return !active.isValid() || active.toBool();
+}
+} // namespace
+
+void VideoSurface::handOver()
+{
+    pruneHosts();
+    for (qsizetype i = m_hosts.size() - 1; i >= 0; --i) {
+        if (wantsVideo(m_hosts.at(i).host)) {
+            if (i != m_hosts.size() - 1)
+                m_hosts.append(m_hosts.takeAt(i));
+            break;
+        }
+    }
+    showOn(activeSink(), m_lastFrame);
+    emit activeHostChanged();
+}
+
+QString VideoSurface::activePlace() const
+{
+    const QObject *host = activeHost();
+    return host ? host->property("place").toString() : QString();
+}
+
+QVideoSink *VideoSurface::platformSink()
+{
+    if (!m_platformSink) {
+        m_platformSink = new QVideoSink(this);
+        connect(m_platformSink, &QVideoSink::videoFrameChanged, this, &VideoSurface::relayPlatformFrame);
+    }
+    return m_platformSink;
+}
+
+void VideoSurface::relayPlatformFrame(const QVideoFrame &frame)
+{
+    m_lastFrame = frame;
+    const QSize size = frame.isValid() ? frame.surfaceFormat().viewport().size() : QSize();
+    if (frame.isValid() && size != m_frameSize) {
+        m_frameSize = size;
+        emit frameSizeChanged();
+    }
+    if (QVideoSink *sink = activeSink()) {
+        sink->setVideoFrame(frame);
+        if (frame.isValid()) {
+            ++m_framesShown;
+            emit frameShown();
+        }
+    }
+}
+
 void VideoSurface::pruneHosts()
 {
     m_hosts.removeIf([](const Host &h) { return h.host.isNull() || h.sink.isNull(); });
@@ -300,10 +356,8 @@ void VideoSurface::attach(QObject *host, QVideoSink *sink)
             // Gone together with its sink: nothing to clear there.
             const bool wasActive = !m_hosts.isEmpty() && m_hosts.constLast().host.isNull();
             pruneHosts();
-            if (wasActive) {
-                showOn(activeSink(), m_lastFrame);
-                emit activeHostChanged();
-            }
+            if (wasActive)
+                handOver();
         });
     }
     m_hosts.append(Host{host, sink, watch});
@@ -331,10 +385,8 @@ void VideoSurface::detach(QObject *host)
     pruneHosts();
     if (sink)
         showOn(sink, QVideoFrame());
-    if (wasActive) {
-        showOn(activeSink(), m_lastFrame);
-        emit activeHostChanged();
-    }
+    if (wasActive)
+        handOver();
 }
 
 bool VideoSurface::isAttached(QObject *host) const

@@ -44,6 +44,13 @@ public:
 
     QObject *activeHost() const;
     QVideoSink *activeSink() const;
+    // The place the active host names (its "place" property: "panel",
+    // "expanded", "detached", "pip"); empty when the video is nowhere.
+    QString activePlace() const;
+
+    // The sink the platform player draws into; its frames go to the active
+    // host like libVLC's, and follow it between places.
+    QVideoSink *platformSink();
     QSize frameSize() const { return m_frameSize; }
     // The last frame shown (invalid after the output closed).
     QVideoFrame lastFrame() const { return m_lastFrame; }
@@ -97,8 +104,13 @@ private:
     void outputClosed();
     void showOn(QVideoSink *sink, const QVideoFrame &frame);
     void pruneHosts();
+    // After the showing host left: the most recent host still attached that
+    // is not inactive takes the video.
+    void handOver();
+    void relayPlatformFrame(const QVideoFrame &frame);
 
     QList<Host> m_hosts; // in attach order; the last one is active
+    QVideoSink *m_platformSink = nullptr;
     PictureSizeProvider m_pictureSize;
     bool m_pictureSizeChecked = false;
     QVideoFrame m_lastFrame;

@@ -895,7 +895,9 @@ private slots:
         rig.vm->syncFromSharedPlayer();
         rig.vm->acceptResume();
         QVERIFY(!rig.vm->hasPendingResume());
-        QCOMPARE(rig.engine.seeks.size(), 1);
+        // The seek follows a moment later.
+        QCOMPARE(rig.engine.seeks.size(), 0);
+        QTRY_COMPARE(rig.engine.seeks.size(), 1);
         QVERIFY(qAbs(rig.engine.seeks.first() - float(position / 5400)) < 1e-4f);
     }
 

@@ -162,6 +162,16 @@ QString Icons::fileFor(const QString &symbol)
         {"app", "app"},
         {"paintbrush", "paintbrush"},
         {"play.circle", "play-circle"},
+        // Player panel
+        {"pause.fill", "pause"},
+        {"stop.fill", "stop"},
+        {"speaker.wave.2.fill", "speaker-wave"},
+        {"speaker.slash.fill", "speaker-slash"},
+        {"macwindow", "macwindow"},
+        {"pip.enter", "pip-enter"},
+        {"pip.exit", "pip-exit"},
+        {"arrow.up.left.and.arrow.down.right", "arrows-expand"},
+        {"exclamationmark.triangle", "exclamation-triangle"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

@@ -9,6 +9,10 @@
 #include "ui/main/ContentAreaModel.h"
 #include "ui/main/InfoPanelFacts.h"
 #include "ui/main/NavigationState.h"
+#include "ui/player/EscapeKeyFilter.h"
+
+#include <QGuiApplication>
+#include <QWindow>
 
 namespace kalvane {
 
@@ -32,6 +36,13 @@ MainWindowModel::MainWindowModel(const MainDependencies &deps, QObject *parent) 
     }
     if (deps.language)
         connect(deps.language, &LanguageManager::revisionChanged, this, &MainWindowModel::infoPanelChanged);
+    m_expandTimer.setSingleShot(true);
+    m_expandTimer.setInterval(50);
+    connect(&m_expandTimer, &QTimer::timeout, this, [this] {
+        if (m_isExpandedTransitioning)
+            setExpanded(true);
+    });
+    m_escapeFilter = new EscapeKeyFilter([this] { handleEscapeKey(); }, this);
 }
 
 MainWindowModel::~MainWindowModel() = default;
@@ -228,11 +239,41 @@ void MainWindowModel::requestCatchupById(const QString &channelId)
     }
 }
 
+void MainWindowModel::expandPlayer()
+{
+    setExpandedTransitioning(true);
+    m_expandTimer.start();
+}
+
+void MainWindowModel::collapsePlayer()
+{
+    m_expandTimer.stop();
+    setExpandedTransitioning(false);
+    setExpanded(false);
+}
+
+void MainWindowModel::handleEscapeKey()
+{
+    if (EscapeKeyFilter::leaveFullScreen(QGuiApplication::focusWindow()))
+        return;
+    collapsePlayer();
+}
+
+bool MainWindowModel::isEscapeMonitorInstalled() const
+{
+    return m_escapeFilter && m_escapeFilter->isInstalled();
+}
+
 void MainWindowModel::setExpanded(bool expanded)
 {
     if (expanded == m_isExpanded)
         return;
     m_isExpanded = expanded;
+    // Escape belongs to the expanded layer only while it is on screen.
+    if (m_isExpanded)
+        m_escapeFilter->install();
+    else
+        m_escapeFilter->remove();
     emit expandedChanged();
 }
 

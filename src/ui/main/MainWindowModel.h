@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -15,6 +16,7 @@
 
 namespace kalvane {
 
+class EscapeKeyFilter;
 class NavigationState;
 
 // State of the main window shared by its pieces: the focused channel, movie
@@ -44,7 +46,9 @@ class MainWindowModel : public QObject
     Q_PROPERTY(QString catchupChannelName READ catchupChannelName NOTIFY sheetsChanged)
     Q_PROPERTY(QString catchupChannelId READ catchupChannelId NOTIFY sheetsChanged)
     Q_PROPERTY(QString episodePickerSeriesId READ episodePickerSeriesId NOTIFY sheetsChanged)
-    // The expanded player (its actions come with the player panel).
+    // The expanded player: `isExpandedTransitioning` (its host holds the
+    // video) rises at once on expand, `isExpanded` (it replaces the layout)
+    // a moment later.
     Q_PROPERTY(bool isExpanded READ isExpanded NOTIFY expandedChanged)
     Q_PROPERTY(bool isExpandedTransitioning READ isExpandedTransitioning NOTIFY expandedChanged)
     // The OK button's text key for the selected tab.
@@ -100,6 +104,17 @@ public:
 
     bool isExpanded() const { return m_isExpanded; }
     bool isExpandedTransitioning() const { return m_isExpandedTransitioning; }
+    // Expand: arming at once, expanded after the delay (one restartable
+    // step that acts only while still arming).
+    Q_INVOKABLE void expandPlayer();
+    // Collapse: both flags down at once; a pending expand step is dropped.
+    Q_INVOKABLE void collapsePlayer();
+    // Escape while expanded: leaves full screen when the focused window is in
+    // it, else collapses.
+    Q_INVOKABLE void handleEscapeKey();
+    void setExpandDelayMs(int ms) { m_expandTimer.setInterval(ms); }
+    int expandDelayMs() const { return m_expandTimer.interval(); }
+    bool isEscapeMonitorInstalled() const;
 
     // OK and play: plays the focused channel or movie, or opens the catch-up
     // or series sheet, by tab; nothing when nothing is focused.
@@ -147,6 +162,9 @@ private:
     std::optional<Channel> m_catchupDetail;
     bool m_isExpanded = false;
     bool m_isExpandedTransitioning = false;
+    QTimer m_expandTimer;
+    // Installed while the expanded layer is on screen.
+    EscapeKeyFilter *m_escapeFilter = nullptr;
     // The id of the last source seen; an empty optional inside means none.
     std::optional<std::optional<QUuid>> m_lastSourceId;
 };

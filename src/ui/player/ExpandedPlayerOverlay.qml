@@ -1,9 +1,35 @@
 import QtQuick
 import Kalvane
 
-// Stand-in until the expanded player lands; the real one keeps the property mainModel.
-Rectangle {
+// The player filling the main window: black, the video host (holding the
+// video while arming or expanded; else transparent and without input), the
+// subtitles, then the controls, whose close collapses.
+Item {
+    id: overlay
     objectName: "ExpandedPlayerOverlay"
     required property MainWindowModel mainModel
-    color: "black"
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    VideoHost {
+        objectName: "expandedVideoHost"
+        anchors.fill: parent
+        place: "expanded"
+        active: overlay.mainModel.isExpandedTransitioning
+        opacity: active ? 1 : 0
+        enabled: active
+    }
+
+    SubtitleView {}
+
+    PlayerControlsOverlay {
+        anchors.fill: parent
+        hideDelay: 3.0
+        mouseMoveThreshold: 5
+        alwaysShowControls: false
+        closeAction: function() { overlay.mainModel.collapsePlayer() }
+    }
 }

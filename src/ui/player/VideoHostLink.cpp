@@ -20,15 +20,23 @@ VideoSurface *VideoHostLink::surface() const
     return m_surface;
 }
 
+void VideoHostLink::componentComplete()
+{
+    m_complete = true;
+    attach();
+}
+
 void VideoHostLink::setVideoSink(QVideoSink *sink)
 {
     if (m_sink == sink)
         return;
-    if (m_surface && m_sink)
+    const bool held = m_surface && m_surface->isAttached(this);
+    if (held)
         m_surface->detach(this);
     m_sink = sink;
     emit videoSinkChanged();
-    if (m_active)
+    // A new sink of a host that held the video (or wants it) shows it there.
+    if (held || m_active)
         attach();
 }
 
@@ -43,6 +51,26 @@ void VideoHostLink::setActive(bool active)
         attach();
 }
 
+void VideoHostLink::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (m_shown)
+        attach();
+    else
+        detach();
+}
+
+void VideoHostLink::setPlace(const QString &place)
+{
+    if (m_place == place)
+        return;
+    m_place = place;
+    emit placeChanged();
+}
+
 bool VideoHostLink::showing() const
 {
     return m_surface && m_surface->activeHost() == this;
@@ -50,7 +78,7 @@ bool VideoHostLink::showing() const
 
 void VideoHostLink::attach()
 {
-    if (!m_active || !m_sink)
+    if (!m_complete || !m_active || !m_shown || !m_sink)
         return;
     if (!m_surface) {
         m_surface = SharedVLCPlayer::shared()->videoSurface();

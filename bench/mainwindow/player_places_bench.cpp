@@ -1,0 +1,184 @@
+// The real main window with 60,000 channels loaded, playing a 1080p25
+// loopback stream; every second the video moves one step along
+// panel -> detached window -> panel -> expanded -> panel, for 20 s.
+// Prints one line:
+//   moves=<N> frames_shown=<S> frames_lost=<L> collapse_ms_max=<C> restarts=<R>
+// frames_lost: frames the stream advanced by that were never handed to a view.
+// collapse_ms: from the collapse call until the rebuilt panel holds the video.
+#include "app/NotificationCenter.h"
+#include "playback/SharedVLCPlayer.h"
+#include "playback/VideoSurface.h"
+#include "sources/SourceManager.h"
+#include "sources/SourcesFixtures.h"
+#include "support/FixtureServer.h"
+#include "support/MediaFixtures.h"
+#include "support/TestUtil.h"
+#include "support/UiHarness.h"
+#include "ui/main/MainWindowModel.h"
+#include "ui/player/DetachedPlayerWindowController.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+constexpr int kChannels = 60000;
+constexpr int kMoves = 20;
+constexpr double kFps = 25.0;
+
+QByteArray liveStreams(int count)
+{
+    QByteArray l = "[";
+    l.reserve(qsizetype(count) * 200);
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        l += (i > 1 ? "," : "") + QByteArray("{\"num\":") + n + ",\"name\":\"Channel " + n
+            + "\",\"stream_type\":\"live\",\"stream_id\":" + n + ",\"stream_icon\":\"\",\"epg_channel_id\":\"ch" + n
+            + "\",\"category_id\":\"" + QByteArray::number(1 + i % 60) + "\",\"tv_archive\":0}";
+    }
+    return l + "]";
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    QGuiApplication app(argc, argv);
+    if (!MediaFixtures::ffmpegAvailable()) {
+        std::fprintf(stderr, "ffmpeg is needed to make the stream\n");
+        return 2;
+    }
+    MediaFixtures media;
+    FixtureServer streams;
+    if (!streams.listen())
+        return 2;
+    const QString file = media.hd1080Ts(40);
+    if (file.isEmpty())
+        return 2;
+    MediaFixtures::serveLive(streams, QStringLiteral("/live/u/p/hd.ts"), file, 40);
+
+    XtreamFixture xtream;
+    QByteArray cats = "[";
+    for (int i = 1; i <= 60; ++i)
+        cats += (i > 1 ? "," : "") + QByteArray("{\"category_id\":\"") + QByteArray::number(i)
+            + "\",\"category_name\":\"Live " + QByteArray::number(i) + "\"}";
+    cats += "]";
+    xtream.overrides.insert(QString(), R"({"user_info":{"username":"bench","status":"Active","auth":1},"server_info":{"url":"127.0.0.1"}})");
+    xtream.overrides.insert(QStringLiteral("get_live_categories"), cats);
+    xtream.overrides.insert(QStringLiteral("get_live_streams"), liveStreams(kChannels));
+    for (const char *empty : {"get_vod_categories", "get_vod_streams", "get_series_categories", "get_series"})
+        xtream.overrides.insert(QLatin1String(empty), "[]");
+
+    SharedVLCPlayer::Options options;
+    options.extraArguments = {QStringLiteral("--aout=adummy")};
+    SharedVLCPlayer player(options);
+    if (!player.player()) {
+        std::fprintf(stderr, "libVLC could not be started\n");
+        return 2;
+    }
+    SharedVLCPlayer::setShared(&player);
+
+    UiHarness ui;
+    AppRoot *root = ui.createRoot();
+    SourceManager *sources = root->sourceManager();
+    sources->switchSource(UserSource::create(QStringLiteral("Bench"),
+                                             SourceType::xtream(QStringLiteral("u"), QStringLiteral("p"), xtream.baseUrl()),
+                                             QDateTime::currentDateTimeUtc()));
+    await(sources->loadContent(), 120000);
+    if (sources->channels().size() != kChannels) {
+        std::fprintf(stderr, "loaded %lld channels\n", (long long)sources->channels().size());
+        return 1;
+    }
+
+    QQuickWindow *window = ui.show("import QtQuick\nimport Kalvane\nCinematicMainView {}", QSize(1600, 1000));
+    if (!window)
+        return 1;
+    auto *view = UiHarness::find<QQuickItem>(window, QStringLiteral("cinematicMainView"));
+    auto *main = view ? view->property("mainModel").value<MainWindowModel *>() : nullptr;
+    if (!main)
+        return 1;
+    main->setExpandDelayMs(50);
+
+    int restarts = 0;
+    QObject::connect(&player, &SharedVLCPlayer::mediaStateChanged, &app, [&](SharedVLCPlayer::MediaState s) {
+        if (s != SharedVLCPlayer::MediaState::Buffering && s != SharedVLCPlayer::MediaState::Playing)
+            ++restarts;
+    });
+    player.play(streams.url(QStringLiteral("/live/u/p/hd.ts")), false, 1.0);
+    QElapsedTimer wait;
+    wait.start();
+    while (!(player.isPlaying() && player.videoSurface()->framesShown() > 25) && wait.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!player.isPlaying()) {
+        std::fprintf(stderr, "the stream did not play\n");
+        return 1;
+    }
+    restarts = 0; // the start itself is no restart
+
+    const quint64 shownAtStart = player.videoSurface()->framesShown();
+    const qint64 timeAtStart = player.playerTime();
+    double collapseMax = 0;
+    int moves = 0;
+    DetachedPlayerWindowController *detached = DetachedPlayerWindowController::shared();
+    auto panelItem = [&] { return UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel")); };
+
+    auto waitFor = [&](const std::function<bool()> &done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    };
+
+    for (int step = 0; step < kMoves; ++step) {
+        QElapsedTimer second;
+        second.start();
+        switch (step % 4) {
+        case 0: { // panel -> detached
+            QObject *panelModel = panelItem() ? panelItem()->property("panelModel").value<QObject *>() : nullptr;
+            if (panelModel)
+                QMetaObject::invokeMethod(panelModel, "openWindow");
+            waitFor([&] { return player.videoPlace() == QLatin1String("detached"); }, 900);
+            break;
+        }
+        case 1: // detached -> panel
+            if (detached->window())
+                detached->window()->close();
+            waitFor([&] { return player.videoPlace() == QLatin1String("panel"); }, 900);
+            break;
+        case 2: // panel -> expanded
+            main->expandPlayer();
+            waitFor([&] { return player.videoPlace() == QLatin1String("expanded"); }, 900);
+            break;
+        case 3: { // expanded -> panel
+            QElapsedTimer collapse;
+            collapse.start();
+            main->collapsePlayer();
+            waitFor([&] { return player.videoPlace() == QLatin1String("panel"); }, 900);
+            collapseMax = std::max(collapseMax, collapse.nsecsElapsed() / 1e6);
+            break;
+        }
+        }
+        ++moves;
+        waitFor([] { return false; }, int(std::max<qint64>(0, 1000 - second.elapsed())));
+    }
+
+    const quint64 shown = player.videoSurface()->framesShown() - shownAtStart;
+    const qint64 expected = qRound64((player.playerTime() - timeAtStart) * kFps / 1000.0);
+    const qint64 lost = std::max<qint64>(0, expected - qint64(shown));
+    std::printf("moves=%d frames_shown=%llu frames_lost=%lld collapse_ms_max=%.1f restarts=%d\n", moves,
+                (unsigned long long)shown, (long long)lost, collapseMax, restarts);
+    std::fflush(stdout);
+    player.stop();
+    delete detached->window();
+    delete window;
+    SharedVLCPlayer::setShared(nullptr);
+    return 0;
+}

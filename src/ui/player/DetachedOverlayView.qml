@@ -1,0 +1,20 @@
+import QtQuick
+import Kalvane
+
+// What lies over the video in the detached window: the subtitles, then the
+// controls (no close button: the window's own close does that).
+Item {
+    id: root
+    objectName: "detachedOverlayView"
+
+    SubtitleView {}
+
+    PlayerControlsOverlay {
+        anchors.fill: parent
+        hideDelay: 3.0
+        mouseMoveThreshold: 5
+        subtitleFileTypes: ["srt", "vtt", "ass", "ssa", "sub"]
+        alwaysShowControls: false
+        closeAction: null
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Window
+import Kalvane
+
+// The detached player window. Made once by DetachedPlayerWindowController,
+// which shows it, rebuilds its controls on each opening and moves the video
+// in and out; closing only hides it.
+Window {
+    id: win
+    objectName: "detachedPlayerWindow"
+    title: "Player"
+    width: 960
+    height: 540
+    minimumWidth: 480
+    minimumHeight: 270
+    color: "black"
+
+    // The host holds the video only between an opening and the close.
+    property bool hostActive: false
+
+    function takeVideo() { host.takeVideo() }
+    function openHost() { win.hostActive = true; host.takeVideo() }
+    function closeHost() { host.releaseVideo(); win.hostActive = false }
+    function rebuildOverlay() { overlay.active = false; overlay.active = true }
+
+    VideoHost {
+        id: host
+        objectName: "detachedVideoHost"
+        anchors.fill: parent
+        place: "detached"
+        active: win.hostActive
+    }
+
+    Loader {
+        id: overlay
+        objectName: "detachedOverlay"
+        anchors.fill: parent
+        active: false
+        sourceComponent: DetachedOverlayView {}
+    }
+}

@@ -1,0 +1,69 @@
+#include "ui/player/EscapeKeyFilter.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+namespace kalvane {
+
+EscapeKeyFilter::EscapeKeyFilter(std::function<void()> action, QObject *parent)
+    : QObject(parent), m_action(std::move(action))
+{
+}
+
+EscapeKeyFilter::~EscapeKeyFilter()
+{
+    remove();
+}
+
+void EscapeKeyFilter::install()
+{
+    if (m_installed || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->installEventFilter(this);
+    m_installed = true;
+}
+
+void EscapeKeyFilter::remove()
+{
+    if (!m_installed)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+    m_installed = false;
+}
+
+bool EscapeKeyFilter::leaveFullScreen(QWindow *window)
+{
+    if (!window || !(window->windowStates() & Qt::WindowFullScreen))
+        return false;
+    window->setWindowStates(window->windowStates() & ~Qt::WindowFullScreen);
+    return true;
+}
+
+bool EscapeKeyFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return QObject::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape)
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claiming the override keeps shortcuts (and popups' Escape) from
+        // firing; the press that follows is taken below.
+        event->accept();
+        return true;
+    }
+    // Taken at the first object it reaches, so it goes no further.
+    QPointer<EscapeKeyFilter> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_action)
+            self->m_action();
+    });
+    return true;
+}
+
+} // namespace kalvane

@@ -1,0 +1,268 @@
+// The one video in the real main window, on a real X server with libVLC
+// playing colour bars from the loopback server: in the panel, filling the
+// window when expanded, back with Escape, in the detached window while the
+// panel shows its backdrop, and back when that window closes. Playback never
+// restarts on the way.
+#include "app/NotificationCenter.h"
+#include "playback/SharedVLCPlayer.h"
+#include "playback/VideoSurface.h"
+#include "support/FixtureServer.h"
+#include "support/MediaFixtures.h"
+#include "support/UiHarness.h"
+#include "ui/main/MainWindowModel.h"
+#include "ui/player/DetachedPlayerWindowController.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+using namespace kalvane;
+using namespace kalvane::test;
+using MS = SharedVLCPlayer::MediaState;
+
+namespace {
+
+const QList<QColor> barColours = {
+    QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
+    QColor(255, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 255),   QColor(0, 0, 0),
+};
+
+bool near(const QColor &a, const QColor &b, int tolerance = 48)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// What is wrong with the bars in `area` (empty when they are all there).
+QString checkBars(const QImage &image, const QRectF &area)
+{
+    QStringList problems;
+    for (int bar = 0; bar < barColours.size(); ++bar) {
+        for (double row : {0.2, 0.5, 0.8}) {
+            const QPoint at(int(area.x() + (bar + 0.5) * area.width() / barColours.size()),
+                            int(area.y() + row * area.height()));
+            const QColor seen = image.pixelColor(at);
+            if (!near(seen, barColours.at(bar)))
+                problems << QStringLiteral("bar %1 at %2,%3 is %4").arg(bar).arg(at.x()).arg(at.y()).arg(seen.name());
+        }
+    }
+    return problems.join(QLatin1String("; "));
+}
+
+// No bar colour anywhere in `area`: only the dark backdrop.
+bool showsBackdrop(const QImage &image, const QRectF &area)
+{
+    for (int ix = 1; ix < 8; ++ix)
+        for (int iy = 1; iy < 4; ++iy) {
+            const QColor c = image.pixelColor(int(area.x() + ix * area.width() / 8),
+                                              int(area.y() + iy * area.height() / 4));
+            if (c.red() > 40 || c.green() > 40 || c.blue() > 60 || c.blue() < 8)
+                return false;
+        }
+    return true;
+}
+
+QImage grabScaled(QQuickWindow *window)
+{
+    QImage image = UiHarness::grab(window);
+    if (window->devicePixelRatio() != 1.0)
+        image = image.scaled(window->size());
+    return image;
+}
+
+// Polls until the bars show in `area` of `window`; saves the last picture on failure.
+QString waitBars(QQuickWindow *window, const std::function<QRectF()> &area, const QString &name)
+{
+    QString problems;
+    QImage image;
+    QElapsedTimer t;
+    t.start();
+    do {
+        image = grabScaled(window);
+        problems = checkBars(image, area());
+        if (problems.isEmpty())
+            return problems;
+        QTest::qWait(100);
+    } while (t.elapsed() < 8000);
+    UiHarness::save(image, name);
+    return problems;
+}
+
+QRectF sceneRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+} // namespace
+
+class PlayerPlacesTest : public QObject
+{
+    Q_OBJECT
+
+    MediaFixtures m_media;
+    FixtureServer m_server;
+    std::unique_ptr<SharedVLCPlayer> m_player;
+    std::unique_ptr<UiHarness> m_ui;
+
+private slots:
+    void initTestCase()
+    {
+        if (!MediaFixtures::ffmpegAvailable())
+            QSKIP("ffmpeg is not installed");
+        QVERIFY(m_server.listen());
+        const QString bars = m_media.colourBarsTs(QSize(640, 360), 60);
+        QVERIFY(!bars.isEmpty());
+        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/bars.ts"), bars, 60);
+
+        SharedVLCPlayer::Options options;
+        options.extraArguments = {QStringLiteral("--aout=adummy")};
+        m_player = std::make_unique<SharedVLCPlayer>(options);
+        QVERIFY(m_player->player());
+        SharedVLCPlayer::setShared(m_player.get());
+        m_ui = std::make_unique<UiHarness>();
+    }
+
+    void cleanupTestCase()
+    {
+        if (auto *detached = DetachedPlayerWindowController::shared())
+            delete detached->window();
+        m_ui.reset();
+        SharedVLCPlayer::setShared(nullptr);
+        m_player.reset();
+    }
+
+    void oneVideoInEveryPlace()
+    {
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            CinematicMainView {})",
+                                          QSize(1600, 1000));
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *view = UiHarness::find<QQuickItem>(window, QStringLiteral("cinematicMainView"));
+        QVERIFY(view);
+        auto *main = view->property("mainModel").value<MainWindowModel *>();
+        QVERIFY(main);
+        auto panelHost = [&] { return UiHarness::find<QQuickItem>(window, QStringLiteral("panelVideoHost")); };
+        QVERIFY(panelHost());
+
+        QStringList posted;
+        QObject context;
+        connect(NotificationCenter::instance(), &NotificationCenter::posted, &context,
+                [&](const QString &name, const QVariant &) {
+                    if (name.startsWith(QLatin1String("detachedPlayer")))
+                        posted << name;
+                });
+        QSignalSpy states(m_player.get(), &SharedVLCPlayer::mediaStateChanged);
+
+        QVERIFY(m_player->play(m_server.url(QStringLiteral("/live/u/p/bars.ts")), false, 1.0));
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 20000);
+        QCOMPARE(m_player->videoPlace(), QStringLiteral("panel"));
+        const auto panelArea = [&] { return sceneRect(panelHost()); };
+        QString problems = waitBars(window, panelArea, QStringLiteral("places_panel_failed.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        UiHarness::save(grabScaled(window), QStringLiteral("player_mini.png"));
+        const qsizetype statesAfterStart = states.count();
+        int time = m_player->currentTime();
+
+        // Expanded: the bars fill the window.
+        main->expandPlayer();
+        QVERIFY(main->isExpandedTransitioning());
+        QTRY_VERIFY(main->isExpanded());
+        QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("expanded"));
+        QTRY_VERIFY(!panelHost());
+        const auto whole = [&] { return QRectF(0, 0, window->width(), window->height()); };
+        problems = waitBars(window, whole, QStringLiteral("places_expanded_failed.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        UiHarness::save(grabScaled(window), QStringLiteral("player_expanded.png"));
+
+        // An item in the PIN slot lies above the expanded layer.
+        auto *pinSlot = UiHarness::find<QQuickItem>(window, QStringLiteral("pinSlot"));
+        QVERIFY(pinSlot);
+        {
+            QQmlComponent c(&m_ui->engine());
+            c.setData("import QtQuick\nRectangle { x: 700; y: 400; width: 200; height: 200; color: \"#ff00ff\" }",
+                      QUrl(QStringLiteral("qrc:/harness/Probe.qml")));
+            auto *rect = qobject_cast<QQuickItem *>(c.create());
+            QVERIFY(rect);
+            rect->setParentItem(pinSlot);
+            const QImage image = grabScaled(window);
+            QCOMPARE(image.pixelColor(800, 500), QColor(255, 0, 255));
+            delete rect;
+        }
+
+        // Escape brings them back to the panel, which starts afresh.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!main->isExpanded());
+        QTRY_VERIFY(panelHost());
+        QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("panel"));
+        problems = waitBars(window, panelArea, QStringLiteral("places_back_failed.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY(m_player->currentTime() > time);
+        time = m_player->currentTime();
+
+        // Open window: the bars in the second window, the panel's backdrop.
+        auto *openButton = UiHarness::find<QQuickItem>(window, QStringLiteral("openWindowButton"));
+        QVERIFY(openButton);
+        QTRY_VERIFY(openButton->isVisible() && openButton->opacity() > 0.99);
+        const QPointF at = openButton->mapToScene(QPointF(openButton->width() / 2, openButton->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, at.toPoint());
+        DetachedPlayerWindowController *controller = DetachedPlayerWindowController::shared();
+        QTRY_VERIFY(controller->isOnScreen());
+        QQuickWindow *detached = controller->window();
+        QVERIFY(QTest::qWaitForWindowExposed(detached));
+        QCOMPARE(detached->title(), QStringLiteral("Player"));
+        QCOMPARE(detached->minimumSize(), QSize(480, 270));
+        QCOMPARE(posted, QStringList{QStringLiteral("detachedPlayerOpened")});
+        QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("detached"));
+        problems = waitBars(detached, [&] { return QRectF(0, 0, detached->width(), detached->height()); },
+                            QStringLiteral("places_detached_failed.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        UiHarness::save(grabScaled(detached), QStringLiteral("player_detached.png"));
+        QTRY_VERIFY(showsBackdrop(grabScaled(window), panelArea()));
+        UiHarness::save(grabScaled(window), QStringLiteral("player_mini_backdrop.png"));
+
+        // Opening again only raises it: nothing posted.
+        QTest::mouseClick(window, Qt::LeftButton, {}, at.toPoint());
+        QTest::qWait(200);
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(m_player->videoPlace(), QStringLiteral("detached"));
+
+        // Closing posts once and the panel shows the bars again.
+        detached->close();
+        QTRY_COMPARE(posted, (QStringList{QStringLiteral("detachedPlayerOpened"), QStringLiteral("detachedPlayerClosed")}));
+        QVERIFY(!controller->isOnScreen());
+        QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("panel"));
+        problems = waitBars(window, panelArea, QStringLiteral("places_after_close_failed.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+
+        // Time ran on and nothing but buffering happened to the player.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_player->currentTime() > time, qPrintable(QStringLiteral("time %1 then %2, frames %3").arg(time).arg(m_player->currentTime()).arg(m_player->videoSurface()->framesShown())), 3000);
+        QVERIFY(m_player->isPlaying());
+        for (qsizetype i = statesAfterStart; i < states.count(); ++i) {
+            const MS state = states.at(i).at(0).value<MS>();
+            QVERIFY2(state == MS::Buffering, "moving the video changed the player's state");
+        }
+        m_player->stop();
+        delete window;
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "SKIP: no X display\n");
+        return 77;
+    }
+    QGuiApplication app(argc, argv);
+    PlayerPlacesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_player_places.moc"

@@ -69,6 +69,9 @@ bool DetachedPlayerWindowController::ensureWindow()
     // The close event's type is private to Qt Quick: connected by signature.
     connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(windowClosing()));
     connect(window, &QWindow::visibilityChanged, this, &DetachedPlayerWindowController::onScreenChanged);
+    // Gone before the engine that made it (the app deletes its engine first).
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
     return true;
 }
 

@@ -1,0 +1,73 @@
+// The panel's view in the main view: a double click in the padded video area
+// (its margin too) expands, the panel is rebuilt fresh after a collapse, the
+// slots are there, and the picture-in-picture button waits for an implementation.
+#include "support/UiHarness.h"
+#include "ui/main/MainWindowModel.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+class PlayerPanelViewTest : public QObject
+{
+    Q_OBJECT
+    UiHarness m_ui;
+
+private slots:
+    void doubleClickExpandsAndPanelStartsAfresh_data()
+    {
+        QTest::addColumn<QPointF>("at"); // in the padded area's coordinates
+        QTest::newRow("in the video") << QPointF(150, 90);
+        QTest::newRow("in the top margin") << QPointF(150, 5);
+        QTest::newRow("in the left margin") << QPointF(5, 90);
+    }
+    void doubleClickExpandsAndPanelStartsAfresh()
+    {
+        QFETCH(QPointF, at);
+        QQuickWindow *window = m_ui.show("import QtQuick\nimport Kalvane\nCinematicMainView {}", QSize(1600, 1000));
+        QVERIFY(window);
+        auto *main = UiHarness::find<QQuickItem>(window, QStringLiteral("cinematicMainView"))
+                         ->property("mainModel")
+                         .value<MainWindowModel *>();
+        QVERIFY(main);
+        main->setExpandDelayMs(1);
+        auto *area = UiHarness::find<QQuickItem>(window, QStringLiteral("panelVideoArea"));
+        QVERIFY(area);
+        QCOMPARE(area->width(), 340.0);
+        QVERIFY(UiHarness::find<QQuickItem>(window, QStringLiteral("castSlot")));
+        QVERIFY(UiHarness::find<QQuickItem>(window, QStringLiteral("contextSlot")));
+        QVERIFY(UiHarness::find<QQuickItem>(window, QStringLiteral("continueWatchingSlot")));
+        auto *pip = UiHarness::find<QQuickItem>(window, QStringLiteral("pipButton"));
+        QVERIFY(pip);
+        QVERIFY(!pip->isEnabled());
+
+        auto *panel = UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel"));
+        QPointer<QObject> firstModel = panel->property("panelModel").value<QObject *>();
+        QVERIFY(firstModel);
+        QMetaObject::invokeMethod(firstModel, "pointerExited");
+        QVERIFY(firstModel->property("hideTimerActive").toBool());
+
+        QTest::mouseDClick(window, Qt::LeftButton, {}, area->mapToScene(at).toPoint());
+        QVERIFY(main->isExpandedTransitioning());
+        QTRY_VERIFY(main->isExpanded());
+        QTRY_VERIFY(!UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel")));
+        QVERIFY(UiHarness::find<QQuickItem>(window, QStringLiteral("ExpandedPlayerOverlay")));
+
+        main->collapsePlayer();
+        QTRY_VERIFY(UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel")));
+        panel = UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel"));
+        QObject *model = panel->property("panelModel").value<QObject *>();
+        QVERIFY(model);
+        QVERIFY(firstModel.isNull()); // the old panel went with the layout
+        QVERIFY(model->property("showControls").toBool());
+        QVERIFY(model->property("videoIsHere").toBool());
+        QTRY_VERIFY(!UiHarness::find<QQuickItem>(window, QStringLiteral("ExpandedPlayerOverlay")));
+        delete window;
+    }
+};
+
+QTEST_MAIN(PlayerPanelViewTest)
+#include "tst_player_panel_view.moc"

@@ -151,6 +151,7 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 6
             Layout.preferredHeight: childrenRect.height
+            MiniPlayerContextPanel { width: parent.width; height: implicitHeight }
         }
 
         // The continue-watching row.
@@ -160,6 +161,7 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 6
             Layout.preferredHeight: childrenRect.height
+            ContinueWatchingView { width: parent.width; height: implicitHeight }
         }
 
         Item { Layout.fillHeight: true }

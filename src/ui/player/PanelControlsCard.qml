@@ -92,9 +92,9 @@ Item {
                     color: Theme.separator
                 }
 
-                // The cast button goes here (28 × 28 on the button tint, outlined).
+                // The cast button (28 high on the button tint, outlined; wider while casting).
                 Rectangle {
-                    Layout.preferredWidth: 28
+                    Layout.preferredWidth: Math.max(28, castButton.implicitWidth + 4)
                     Layout.preferredHeight: 28
                     radius: 6
                     color: card.buttonTint
@@ -104,6 +104,11 @@ Item {
                         id: castSlot
                         objectName: "castSlot"
                         anchors.fill: parent
+                        CompactCastButton {
+                            id: castButton
+                            objectName: "compactCastButton"
+                            anchors.centerIn: parent
+                        }
                     }
                 }
 

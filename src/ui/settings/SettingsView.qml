@@ -66,7 +66,6 @@ Item {
         palette.midlight: Theme.surfaceRaised
         palette.mid: Theme.textSecondary
         palette.dark: Theme.textSecondary
-        palette.placeholderText: Theme.textSecondary
 
         ColumnLayout {
             id: page

@@ -1,5 +1,7 @@
 #include "cast/AvTransportMessages.h"
 
+#include "cast/SsdpMessages.h"
+
 #include <QRegularExpression>
 
 namespace kalvane::avtransport {
@@ -48,18 +50,7 @@ QByteArray getTransportInfoEnvelope()
 
 QString escapeXml(const QString &text)
 {
-    QString out;
-    out.reserve(text.size() + 16);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    return text.toHtmlEscaped();
 }
 
 QString mimeType(const QString &streamUrl)
@@ -142,16 +133,6 @@ QByteArray setAVTransportURIEnvelope(const QString &controlUrl, const QString &s
 }
 
 namespace {
-QString trimSpaceTab(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && (s[b] == u' ' || s[b] == u'\t'))
-        ++b;
-    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t'))
-        --e;
-    return s.mid(b, e - b);
-}
-
 // The few predefined entities a description may use inside a URL.
 QString decodeEntities(QString s)
 {
@@ -181,7 +162,7 @@ bool findControlPath(const QString &description, ControlPath *out)
             return false;
     }
     if (out) {
-        out->path = decodeEntities(trimSpaceTab(m.captured(1)));
+        out->path = decodeEntities(ssdp::trimSpaceTab(m.captured(1)));
         out->simple = simple;
     }
     return true;

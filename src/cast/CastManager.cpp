@@ -2,6 +2,8 @@
 
 #include "cast/RendererDiscovery.h"
 #include "cast/SsdpDiscovery.h"
+#include "model/UserSource.h"
+#include "providers/http/UrlHelpers.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -181,7 +183,7 @@ void CastManager::addOrUpdateDLNADevice(const QString &id, const QString &locati
         d.allLocations << location;
         if (d.url.isEmpty())
             d.url = location;
-        qCDebug(lcCast).noquote() << "📍 Added location:" << location;
+        qCDebug(lcCast).noquote() << "📍 Added location:" << redactUrl(location);
         emit dataChanged(index(i), index(i));
         emit availableDevicesChanged();
         return;
@@ -196,7 +198,7 @@ void CastManager::addOrUpdateDLNADevice(const QString &id, const QString &locati
     m_devices << d;
     endInsertRows();
     emit availableDevicesChanged();
-    qCDebug(lcCast).noquote() << "✅ Added DLNA device:" << name << "@" << location;
+    qCDebug(lcCast).noquote() << "✅ Added DLNA device:" << name << "@" << redactUrl(location);
     setScanStatus(QStringLiteral("Found: ") + name);
 }
 
@@ -205,7 +207,7 @@ void CastManager::rendererAdded(void *item, const QString &name)
     // Keyed by the renderer item: an unnamed renderer reported again is the
     // same device, and its removal finds it.
     const QString id = QStringLiteral("vlc-")
-                       + (name.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() : name);
+                       + (name.isEmpty() ? uuidText(QUuid::createUuid()) : name);
     for (const CastDevice &d : std::as_const(m_devices)) {
         if ((item && d.vlcRenderer == item) || d.id == id) {
             dropRendererHold(item);
@@ -256,7 +258,7 @@ void CastManager::castTo(const CastDevice &device)
     if (m_selected && m_selected->id != device.id) {
         const CastDevice previous = *m_selected;
         if (previous.type == CastDeviceType::dlna && previous.hasUrl())
-            startStopDLNA(previous);
+            stopDLNA(previous);
         else if (previous.type == CastDeviceType::chromecast && device.type != CastDeviceType::chromecast
                  && m_isCasting && m_c.sink)
             m_c.sink->setRenderer(nullptr);
@@ -293,7 +295,7 @@ void CastManager::stopCasting()
     if (m_selected) {
         const CastDevice device = *m_selected;
         if (device.type == CastDeviceType::dlna && device.hasUrl())
-            startStopDLNA(device);
+            stopDLNA(device);
         else if (device.type == CastDeviceType::chromecast && m_c.sink)
             m_c.sink->setRenderer(nullptr);
     }
@@ -308,11 +310,6 @@ void CastManager::castFailed(const DLNAError &error)
     setCasting(false);
     setSelected(std::nullopt);
     setScanStatus(QStringLiteral("Cast failed: ") + error.errorDescription());
-}
-
-void CastManager::startStopDLNA(const CastDevice &device)
-{
-    stopDLNA(device);
 }
 
 } // namespace kalvane

@@ -116,7 +116,6 @@ signals:
 private:
     QCoro::Task<> castToDLNA(CastDevice device, quint64 generation);
     QCoro::Task<> stopDLNA(CastDevice device);
-    void startStopDLNA(const CastDevice &device);
     void setScanning(bool value);
     void setCasting(bool value);
     void setScanStatus(const QString &text);

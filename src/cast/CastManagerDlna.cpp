@@ -61,7 +61,8 @@ QCoro::Task<CastManager::Resolved> CastManager::resolveAVTransportURL(QString lo
             continue;
         }
         const QString text = QString::fromUtf8(reply.body);
-        qCDebug(lcCast).noquote() << "📄 Device XML (" + redactUrl(candidate) + "):\n" + text.left(500);
+        // Only the size: bodies stay out of the log.
+        qCDebug(lcCast).noquote() << "📄 Device XML (" + redactUrl(candidate) + "):" << reply.body.size() << "bytes";
         avtransport::ControlPath found;
         if (!avtransport::findControlPath(text, &found)) {
             qCDebug(lcCast).noquote() << "⚠️ No AVTransport service in XML from" << redactUrl(candidate);

@@ -24,7 +24,6 @@ QByteArray mSearchRequest(const QString &target)
     return out;
 }
 
-namespace {
 QString trimSpaceTab(const QString &s)
 {
     qsizetype b = 0, e = s.size();
@@ -34,7 +33,6 @@ QString trimSpaceTab(const QString &s)
         --e;
     return s.mid(b, e - b);
 }
-} // namespace
 
 QHash<QString, QString> parseHeaders(const QString &text)
 {

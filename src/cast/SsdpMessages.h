@@ -14,6 +14,9 @@ QStringList searchTargets();
 // One M-SEARCH datagram for `target` (six CR LF lines, no trailing zero).
 QByteArray mSearchRequest(const QString &target);
 
+// Spaces and tabs at both ends go; other white space stays.
+QString trimSpaceTab(const QString &s);
+
 // Header table of a response: names trimmed and upper-cased, values
 // trimmed; a later line wins. Lines without a colon are skipped.
 QHash<QString, QString> parseHeaders(const QString &text);

@@ -1,11 +1,12 @@
 #include "recording/RecordingFiles.h"
 
+#include "playback/MovieProgress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
-#include <cmath>
 
 namespace kalvane {
 
@@ -134,10 +135,7 @@ QStringList RecordingFiles::recorderOptions(const QString &path)
 
 QString RecordingFiles::formatDuration(double seconds)
 {
-    const qint64 s = std::isfinite(seconds) && seconds > 0 ? qint64(seconds) : 0;
-    if (s < 3600)
-        return QString::asprintf("%02lld:%02lld", (s % 3600) / 60, s % 60);
-    return QString::asprintf("%lld:%02lld:%02lld", s / 3600, (s % 3600) / 60, s % 60);
+    return formatProgressTime(seconds);
 }
 
 } // namespace kalvane

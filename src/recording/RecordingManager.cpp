@@ -56,7 +56,7 @@ QString RecordingManager::durationText() const
 
 QString RecordingManager::recordingsDirectory() const
 {
-    return m_files ? m_files->ensureFolder() : QString();
+    return m_files ? m_files->folder() : QString();
 }
 
 QString RecordingManager::recordingFileName(const std::optional<QString> &channelName) const

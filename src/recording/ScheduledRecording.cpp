@@ -1,6 +1,7 @@
 #include "recording/ScheduledRecording.h"
 
 #include "model/ReferenceDate.h"
+#include "model/UserSource.h"
 
 #include <QJsonDocument>
 #include <cmath>
@@ -104,7 +105,7 @@ QString ScheduledRecording::durationText() const
 
 QString ScheduledRecording::idText(const QUuid &id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    return uuidText(id);
 }
 
 QList<ScheduledRecording::RepeatMode> ScheduledRecording::allModes()
@@ -173,12 +174,13 @@ std::optional<ScheduledRecording> ScheduledRecording::fromJson(const QJsonValue 
     if (!id || !channelId || !channelName || !channelURL || !title || !mode || !start || !duration || !notify
         || !enabled.isBool())
         return std::nullopt;
-    const QUuid uuid = QUuid::fromString(*id);
+    const auto uuid = uuidFromText(*id);
     const auto repeat = modeFromRaw(*mode);
-    if (uuid.isNull() || id->size() != 36 || !repeat || *duration < 0)
+    // The nil id is refused too.
+    if (!uuid || uuid->isNull() || !repeat || *duration < 0)
         return std::nullopt;
     ScheduledRecording r;
-    r.id = uuid;
+    r.id = *uuid;
     r.channelId = *channelId;
     r.channelName = *channelName;
     r.channelURL = *channelURL;

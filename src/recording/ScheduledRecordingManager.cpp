@@ -205,8 +205,8 @@ QCoro::Task<void> ScheduledRecordingManager::drainSecrets()
                 m_secretErrors.insert(op.id, text("sched.secret_unstored"));
                 const auto rec = recording(op.id);
                 notice(op.id, text("sched.failed_title"),
-                       LanguageManager::fillPlaceholders(text("sched.secret_unstored_body"),
-                                                         {rec ? rec->title : QString()}));
+                       m_language->format(QStringLiteral("sched.secret_unstored_body"),
+                                          {rec ? rec->title : QString()}));
             }
         }
     }
@@ -493,8 +493,8 @@ void ScheduledRecordingManager::tick()
                 Notification n;
                 n.identifier = ScheduledRecording::idText(due.id);
                 n.title = text("rec.notify_title");
-                n.body = escapeMarkup(LanguageManager::fillPlaceholders(
-                    text("rec.notify_body"),
+                n.body = escapeMarkup(m_language->format(
+                    QStringLiteral("rec.notify_body"),
                     {due.record.title, due.record.channelName, int(due.record.notifyBefore / 60)}));
                 if (m_notifier)
                     m_notifier->post(n);
@@ -583,7 +583,7 @@ void ScheduledRecordingManager::startRecording(const ScheduledRecording &r, std:
     std::optional<QString> path;
     if (url.isEmpty()) {
         notice(r.id, text("sched.failed_title"),
-               LanguageManager::fillPlaceholders(text("sched.failed_body"), {r.title, error}));
+               m_language->format(QStringLiteral("sched.failed_body"), {r.title, error}));
         carryOn();
         return;
     }
@@ -593,7 +593,7 @@ void ScheduledRecordingManager::startRecording(const ScheduledRecording &r, std:
     }
     if (!path) {
         notice(r.id, text("sched.failed_title"),
-               LanguageManager::fillPlaceholders(text("sched.failed_body"), {r.title, error}));
+               m_language->format(QStringLiteral("sched.failed_body"), {r.title, error}));
         carryOn();
         return;
     }
@@ -635,7 +635,7 @@ void ScheduledRecordingManager::finishSession(const QUuid &id, bool reveal, cons
     emit activeRecordingsChanged();
     if (failure)
         notice(id, text("sched.failed_title"),
-               LanguageManager::fillPlaceholders(text("sched.failed_body"), {session.recording.title, *failure}));
+               m_language->format(QStringLiteral("sched.failed_body"), {session.recording.title, *failure}));
     // A run that got nothing leaves no file behind and shows none.
     if (QFileInfo(session.filePath).size() <= 0) {
         QFile::remove(session.filePath);

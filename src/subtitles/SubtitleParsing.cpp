@@ -259,26 +259,8 @@ QStringView trimSpacesAndTabs(QStringView s)
 
 QString trimSpacesAndTabs(const QString &s)
 {
-    qsizetype a = 0, b = s.size();
-    while (a < b && (s.at(a) == QLatin1Char(' ') || s.at(a) == QLatin1Char('\t')))
-        ++a;
-    while (b > a && (s.at(b - 1) == QLatin1Char(' ') || s.at(b - 1) == QLatin1Char('\t')))
-        --b;
-    return s.mid(a, b - a);
+    return trimSpacesAndTabs(QStringView(s)).toString();
 }
-
-} // namespace
-
-namespace {
-std::optional<double> parseTimecodeView(QStringView input);
-}
-
-std::optional<double> parseTimecode(const QString &input)
-{
-    return parseTimecodeView(input);
-}
-
-namespace {
 
 std::optional<double> parseTimecodeView(QStringView input)
 {
@@ -312,6 +294,11 @@ std::optional<double> parseTimecodeView(QStringView input)
 }
 
 } // namespace
+
+std::optional<double> parseTimecode(const QString &input)
+{
+    return parseTimecodeView(input);
+}
 
 QList<SubtitleEntry> parseSRT(const QString &text)
 {

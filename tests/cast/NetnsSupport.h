@@ -4,6 +4,7 @@
 // multicast and renderer traffic never reaches the machine's own network.
 
 #include <QByteArray>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <fcntl.h>
@@ -37,7 +38,7 @@ inline int runProgram(const QStringList &args)
 
 inline bool programExists(const QString &name)
 {
-    return runProgram({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("command -v \"$0\" >/dev/null"), name}) == 0;
+    return !QStandardPaths::findExecutable(name).isEmpty();
 }
 
 // Why the namespace tests cannot run here (empty: they can).

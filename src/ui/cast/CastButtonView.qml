@@ -11,7 +11,6 @@ Item {
     property int scanDelayMs: 200
     readonly property bool casting: castManager ? castManager.isCasting : false
     readonly property bool popoverShown: popover.opened || popover.visible
-    readonly property color blue: "#0A84FF"
 
     width: 32
     height: 32
@@ -51,7 +50,7 @@ Item {
                 anchors.centerIn: parent
                 symbol: shown
                 size: 20
-                color: view.casting ? view.blue : "white"
+                color: view.casting ? Theme.accent : "white"
             }
         }
     }
@@ -72,7 +71,6 @@ Item {
             CastDeviceListView {
                 id: content
                 castManager: view.castManager
-                showingPopover: true
             }
         }
     }

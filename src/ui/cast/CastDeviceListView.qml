@@ -8,8 +8,6 @@ import Kalvane
 Rectangle {
     id: list
     property var castManager: CastService
-    property bool showingPopover: true
-    readonly property color blue: "#0A84FF"
     readonly property bool scanning: castManager ? castManager.isScanning : false
     readonly property int deviceCount: castManager ? castManager.count : 0
 
@@ -112,11 +110,11 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 8
                 onClicked: list.castManager.openDisplaySettings()
-                background: Rectangle { radius: 8; color: Qt.rgba(0.04, 0.52, 1, 0.05) }
+                background: Rectangle { radius: 8; color: ScreenPalette.alpha(Theme.accent, 0.05) }
                 contentItem: Row {
                     spacing: 12
                     leftPadding: 12
-                    TintedIcon { symbol: "airplayvideo"; size: 20; color: list.blue; anchors.verticalCenter: parent.verticalCenter }
+                    TintedIcon { symbol: "airplayvideo"; size: 20; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
@@ -146,7 +144,6 @@ Rectangle {
                 required property var model
                 width: devices.width - 16
                 castManager: list.castManager
-                showingPopover: list.showingPopover
                 deviceId: model.deviceId
                 deviceName: model.name
                 typeLabel: model.typeLabel
@@ -221,7 +218,7 @@ Rectangle {
                 y: 1
                 width: parent.width
                 height: parent.height - 1
-                color: Qt.rgba(0.04, 0.52, 1, 0.1)
+                color: ScreenPalette.alpha(Theme.accent, 0.1)
                 TintedIcon {
                     id: castingIcon
                     anchors.left: parent.left
@@ -229,7 +226,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: list.castManager ? list.castManager.selectedDeviceIconName : ""
                     size: 20
-                    color: list.blue
+                    color: Theme.accent
                 }
                 Column {
                     anchors.left: castingIcon.right
@@ -261,8 +258,8 @@ Rectangle {
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     text: Lang.revision, Lang.localized("cast.stop")
-                    palette.button: Qt.rgba(1, 0.27, 0.23, 0.15)
-                    palette.buttonText: "#FF453A"
+                    palette.button: ScreenPalette.alpha(Theme.danger, 0.15)
+                    palette.buttonText: Theme.danger
                     onClicked: list.castManager.stopCasting()
                 }
             }

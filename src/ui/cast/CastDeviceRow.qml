@@ -11,9 +11,6 @@ AbstractButton {
     property string typeLabel
     property string iconName
     property bool isSelected: false
-    // Passed through from the opening button; the row never changes it.
-    property bool showingPopover: true
-    readonly property color blue: "#0A84FF"
 
     implicitWidth: 284
     implicitHeight: content.implicitHeight + 20
@@ -28,7 +25,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: 8
-        color: row.isSelected ? Qt.rgba(0.04, 0.52, 1, 0.1)
+        color: row.isSelected ? ScreenPalette.alpha(Theme.accent, 0.1)
                               : (row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.1) : "transparent")
     }
     contentItem: Item {
@@ -48,7 +45,7 @@ AbstractButton {
                     anchors.centerIn: parent
                     symbol: row.iconName
                     size: 20
-                    color: row.isSelected ? row.blue : Theme.text
+                    color: row.isSelected ? Theme.accent : Theme.text
                 }
             }
             Column {
@@ -80,7 +77,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "checkmark.circle.fill"
                 size: 16
-                color: row.blue
+                color: Theme.accent
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "root/AppRoot.h"
 #include "cast/CastManager.h"
+#include "ui/app/Singletons.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
@@ -18,10 +19,7 @@ struct CastManagerForeign
 public:
     static CastManager *create(QQmlEngine *, QJSEngine *)
     {
-        CastManager *manager = AppRoot::instance() ? AppRoot::instance()->castManager() : nullptr;
-        if (manager)
-            QQmlEngine::setObjectOwnership(manager, QQmlEngine::CppOwnership);
-        return manager;
+        return rootOwned(AppRoot::instance() ? AppRoot::instance()->castManager() : nullptr);
     }
 };
 

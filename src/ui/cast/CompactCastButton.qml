@@ -9,7 +9,6 @@ AbstractButton {
     property var castManager: CastService
     property bool showingPopover: false
     readonly property bool casting: castManager ? castManager.isCasting : false
-    readonly property color blue: "#0A84FF"
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 12
@@ -35,7 +34,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: 6
-        color: button.casting ? Qt.rgba(0.04, 0.52, 1, 0.2) : Qt.rgba(1, 1, 1, button.hovered ? 0.22 : 0.15)
+        color: button.casting ? ScreenPalette.alpha(Theme.accent, 0.2) : Qt.rgba(1, 1, 1, button.hovered ? 0.22 : 0.15)
     }
     contentItem: Item {
         Row {
@@ -47,7 +46,7 @@ AbstractButton {
                 property string shown: button.casting ? "tv.fill" : "tv.outline"
                 symbol: shown
                 size: 12
-                color: button.casting ? button.blue : "white"
+                color: button.casting ? Theme.accent : "white"
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
@@ -56,7 +55,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 font.pixelSize: 11
                 font.weight: Font.Medium
-                color: button.blue
+                color: Theme.accent
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
@@ -77,7 +76,6 @@ AbstractButton {
         background: Rectangle { color: Theme.surface; radius: 10; border.color: Theme.separator; clip: true }
         contentItem: CastDeviceListView {
             castManager: button.castManager
-            showingPopover: button.showingPopover
         }
     }
 }

@@ -23,7 +23,7 @@ RecordingMenuModel::RecordingMenuModel(RecordingManager *recording, ScheduledRec
 {
     if (m_recording) {
         connect(m_recording, &RecordingManager::isRecordingChanged, this, &RecordingMenuModel::changed);
-        connect(m_recording, &RecordingManager::recordingDurationChanged, this, &RecordingMenuModel::changed);
+        connect(m_recording, &RecordingManager::recordingDurationChanged, this, &RecordingMenuModel::durationChanged);
     }
     if (m_scheduled)
         connect(m_scheduled, &ScheduledRecordingManager::scheduledRecordingsChanged, this,

@@ -22,7 +22,8 @@ class RecordingMenuModel : public QObject
     Q_PROPERTY(QString channelName READ channelName NOTIFY changed)
     Q_PROPERTY(QString channelURL READ channelURL NOTIFY changed)
     Q_PROPERTY(int upcomingCount READ upcomingCount NOTIFY changed)
-    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
+    // Its own signal: it ticks each second, and the others need not be re-read.
+    Q_PROPERTY(QString durationText READ durationText NOTIFY durationChanged)
     // The real recordings folder, the home folder written "~".
     Q_PROPERTY(QString folderText READ folderText CONSTANT)
 
@@ -45,6 +46,7 @@ public:
 
 signals:
     void changed();
+    void durationChanged();
 
 private:
     QPointer<RecordingManager> m_recording;

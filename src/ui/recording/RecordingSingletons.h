@@ -6,6 +6,7 @@
 #include "recording/FileRevealer.h"
 #include "recording/RecordingManager.h"
 #include "recording/ScheduledRecordingManager.h"
+#include "ui/app/Singletons.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
@@ -21,10 +22,7 @@ struct RecordingManagerForeign
 public:
     static RecordingManager *create(QQmlEngine *, QJSEngine *)
     {
-        RecordingManager *m = AppRoot::instance() ? AppRoot::instance()->recordingManager() : nullptr;
-        if (m)
-            QQmlEngine::setObjectOwnership(m, QQmlEngine::CppOwnership);
-        return m;
+        return rootOwned(AppRoot::instance() ? AppRoot::instance()->recordingManager() : nullptr);
     }
 };
 
@@ -37,10 +35,7 @@ struct ScheduledRecordingManagerForeign
 public:
     static ScheduledRecordingManager *create(QQmlEngine *, QJSEngine *)
     {
-        ScheduledRecordingManager *m = AppRoot::instance() ? AppRoot::instance()->scheduledRecordingManager() : nullptr;
-        if (m)
-            QQmlEngine::setObjectOwnership(m, QQmlEngine::CppOwnership);
-        return m;
+        return rootOwned(AppRoot::instance() ? AppRoot::instance()->scheduledRecordingManager() : nullptr);
     }
 };
 

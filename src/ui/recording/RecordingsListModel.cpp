@@ -115,10 +115,8 @@ bool RecordingsListModel::remove(int row)
     if (row >= 0 && row < m_files.size()) {
         const QFileInfo info(m_files.at(row).path);
         // Never a folder (or what a link points to), whatever its name.
-        if (info.isFile() && !info.isSymLink())
-            removed = QFile::remove(info.absoluteFilePath());
-        else if (info.isSymLink())
-            removed = QFile::remove(info.absoluteFilePath()); // removes the link only
+        if (info.isFile() || info.isSymLink())
+            removed = QFile::remove(info.absoluteFilePath()); // a link: removes the link only
     }
     load();
     return removed;

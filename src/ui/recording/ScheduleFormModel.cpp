@@ -108,8 +108,8 @@ ScheduledRecording ScheduleFormModel::buildRecording() const
 void ScheduleFormModel::refreshConflict()
 {
     m_conflict = m_manager ? m_manager->checkConflict(buildRecording()) : std::nullopt;
-    m_conflictText = m_conflict ? LanguageManager::fillPlaceholders(m_language->localized(QStringLiteral("sched.conflict")),
-                                                                     {m_conflict->title, m_conflict->channelName})
+    m_conflictText = m_conflict ? m_language->format(QStringLiteral("sched.conflict"),
+                                                     {m_conflict->title, m_conflict->channelName})
                                 : QString();
     emit conflictChanged();
 }

@@ -19,9 +19,13 @@ ScheduledRecordingsListModel::ScheduledRecordingsListModel(ScheduledRecordingMan
                                                            LanguageManager *language, QObject *parent)
     : QAbstractListModel(parent), m_manager(manager), m_language(language ? language : LanguageManager::shared())
 {
-    // The running time in the bars counts while recordings run.
+    // The running time in the bars counts while recordings run. A tick of its
+    // own, so the session list (and the bars built from it) stays as it is.
     m_elapsedTick.setInterval(1000);
-    connect(&m_elapsedTick, &QTimer::timeout, this, &ScheduledRecordingsListModel::activeChanged);
+    connect(&m_elapsedTick, &QTimer::timeout, this, [this] {
+        ++m_elapsedTicks;
+        emit elapsedTicked();
+    });
     connectManager();
     connect(m_language, &LanguageManager::revisionChanged, this, &ScheduledRecordingsListModel::refresh);
     refresh();
@@ -77,11 +81,10 @@ QString ScheduledRecordingsListModel::elapsedText(qint64 seconds)
 QString ScheduledRecordingsListModel::untilText(LanguageManager *language, qint64 t)
 {
     if (t < 3600)
-        return LanguageManager::fillPlaceholders(language->localized(QStringLiteral("sched.in_min")), {int(t / 60)});
+        return language->format(QStringLiteral("sched.in_min"), {int(t / 60)});
     if (t < 86400)
-        return LanguageManager::fillPlaceholders(language->localized(QStringLiteral("sched.in_hours")),
-                                                 {int(t / 3600)});
-    return LanguageManager::fillPlaceholders(language->localized(QStringLiteral("sched.in_days")), {int(t / 86400)});
+        return language->format(QStringLiteral("sched.in_hours"), {int(t / 3600)});
+    return language->format(QStringLiteral("sched.in_days"), {int(t / 86400)});
 }
 
 QVariantList ScheduledRecordingsListModel::activeSessions() const
@@ -98,6 +101,17 @@ QVariantList ScheduledRecordingsListModel::activeSessions() const
         });
     }
     return out;
+}
+
+QString ScheduledRecordingsListModel::elapsedTextFor(const QString &id) const
+{
+    if (!m_manager)
+        return {};
+    const QDateTime now = m_manager->clock()->now();
+    for (const auto &s : m_manager->activeRecordings())
+        if (ScheduledRecording::idText(s.recording.id) == id)
+            return elapsedText(s.startedAt.secsTo(now));
+    return {};
 }
 
 int ScheduledRecordingsListModel::rowCount(const QModelIndex &parent) const

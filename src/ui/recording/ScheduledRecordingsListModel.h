@@ -23,6 +23,8 @@ class ScheduledRecordingsListModel : public QAbstractListModel
     Q_PROPERTY(int rowCount READ count NOTIFY changed)
     Q_PROPERTY(int activeCount READ activeCount NOTIFY activeChanged)
     Q_PROPERTY(QVariantList activeSessions READ activeSessions NOTIFY activeChanged)
+    // Rises each second while recordings run; the bars bind their running time to it.
+    Q_PROPERTY(int elapsedTick READ elapsedTick NOTIFY elapsedTicked)
 
 public:
     enum Role {
@@ -43,6 +45,9 @@ public:
     int count() const { return int(m_rows.size()); }
     int activeCount() const;
     QVariantList activeSessions() const;
+    int elapsedTick() const { return m_elapsedTicks; }
+    // The running time of the active recording `id`, empty when none runs.
+    Q_INVOKABLE QString elapsedTextFor(const QString &id) const;
     QVariantMap row(int i) const;
 
     Q_INVOKABLE void refresh();
@@ -58,6 +63,7 @@ public:
 signals:
     void changed();
     void activeChanged();
+    void elapsedTicked();
 
 private:
     struct Row
@@ -72,6 +78,7 @@ private:
     LanguageManager *m_language = nullptr;
     QList<Row> m_rows;
     QTimer m_elapsedTick;
+    int m_elapsedTicks = 0;
 };
 
 } // namespace kalvane

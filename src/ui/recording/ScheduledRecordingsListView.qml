@@ -188,7 +188,7 @@ Item {
                         }
                     }
                     Text {
-                        text: modelData.elapsedText
+                        text: sheet.model.elapsedTick, sheet.model.elapsedTextFor(modelData.id)
                         textFormat: Text.PlainText
                         color: Theme.textSecondary
                         font.pixelSize: 12

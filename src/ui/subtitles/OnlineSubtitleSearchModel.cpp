@@ -4,21 +4,12 @@
 #include "app/LanguageManager.h"
 #include "subtitles/OpenSubtitlesAuth.h"
 #include "subtitles/SubtitleManager.h"
+#include "ui/servers/ServerInput.h"
 
 namespace kalvane {
 
 namespace {
 QString text(const char *key) { return LanguageManager::shared()->localized(QString::fromLatin1(key)); }
-
-QString trimSpacesAndTabs(const QString &s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && (s.at(a) == QLatin1Char(' ') || s.at(a) == QLatin1Char('\t')))
-        ++a;
-    while (b > a && (s.at(b - 1) == QLatin1Char(' ') || s.at(b - 1) == QLatin1Char('\t')))
-        --b;
-    return s.mid(a, b - a);
-}
 } // namespace
 
 const QList<OnlineSubtitleSearchModel::LanguageOption> &OnlineSubtitleSearchModel::availableLanguages()
@@ -123,7 +114,7 @@ void OnlineSubtitleSearchModel::setSearchQuery(const QString &query)
     emit searchQueryChanged();
 }
 
-bool OnlineSubtitleSearchModel::canSearch() const { return !trimSpacesAndTabs(m_query).isEmpty(); }
+bool OnlineSubtitleSearchModel::canSearch() const { return !serverinput::trimBlanks(m_query).isEmpty(); }
 
 QString OnlineSubtitleSearchModel::searchStateText() const
 {
@@ -237,7 +228,7 @@ void OnlineSubtitleSearchModel::showSuccess(const QString &text)
 
 void OnlineSubtitleSearchModel::performSearch()
 {
-    const QString query = trimSpacesAndTabs(m_query);
+    const QString query = serverinput::trimBlanks(m_query);
     if (query.isEmpty())
         return;
     m_downloadError.reset();

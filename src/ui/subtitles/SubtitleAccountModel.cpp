@@ -1,22 +1,11 @@
 #include "SubtitleAccountModel.h"
 
 #include "subtitles/OpenSubtitlesAuth.h"
+#include "ui/servers/ServerInput.h"
 
 #include <algorithm>
 
 namespace kalvane {
-
-namespace {
-QString trimSpacesAndTabs(const QString &s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && (s.at(a) == QLatin1Char(' ') || s.at(a) == QLatin1Char('\t')))
-        ++a;
-    while (b > a && (s.at(b - 1) == QLatin1Char(' ') || s.at(b - 1) == QLatin1Char('\t')))
-        --b;
-    return s.mid(a, b - a);
-}
-} // namespace
 
 SubtitleAccountModel::SubtitleAccountModel(QObject *parent) : QObject(parent) { setAuth(nullptr); }
 
@@ -67,7 +56,7 @@ void SubtitleAccountModel::setShowPassword(bool v)
 
 bool SubtitleAccountModel::canLogin() const
 {
-    return !trimSpacesAndTabs(m_username).isEmpty() && !m_password.isEmpty() && !(auth() && auth()->isLoading());
+    return !serverinput::trimBlanks(m_username).isEmpty() && !m_password.isEmpty() && !(auth() && auth()->isLoading());
 }
 
 QColor SubtitleAccountModel::colorFor(std::optional<int> remaining)
@@ -118,7 +107,7 @@ QCoro::Task<> SubtitleAccountModel::loginTask()
     QPointer<OpenSubtitlesAuth> a(auth());
     if (!a || !canLogin())
         co_return;
-    const QString user = trimSpacesAndTabs(m_username);
+    const QString user = serverinput::trimBlanks(m_username);
     const QString pass = m_password;
     co_await a->loginTask(user, pass);
     if (!self || !a)

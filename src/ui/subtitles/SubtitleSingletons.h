@@ -8,6 +8,7 @@
 #include "subtitles/OpenSubtitlesProvider.h"
 #include "subtitles/SubtitleManager.h"
 #include "subtitles/SubtitleStyleSettings.h"
+#include "ui/app/Singletons.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
@@ -23,9 +24,7 @@ struct SubtitleManagerForeign
 public:
     static SubtitleManager *create(QQmlEngine *, QJSEngine *)
     {
-        auto *m = SubtitleManager::shared();
-        QQmlEngine::setObjectOwnership(m, QQmlEngine::CppOwnership);
-        return m;
+        return rootOwned(SubtitleManager::shared());
     }
 };
 
@@ -38,9 +37,7 @@ struct SubtitleStyleForeign
 public:
     static SubtitleStyleSettings *create(QQmlEngine *, QJSEngine *)
     {
-        auto *s = SubtitleStyleSettings::shared();
-        QQmlEngine::setObjectOwnership(s, QQmlEngine::CppOwnership);
-        return s;
+        return rootOwned(SubtitleStyleSettings::shared());
     }
 };
 
@@ -53,9 +50,7 @@ struct SubtitleAuthForeign
 public:
     static OpenSubtitlesAuth *create(QQmlEngine *, QJSEngine *)
     {
-        auto *a = OpenSubtitlesAuth::shared();
-        QQmlEngine::setObjectOwnership(a, QQmlEngine::CppOwnership);
-        return a;
+        return rootOwned(OpenSubtitlesAuth::shared());
     }
 };
 

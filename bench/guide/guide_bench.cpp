@@ -2,10 +2,10 @@
 // guide put in the guide service's disk cache, scrolls it row by row and
 // across the day, and jumps to now from another day. Each step is timed
 // from the position change to the end of that frame's scene-graph sync.
-#include "app/Clock.h"
 #include "app/SettingsStore.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
+#include "support/FakeClock.h"
 #include "support/FixtureServer.h"
 #include "support/TestUtil.h"
 #include "support/UiHarness.h"
@@ -30,13 +30,6 @@ using namespace kalvane;
 using namespace kalvane::test;
 
 namespace {
-
-class BenchClock final : public Clock
-{
-public:
-    QDateTime now() const override { return m_now; }
-    QDateTime m_now;
-};
 
 double rssMb()
 {
@@ -99,8 +92,7 @@ int main(int argc, char **argv)
         return Reply::json("[]");
     });
 
-    BenchClock clock;
-    clock.m_now = QDateTime(QDate(2026, 3, 5), QTime(14, 37), Qt::UTC);
+    FakeClock clock(QDateTime(QDate(2026, 3, 5), QTime(14, 37), Qt::UTC));
     UiHarness h;
     h.setClock(&clock);
     TempStores &stores = h.stores();
@@ -112,7 +104,7 @@ int main(int argc, char **argv)
     QFile::link(guidePath, cacheDir + QStringLiteral("/epg_") + key + QStringLiteral(".xml"));
     QFile meta(cacheDir + QStringLiteral("/epg_") + key + QStringLiteral(".meta"));
     meta.open(QIODevice::WriteOnly);
-    meta.write(QJsonDocument(QJsonObject{{"savedAt", double(clock.m_now.toSecsSinceEpoch())},
+    meta.write(QJsonDocument(QJsonObject{{"savedAt", double(clock.now().toSecsSinceEpoch())},
                                          {"size", double(QFileInfo(guidePath).size())}})
                    .toJson());
     meta.close();
@@ -123,7 +115,7 @@ int main(int argc, char **argv)
     EPGService *epg = h.root()->epgService();
     sources->switchSource(UserSource::create(QStringLiteral("Bench"),
                                              SourceType::xtream(QStringLiteral("b"), QStringLiteral("p"), serverURL),
-                                             clock.m_now));
+                                             clock.now()));
     test::await(sources->loadContent(), 120000);
     QElapsedTimer wait;
     wait.start();

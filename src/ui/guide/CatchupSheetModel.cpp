@@ -143,7 +143,6 @@ CatchupSheetModel::CatchupSheetModel(Deps deps, QObject *parent)
     m_selectedDate = m_deps.time.now();
     if (m_deps.epg) {
         connect(m_deps.epg, &EPGService::programsChanged, this, &CatchupSheetModel::rebuildPrograms);
-        connect(m_deps.epg, &EPGService::lastUpdateChanged, this, &CatchupSheetModel::rebuildPrograms);
         connect(m_deps.epg, &EPGService::isLoadingChanged, this, &CatchupSheetModel::updateLoadingDate);
     }
     connect(m_deps.language, &LanguageManager::revisionChanged, this, [this] {

@@ -95,7 +95,6 @@ public:
     Q_INVOKABLE void closeDetail();
 
     void setScheduleDelayMs(int ms) { m_scheduleDelayMs = ms; }
-    EPGTimelineViewModel *viewModel() const { return m_vm; }
 
 signals:
     void groupNameChanged();

@@ -21,10 +21,9 @@ EPGTimelineViewModel::EPGTimelineViewModel(SourceManager *sources, EPGService *e
         connect(m_sources, &SourceManager::channelsChanged, this, &EPGTimelineViewModel::noteInputsChanged);
         connect(m_sources, &SourceManager::currentSourceChanged, this, &EPGTimelineViewModel::noteInputsChanged);
     }
-    if (m_epg) {
+    // The service stamps lastUpdate before it emits programsChanged, so one signal covers both.
+    if (m_epg)
         connect(m_epg, &EPGService::programsChanged, this, &EPGTimelineViewModel::noteInputsChanged);
-        connect(m_epg, &EPGService::lastUpdateChanged, this, &EPGTimelineViewModel::noteInputsChanged);
-    }
 }
 
 EPGTimelineViewModel *EPGTimelineViewModel::shared()
@@ -50,6 +49,7 @@ void EPGTimelineViewModel::setSelectedCategory(const QString &category)
     if (category == m_selectedCategory)
         return;
     m_selectedCategory = category;
+    refilter();
     emit selectedCategoryChanged();
     emit resultsChanged();
 }
@@ -117,23 +117,22 @@ QList<Channel> EPGTimelineViewModel::channelsWithEPG() const
     return resultsAreCurrent() ? m_channelsWithEPG : QList<Channel>{};
 }
 
-QList<Channel> EPGTimelineViewModel::allChannels() const
-{
-    return resultsAreCurrent() ? m_allChannels : QList<Channel>{};
-}
-
 QList<Channel> EPGTimelineViewModel::filteredChannels() const
 {
-    if (!resultsAreCurrent())
-        return {};
-    if (m_selectedCategory == QLatin1String("All"))
-        return m_channelsWithEPG.mid(0, maxChannelsForAll);
-    QList<Channel> out;
-    for (const Channel &c : m_allChannels) {
-        if (c.category == m_selectedCategory)
-            out.append(c);
+    return resultsAreCurrent() ? m_filtered : QList<Channel>{};
+}
+
+void EPGTimelineViewModel::refilter()
+{
+    if (m_selectedCategory == QLatin1String("All")) {
+        m_filtered = m_channelsWithEPG.mid(0, maxChannelsForAll);
+        return;
     }
-    return out;
+    m_filtered.clear();
+    for (const Channel &c : std::as_const(m_allChannels)) {
+        if (c.category == m_selectedCategory)
+            m_filtered.append(c);
+    }
 }
 
 void EPGTimelineViewModel::computeChannels()
@@ -181,6 +180,7 @@ void EPGTimelineViewModel::publish(const Tag &tag, const QList<Channel> &all, co
     }
     m_allChannels = all;
     m_channelsWithEPG = kept;
+    refilter();
     m_resultTag = tag;
     m_hasResults = true;
     m_computing = false;

@@ -59,10 +59,9 @@ public:
 
     // Empty while the results are stale.
     QList<Channel> channelsWithEPG() const;
-    QList<Channel> allChannels() const;
     QList<Channel> filteredChannels() const;
-    int channelsWithEPGCount() const { return int(channelsWithEPG().size()); }
-    int filteredCount() const { return int(filteredChannels().size()); }
+    int channelsWithEPGCount() const { return resultsAreCurrent() ? int(m_channelsWithEPG.size()) : 0; }
+    int filteredCount() const { return resultsAreCurrent() ? int(m_filtered.size()) : 0; }
     bool resultsAreCurrent() const;
 
     // Requests a matching. During a run the request is remembered and the run
@@ -94,6 +93,7 @@ private:
     Tag currentTag() const;
     void startRun();
     void publish(const Tag &tag, const QList<Channel> &all, const QList<Channel> &kept);
+    void refilter();
 
     SourceManager *m_sources;
     EPGService *m_epg;
@@ -111,6 +111,8 @@ private:
     Tag m_resultTag;
     QList<Channel> m_channelsWithEPG;
     QList<Channel> m_allChannels;
+    // The category's channels, kept so counts and reads copy nothing.
+    QList<Channel> m_filtered;
 };
 
 } // namespace kalvane

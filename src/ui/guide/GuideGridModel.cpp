@@ -21,14 +21,10 @@ GuideGridModel::GuideGridModel(EPGService *epg, SettingsStore *settings, GuideTi
     m_selectedDate = m_now;
     updateDay();
     m_cacheShift = timeshiftSeconds();
-    if (m_epg) {
-        connect(m_epg, &EPGService::lastUpdateChanged, this, &GuideGridModel::invalidate);
-        connect(m_epg, &EPGService::isReadyChanged, this, [this] {
-            if (m_epg->isReady())
-                invalidate();
-        });
+    // Each guide publication emits programsChanged first, with lastUpdate already
+    // stamped and readiness following; listening to one of them rebuilds once.
+    if (m_epg)
         connect(m_epg, &EPGService::programsChanged, this, &GuideGridModel::invalidate);
-    }
     if (m_settings) {
         connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
             if (key == kShiftKey)
@@ -57,8 +53,6 @@ QVariant GuideGridModel::data(const QModelIndex &index, int role) const
         return (c.logoURL && isAllowedImageUrl(*c.logoURL)) ? *c.logoURL : QUrl();
     case InitialsRole:
         return c.name.left(2);
-    case AccentIndexRole:
-        return index.row() % 6;
     case ChannelIdRole:
         return c.id.toString(QUuid::WithoutBraces);
     }
@@ -68,7 +62,7 @@ QVariant GuideGridModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> GuideGridModel::roleNames() const
 {
     return {{NameRole, "name"}, {LogoRole, "logo"}, {InitialsRole, "initials"},
-            {AccentIndexRole, "accentIndex"}, {ChannelIdRole, "channelId"}};
+            {ChannelIdRole, "channelId"}};
 }
 
 QVariantMap GuideGridModel::channelInfo(int row) const

@@ -41,7 +41,7 @@ class GuideGridModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QVariantList hourLabels READ hourLabels NOTIFY dayChanged)
 public:
-    enum Role { NameRole = Qt::UserRole + 1, LogoRole, InitialsRole, AccentIndexRole, ChannelIdRole };
+    enum Role { NameRole = Qt::UserRole + 1, LogoRole, InitialsRole, ChannelIdRole };
     enum Status { Upcoming = 0, Live = 1, Past = 2 };
     Q_ENUM(Status)
 
@@ -68,8 +68,6 @@ public:
     double rowHeight() const { return kRowHeight; }
     double channelColumnWidth() const { return kChannelColumnWidth; }
     double headerHeight() const { return kHeaderHeight; }
-    QDateTime dayStart() const { return m_dayStart; }
-    QDateTime dayEnd() const { return m_dayEnd; }
     int dayHours() const;
     double contentWidth() const { return dayHours() * kHourWidth; }
     bool isToday() const;
@@ -91,7 +89,6 @@ public:
     Q_INVOKABLE bool markerVisible(double scrollX, double gridWidth) const;
     // Moves the clock the now line follows (every 60 s by default).
     Q_INVOKABLE void tick();
-    void setTickInterval(int ms) { m_timer.setInterval(ms); }
 
     // Geometry of one programme on the day [dayStart, dayEnd).
     static double xOffset(const EPGProgram &p, const QDateTime &dayStart, qint64 shiftSecs, double hourWidth);

@@ -33,14 +33,18 @@ QString normalizedEPGName(const QString &name)
     return out;
 }
 
-QString digitFreePrefix(const QString &name)
+QString prefixOfForm(const QString &form)
 {
-    const QString form = normalizedEPGName(name);
     for (int i = 0; i < form.size(); ++i) {
         if (form.at(i).isDigit())
             return form.left(i);
     }
     return form;
+}
+
+QString digitFreePrefix(const QString &name)
+{
+    return prefixOfForm(normalizedEPGName(name));
 }
 
 QString strippedEPGName(const QString &form)
@@ -69,7 +73,7 @@ GuideIndex GuideIndex::build(const QSet<QString> &keys, const QHash<QString, QSt
     for (auto it = channelMapping.cbegin(); it != channelMapping.cend(); ++it)
         index.displayForms.insert(normalizedEPGName(it.value()));
     for (const QString &form : std::as_const(index.lookupForms))
-        ++index.prefixCount[digitFreePrefix(form)];
+        ++index.prefixCount[prefixOfForm(form)];
     // An empty form stands for a name with nothing comparable in it; it never matches.
     index.lookupForms.remove(QString());
     index.displayForms.remove(QString());
@@ -93,7 +97,7 @@ bool hasEPG(const Channel &channel, const GuideIndex &index)
     }
     if (!name.isEmpty() && index.displayForms.contains(name))
         return true;
-    const QString prefix = digitFreePrefix(channel.name);
+    const QString prefix = prefixOfForm(name);
     if (prefix.size() < 4)
         return false;
     return index.prefixCount.value(prefix) == 1;

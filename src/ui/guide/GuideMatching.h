@@ -21,6 +21,8 @@ namespace guidematch {
 QString normalizedEPGName(const QString &name);
 // The normalised form cut before its first digit.
 QString digitFreePrefix(const QString &name);
+// The same cut on a form that is already normalised.
+QString prefixOfForm(const QString &form);
 // A normalised guide name without a leading "tv" and one trailing tag.
 QString strippedEPGName(const QString &form);
 

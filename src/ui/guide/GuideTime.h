@@ -23,9 +23,6 @@ public:
 
     QDateTime now() const;
     QTimeZone zone() const;
-    Clock *clock() const { return m_clock; }
-    void setClock(Clock *clock) { m_clock = clock; }
-    void setZone(std::optional<QTimeZone> zone) { m_zone = std::move(zone); }
 
     // Calendar day of `t` in the zone: its first instant, and the first
     // instant of the next day (23 or 25 hours later on the change-over days).

@@ -7,12 +7,11 @@ Item {
     id: row
     objectName: "epgRow"
     required property int index
-    required property int accentIndex
     property GuideGridModel grid
     property real x0: 0
     property real x1: 0
     signal tapped(int row, int index)
-    readonly property color accent: EPGTheme.rowColor(accentIndex)
+    readonly property color accent: EPGTheme.rowColor(index)
     readonly property var cells: grid ? (grid.revision, grid.cells(index, x0, x1)) : []
 
     Rectangle {

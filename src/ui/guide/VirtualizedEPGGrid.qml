@@ -11,7 +11,6 @@ Item {
     property GuideGridModel grid
     property string selectedChannelId: ""
     signal programTapped(int row, int index)
-    signal channelTapped(int row)
 
     readonly property real colW: grid.channelColumnWidth
     readonly property real hourW: grid.hourWidth
@@ -114,10 +113,7 @@ Item {
                 grid: root.grid
                 rowIndex: row
                 selected: root.selectedChannelId !== "" && channelId === root.selectedChannelId
-                onTapped: {
-                    root.selectedChannelId = channelId
-                    root.channelTapped(row)
-                }
+                onTapped: root.selectedChannelId = channelId
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "providers/xmltv/EPGService.h"
 #include "root/AppRoot.h"
 #include "sources/SourceManager.h"
+#include "ui/guide/GuideTime.h"
 #include "ui/live/LiveCardText.h"
 #include "ui/main/ContentAreaModel.h"
 #include "ui/main/MainDependencies.h"
@@ -127,7 +128,7 @@ QVariant ChannelCardModel::data(const QModelIndex &index, int role) const
             return p->title;
         if (role == ProgressRole)
             return p->progress(t);
-        return livecards::isAiring(*p, t);
+        return programIsLive(*p, t);
     }
     }
     return {};
@@ -203,7 +204,7 @@ QVariantMap ChannelCardModel::headerInfo(int row) const
             m.insert(QStringLiteral("currentTitle"), p->title);
             m.insert(QStringLiteral("currentStart"), shortTime(p->start));
             m.insert(QStringLiteral("progress"), p->progress(t));
-            m.insert(QStringLiteral("airing"), livecards::isAiring(*p, t));
+            m.insert(QStringLiteral("airing"), programIsLive(*p, t));
         }
         if (const auto p = m_deps.epg->nextProgram(*c)) {
             m.insert(QStringLiteral("nextTitle"), p->title);

@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Kalvane
 
 // One card of the channel tower. The tower places, scales, fades and tilts
-// it; the card draws the channel, richer when it is the selected one.
+// it (the focused card also with the drag); the card draws the channel,
+// richer when it is the selected one.
 Item {
     id: card
     property string name
@@ -22,14 +23,6 @@ Item {
 
     function grey(level) { return Qt.rgba(level, level, level, 1) }
     function tint(alpha) { return Qt.rgba(accentColor.r, accentColor.g, accentColor.b, alpha) }
-
-    // The focused card tilts with the drag.
-    transform: Rotation {
-        origin.x: card.width / 2
-        origin.y: card.height / 2
-        axis { x: 1; y: 0; z: 0 }
-        angle: card.isSelected ? card.dragOffset * 0.02 : 0
-    }
 
     // Glow and shadow exist only on the selected card.
     Loader {

@@ -151,7 +151,7 @@ FocusScope {
                     origin.x: towerCard.width / 2
                     origin.y: towerCard.height / 2
                     axis { x: 1; y: 0; z: 0 }
-                    angle: towerCard.isSelected ? towerCard.dragOffset * 0.02 : 0
+                    angle: towerCard.isSelected ? towerFocus.selectedTilt(towerCard.dragOffset) : 0
                 }
             ]
             // Only the far cards are blurred.

@@ -23,7 +23,6 @@ class ImageLoader : public QQuickPaintedItem
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
-    Q_PROPERTY(QSize imageSize READ imageSize NOTIFY phaseChanged)
 public:
     enum Phase { Empty, Success, Failure };
     Q_ENUM(Phase)
@@ -42,7 +41,6 @@ public:
     void setFillMode(FillMode mode);
     double radius() const { return m_radius; }
     void setRadius(double radius);
-    QSize imageSize() const { return m_image.size(); }
     const QImage &image() const { return m_image; }
     QString errorString() const { return m_error; }
 

@@ -24,11 +24,6 @@ QString logoInitials(const std::optional<QUrl> &logo)
     return logo->fileName().left(2).toUpper();
 }
 
-bool isAiring(const EPGProgram &program, const QDateTime &now)
-{
-    return program.start.addSecs(-2) <= now && now < program.end.addSecs(2);
-}
-
 double progressFillWidth(double progress, double trackWidth)
 {
     const double track = std::max(0.0, trackWidth);

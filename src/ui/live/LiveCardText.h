@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EPGProgram.h"
+#include "ui/guide/GuideTime.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,7 +19,7 @@ QString upperInitials(const QString &name);
 QString logoInitials(const std::optional<QUrl> &logo);
 
 // A programme shows as live from 2 s before its start until 2 s after its end.
-bool isAiring(const EPGProgram &program, const QDateTime &now);
+inline bool isAiring(const EPGProgram &program, const QDateTime &now) { return programIsLive(program, now); }
 
 // The elapsed share of a programme drawn on a track `trackWidth` wide: the
 // fill reaches the end of the track when the programme ends.

@@ -33,8 +33,6 @@ class LiveTimings : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(int hoverRestMs READ hoverRestMs NOTIFY changed)
-    Q_PROPERTY(int previewRevealMs READ previewRevealMs NOTIFY changed)
     Q_PROPERTY(int previewReadyMs READ previewReadyMs NOTIFY changed)
 public:
     static LiveTimings *shared();
@@ -45,8 +43,6 @@ public:
     // Multiplies every delay of the defaults (tests).
     Q_INVOKABLE void setScale(double factor) { setTimings(BrowserTimings().scaled(factor)); }
 
-    int hoverRestMs() const { return m_timings.hoverRestMs; }
-    int previewRevealMs() const { return m_timings.previewRevealMs; }
     int previewReadyMs() const { return m_timings.previewReadyMs; }
 
 signals:

@@ -30,7 +30,6 @@ public:
     QString focusedId() const { return m_focusedId; }
     int focusedRow() const { return m_focusedRow; }
     bool showPreview() const { return m_showPreview; }
-    bool hoverPending() const { return m_hoverTimer.isActive(); }
     bool revealPending() const { return m_revealTimer.isActive(); }
     void setTimings(const BrowserTimings &t) { m_timings = t; m_ownTimings = true; }
 

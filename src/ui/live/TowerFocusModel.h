@@ -23,9 +23,7 @@ class TowerFocusModel : public QObject
     Q_PROPERTY(int focusedIndex READ focusedIndex NOTIFY focusedIndexChanged)
     Q_PROPERTY(double dragOffset READ dragOffset NOTIFY dragOffsetChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY dragOffsetChanged)
-    Q_PROPERTY(int visibleCount READ visibleCount CONSTANT)
     Q_PROPERTY(double cardHeight READ cardHeight CONSTANT)
-    Q_PROPERTY(double cardSpacing READ cardSpacing CONSTANT)
     // The cards to build: the rows around the focus.
     Q_PROPERTY(kalvane::RowWindowModel *windowModel READ windowModel CONSTANT)
 public:
@@ -37,9 +35,7 @@ public:
     int focusedIndex() const { return m_focused; }
     double dragOffset() const { return m_dragOffset; }
     bool dragging() const { return m_dragging; }
-    int visibleCount() const { return m_layout.visibleCount; }
     double cardHeight() const { return m_layout.cardHeight; }
-    double cardSpacing() const { return m_layout.cardSpacing; }
     RowWindowModel *windowModel() const { return m_window; }
     void setTimings(const BrowserTimings &t) { m_timings = t; m_ownTimings = true; }
 

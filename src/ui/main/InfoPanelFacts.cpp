@@ -20,7 +20,7 @@ QString yearText(const std::optional<qint64> &year)
 
 QString ratingText(const std::optional<double> &rating)
 {
-    if (!rating || std::isnan(*rating) || !(*rating > 0))
+    if (!rating || !std::isfinite(*rating) || !(*rating > 0))
         return {};
     return QString::asprintf("%.1f", *rating);
 }

@@ -16,7 +16,8 @@ namespace infopanel {
 
 // Plain decimal, no grouping; empty without a year.
 QString yearText(const std::optional<qint64> &year);
-// One decimal with a full stop; empty unless the rating is a number above 0.
+// One decimal with a full stop; empty unless the rating is a finite number above 0.
+// The movie and series texts share these two.
 QString ratingText(const std::optional<double> &rating);
 // "info.season_single" for one, "info.seasons" with the number for more, empty for none.
 QString seasonsText(qsizetype count, const LanguageManager *lang);

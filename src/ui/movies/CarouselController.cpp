@@ -72,14 +72,10 @@ void CarouselController::onSourceChanged(bool structural)
 void CarouselController::updateRange(bool reset)
 {
     const carousel::Range r = carousel::visibleRange(m_count, m_selected, m_visibleItems);
-    const int lower = m_window->lower();
-    const int upper = m_window->upper();
     if (reset)
         m_window->resetRange(r.lower, r.upper);
     else
         m_window->setRange(r.lower, r.upper);
-    if (reset || lower != m_window->lower() || upper != m_window->upper())
-        emit rangeChanged();
 }
 
 void CarouselController::setCardWidth(double w)

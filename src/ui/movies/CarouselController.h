@@ -34,8 +34,6 @@ class CarouselController : public QObject
     Q_PROPERTY(double cardHeight READ cardHeight WRITE setCardHeight NOTIFY geometryChanged)
     Q_PROPERTY(int visibleItems READ visibleItems WRITE setVisibleItems NOTIFY geometryChanged)
     Q_PROPERTY(int uiHideDelayMs READ uiHideDelayMs WRITE setUiHideDelayMs NOTIFY uiHideDelayChanged)
-    Q_PROPERTY(int visibleLower READ visibleLower NOTIFY rangeChanged)
-    Q_PROPERTY(int visibleUpper READ visibleUpper NOTIFY rangeChanged)
     Q_PROPERTY(kalvane::CarouselWindowModel *window READ window CONSTANT)
     Q_PROPERTY(kalvane::MovieScrollMonitor *scrollMonitor READ scrollMonitor CONSTANT)
     Q_PROPERTY(bool isShown READ isShown NOTIFY shownChanged)
@@ -60,8 +58,6 @@ public:
     void setVisibleItems(int n);
     int uiHideDelayMs() const { return m_hideTimer.interval(); }
     void setUiHideDelayMs(int ms);
-    int visibleLower() const { return m_window->lower(); }
-    int visibleUpper() const { return m_window->upper(); }
     CarouselWindowModel *window() const { return m_window; }
     MovieScrollMonitor *scrollMonitor() const { return m_monitor; }
     bool isShown() const { return m_shown; }
@@ -100,7 +96,6 @@ signals:
     void arrowsChanged();
     void geometryChanged();
     void uiHideDelayChanged();
-    void rangeChanged();
     void shownChanged();
     // The item at `index` became the focused one (also again after a drag
     // springs back or the list changes size).

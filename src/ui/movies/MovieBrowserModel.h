@@ -69,7 +69,6 @@ signals:
     void detailsChanged();
 
 private:
-    void init();
     void onEntryChanged(const QString &streamId);
     ContentAreaModel *content() const;
 

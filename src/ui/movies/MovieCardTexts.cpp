@@ -1,20 +1,17 @@
 #include "ui/movies/MovieCardTexts.h"
 
-#include <cmath>
+#include "ui/main/InfoPanelFacts.h"
 
 namespace kalvane::moviecards {
 
 QString yearText(const std::optional<qint64> &year)
 {
-    return year ? QString::number(*year) : QString();
+    return infopanel::yearText(year);
 }
 
 QString ratingText(const std::optional<double> &rating)
 {
-    if (!rating || !std::isfinite(*rating) || !(*rating > 0))
-        return {};
-    // Formatted without the locale, as C's printf does in the "C" locale.
-    return QString::asprintf("%.1f", *rating);
+    return infopanel::ratingText(rating);
 }
 
 QString genreLine(const QStringList &genres)

@@ -42,6 +42,14 @@ MovieToolbarModel::MovieToolbarModel(const MainDependencies &deps, QObject *pare
     }
     if (m_viewSettings)
         connect(m_viewSettings, &ViewSettings::movieViewModeChanged, this, &MovieToolbarModel::viewModeChanged);
+    // Ratings can change under unchanged category rows.
+    if (m_sources)
+        connect(m_sources, &SourceManager::moviesChanged, this, [this] {
+            const QHash<double, int> before = m_bucketCounts;
+            recountBuckets();
+            if (m_bucketCounts != before)
+                emit bucketsChanged();
+        });
 }
 
 MovieToolbarModel::~MovieToolbarModel() = default;
@@ -57,9 +65,7 @@ void MovieToolbarModel::setMainModel(MainWindowModel *main)
     }
     m_main = main;
     if (ContentAreaModel *area = content()) {
-        connect(area, &ContentAreaModel::movieFiltersChanged, this, &MovieToolbarModel::filtersChanged);
-        connect(area, &ContentAreaModel::movieFiltersChanged, this, &MovieToolbarModel::bucketsChanged);
-        connect(area, &ContentAreaModel::movieFiltersChanged, this, &MovieToolbarModel::genresChanged);
+        connect(area, &ContentAreaModel::movieFiltersChanged, this, &MovieToolbarModel::onFiltersChanged);
         IndexListModel *category = area->categoryMovieModel();
         connect(category, &QAbstractItemModel::modelReset, this, &MovieToolbarModel::rebuildCategory);
         connect(category, &QAbstractItemModel::layoutChanged, this, &MovieToolbarModel::rebuildCategory);
@@ -67,6 +73,9 @@ void MovieToolbarModel::setMainModel(MainWindowModel *main)
         connect(category, &QAbstractItemModel::rowsRemoved, this, &MovieToolbarModel::rebuildCategory);
         connect(area->movieModel(), &IndexListModel::countChanged, this, &MovieToolbarModel::countsChanged);
     }
+    ContentAreaModel *area = content();
+    m_shownGenre = area ? area->movieSelectedGenre() : std::nullopt;
+    m_shownBucket = area ? area->movieSelectedRatingBucket() : std::nullopt;
     rebuildCategory();
     emit mainModelChanged();
     emit filtersChanged();
@@ -92,9 +101,45 @@ void MovieToolbarModel::rebuildCategory()
             for (auto it = m_categoryIds.cbegin(); it != m_categoryIds.cend(); ++it)
                 countEntry(it.key());
     }
+    recountBuckets();
     emit countsChanged();
     emit genresChanged();
     emit bucketsChanged();
+}
+
+void MovieToolbarModel::recountBuckets()
+{
+    m_bucketCounts.clear();
+    ContentAreaModel *area = content();
+    if (!area || !m_sources)
+        return;
+    const QList<Movie> &movies = m_sources->movies();
+    for (const QString &bucket : ratingBuckets()) {
+        const double floor = pipelines::ratingBucketLowerBound(bucket);
+        int n = 0;
+        for (int row : area->categoryMovieRows())
+            if (row >= 0 && row < movies.size() && movies[row].rating && *movies[row].rating >= floor)
+                ++n;
+        m_bucketCounts.insert(floor, n);
+    }
+}
+
+// Search keystrokes change neither the counts nor the current rows, so the
+// popover rows are rebuilt only when a selection moved.
+void MovieToolbarModel::onFiltersChanged()
+{
+    emit filtersChanged();
+    ContentAreaModel *area = content();
+    if (!area)
+        return;
+    if (area->movieSelectedRatingBucket() != m_shownBucket) {
+        m_shownBucket = area->movieSelectedRatingBucket();
+        emit bucketsChanged();
+    }
+    if (area->movieSelectedGenre() != m_shownGenre) {
+        m_shownGenre = area->movieSelectedGenre();
+        emit genresChanged();
+    }
 }
 
 void MovieToolbarModel::countEntry(const QString &streamId)
@@ -212,16 +257,7 @@ QVariantList MovieToolbarModel::genres() const
 
 int MovieToolbarModel::bucketCount(const QString &bucket) const
 {
-    ContentAreaModel *area = content();
-    if (!area || !m_sources)
-        return 0;
-    const double floor = pipelines::ratingBucketLowerBound(bucket);
-    const QList<Movie> &movies = m_sources->movies();
-    int n = 0;
-    for (int row : area->categoryMovieRows())
-        if (row >= 0 && row < movies.size() && movies[row].rating && *movies[row].rating >= floor)
-            ++n;
-    return n;
+    return m_bucketCounts.value(pipelines::ratingBucketLowerBound(bucket));
 }
 
 QVariantList MovieToolbarModel::buckets() const

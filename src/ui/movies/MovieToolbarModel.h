@@ -96,6 +96,8 @@ private:
     ContentAreaModel *content() const;
     void rebuildCategory();
     void countEntry(const QString &streamId);
+    void recountBuckets();
+    void onFiltersChanged();
 
     QPointer<MainWindowModel> m_main;
     QPointer<SourceManager> m_sources;
@@ -108,6 +110,11 @@ private:
     // Genres counted for each stream id, to take them back when an entry is replaced.
     QHash<QString, QStringList> m_counted;
     QHash<QString, int> m_genreCounts;
+    // The category's movies at or above each bucket's floor; the search leaves them alone.
+    QHash<double, int> m_bucketCounts;
+    // The selections the popover rows last showed as current.
+    std::optional<QString> m_shownGenre;
+    std::optional<QString> m_shownBucket;
 };
 
 } // namespace kalvane

@@ -24,13 +24,6 @@ QList<Episode> sortedByNumber(QList<Episode> episodes)
     return episodes;
 }
 
-bool sameTitle(const std::optional<QString> &a, const std::optional<QString> &b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return *a == *b;
-}
-
 } // namespace
 
 // --- Episodes ------------------------------------------------------------------
@@ -296,7 +289,7 @@ void SeriesSheetModel::handlePlayingChange(bool playing)
     if (playing) {
         const std::optional<QString> selectedTitle =
             m_selectedEpisode ? std::optional<QString>(m_selectedEpisode->title) : std::nullopt;
-        const bool same = sameTitle(m_player->currentEpisodeTitle(), selectedTitle);
+        const bool same = m_player->currentEpisodeTitle() == selectedTitle;
         m_selectedSeenPlaying = same && m_selectedEpisode.has_value();
         if (same)
             m_dismissTimer.start(m_timings.dismissMs);

@@ -1,21 +1,18 @@
 #include "ui/series/SeriesTexts.h"
 
 #include "app/LanguageManager.h"
-
-#include <cmath>
+#include "ui/main/InfoPanelFacts.h"
 
 namespace kalvane::seriestexts {
 
 QString ratingText(const std::optional<double> &rating)
 {
-    if (!rating || !std::isfinite(*rating) || *rating <= 0)
-        return {};
-    return QString::asprintf("%.1f", *rating);
+    return infopanel::ratingText(rating);
 }
 
 QString yearText(const std::optional<qint64> &year)
 {
-    return year ? QString::number(*year) : QString();
+    return infopanel::yearText(year);
 }
 
 QString genresText(const QStringList &genres)

@@ -18,13 +18,6 @@ namespace kalvane {
 
 namespace {
 
-const QStringList &subtitleExtensions()
-{
-    static const QStringList list{QStringLiteral("srt"), QStringLiteral("vtt"), QStringLiteral("ass"),
-                                  QStringLiteral("ssa"), QStringLiteral("sub")};
-    return list;
-}
-
 // The playing item's name: the last path component without its extension.
 QString baseNameOf(const QUrl &url)
 {

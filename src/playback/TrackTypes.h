@@ -3,10 +3,19 @@
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
 namespace kalvane {
+
+// File name extensions of the subtitle formats that are looked for and loaded.
+inline const QStringList &subtitleExtensions()
+{
+    static const QStringList list{QStringLiteral("srt"), QStringLiteral("vtt"), QStringLiteral("ass"),
+                                  QStringLiteral("ssa"), QStringLiteral("sub")};
+    return list;
+}
 
 // One entry of an audio or subtitle menu: the libVLC track id (-1 is the
 // "off" entry) and the text shown.

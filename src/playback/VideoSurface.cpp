@@ -252,15 +252,25 @@ void VideoSurface::deliverPending()
                 m_learned.insert(sizeKey(m_bufferSize), picture);
         }
     }
+    present(frame);
+}
+
+// An invalid frame clears the shown picture but keeps the known size and
+// does not count as shown.
+void VideoSurface::present(const QVideoFrame &frame)
+{
     m_lastFrame = frame;
-    if (frame.surfaceFormat().viewport().size() != m_frameSize) {
-        m_frameSize = frame.surfaceFormat().viewport().size();
+    const QSize size = frame.isValid() ? frame.surfaceFormat().viewport().size() : QSize();
+    if (frame.isValid() && size != m_frameSize) {
+        m_frameSize = size;
         emit frameSizeChanged();
     }
     if (QVideoSink *sink = activeSink()) {
         sink->setVideoFrame(frame);
-        ++m_framesShown;
-        emit frameShown();
+        if (frame.isValid()) {
+            ++m_framesShown;
+            emit frameShown();
+        }
     }
 }
 
@@ -310,26 +320,9 @@ QVideoSink *VideoSurface::platformSink()
 {
     if (!m_platformSink) {
         m_platformSink = new QVideoSink(this);
-        connect(m_platformSink, &QVideoSink::videoFrameChanged, this, &VideoSurface::relayPlatformFrame);
+        connect(m_platformSink, &QVideoSink::videoFrameChanged, this, &VideoSurface::present);
     }
     return m_platformSink;
-}
-
-void VideoSurface::relayPlatformFrame(const QVideoFrame &frame)
-{
-    m_lastFrame = frame;
-    const QSize size = frame.isValid() ? frame.surfaceFormat().viewport().size() : QSize();
-    if (frame.isValid() && size != m_frameSize) {
-        m_frameSize = size;
-        emit frameSizeChanged();
-    }
-    if (QVideoSink *sink = activeSink()) {
-        sink->setVideoFrame(frame);
-        if (frame.isValid()) {
-            ++m_framesShown;
-            emit frameShown();
-        }
-    }
 }
 
 void VideoSurface::pruneHosts()

@@ -101,13 +101,14 @@ private:
     static void displayCallback(void *opaque, void *picture);
 
     void deliverPending();
+    // Shows a frame on the active sink; the platform sink's frames come here too.
+    void present(const QVideoFrame &frame);
     void outputClosed();
     void showOn(QVideoSink *sink, const QVideoFrame &frame);
     void pruneHosts();
     // After the showing host left: the most recent host still attached that
     // is not inactive takes the video.
     void handOver();
-    void relayPlatformFrame(const QVideoFrame &frame);
 
     QList<Host> m_hosts; // in attach order; the last one is active
     QVideoSink *m_platformSink = nullptr;

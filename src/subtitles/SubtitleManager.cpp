@@ -25,13 +25,6 @@ namespace {
 
 SubtitleManager *g_shared = nullptr;
 
-const QStringList &subtitleExtensions()
-{
-    static const QStringList list{QStringLiteral("srt"), QStringLiteral("vtt"), QStringLiteral("ass"),
-                                  QStringLiteral("ssa"), QStringLiteral("sub")};
-    return list;
-}
-
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 struct LoadResult

@@ -13,7 +13,6 @@ Item {
         anchors.fill: parent
         hideDelay: 3.0
         mouseMoveThreshold: 5
-        subtitleFileTypes: ["srt", "vtt", "ass", "ssa", "sub"]
         alwaysShowControls: false
         closeAction: null
     }

@@ -2,6 +2,8 @@
 
 #include "app/NotificationCenter.h"
 
+#include <QPointer>
+
 namespace kalvane {
 
 namespace {
@@ -15,39 +17,11 @@ PictureInPicture *PictureInPicture::shared()
 
 void PictureInPicture::setShared(PictureInPicture *pip)
 {
+    if (g_pip == pip)
+        return;
     g_pip = pip;
-}
-
-PictureInPictureAccess::PictureInPictureAccess(QObject *parent) : QObject(parent)
-{
-    auto *center = NotificationCenter::instance();
-    connect(center, &NotificationCenter::posted, this, [this](const QString &name, const QVariant &) {
-        if (name == QLatin1String("pipOpened") || name == QLatin1String("pipClosed"))
-            emit openChanged();
-    });
-}
-
-bool PictureInPictureAccess::isOpen() const
-{
-    return current() != nullptr;
-}
-
-QObject *PictureInPictureAccess::open()
-{
-    auto *pip = PictureInPicture::shared();
-    return pip ? pip->open() : nullptr;
-}
-
-void PictureInPictureAccess::close(QObject *controller)
-{
-    if (auto *pip = PictureInPicture::shared(); pip && controller)
-        pip->close(controller);
-}
-
-QObject *PictureInPictureAccess::current() const
-{
-    auto *pip = PictureInPicture::shared();
-    return pip ? pip->current() : nullptr;
+    // Panels on screen enable or disable their button.
+    NotificationCenter::instance()->post(QStringLiteral("pipAvailabilityChanged"));
 }
 
 } // namespace kalvane

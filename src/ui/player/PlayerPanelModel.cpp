@@ -5,6 +5,7 @@
 #include "playback/PlayerViewModel.h"
 #include "playback/SharedVLCPlayer.h"
 #include "root/AppRoot.h"
+#include "sources/ContentListModel.h"
 #include "sources/SourceManager.h"
 #include "ui/player/DetachedPlayerWindowController.h"
 #include "ui/player/PictureInPicture.h"
@@ -54,10 +55,20 @@ PlayerPanelModel::PlayerPanelModel(const Dependencies &deps, QObject *parent)
         connect(m_player, &PlayerViewModel::autoplayChanged, this, &PlayerPanelModel::upNextChanged);
     }
     if (deps.sources) {
-        connect(deps.sources, &SourceManager::channelsChanged, this, [this] {
-            m_channelNamesDirty = true;
-            updateNowPlayingTitle();
-        });
+        // Pages of a load arrive as appended rows: only those are added.
+        connect(deps.sources->channelsModel(), &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) {
+                    if (m_channelNamesDirty)
+                        return;
+                    const QList<Channel> &list = m_deps.sources->channels();
+                    for (int i = first; i <= last && i < list.size(); ++i)
+                        if (!m_channelNames.contains(list[i].id))
+                            m_channelNames.insert(list[i].id, list[i].name); // the first row of an id wins
+                });
+        connect(deps.sources->channelsModel(), &QAbstractItemModel::modelReset, this,
+                [this] { m_channelNamesDirty = true; });
+        // Emitted after the rows above.
+        connect(deps.sources, &SourceManager::channelsChanged, this, &PlayerPanelModel::updateNowPlayingTitle);
     }
     if (deps.language)
         connect(deps.language, &LanguageManager::revisionChanged, this, &PlayerPanelModel::updateNowPlayingTitle);
@@ -167,6 +178,8 @@ void PlayerPanelModel::onNotification(const QString &name)
             m_pipController = nullptr;
             emit placeChanged();
         }
+    } else if (name == QLatin1String("pipAvailabilityChanged")) {
+        emit pipAvailableChanged();
     }
 }
 

@@ -142,7 +142,8 @@ private:
     QPointer<QObject> m_pipController;
     QTimer m_hideTimer;
     QString m_nowPlayingTitle;
-    // Channel names by id (the first in list order), rebuilt after a list change.
+    // Channel names by id (the first in list order): appended rows are added,
+    // a replaced list is read again at the next lookup.
     QHash<QUuid, QString> m_channelNames;
     bool m_channelNamesDirty = true;
 };

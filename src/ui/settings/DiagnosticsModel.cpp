@@ -67,12 +67,13 @@ QString DiagnosticsModel::encodingDisplayName(const std::optional<SubtitleEncodi
     if (!encoding)
         return text("general.unknown");
     switch (*encoding) {
-    case SubtitleEncoding::utf8: return QStringLiteral("UTF-8");
-    case SubtitleEncoding::windows1250: return QStringLiteral("Windows-1250");
-    case SubtitleEncoding::isoLatin1: return QStringLiteral("ISO-8859-1");
-    case SubtitleEncoding::isoLatin2: return QStringLiteral("ISO-8859-2");
-    case SubtitleEncoding::macRoman: return QStringLiteral("Mac OS Roman");
-    case SubtitleEncoding::ascii: return QStringLiteral("ASCII");
+    case SubtitleEncoding::utf8:
+    case SubtitleEncoding::windows1250:
+    case SubtitleEncoding::isoLatin1:
+    case SubtitleEncoding::isoLatin2:
+    case SubtitleEncoding::macRoman:
+    case SubtitleEncoding::ascii:
+        return encodingName(*encoding);
     default: break;
     }
     // Other encodings by their IANA MIB number, where they have one.

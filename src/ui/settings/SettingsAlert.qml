@@ -39,7 +39,6 @@ Popup {
     palette.midlight: Theme.surfaceRaised
     palette.mid: Theme.textSecondary
     palette.dark: Theme.textSecondary
-    palette.placeholderText: Theme.textSecondary
 
     // An informational alert with one "OK" button, or with a second action.
     function inform(titleText, messageText, secondKey, secondAction) {

@@ -1,5 +1,7 @@
 #include "SettingsViewModel.h"
 
+#include "SubtitleSettingsModel.h"
+#include "app/Appearance.h"
 #include "app/LanguageManager.h"
 #include "app/NotificationCenter.h"
 #include "app/SettingsManager.h"
@@ -86,19 +88,15 @@ SettingsViewModel::SettingsViewModel(SettingsStore *store, SettingsManager *sett
 int SettingsViewModel::themeIndex() const
 {
     const QString theme = m_store->stringValue(QLatin1String(themeKey)).value_or(QStringLiteral("dark"));
-    if (theme == QLatin1String("light"))
-        return 0;
-    if (theme == QLatin1String("dark"))
-        return 1;
-    return 2;
+    // The picker lists the themes in enum order.
+    return int(appThemeFromRaw(theme).value_or(AppThemeType::automatic));
 }
 
 void SettingsViewModel::setThemeIndex(int index)
 {
-    static const char *const names[] = {"light", "dark", "auto"};
-    if (index < 0 || index > 2 || index == themeIndex())
+    if (index < 0 || index > int(AppThemeType::automatic) || index == themeIndex())
         return;
-    m_store->setValue(QLatin1String(themeKey), QString::fromLatin1(names[index]));
+    m_store->setValue(QLatin1String(themeKey), rawValue(AppThemeType(index)));
 }
 
 void SettingsViewModel::setBufferSize(int value)
@@ -327,15 +325,7 @@ void SettingsViewModel::resetToDefaults()
     m_preferVLCForTS = true;
     emit recordChanged();
 
-    m_store->setValue(QStringLiteral("subtitleFontName"), QStringLiteral("Helvetica"));
-    m_store->setValue(QStringLiteral("subtitleFontSize"), 24.0);
-    m_store->setValue(QStringLiteral("subtitleTextColorHex"), QStringLiteral("#FFFFFF"));
-    m_store->setValue(QStringLiteral("subtitleBackgroundColorHex"), QStringLiteral("#000000B2"));
-    m_store->setValue(QStringLiteral("subtitleBackgroundTransparent"), false);
-    m_store->setValue(QStringLiteral("subtitleBackgroundOpacity"), 0.7);
-    m_store->setValue(QStringLiteral("subtitleAutoLoad"), true);
-    m_store->setValue(QStringLiteral("subtitleEncodingIndex"), 0);
-    m_store->setValue(QStringLiteral("globalSubtitleDirectory"), QString());
+    SubtitleSettingsModel(m_store, nullptr, m_language).resetSubtitleSettings();
     m_store->setValue(QStringLiteral("epgTimezone"), QStringLiteral("UTC"));
     m_store->setValue(QStringLiteral("catchupTimezoneOffset"), 0);
     if (m_settings)

@@ -57,11 +57,10 @@ SubtitleSettingsModel::SubtitleSettingsModel(QObject *parent)
 {
 }
 
-SubtitleSettingsModel::SubtitleSettingsModel(SettingsStore *store, SubtitleStyleSettings *style,
+SubtitleSettingsModel::SubtitleSettingsModel(SettingsStore *store, SubtitleStyleSettings *,
                                              LanguageManager *language, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_style(style)
     , m_language(language ? language : LanguageManager::shared())
 {
     if (store)
@@ -80,19 +79,6 @@ QString SubtitleSettingsModel::text(const QString &key) const
 
 void SubtitleSettingsModel::write(const QString &key, const QVariant &value)
 {
-    if (m_style) {
-        // The one writer the overlay and the player's sheet follow.
-        if (key == kAutoLoad) return m_style->setAutoLoad(value.toBool());
-        if (key == kFolder) return m_style->setGlobalSubtitleDirectory(value.toString());
-        if (key == kLanguage) return m_style->setPreferredLanguage(value.toString());
-        if (key == kFont) return m_style->setFontName(value.toString());
-        if (key == kSize) return m_style->setFontSize(value.toDouble());
-        if (key == kTextColor) return m_style->setTextColorHex(value.toString());
-        if (key == kTransparent) return m_style->setBackgroundTransparent(value.toBool());
-        if (key == kBackground) return m_style->setBackgroundColorHex(value.toString());
-        if (key == kOpacity) return m_style->setBackgroundOpacity(value.toDouble());
-        if (key == kEncoding) return m_style->setEncodingIndex(value.toInt());
-    }
     if (m_store)
         m_store->setValue(key, value);
 }

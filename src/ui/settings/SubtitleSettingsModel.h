@@ -15,8 +15,8 @@ class SettingsStore;
 class SubtitleStyleSettings;
 
 // The subtitle section of the settings screen. Values are read from the
-// store with this screen's defaults; every write goes through the shared
-// subtitle style settings, so the overlay follows at once. Odd stored values
+// store with this screen's defaults; writes go to the same store, whose
+// change signal the overlay follows. Odd stored values
 // (an encoding index outside the list, a size or opacity that is not a
 // finite number) are shown clamped and never written back.
 class SubtitleSettingsModel : public QObject
@@ -58,7 +58,7 @@ public:
     static constexpr double defaultOpacity = 0.7;
 
     explicit SubtitleSettingsModel(QObject *parent = nullptr);
-    // `style` may be null: writes then go straight to the store.
+    // `style` is not used: it shares `store` in the app.
     SubtitleSettingsModel(SettingsStore *store, SubtitleStyleSettings *style, LanguageManager *language,
                           QObject *parent = nullptr);
 
@@ -125,7 +125,6 @@ private:
     void write(const QString &key, const QVariant &value);
 
     QPointer<SettingsStore> m_store;
-    QPointer<SubtitleStyleSettings> m_style;
     LanguageManager *m_language;
 };
 

@@ -71,10 +71,9 @@ bool SidebarCounts::isFavoriteMovie(const CatalogueLists &l, const Movie &m) con
 
 void SidebarCounts::recountMovies(const CatalogueLists &l)
 {
-    m_movies = 0;
+    m_movies = m_movieFav = 0;
     m_moviesByCategory.clear();
     addMovies(l, 0, int(orEmpty(l.movies).size()) - 1);
-    recountMovieFavorites(l);
 }
 
 void SidebarCounts::addMovies(const CatalogueLists &l, int first, int last)

@@ -29,12 +29,8 @@ SidebarModel::SidebarModel(const SidebarDependencies &deps, QObject *parent)
     }
     if (m_deps.parental)
         connect(m_deps.parental, &ParentalControl::changed, this, &SidebarModel::onParentalChanged);
-    if (m_deps.language) {
-        connect(m_deps.language, &LanguageManager::revisionChanged, this, [this] {
-            m_dirty.rows = true;
-            schedule();
-        });
-    }
+    if (m_deps.language)
+        connect(m_deps.language, &LanguageManager::revisionChanged, this, &SidebarModel::schedule);
     if (m_deps.servers) {
         connect(m_deps.servers, &ServerManager::serversChanged, this, &SidebarModel::updateServerName);
         connect(m_deps.servers, &ServerManager::hasConnectedServerChanged, this, &SidebarModel::updateServerName);
@@ -42,11 +38,6 @@ SidebarModel::SidebarModel(const SidebarDependencies &deps, QObject *parent)
     updateServerName();
     recountAll();
     rebuildRows();
-}
-
-SidebarModel::~SidebarModel()
-{
-    *m_alive = false;
 }
 
 void SidebarModel::connectSources()
@@ -60,7 +51,6 @@ void SidebarModel::connectSources()
     connect(s->channelsModel(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         if (!m_dirty.channels)
             m_counts.addChannels(lists(), first, last);
-        m_dirty.rows = true;
         schedule();
     });
     connect(s->channelsModel(), &QAbstractItemModel::modelReset, this, [this] {
@@ -74,7 +64,6 @@ void SidebarModel::connectSources()
     connect(s->moviesModel(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         if (!m_dirty.movies)
             m_counts.addMovies(lists(), first, last);
-        m_dirty.rows = true;
         schedule();
     });
     connect(s->moviesModel(), &QAbstractItemModel::modelReset, this, [this] {
@@ -84,23 +73,18 @@ void SidebarModel::connectSources()
     connect(s->seriesModel(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         if (!m_dirty.seriesList)
             m_counts.addSeries(lists(), first, last);
-        m_dirty.rows = true;
         schedule();
     });
     connect(s->seriesModel(), &QAbstractItemModel::modelReset, this, [this] {
         m_dirty.seriesList = true;
         schedule();
     });
-    auto rowsOnly = [this] {
-        m_dirty.rows = true;
-        schedule();
-    };
-    connect(s, &SourceManager::vodCategoriesChanged, this, rowsOnly);
-    connect(s, &SourceManager::seriesCategoriesChanged, this, rowsOnly);
+    connect(s, &SourceManager::vodCategoriesChanged, this, &SidebarModel::schedule);
+    connect(s, &SourceManager::seriesCategoriesChanged, this, &SidebarModel::schedule);
     // Which kind's favourites changed is found in flush() by comparing the
     // published key sets: only that list is counted again.
-    connect(s, &SourceManager::favoritesChanged, this, rowsOnly);
-    connect(s, &SourceManager::currentSourceChanged, this, rowsOnly);
+    connect(s, &SourceManager::favoritesChanged, this, &SidebarModel::schedule);
+    connect(s, &SourceManager::currentSourceChanged, this, &SidebarModel::schedule);
 }
 
 CatalogueLists SidebarModel::lists() const
@@ -205,13 +189,6 @@ bool SidebarModel::isCategoryBlocked(const SidebarCategory &category) const
         return pc->isSeriesCategoryBlocked(category.unlockKey(), category.name);
     }
     return false;
-}
-
-bool SidebarModel::isLocked(const SidebarCategory &category) const
-{
-    ParentalControl *pc = m_deps.parental;
-    return pc && isCategoryBlocked(category) && pc->isEnabled() && !pc->isUnlocked()
-        && !pc->isSessionUnlocked(category.unlockKey());
 }
 
 void SidebarModel::rebuildRows()

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
-#include <memory>
 #include <QtQml/qqmlregistration.h>
 
 namespace kalvane {
@@ -47,7 +46,6 @@ public:
 
     explicit SidebarModel(QObject *parent = nullptr);
     SidebarModel(const SidebarDependencies &deps, QObject *parent = nullptr);
-    ~SidebarModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -69,9 +67,8 @@ public:
     Q_INVOKABLE void showServers();
     Q_INVOKABLE void quit();
 
-    // Whether a row is blocked / locked right now, for the selected tab.
+    // Whether a row is blocked right now, for the selected tab.
     bool isCategoryBlocked(const SidebarCategory &category) const;
-    bool isLocked(const SidebarCategory &category) const;
 
     // Applies pending list changes now (otherwise done on the next turn).
     void flush();
@@ -87,11 +84,9 @@ private:
     struct Dirty
     {
         bool channels = false;
-        bool channelFavorites = false;
         bool channelCategories = false;
         bool movies = false;
         bool seriesList = false;
-        bool rows = false;
     };
     CatalogueLists lists() const;
     void connectSources();
@@ -115,7 +110,6 @@ private:
     QSet<QString> m_seenSeriesFavorites;
     QString m_seenSourceKey;
     int m_fullRecounts = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace kalvane

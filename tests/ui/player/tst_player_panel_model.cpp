@@ -101,6 +101,7 @@ private slots:
     void badgeRule_data();
     void badgeRule();
     void badgeFollowsPlayerAndList();
+    void badgeFindsChannelsOfAReload();
     void upNextBanner_data();
     void upNextBanner();
     void resumeFromStart_data();
@@ -413,6 +414,30 @@ void PlayerPanelModelTest::badgeFollowsPlayerAndList()
     QCOMPARE(panel.nowPlayingTitle(), QStringLiteral("No signal"));
     rig.language->setLanguage(QStringLiteral("hr"));
     QCOMPARE(panel.nowPlayingTitle(), QStringLiteral("Nema signala"));
+}
+
+void PlayerPanelModelTest::badgeFindsChannelsOfAReload()
+{
+    MainRig rig;
+    DrivenVlc vlc;
+    PlayerPanelModel::Dependencies d;
+    d.player = rig.player.get();
+    d.vlc = &vlc;
+    d.sources = rig.sources.get();
+    d.language = rig.language.get();
+    PlayerPanelModel panel(d);
+    const Channel before = rig.sources->channels().at(2);
+    rig.player->playChannel(before);
+    QTRY_COMPARE(panel.nowPlayingTitle(), before.name);
+    QTRY_VERIFY(rig.player->currentURL()); // started
+
+    // The list is emptied (the playing channel is gone with it), then the
+    // new load arrives as appended rows with new ids.
+    rig.loadXtream();
+    QCOMPARE(panel.nowPlayingTitle(), QStringLiteral("No signal"));
+    const Channel channel = rig.sources->channels().at(3);
+    rig.player->playChannel(channel);
+    QTRY_COMPARE(panel.nowPlayingTitle(), channel.name);
 }
 
 void PlayerPanelModelTest::upNextBanner_data()

@@ -125,7 +125,7 @@ private slots:
         EPGScreenModel *screen = screenOf(window);
         QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 20000);
         QCOMPARE(screen->channelCount(), 300);
-        QVERIFY2(window->contentItem()->childItems().first()->property("color").value<QColor>().lightness() > 128 == (theme == QLatin1String("light")),
+        QVERIFY2((window->contentItem()->childItems().first()->property("color").value<QColor>().lightness() > 128) == (theme == QLatin1String("light")),
                  qPrintable(window->contentItem()->childItems().first()->property("color").value<QColor>().name()));
         QQuickItem *grid = nullptr;
         QQuickItem *line = nullptr;
@@ -138,6 +138,10 @@ private slots:
         QTest::qWait(100);
         const QImage shot = UiHarness::grab(window);
         UiHarness::save(shot, QStringLiteral("guide-300-%1.png").arg(theme));
+        // A late re-match rebuilds the grid: read the items the picture shows.
+        grid = UiHarness::find<QQuickItem>(window, "epgGrid");
+        line = UiHarness::find<QQuickItem>(window, "epgNowLine");
+        QVERIFY(grid && line);
         const qreal dpr = shot.devicePixelRatio();
         // The line's middle, below the header, in window pixels.
         const QPointF linePoint = line->mapToScene(QPointF(4, 0));

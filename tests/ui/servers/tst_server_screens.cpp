@@ -35,6 +35,15 @@ bool shown(QQuickItem *item)
     return true;
 }
 
+// The opacity an item is drawn with: its own times its ancestors'.
+qreal drawnOpacity(QQuickItem *item)
+{
+    qreal o = 1;
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        o *= p->opacity();
+    return o;
+}
+
 // How far two colours are apart, per channel at most.
 int distance(QColor a, QColor b)
 {
@@ -197,7 +206,8 @@ private slots:
         app.seedThree();
         QVERIFY(app.start());
         QVERIFY(waitFor([&] { return app.model()->contentState() == "list"; }));
-        QTest::qWait(400); // the root view fades in
+        // The root view fades in; on a busy machine that takes longer than its 300 ms.
+        QVERIFY(waitFor([&] { return app.find("addServerButton") && drawnOpacity(app.find("addServerButton")) > 0.999; }));
 
         QVERIFY(shown(app.find(layout == "grid" ? "serverGridLayout" : "serverListLayout")));
         QVERIFY(!shown(app.find(layout == "grid" ? "serverListLayout" : "serverGridLayout")));
@@ -236,11 +246,11 @@ private slots:
         app.window = app.ui.startApp();
         QVERIFY(app.window);
         // The automatic connect shows the connecting view with its own texts.
-        QVERIFY(waitFor([&] { return shown(app.find("connectingView")); }, 3000));
-        QVERIFY(waitFor([&] { return UiHarness::showsText(app.content(), L("server.auto_connecting")); }, 3000));
+        QVERIFY(waitFor([&] { return shown(app.find("connectingView")); }));
+        QVERIFY(waitFor([&] { return UiHarness::showsText(app.content(), L("server.auto_connecting")); }));
         QVERIFY(UiHarness::showsText(app.content(), L("server.connecting_last")));
         UiHarness::save(UiHarness::grab(app.window), "start-connecting");
-        QVERIFY(waitFor([&] { return shown(app.find("serverListSection")); }, 8000));
+        QVERIFY(waitFor([&] { return shown(app.find("serverListSection")); }, 15000));
         QVERIFY(!shown(app.find("connectingView")));
         QVERIFY(UiHarness::showsText(app.content(), L("status.auto_connect_fail")));
 

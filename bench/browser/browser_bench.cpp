@@ -1,6 +1,8 @@
 // How the live browser copes with a large catalogue: filtering as the user
 // types, focus steps in tower and shelf, grid scrolling, built delegates and
 // memory. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+#include "common/BenchItems.h"
+#include "common/BenchStats.h"
 #include "model/UserSource.h"
 #include "sources/SourceManager.h"
 #include "support/TestUtil.h"
@@ -21,44 +23,11 @@ using namespace kalvane::test;
 
 namespace {
 
-double rssMb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double maxOf(const QList<double> &v) { return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
 // One frame: events, polish, sync and render of the window.
 void frame(QQuickWindow *window)
 {
     QCoreApplication::processEvents();
     window->grabWindow();
-}
-
-int countDelegates(QQuickItem *item, const QString &prefix)
-{
-    int n = 0;
-    if (item->objectName().startsWith(prefix) && item->isVisible())
-        ++n;
-    const auto kids = item->childItems();
-    for (QQuickItem *child : kids)
-        n += countDelegates(child, prefix);
-    return n;
 }
 
 } // namespace
@@ -88,7 +57,7 @@ int main(int argc, char **argv)
     sources->switchSource(UserSource::create("Big", SourceType::m3uFile(path), QDateTime::currentDateTimeUtc()));
     await(sources->loadContent(), 120000);
     QCoreApplication::processEvents();
-    const double catalogueRss = rssMb("VmRSS:");
+    const double catalogueRss = bench::statusMb("VmRSS:");
 
     QQuickWindow *window = ui.show(R"(
 import QtQuick
@@ -147,7 +116,7 @@ Item {
         frame(window);
         focus << t.nsecsElapsed() / 1e6;
     }
-    const int towerDelegates = countDelegates(layoutItem(), QStringLiteral("towerCard_"));
+    const int towerDelegates = bench::countNamed(layoutItem(), QStringLiteral("towerCard_"));
 
     // Shelf steps.
     page->setProperty("layout", QStringLiteral("shelf"));
@@ -161,7 +130,7 @@ Item {
         frame(window);
         focus << t.nsecsElapsed() / 1e6;
     }
-    const int shelfDelegates = countDelegates(layoutItem(), QStringLiteral("shelfSlot_"));
+    const int shelfDelegates = bench::countNamed(layoutItem(), QStringLiteral("shelfSlot_"));
 
     // Grid: a row at a time through a stretch of the list.
     page->setProperty("layout", QStringLiteral("grid"));
@@ -176,13 +145,13 @@ Item {
         grid->setProperty("contentY", grid->property("contentY").toDouble() + rowHeight);
         frame(window);
         scroll << t.nsecsElapsed() / 1e6;
-        gridDelegates = std::max(gridDelegates, countDelegates(grid, QStringLiteral("gridCell_")));
+        gridDelegates = std::max(gridDelegates, bench::countNamed(grid, QStringLiteral("gridCell_")));
     }
 
     std::printf("channels=%d filter_ms=%.2f/%.2f focus_step_ms=%.2f/%.2f scroll_step_ms=%.2f delegates=%d/%d/%d "
                 "peak_rss_mb=%.0f browser_added_mb=%.0f\n",
-                channels, median(filter), maxOf(filter), median(focus), maxOf(focus), maxOf(scroll), towerDelegates,
-                gridDelegates, shelfDelegates, rssMb("VmHWM:"), rssMb("VmRSS:") - catalogueRss);
+                channels, bench::median(filter), bench::maximum(filter), bench::median(focus), bench::maximum(focus), bench::maximum(scroll), towerDelegates,
+                gridDelegates, shelfDelegates, bench::statusMb("VmHWM:"), bench::statusMb("VmRSS:") - catalogueRss);
     delete window;
     return 0;
 }

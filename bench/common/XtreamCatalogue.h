@@ -11,8 +11,11 @@ struct Catalogue
 {
     QHash<QString, QByteArray> bodies;
 
-    Catalogue(int live, int movies, int series)
+    // `imageBase` prefixes the logo and poster addresses; empty sends none,
+    // for benches that show the catalogue and must not look up any host.
+    Catalogue(int live, int movies, int series, const QByteArray &imageBase = "http://img.example/")
     {
+        auto image = [&](const QByteArray &name) { return imageBase.isEmpty() ? QByteArray() : imageBase + name; };
         // Written as text: building JSON objects would cost more memory than the client under test.
         QByteArray liveCats = "[", vodCats = "[", seriesCats = "[";
         for (int i = 1; i <= 60; ++i) {
@@ -29,8 +32,8 @@ struct Catalogue
         for (int i = 1; i <= live; ++i) {
             const QByteArray n = QByteArray::number(i);
             l += (i > 1 ? "," : "") + QByteArray("{\"num\":") + n + ",\"name\":\"Channel " + n
-                + "\",\"stream_type\":\"live\",\"stream_id\":" + n + ",\"stream_icon\":\"http://img.example/" + n
-                + ".png\",\"epg_channel_id\":\"ch" + n + "\",\"added\":\"1700000000\",\"category_id\":\""
+                + "\",\"stream_type\":\"live\",\"stream_id\":" + n + ",\"stream_icon\":\"" + image(n + ".png")
+                + "\",\"epg_channel_id\":\"ch" + n + "\",\"added\":\"1700000000\",\"category_id\":\""
                 + QByteArray::number(1 + i % 60) + "\",\"tv_archive\":" + (i % 5 == 0 ? "1" : "0")
                 + ",\"direct_source\":\"\",\"tv_archive_duration\":3}";
         }
@@ -41,8 +44,8 @@ struct Catalogue
             const QByteArray n = QByteArray::number(i);
             m += (i > 1 ? "," : "") + QByteArray("{\"num\":") + n + ",\"name\":\"Movie " + n + " ("
                 + QByteArray::number(1970 + i % 50) + ")\",\"stream_type\":\"movie\",\"stream_id\":"
-                + QByteArray::number(1000000 + i) + ",\"stream_icon\":\"http://img.example/m" + n
-                + ".jpg\",\"rating\":\"6.5\",\"rating_5based\":3.3,\"added\":\"1700000000\",\"category_id\":\""
+                + QByteArray::number(1000000 + i) + ",\"stream_icon\":\"" + image("m" + n + ".jpg")
+                + "\",\"rating\":\"6.5\",\"rating_5based\":3.3,\"added\":\"1700000000\",\"category_id\":\""
                 + QByteArray::number(101 + i % 60) + "\",\"container_extension\":\"mp4\",\"direct_source\":\"\"}";
         }
         m += "]";
@@ -51,8 +54,8 @@ struct Catalogue
         for (int i = 1; i <= series; ++i) {
             const QByteArray n = QByteArray::number(i);
             s += (i > 1 ? "," : "") + QByteArray("{\"num\":") + n + ",\"name\":\"Series " + n
-                + "\",\"series_id\":" + QByteArray::number(2000000 + i) + ",\"cover\":\"http://img.example/s" + n
-                + ".jpg\",\"plot\":\"\",\"genre\":\"Drama\",\"releaseDate\":\"2020-01-01\",\"rating\":\"7.1\",\"category_id\":\""
+                + "\",\"series_id\":" + QByteArray::number(2000000 + i) + ",\"cover\":\"" + image("s" + n + ".jpg")
+                + "\",\"plot\":\"\",\"genre\":\"Drama\",\"releaseDate\":\"2020-01-01\",\"rating\":\"7.1\",\"category_id\":\""
                 + QByteArray::number(201 + i % 60) + "\"}";
         }
         s += "]";

@@ -1,6 +1,7 @@
 // The main window over a large catalogue in a real window: how long the
 // content area's recomputes take, and how long a tab switch, a keystroke
 // and scrolling take to reach the screen.
+#include "common/BenchStats.h"
 #include "common/CatalogueServer.h"
 #include "root/AppRoot.h"
 #include "sources/Server.h"
@@ -24,17 +25,6 @@ using namespace kalvane::test;
 
 namespace {
 
-double rssMb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 bool waitFor(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
@@ -42,19 +32,6 @@ bool waitFor(const std::function<bool()> &done, int ms)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
-}
-
-double median(QVector<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double maximum(const QVector<double> &v)
-{
-    return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
 // Milliseconds from `action` to the next frame the window presents.
@@ -75,8 +52,7 @@ QQuickItem *firstFlickable(QQuickItem *item)
 {
     if (!item)
         return nullptr;
-    if (item->metaObject()->inherits(&QQuickItem::staticMetaObject) && item->inherits("QQuickFlickable")
-        && item->isVisible())
+    if (item->inherits("QQuickFlickable") && item->isVisible())
         return item;
     for (QQuickItem *child : item->childItems())
         if (QQuickItem *found = firstFlickable(child))
@@ -90,7 +66,7 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const int live = 60000, movies = 20000, series = 20000;
-    bench::Catalogue catalogue(live, movies, series);
+    bench::Catalogue catalogue(live, movies, series, QByteArray()); // no image hosts to look up
     bench::CatalogueServer server(&catalogue);
     if (!server.listening())
         return 1;
@@ -189,16 +165,16 @@ int main(int argc, char **argv)
     }
 
     // The models a main window adds over the loaded catalogue.
-    const double before = rssMb("VmRSS:");
+    const double before = bench::statusMb("VmRSS:");
     auto *second = new MainWindowModel;
     waitFor([] { return false; }, 300);
-    const double models = rssMb("VmRSS:") - before;
+    const double models = bench::statusMb("VmRSS:") - before;
     delete second;
 
     std::printf("live=%d movies=%d series=%d filter_ms=%.2f/%.2f tab_switch_ms_max=%.1f search_ms_max=%.1f "
                 "category_ms_max=%.1f frame_gap_ms_max=%.1f models_mb=%.1f peak_rss_mb=%.0f\n",
-                live, movies, series, median(filter), maximum(filter), maximum(tabs), maximum(search),
-                maximum(category), gapMax,
-                models, rssMb("VmHWM:"));
+                live, movies, series, bench::median(filter), bench::maximum(filter), bench::maximum(tabs), bench::maximum(search),
+                bench::maximum(category), gapMax,
+                models, bench::statusMb("VmHWM:"));
     return 0;
 }

@@ -6,6 +6,7 @@
 // frames_lost: frames the stream advanced by that were never handed to a view.
 // collapse_ms: from the collapse call until the rebuilt panel holds the video.
 #include "app/NotificationCenter.h"
+#include "common/XtreamCatalogue.h"
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
 #include "sources/SourceManager.h"
@@ -31,19 +32,6 @@ namespace {
 constexpr int kChannels = 60000;
 constexpr int kMoves = 20;
 constexpr double kFps = 25.0;
-
-QByteArray liveStreams(int count)
-{
-    QByteArray l = "[";
-    l.reserve(qsizetype(count) * 200);
-    for (int i = 1; i <= count; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        l += (i > 1 ? "," : "") + QByteArray("{\"num\":") + n + ",\"name\":\"Channel " + n
-            + "\",\"stream_type\":\"live\",\"stream_id\":" + n + ",\"stream_icon\":\"\",\"epg_channel_id\":\"ch" + n
-            + "\",\"category_id\":\"" + QByteArray::number(1 + i % 60) + "\",\"tv_archive\":0}";
-    }
-    return l + "]";
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,16 +53,9 @@ int main(int argc, char **argv)
     MediaFixtures::serveLive(streams, QStringLiteral("/live/u/p/hd.ts"), file, 40);
 
     XtreamFixture xtream;
-    QByteArray cats = "[";
-    for (int i = 1; i <= 60; ++i)
-        cats += (i > 1 ? "," : "") + QByteArray("{\"category_id\":\"") + QByteArray::number(i)
-            + "\",\"category_name\":\"Live " + QByteArray::number(i) + "\"}";
-    cats += "]";
-    xtream.overrides.insert(QString(), R"({"user_info":{"username":"bench","status":"Active","auth":1},"server_info":{"url":"127.0.0.1"}})");
-    xtream.overrides.insert(QStringLiteral("get_live_categories"), cats);
-    xtream.overrides.insert(QStringLiteral("get_live_streams"), liveStreams(kChannels));
-    for (const char *empty : {"get_vod_categories", "get_vod_streams", "get_series_categories", "get_series"})
-        xtream.overrides.insert(QLatin1String(empty), "[]");
+    const bench::Catalogue catalogue(kChannels, 0, 0, QByteArray());
+    for (auto it = catalogue.bodies.cbegin(); it != catalogue.bodies.cend(); ++it)
+        xtream.overrides.insert(it.key(), it.value());
 
     SharedVLCPlayer::Options options;
     options.extraArguments = {QStringLiteral("--aout=adummy")};

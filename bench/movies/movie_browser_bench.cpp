@@ -4,6 +4,8 @@
 // first frame with cards, search keystrokes, the genre filter, the rating
 // sort, batches of five arriving entries, scrolling the grid end to end.
 // A 1 ms heartbeat measures the longest main-thread stall.
+#include "common/BenchItems.h"
+#include "common/BenchStats.h"
 #include "app/SettingsStore.h"
 #include "model/UserSource.h"
 #include "sources/Server.h"
@@ -40,33 +42,6 @@ namespace {
 constexpr int kMovies = 20000;
 constexpr int kCategories = 60;
 const char *kGenres[] = {"Action", "Drama", "Comedy", "Thriller", "Sci-Fi", "Horror", "Crime", "Animation"};
-
-double peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-int countNamed(QQuickItem *item, const QString &prefix)
-{
-    int n = item->objectName().startsWith(prefix) && item->isVisible() ? 1 : 0;
-    for (QQuickItem *child : item->childItems())
-        n += countNamed(child, prefix);
-    return n;
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 QByteArray compact(const QJsonDocument &d)
 {
@@ -188,7 +163,7 @@ int main(int argc, char **argv)
         }
     });
     QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
-        if (published && loadMs < 0 && countNamed(w->contentItem(), QStringLiteral("carouselCard_")) > 0)
+        if (published && loadMs < 0 && bench::countNamed(w->contentItem(), QStringLiteral("carouselCard_")) > 0)
             loadMs = sincePublish.nsecsElapsed() / 1e6;
     });
     sources->switchSource(UserSource::create(
@@ -200,7 +175,7 @@ int main(int argc, char **argv)
     lastBeat = clock.elapsed();
     heartbeat.start();
     QTest::qWait(300);
-    const int carouselDelegates = countNamed(w->contentItem(), QStringLiteral("carouselCard_"));
+    const int carouselDelegates = bench::countNamed(w->contentItem(), QStringLiteral("carouselCard_"));
 
     auto *toolbarItem = UiHarness::find<QQuickItem>(w, "MovieCarouselToolbar");
     auto *toolbar = toolbarItem ? toolbarItem->property("model").value<MovieToolbarModel *>() : nullptr;
@@ -261,14 +236,14 @@ int main(int argc, char **argv)
         timedFrame(w, [&] { grid->setProperty("contentY", end); });
         QTest::qWait(200);
         columns = std::max(1, int(grid->width() / grid->property("cellWidth").toDouble()));
-        gridDelegates = countNamed(grid, QStringLiteral("gridCell_"));
+        gridDelegates = bench::countNamed(grid, QStringLiteral("gridCell_"));
     }
     timedFrame(w, [&] { toolbar->selectViewMode(QStringLiteral("carousel")); });
     heartbeat.stop();
 
     std::printf("movies=%d load_ms=%.1f search_ms=%.2f genre_ms=%.2f sort_ms=%.2f enrich_ms=%.2f max_stall_ms=%lld "
                 "carousel_delegates=%d grid_delegates=%d grid_rows_visible=%d grid_columns=%d peak_rss_mb=%.0f\n",
-                int(sources->movies().size()), loadMs, median(search), median(genre), median(sort), median(enrich),
-                maxStall, carouselDelegates, gridDelegates, visibleRows, columns, peakRssMb());
+                int(sources->movies().size()), loadMs, bench::median(search), bench::median(genre), bench::median(sort), bench::median(enrich),
+                maxStall, carouselDelegates, gridDelegates, visibleRows, columns, bench::peakRssMb());
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "app/SettingsStore.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
-#include "support/FixtureServer.h"
+#include "common/BenchStats.h"
 #include "common/CatalogueServer.h"
 
 #include <QCoreApplication>
@@ -19,7 +19,6 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QAbstractEventDispatcher>
-#include <QThread>
 #include <QTimer>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -35,18 +34,6 @@ class SilentNotifier final : public Notifier
 public:
     void post(const Notification &) override {}
 };
-
-double peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 int usage()
 {
@@ -159,6 +146,6 @@ int main(int argc, char **argv)
     catalogueServer.reset();
     std::printf("live=%lld movies=%lld series=%lld first_channels_s=%.3f all_loaded_s=%.3f peak_rss_mb=%.1f\n",
                 qlonglong(sources.channels().size()), qlonglong(sources.movies().size()),
-                qlonglong(sources.series().size()), firstChannels < 0 ? -1.0 : firstChannels, allLoaded, peakRssMb());
+                qlonglong(sources.series().size()), firstChannels < 0 ? -1.0 : firstChannels, allLoaded, kalvane::bench::peakRssMb());
     return failed ? 1 : 0;
 }

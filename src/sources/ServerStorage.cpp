@@ -88,7 +88,14 @@ bool isSecretPlaylist(const Server &s)
     if (s.type != ServerType::m3u)
         return false;
     const QString address = playlistAddress(s);
-    return !address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) && redactUrl(address) != address;
+    return !address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) && carriesCredentials(address);
+}
+
+// A playlist's secret is its address when that carries credentials.
+void syncPlaylistSecret(Server &s)
+{
+    if (s.type == ServerType::m3u)
+        s.password = isSecretPlaylist(s) ? std::optional<QString>(playlistAddress(s)) : std::nullopt;
 }
 
 QJsonObject storedRecord(const Server &s, bool withSecret)
@@ -145,8 +152,7 @@ void ServerManager::loadServers()
         }
         QList<QUuid> toRead;
         for (Server &s : m_servers) {
-            if (s.type == ServerType::m3u)
-                s.password = isSecretPlaylist(s) ? std::optional<QString>(playlistAddress(s)) : std::nullopt;
+            syncPlaylistSecret(s);
             if (s.password) {
                 // Read from a clear-text file: moves to the secret store at the next save.
                 if (!m_storedPasswords.contains(s.id) || m_storedPasswords.value(s.id) != *s.password)
@@ -208,14 +214,11 @@ bool ServerManager::decodeServersManually(const QByteArray &bytes)
 
 void ServerManager::saveServers()
 {
-    // A playlist's secret is its address when that carries credentials.
     for (Server &s : m_servers) {
-        if (s.type == ServerType::m3u) {
-            s.password = isSecretPlaylist(s) ? std::optional<QString>(playlistAddress(s)) : std::nullopt;
-            // Kept in the file until the secret store has it.
-            if (s.password && m_storedPasswords.value(s.id) != *s.password)
-                m_clearTextPending.insert(s.id);
-        }
+        syncPlaylistSecret(s);
+        // A playlist address stays in the file until the secret store has it.
+        if (s.type == ServerType::m3u && s.password && m_storedPasswords.value(s.id) != *s.password)
+            m_clearTextPending.insert(s.id);
     }
     // Passwords go to the secret store; a record without one loses its item,
     // unless we could not read the item in the first place.

@@ -10,6 +10,7 @@
 #include "model/ReferenceDate.h"
 #include "providers/http/NetworkError.h"
 #include "providers/http/NetworkManager.h"
+#include "providers/http/UrlHelpers.h"
 #include "providers/m3u/M3UParser.h"
 #include "providers/stalker/StalkerAPI.h"
 #include "providers/xmltv/EPGService.h"
@@ -374,12 +375,9 @@ void SourceManager::saveCurrentSource(const UserSource &source)
     if (auto *x = std::get_if<SourceType::Xtream>(&copy.type.value)) {
         secret = x->password;
         x->password.clear();
-    } else if (auto *m = std::get_if<SourceType::M3U>(&copy.type.value)) {
-        const QString masked = redactUrl(m->url);
-        if (masked != m->url) {
-            secret = m->url;
-            m->url = masked;
-        }
+    } else if (auto *m = std::get_if<SourceType::M3U>(&copy.type.value); m && carriesCredentials(m->url)) {
+        secret = m->url;
+        m->url = redactUrl(m->url);
     }
     if (secret) {
         const QString password = *secret;
@@ -451,59 +449,51 @@ QCoro::Task<void> SourceManager::loadSavedSource()
         done();
         co_return;
     }
-    bool passwordFromFile = false;
-    if (auto *m = std::get_if<SourceType::M3U>(&source->type.value)) {
-        if (redactUrl(m->url) != m->url) {
-            passwordFromFile = true; // an older file: the address moves to the secret store
-        } else if (m->url.contains(QLatin1String("***"))) {
-            SecretStore::Result r;
-            if (m_secrets)
-            {
-                const QString account = QString::fromLatin1(passwordAccount);
-                r = co_await m_secrets->read(account);
-            }
-            else
-                r.status = SecretStore::Status::Unavailable;
-            if (!self)
-                co_return;
-            const QString address = QString::fromUtf8(r.data);
-            if (r.ok() && redactUrl(address) == m->url) {
-                m->url = address;
-            } else {
-                // Without the address the masked one would only fail to load.
-                if (!r.ok() && r.status != SecretStore::Status::NotFound)
-                    reportSecretFailure(r.errorText);
-                if (revision == m_sourceRevision)
-                    setConfigured(false);
-                done();
-                co_return;
-            }
-        }
+    // The source's secret lives apart: an Xtream password, or a playlist
+    // address that carries credentials (the file holds it masked).
+    auto *x = std::get_if<SourceType::Xtream>(&source->type.value);
+    auto *m = std::get_if<SourceType::M3U>(&source->type.value);
+    bool passwordFromFile = false; // an older file: the secret moves to the secret store
+    bool secretNeeded = false;
+    if (x) {
+        passwordFromFile = !x->password.isEmpty();
+        secretNeeded = !passwordFromFile;
+    } else if (m) {
+        passwordFromFile = carriesCredentials(m->url);
+        secretNeeded = !passwordFromFile && isRedacted(m->url);
     }
-    if (auto *x = std::get_if<SourceType::Xtream>(&source->type.value)) {
-        if (x->password.isEmpty()) {
-            SecretStore::Result r;
-            if (m_secrets)
-            {
-                const QString account = QString::fromLatin1(passwordAccount);
-                r = co_await m_secrets->read(account);
-            }
-            else
-                r.status = SecretStore::Status::Unavailable;
-            if (!self)
-                co_return;
-            if (r.ok()) {
-                x->password = QString::fromUtf8(r.data);
-            } else if (r.status != SecretStore::Status::NotFound) {
-                // Not "no password": keep the stored source and tell the user.
-                reportSecretFailure(r.errorText);
-                if (revision == m_sourceRevision)
-                    setConfigured(false);
-                done();
-                co_return;
-            }
+    if (secretNeeded) {
+        SecretStore::Result r;
+        if (m_secrets)
+        {
+            const QString account = QString::fromLatin1(passwordAccount);
+            r = co_await m_secrets->read(account);
+        }
+        else
+            r.status = SecretStore::Status::Unavailable;
+        if (!self)
+            co_return;
+        const QString secret = QString::fromUtf8(r.data);
+        bool usable = false;
+        if (x) {
+            if (r.ok())
+                x->password = secret;
+            // No password at all is judged below, with the rest of the source.
+            usable = r.ok() || r.status == SecretStore::Status::NotFound;
         } else {
-            passwordFromFile = true;
+            // Without its address the masked one would only fail to load.
+            usable = r.ok() && redactUrl(secret) == m->url;
+            if (usable)
+                m->url = secret;
+        }
+        if (!usable) {
+            // Not "no secret": keep the stored source and tell the user.
+            if (!r.ok() && r.status != SecretStore::Status::NotFound)
+                reportSecretFailure(r.errorText);
+            if (revision == m_sourceRevision)
+                setConfigured(false);
+            done();
+            co_return;
         }
     }
     if (revision != m_sourceRevision) {

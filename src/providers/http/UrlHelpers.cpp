@@ -140,6 +140,16 @@ QString redactUrl(const QString &url)
     return maskBearer(out);
 }
 
+bool carriesCredentials(const QString &url)
+{
+    return redactUrl(url) != url;
+}
+
+bool isRedacted(const QString &url)
+{
+    return url.contains(kMask);
+}
+
 QString redactUrl(const QUrl &url)
 {
     return redactUrl(url.toString(QUrl::FullyEncoded));

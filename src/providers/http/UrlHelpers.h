@@ -14,6 +14,12 @@ namespace kalvane {
 QString redactUrl(const QUrl &url);
 QString redactUrl(const QString &url);
 
+// True when redactUrl would mask part of `url` (user info, a password,
+// token or key in the query, credentials in the path).
+bool carriesCredentials(const QString &url);
+// True when `url` holds the mask redactUrl writes.
+bool isRedacted(const QString &url);
+
 // The query part of the masking alone.
 QString redactQueryCredentials(const QString &url);
 // Same as redactUrl; the name the diagnostic lines use.

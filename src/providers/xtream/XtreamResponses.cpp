@@ -21,7 +21,6 @@ namespace kalvane::xtream {
 namespace {
 
 const QString kWrongFormat = QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
-const QString kMissing = QStringLiteral("The data couldn’t be read because it is missing.");
 
 [[noreturn]] void typeMismatch(QLatin1String key)
 {
@@ -106,12 +105,6 @@ std::optional<QString> optText(const QJsonObject &o, QLatin1String key)
 std::optional<qint64> optInt(const QJsonObject &o, QLatin1String key)
 {
     return looseInt(o.value(key));
-}
-
-// Account members: as every text member, a number is read as its decimal text.
-std::optional<QString> lenientText(const QJsonObject &o, QLatin1String key)
-{
-    return looseText(o.value(key));
 }
 
 std::optional<QJsonObject> optObject(const QJsonObject &o, QLatin1String key)
@@ -280,18 +273,18 @@ AuthResponse decodeAuthResponse(const QByteArray &body)
     AuthResponse r;
     if (auto u = optObject(o, QLatin1String("user_info"))) {
         UserInfo info;
-        info.username = lenientText(*u, QLatin1String("username"));
-        info.status = lenientText(*u, QLatin1String("status"));
-        info.expDate = lenientText(*u, QLatin1String("exp_date"));
-        info.maxConnections = lenientText(*u, QLatin1String("max_connections"));
-        info.activeConnections = lenientText(*u, QLatin1String("active_cons"));
-        info.isTrial = lenientText(*u, QLatin1String("is_trial"));
+        info.username = optText(*u, QLatin1String("username"));
+        info.status = optText(*u, QLatin1String("status"));
+        info.expDate = optText(*u, QLatin1String("exp_date"));
+        info.maxConnections = optText(*u, QLatin1String("max_connections"));
+        info.activeConnections = optText(*u, QLatin1String("active_cons"));
+        info.isTrial = optText(*u, QLatin1String("is_trial"));
         r.userInfo = info;
     }
     if (auto s = optObject(o, QLatin1String("server_info"))) {
         ServerInfo info;
-        info.url = lenientText(*s, QLatin1String("url"));
-        info.port = lenientText(*s, QLatin1String("port"));
+        info.url = optText(*s, QLatin1String("url"));
+        info.port = optText(*s, QLatin1String("port"));
         r.serverInfo = info;
     }
     return r;

@@ -12,7 +12,7 @@ import Kalvane
 //   sidebar/GlassSidebar.qml          mainModel (writes NavigationState and mainModel.showSettings)
 //   player/CinematicPlayerPanel.qml   mainModel
 //   player/ExpandedPlayerOverlay.qml  mainModel  (slot z 200, shown while mainModel.isExpanded)
-//   parental/PINOverlayView.qml       (slot z 9999, always present)
+//   pinSlot (z 9999): above the expanded player; the PIN overlay lives in the app window
 //   series/SeriesDetailSheet.qml      seriesId; signal closeRequested()
 //   guide/CatchupDetailSheet.qml      channelId; signal dismissed()
 //   settings/SettingsView.qml         signal closeRequested() (optional)
@@ -93,11 +93,12 @@ Item {
         sourceComponent: ExpandedPlayerOverlay { mainModel: model }
     }
 
-    Loader {
+    // Above everything in this view. The PIN overlay itself belongs to the
+    // app window (it must cover the start screen too), so this stays empty.
+    Item {
         objectName: "pinSlot"
         anchors.fill: parent
         z: 9999
-        sourceComponent: PINOverlayView {}
     }
 
     MainSheet {

@@ -53,12 +53,20 @@ ContentAreaModel::ContentAreaModel(MainWindowModel *main, const MainDependencies
         follow(sm->channelsModel(), &ContentAreaModel::rebuildChannelTexts, &ContentAreaModel::appendChannelTexts);
         follow(sm->moviesModel(), &ContentAreaModel::rebuildMovieTexts, &ContentAreaModel::appendMovieTexts);
         follow(sm->seriesModel(), &ContentAreaModel::rebuildSeriesTexts, &ContentAreaModel::appendSeriesTexts);
+        // A batch publishes its items and then its categories; the rows depend
+        // on the category lists only through a chosen category.
+        auto whenCategoryChosen = [this](void (ContentAreaModel::*recompute)()) {
+            return [this, recompute] {
+                if (m_category && *m_category != pipelines::favoritesMarker)
+                    (this->*recompute)();
+            };
+        };
         connect(sm, &SourceManager::channelsChanged, this, &ContentAreaModel::recomputeChannels);
-        connect(sm, &SourceManager::categoriesChanged, this, &ContentAreaModel::recomputeChannels);
+        connect(sm, &SourceManager::categoriesChanged, this, whenCategoryChosen(&ContentAreaModel::recomputeChannels));
         connect(sm, &SourceManager::moviesChanged, this, &ContentAreaModel::recomputeMovies);
-        connect(sm, &SourceManager::vodCategoriesChanged, this, &ContentAreaModel::recomputeMovies);
+        connect(sm, &SourceManager::vodCategoriesChanged, this, whenCategoryChosen(&ContentAreaModel::recomputeMovies));
         connect(sm, &SourceManager::seriesChanged, this, &ContentAreaModel::recomputeSeries);
-        connect(sm, &SourceManager::seriesCategoriesChanged, this, &ContentAreaModel::recomputeSeries);
+        connect(sm, &SourceManager::seriesCategoriesChanged, this, whenCategoryChosen(&ContentAreaModel::recomputeSeries));
         connect(sm, &SourceManager::favoritesChanged, this, [this] {
             // Channel and movie toggles publish their lists too; series flags only come with a load.
             if (m_category == pipelines::favoritesMarker)

@@ -25,8 +25,16 @@ Item {
             implicitWidth: 32
             implicitHeight: 32
             hoverEnabled: true
-            ToolTip.visible: hovered
-            ToolTip.text: toolbarModel.guideHelpText
+            // The help names the provider's category: plain text only.
+            ToolTip {
+                id: guideTip
+                visible: guideButton.hovered
+                contentItem: Text {
+                    textFormat: Text.PlainText
+                    text: toolbarModel.guideHelpText
+                    color: guideTip.palette.toolTipText
+                }
+            }
             onClicked: toolbarModel.openGuideOrAsk()
             background: Rectangle {
                 radius: 7

@@ -341,6 +341,7 @@ QVariantMap EPGScreenModel::scheduleRequestMap() const
         return {};
     return {{"channelName", m_request->channel.name},
             {"channelId", m_request->channel.id.toString(QUuid::WithoutBraces)},
+            {"channelURL", m_request->channel.streamURL.toString()},
             {"programTitle", m_request->programTitle},
             {"suggestedStart", m_request->suggestedStart},
             {"suggestedDuration", m_request->suggestedDuration}};

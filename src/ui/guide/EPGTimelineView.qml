@@ -136,13 +136,26 @@ Rectangle {
         }
     }
 
-    // Where the recording sheet appears when it is asked for (from the
-    // panel's record action, 0.25 s after the panel closes).
-    Loader {
-        id: scheduleSlot
-        objectName: "epgScheduleSlot"
-        anchors.fill: parent
-        z: 30
-        active: false
+    // The recording sheet, asked for by the panel's record action 0.25 s
+    // after the panel closes.
+    ServerSheet {
+        objectName: "epgScheduleSheet"
+        shown: root.screen.showScheduleSheet
+        sheetWidth: 350
+        sheetHeight: 420
+        onDismissed: root.screen.showScheduleSheet = false
+        sheet: Component {
+            QuickScheduleSheet {
+                readonly property var request: root.screen.scheduleRequest
+                channelId: request.channelId || ""
+                channelName: request.channelName || ""
+                channelURL: request.channelURL || ""
+                programTitle: request.programTitle || ""
+                hasSuggestedStart: request.suggestedStart !== undefined
+                suggestedStart: request.suggestedStart !== undefined ? request.suggestedStart : new Date()
+                suggestedDuration: request.suggestedDuration !== undefined ? request.suggestedDuration : -1
+                onCloseRequested: root.screen.showScheduleSheet = false
+            }
+        }
     }
 }

@@ -107,6 +107,44 @@ private slots:
         delete window;
     }
 
+    void recordOpensTheScheduleSheet()
+    {
+        GuideProvider provider(3);
+        UiHarness h;
+        connectSource(h, provider.source());
+        QTRY_VERIFY_WITH_TIMEOUT(h.root()->epgService()->isReady(), 20000);
+        QQuickWindow *window = h.show(guideViewQml(QStringLiteral("News")));
+        EPGScreenModel *screen = screenOf(window);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 20000);
+        int live = -1;
+        for (const QVariant &cell : screen->grid()->cells(0, 0, screen->grid()->contentWidth()))
+            if (cell.toMap().value(QStringLiteral("status")).toInt() == GuideGridModel::Live)
+                live = cell.toMap().value(QStringLiteral("index")).toInt();
+        QVERIFY(live >= 0);
+        screen->openProgram(0, live);
+        QVERIFY(screen->detail()->canRecord());
+        const QString title = screen->detail()->program()->title;
+        screen->detail()->record();
+
+        // The sheet comes up for the programme's channel, with its stream.
+        QObject *sheet = UiHarness::find<QObject>(window, "epgScheduleSheet");
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        auto *content = sheet->property("item").value<QObject *>();
+        QVERIFY(content);
+        const Channel channel = *screen->grid()->channelAt(0);
+        QCOMPARE(content->property("channelName").toString(), channel.name);
+        QCOMPARE(content->property("channelURL").toString(), channel.streamURL.toString());
+        QCOMPARE(content->property("programTitle").toString(), title);
+        QVERIFY(content->property("hasSuggestedStart").toBool());
+
+        // Cancelling closes it and lets the screen ask again.
+        QMetaObject::invokeMethod(content, "closeRequested");
+        QTRY_VERIFY(!sheet->property("opened").toBool());
+        QVERIFY(!screen->showScheduleSheet());
+        delete window;
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("theme");

@@ -272,4 +272,12 @@ void CarouselController::clampSelection()
         report(m_selected);
 }
 
+void CarouselController::resetSelection()
+{
+    setSelected(0);
+    setDragOffset(0);
+    if (m_count > 0 && m_shown)
+        report(0);
+}
+
 } // namespace kalvane

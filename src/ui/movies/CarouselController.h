@@ -85,6 +85,8 @@ public:
     void dragEndedWithMomentum(double translationX, double translationY, double momentum);
     // Keeps the selection inside the list (run on every change of its size).
     Q_INVOKABLE void clampSelection();
+    // Back to the first item, reported (the list was narrowed anew).
+    Q_INVOKABLE void resetSelection();
 
 signals:
     void modelChanged();

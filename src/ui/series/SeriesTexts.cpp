@@ -43,4 +43,13 @@ QString seasonBadgeText(int count)
     return count == 1 ? QStringLiteral("1 Season") : QString::number(count) + QStringLiteral(" Seasons");
 }
 
+QString seasonsFactText(int count, const LanguageManager *language)
+{
+    if (count <= 0)
+        return {};
+    const LanguageManager *lang = language ? language : LanguageManager::shared();
+    return count == 1 ? lang->localized(QStringLiteral("info.season_single"))
+                      : lang->format(QStringLiteral("info.seasons"), {count});
+}
+
 } // namespace kalvane::seriestexts

@@ -5,6 +5,10 @@
 #include <QString>
 #include <optional>
 
+namespace kalvane {
+class LanguageManager;
+}
+
 namespace kalvane::seriestexts {
 
 // "%.1f" as C prints it; empty when absent or not above 0.
@@ -21,5 +25,8 @@ QString durationText(const std::optional<qint64> &minutes);
 QString nextEpisodeText(const Episode &episode);
 // "1 Season" / "N Seasons" for the poster badge.
 QString seasonBadgeText(int count);
+// The carousel card's season fact: "info.season_single" for one,
+// "info.seasons" filled with the number for more, empty for none.
+QString seasonsFactText(int count, const LanguageManager *language);
 
 } // namespace kalvane::seriestexts

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Kalvane
 
 // The bar above the movie carousel or grid: search, genre and rating
@@ -18,73 +17,20 @@ Item {
 
     MovieToolbarModel { id: toolbarModel; mainModel: toolbar.mainModel }
 
-    // The window's background gradient.
-    Shape {
-        anchors.fill: parent
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0; x2: toolbar.width; y2: toolbar.height
-                GradientStop { position: 0.0; color: Theme.dark ? Qt.rgba(0.05, 0.05, 0.12, 1) : Qt.rgba(0.93, 0.93, 0.97, 1) }
-                GradientStop { position: 0.5; color: Theme.dark ? Qt.rgba(0.08, 0.06, 0.15, 1) : Qt.rgba(0.90, 0.90, 0.95, 1) }
-                GradientStop { position: 1.0; color: Theme.dark ? Qt.rgba(0.04, 0.04, 0.08, 1) : Qt.rgba(0.87, 0.87, 0.93, 1) }
-            }
-            PathLine { x: toolbar.width; y: 0 }
-            PathLine { x: toolbar.width; y: toolbar.height }
-            PathLine { x: 0; y: toolbar.height }
-            PathLine { x: 0; y: 0 }
-        }
-    }
-    Rectangle {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: 1
-        color: Qt.rgba(Theme.separator.r, Theme.separator.g, Theme.separator.b, 0.4)
-    }
+    ToolbarBackground { anchors.fill: parent }
 
     RowLayout {
         id: row
         anchors { fill: parent; leftMargin: 14; rightMargin: 14; topMargin: 7; bottomMargin: 7 }
         spacing: 8
 
-        Rectangle {
+        ToolbarSearchField {
             objectName: "movieSearchBox"
-            implicitWidth: searchRow.implicitWidth + 16
-            implicitHeight: searchRow.implicitHeight + 10
-            radius: 7
-            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.05)
-            Row {
-                id: searchRow
-                anchors.centerIn: parent
-                spacing: 6
-                TintedIcon { anchors.verticalCenter: parent.verticalCenter; symbol: "magnifyingglass"; size: 11; color: "gray" }
-                TextField {
-                    id: searchField
-                    objectName: "movieSearchField"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 140
-                    placeholderText: Lang.revision, Lang.localized("filter.search")
-                    text: toolbarModel.searchText
-                    onTextEdited: toolbarModel.searchText = text
-                    font.pixelSize: 11
-                    color: Theme.text
-                    placeholderTextColor: Theme.textSecondary
-                    activeFocusOnTab: false
-                    background: null
-                    padding: 0
-                }
-                AbstractButton {
-                    objectName: "clearSearchButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: toolbarModel.searchText.length > 0
-                    implicitWidth: 12; implicitHeight: 12
-                    focusPolicy: Qt.NoFocus
-                    onClicked: toolbarModel.clearSearch()
-                    contentItem: TintedIcon { symbol: "xmark.circle.fill"; size: 10; color: "gray" }
-                    background: null
-                }
-            }
+            fieldName: "movieSearchField"
+            placeholder: (Lang.revision, Lang.localized("filter.search"))
+            text: toolbarModel.searchText
+            onEdited: text => toolbarModel.searchText = text
+            onCleared: toolbarModel.clearSearch()
         }
 
         Rectangle {
@@ -274,47 +220,10 @@ Item {
 
         Item { Layout.fillWidth: true }
 
-        Rectangle {
-            objectName: "viewModeSwitch"
-            implicitWidth: modes.implicitWidth + 4
-            implicitHeight: modes.implicitHeight + 4
-            radius: 8
-            color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.4)
-            border.width: 1
-            border.color: Qt.rgba(Theme.separator.r, Theme.separator.g, Theme.separator.b, 0.4)
-            Row {
-                id: modes
-                anchors.centerIn: parent
-                spacing: 2
-                Repeater {
-                    model: [{ mode: "carousel", symbol: "rectangle.stack", help: "Carousel" },
-                            { mode: "grid", symbol: "square.grid.3x3", help: "Grid" }]
-                    delegate: AbstractButton {
-                        required property var modelData
-                        readonly property bool current: toolbarModel.viewMode === modelData.mode
-                        objectName: "viewMode_" + modelData.mode
-                        implicitWidth: 26; implicitHeight: 26
-                        focusPolicy: Qt.NoFocus
-                        hoverEnabled: true
-                        ToolTip.visible: hovered
-                        ToolTip.text: modelData.help
-                        onClicked: toolbarModel.selectViewMode(modelData.mode)
-                        background: Rectangle {
-                            radius: 6
-                            color: parent.current ? Qt.rgba(toolbar.accentColor.r, toolbar.accentColor.g, toolbar.accentColor.b, 0.8)
-                                                  : "transparent"
-                        }
-                        contentItem: Item {
-                            TintedIcon {
-                                anchors.centerIn: parent
-                                symbol: modelData.symbol
-                                size: 12
-                                color: parent.parent.current ? "white" : Theme.textSecondary
-                            }
-                        }
-                    }
-                }
-            }
+        ViewModeSwitch {
+            current: toolbarModel.viewMode
+            accentColor: toolbar.accentColor
+            onSelected: mode => toolbarModel.selectViewMode(mode)
         }
 
         Row {

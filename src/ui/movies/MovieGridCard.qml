@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Kalvane
 
-// One card of the movie grid. Stateless: the grid says whether it is hovered.
+// One card of the movie grid, and with its badge, placeholder symbol and
+// favourite menu set otherwise of the series grid. Stateless: the grid says
+// whether it is hovered.
 Item {
     id: card
     property string title
@@ -11,7 +13,10 @@ Item {
     property string yearText
     property string ratingText
     property string genreLine
-    property string badge: "HD"
+    property string badge: "HD"        // empty: no badge
+    property color badgeColor: badge === "4K" ? Qt.rgba(0, 0.48, 1, 0.8) : Qt.rgba(0, 0, 0, 0.6)
+    property string placeholderSymbol: "film"
+    property bool canFavorite: true
     property bool isFavorite: false
     property bool isHovered: false
     property color accentColor: Theme.accent
@@ -62,6 +67,7 @@ Item {
             objectName: "placeholder"
             anchors.fill: parent
             visible: body.failed
+            symbol: card.placeholderSymbol
             title: card.title
             accentColor: card.accentColor
             accentOpacity: 0.25
@@ -153,7 +159,7 @@ Item {
         Rectangle {
             objectName: "badge"
             anchors { top: parent.top; right: parent.right; margins: 6 }
-            visible: opacity > 0
+            visible: opacity > 0 && card.badge.length > 0
             opacity: card.isHovered ? 1 : 0
             scale: card.isHovered ? 1 : 0.8
             Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -161,7 +167,7 @@ Item {
             width: badgeText.implicitWidth + 10
             height: badgeText.implicitHeight + 4
             radius: 3
-            color: card.badge === "4K" ? Qt.rgba(0, 0.48, 1, 0.8) : Qt.rgba(0, 0, 0, 0.6)
+            color: card.badgeColor
             border.width: 0.5
             border.color: Qt.rgba(1, 1, 1, 0.4)
             Text {
@@ -196,6 +202,7 @@ Item {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
+        enabled: card.canFavorite
         onTapped: menu.popup()
     }
     Menu {

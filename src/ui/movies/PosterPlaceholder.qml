@@ -1,11 +1,12 @@
 import QtQuick
 import Kalvane
 
-// What a card shows without a poster: an accent gradient, a film symbol and
-// the title.
+// What a card shows without a poster: an accent gradient, a symbol (a film
+// unless told otherwise) and the title.
 Item {
     id: placeholder
     property string title
+    property string symbol: "film"
     property color accentColor: Theme.accent
     property real accentOpacity: 0.3
     property real symbolSize: 30
@@ -29,7 +30,7 @@ Item {
         spacing: placeholder.spacing
         TintedIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            symbol: "film"
+            symbol: placeholder.symbol
             size: placeholder.symbolSize
             color: Qt.rgba(1, 1, 1, 0.3)
         }

@@ -1,15 +1,140 @@
 import QtQuick
 import Kalvane
 
-// Stand-in until the series browser lands; the real view keeps these
-// properties: mainModel, contentArea (`series`, chooseSeries(row),
-// focusSeries(row)), accentColor.
-StandInList {
+// The carousel layout of the Series tab: the series whose titles hold the
+// search text, fanned around the focused one, with step arrows that hide
+// after a while and a message when the title filter leaves nothing.
+Item {
+    id: view
     objectName: "SeriesCarouselView"
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
-    model: contentArea.series
-    textRole: "title"
-    onChosen: row => contentArea.chooseSeries(row)
-    onFocused: row => contentArea.focusSeries(row)
+    property color accentColor: Theme.accent
+    property real cardWidth: 180
+    property real cardHeight: 270
+    property int visibleItems: 9
+    property int uiHideDelayMs: 4000
+    readonly property SeriesCarouselModel browser: carouselModel
+    readonly property CarouselController controller: carouselModel.carousel
+
+    clip: true
+
+    SeriesCarouselModel {
+        id: carouselModel
+        mainModel: view.mainModel
+        carousel.cardWidth: view.cardWidth
+        carousel.cardHeight: view.cardHeight
+        carousel.visibleItems: view.visibleItems
+        carousel.uiHideDelayMs: view.uiHideDelayMs
+    }
+
+    // Every movement of the pointer over the carousel arms the wheel and
+    // shows the arrows again.
+    HoverHandler {
+        onHoveredChanged: view.controller.hoverChanged(hovered)
+        onPointChanged: if (hovered) view.controller.hoverChanged(true)
+    }
+
+    CarouselReflection {
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: view.cardHeight * 0.55
+        accentColor: view.accentColor
+    }
+
+    CarouselFan {
+        id: cardFan
+        objectName: "carouselFan"
+        anchors.fill: parent
+        controller: view.controller
+        onActivated: index => carouselModel.select(index)
+        delegate: CarouselCardSlot {
+            id: slot
+            required property string title
+            required property url posterSource
+            required property string yearText
+            required property string ratingText
+            required property string seasonsText
+            objectName: "carouselCard_" + carouselIndex
+            fan: cardFan
+            SeriesPosterCard {
+                anchors.fill: parent
+                title: slot.title
+                posterSource: slot.posterSource
+                yearText: slot.yearText
+                ratingText: slot.ratingText
+                seasonsText: slot.seasonsText
+                isFocused: slot.isFocused
+                accentColor: view.accentColor
+                posterSize: Qt.size(Math.ceil(view.cardWidth * 1.25), Math.ceil(view.cardHeight * 1.25))
+            }
+        }
+    }
+
+    // The title filter left nothing of a list the search matched otherwise.
+    Column {
+        objectName: "noResults"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 420)
+        z: 5
+        spacing: 10
+        visible: carouselModel.showNoResults
+        TintedIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            symbol: "magnifyingglass"
+            size: 32
+            color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
+        }
+        Text {
+            objectName: "noResultsText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: carouselModel.noResultsText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: Theme.textSecondary
+        }
+    }
+
+    Item {
+        objectName: "arrows"
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        opacity: view.controller.showUI ? 1 : 0
+        visible: opacity > 0
+        z: 200
+        Behavior on opacity { NumberAnimation { duration: view.controller.showUI ? 300 : 500; easing.type: Easing.InOutQuad } }
+        CarouselArrow {
+            objectName: "leftArrow"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: view.controller.hasPrevious
+            direction: CarouselArrow.Direction.Left
+            accent: view.accentColor
+            onClicked: view.controller.movePrevious()
+        }
+        CarouselArrow {
+            objectName: "rightArrow"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: view.controller.hasNext
+            direction: CarouselArrow.Direction.Right
+            accent: view.accentColor
+            onClicked: view.controller.moveNext()
+        }
+    }
+
+    Connections {
+        target: NotificationCenter
+        function onPosted(name, payload) {
+            if (name === "towerNavigateUp")
+                view.controller.movePrevious()
+            else if (name === "towerNavigateDown")
+                view.controller.moveNext()
+        }
+    }
+
+    Component.onCompleted: view.controller.appear()
+    Component.onDestruction: view.controller.disappear()
 }

@@ -1,15 +1,92 @@
 import QtQuick
+import QtQuick.Controls
 import Kalvane
 
-// Stand-in until the series browser lands; the real view keeps these
-// properties: mainModel, contentArea (`series`, chooseSeries(row),
-// focusSeries(row)), accentColor.
-StandInList {
+// The grid layout of the Series tab: every series of the list as a card in
+// as many 160-200 point columns as fit. Pointing at a card focuses its
+// series; a click opens its sheet.
+Item {
+    id: view
     objectName: "SeriesGridView"
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
-    model: contentArea.series
-    textRole: "title"
-    onChosen: row => contentArea.chooseSeries(row)
-    onFocused: row => contentArea.focusSeries(row)
+    property color accentColor: Theme.accent
+    readonly property SeriesGridModel browser: gridModel
+    // The series id under the pointer; empty for none.
+    property string hoveredId: ""
+    readonly property alias grid: grid
+    readonly property alias columns: columns
+
+    SeriesGridModel { id: gridModel; mainModel: view.mainModel }
+
+    AdaptiveColumns {
+        id: columns
+        availableWidth: Math.max(0, view.width - 32)
+        minimum: 160
+        maximum: 200
+        spacing: 12
+    }
+
+    GridView {
+        id: grid
+        objectName: "seriesGrid"
+        anchors.fill: parent
+        leftMargin: 16 + columns.leadingInset
+        // A cell holds its card and the spacing after it; the last column's
+        // spacing lies in the margin.
+        rightMargin: 16 - columns.spacing
+        topMargin: 16
+        bottomMargin: 16
+        cellWidth: columns.cellWidth
+        cellHeight: 240 + 12
+        model: gridModel.cards
+        clip: true
+        reuseItems: false
+        cacheBuffer: 0
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string seriesKey
+            required property string title
+            required property url posterSource
+            required property string yearText
+            required property string ratingText
+            required property string genreLine
+            required property string seasonBadge
+            readonly property bool hovered: view.hoveredId === cell.seriesKey
+            objectName: "gridCell_" + index
+            width: grid.cellWidth - columns.spacing
+            height: 240
+            z: hovered ? 10 : 0
+
+            SeriesGridCard {
+                objectName: "gridCard"
+                anchors.horizontalCenter: parent.horizontalCenter
+                title: cell.title
+                posterSource: cell.posterSource
+                yearText: cell.yearText
+                ratingText: cell.ratingText
+                genreLine: cell.genreLine
+                seasonBadge: cell.seasonBadge
+                isHovered: cell.hovered
+                accentColor: view.accentColor
+                HoverHandler {
+                    onHoveredChanged: {
+                        if (hovered) {
+                            view.hoveredId = cell.seriesKey
+                            gridModel.hoverCard(cell.index)
+                        } else if (view.hoveredId === cell.seriesKey) {
+                            view.hoveredId = ""
+                        }
+                    }
+                }
+                TapHandler {
+                    onTapped: gridModel.select(cell.index)
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// The search field of the movie and series toolbars: magnifier, a 140 point
+// text field and, while there is text, a clear button.
+Rectangle {
+    id: box
+    property string text
+    property string placeholder
+    property string fieldName: "searchField"
+    signal edited(string text)
+    signal cleared()
+    readonly property alias field: searchField
+
+    implicitWidth: searchRow.implicitWidth + 16
+    implicitHeight: searchRow.implicitHeight + 10
+    radius: 7
+    color: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.05)
+    Row {
+        id: searchRow
+        anchors.centerIn: parent
+        spacing: 6
+        TintedIcon { anchors.verticalCenter: parent.verticalCenter; symbol: "magnifyingglass"; size: 11; color: "gray" }
+        TextField {
+            id: searchField
+            objectName: box.fieldName
+            anchors.verticalCenter: parent.verticalCenter
+            width: 140
+            placeholderText: box.placeholder
+            text: box.text
+            onTextEdited: box.edited(text)
+            font.pixelSize: 11
+            color: Theme.text
+            placeholderTextColor: Theme.textSecondary
+            activeFocusOnTab: false
+            background: null
+            padding: 0
+        }
+        AbstractButton {
+            objectName: "clearSearchButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: box.text.length > 0
+            implicitWidth: 12; implicitHeight: 12
+            focusPolicy: Qt.NoFocus
+            onClicked: box.cleared()
+            contentItem: TintedIcon { symbol: "xmark.circle.fill"; size: 10; color: "gray" }
+            background: null
+        }
+    }
+}

@@ -1,0 +1,327 @@
+// The Series tab of the real window under Xvfb, on a loopback Xtream server
+// with thirty series whose posters are solid colours (one has none): the
+// carousel and its toolbar, a double click opening the series sheet, the
+// grid's hovered card, and the search typed into the toolbar.
+#include "app/SettingsStore.h"
+#include "model/UserSource.h"
+#include "sources/Server.h"
+#include "sources/ServerManager.h"
+#include "sources/SourceManager.h"
+#include "support/FixtureServer.h"
+#include "support/TestUtil.h"
+#include "support/UiHarness.h"
+#include "ui/main/ContentAreaModel.h"
+#include "ui/main/MainWindowModel.h"
+#include "ui/main/NavigationState.h"
+#include "ui/movies/CarouselController.h"
+#include "ui/movies/MovieServer.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+constexpr int kSeries = 30;
+// The series listed without a cover.
+constexpr int kNoCover = 3;
+
+QString seriesTitle(int i)
+{
+    return QStringLiteral("Series %1").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+// Account, two series categories, thirty series with posters, and one
+// get_series_info answer (two seasons) for any series.
+struct SeriesServer
+{
+    FixtureServer server;
+
+    SeriesServer()
+    {
+        if (!server.listen())
+            qFatal("fixture server did not start");
+        server.route(QStringLiteral("/player_api.php"), [this](const RecordedRequest &r) { return api(r); });
+        for (int i = 0; i < kSeries; ++i)
+            server.route(QStringLiteral("/cover/%1.png").arg(i), Reply::text(png(posterColour(i)), "image/png"));
+    }
+
+    Reply api(const RecordedRequest &r) const
+    {
+        const QString action = r.queryValue(QStringLiteral("action"));
+        if (action.isEmpty())
+            return Reply::json(json(QJsonObject{
+                {"user_info", QJsonObject{{"username", "demo"}, {"status", "Active"}, {"auth", 1}}},
+                {"server_info", QJsonObject{{"url", "127.0.0.1"}}}}));
+        if (action == QLatin1String("get_series_categories"))
+            return Reply::json(json(QJsonArray{QJsonObject{{"category_id", "1"}, {"category_name", "Drama"}},
+                                               QJsonObject{{"category_id", "2"}, {"category_name", "Comedy"}}}));
+        if (action == QLatin1String("get_series")) {
+            QJsonArray list;
+            for (int i = 0; i < kSeries; ++i)
+                list.append(QJsonObject{
+                    {"num", i + 1},
+                    {"name", seriesTitle(i)},
+                    {"series_id", 2000 + i},
+                    {"cover", i == kNoCover ? QString() : server.baseUrl() + QStringLiteral("/cover/%1.png").arg(i)},
+                    {"rating", QString::number(6 + (i % 4) + 0.5)},
+                    {"releasedate", QStringLiteral("%1-01-01").arg(2000 + i)},
+                    {"category_id", QString::number(1 + i % 2)}});
+            return Reply::json(json(list));
+        }
+        if (action == QLatin1String("get_series_info")) {
+            auto episodes = [](int season, int count) {
+                QJsonArray a;
+                for (int e = 1; e <= count; ++e)
+                    a.append(QJsonObject{{"id", QString::number(season * 100 + e)},
+                                         {"episode_num", e},
+                                         {"title", QStringLiteral("Episode %1").arg(e)},
+                                         {"container_extension", "mp4"},
+                                         {"info", QJsonObject{{"duration", "00:42:00"}}}});
+                return a;
+            };
+            return Reply::json(json(QJsonObject{{"seasons", QJsonArray{}},
+                                                {"info", QJsonObject{{"name", "Series"}}},
+                                                {"episodes", QJsonObject{{"1", episodes(1, 4)}, {"2", episodes(2, 3)}}}}));
+        }
+        return Reply::json("[]");
+    }
+};
+
+void seedConnectedServer(SettingsStore *store)
+{
+    Server s = Server::create("Home", ServerType::m3u, QString(), QDateTime::currentDateTimeUtc());
+    s.m3uURL = QStringLiteral("http://127.0.0.1:9/list.m3u");
+    s.isAvailable = true;
+    s.isConnected = true;
+    store->setValue(QString::fromLatin1(ServerManager::serversKey), QString::fromUtf8(serversToJson({s}, false)));
+}
+
+QQuickItem *visibleItem(QQuickWindow *w, const QString &name)
+{
+    auto *item = UiHarness::findItem(w->contentItem(), name);
+    return item && item->isVisible() && item->window() == w ? item : nullptr;
+}
+
+bool near(const QColor &c, const QColor &expected, int tolerance)
+{
+    return std::abs(c.red() - expected.red()) <= tolerance && std::abs(c.green() - expected.green()) <= tolerance
+        && std::abs(c.blue() - expected.blue()) <= tolerance;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+struct SeriesApp
+{
+    UiHarness h;
+    QTemporaryDir cache;
+    QQuickWindow *window = nullptr;
+
+    bool start(SeriesServer &server, const QString &theme, const QString &language)
+    {
+        h.stores().settings->setValue("hasSeenWelcomeGuide", true);
+        h.stores().settings->setValue("autoTestServers", false);
+        h.stores().settings->setValue("appTheme", theme);
+        h.stores().settings->setValue("appLanguage", language);
+        seedConnectedServer(h.stores().settings.get());
+        h.installImageFactory(cache.filePath(QStringLiteral("posters")));
+        window = h.startApp();
+        if (!window)
+            return false;
+        window->resize(1400, 900);
+        if (!QTest::qWaitFor([&] { return visibleItem(window, "cinematicMainView") != nullptr; }, 20000)) {
+            qWarning("the main window did not show");
+            return false;
+        }
+        SourceManager *sources = h.root()->sourceManager();
+        sources->switchSource(UserSource::create(
+            QStringLiteral("Fixture"),
+            SourceType::xtream(QStringLiteral("demo"), QStringLiteral("secret"), server.server.baseUrl()),
+            QDateTime::currentDateTimeUtc()));
+        await(sources->loadContent());
+        if (sources->series().size() != kSeries) {
+            qWarning("the catalogue did not load");
+            return false;
+        }
+        NavigationState::shared()->setSelectedCategory(std::nullopt);
+        NavigationState::shared()->setSelectedTab(ContentTab::Series);
+        if (!QTest::qWaitFor([&] { return visibleItem(window, "SeriesCarouselView") != nullptr; }, 15000)) {
+            UiHarness::save(UiHarness::grab(window), QStringLiteral("series_start_failed"));
+            qWarning("the series carousel did not show");
+            return false;
+        }
+        return true;
+    }
+
+    MainWindowModel *model() const
+    {
+        auto *area = UiHarness::find<QQuickItem>(window, "contentArea");
+        return area ? area->property("mainModel").value<MainWindowModel *>() : nullptr;
+    }
+};
+
+} // namespace
+
+class TestSeriesScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (run under xvfb-run)");
+    }
+
+    void carouselSheetAndGrid_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("dark en") << "dark" << "en";
+        QTest::newRow("light hr") << "light" << "hr";
+    }
+
+    void carouselSheetAndGrid()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        SeriesServer server;
+        SeriesApp app;
+        QVERIFY(app.start(server, theme, language));
+        QQuickWindow *w = app.window;
+        MainWindowModel *model = app.model();
+        QVERIFY(model);
+        const QString suffix = theme + QLatin1Char('_') + language;
+
+        // The toolbar counts every series of the source.
+        QQuickItem *count = visibleItem(w, "seriesCount");
+        QVERIFY(count);
+        QCOMPARE(count->property("text").toString(), QString::number(kSeries));
+
+        // The focused (largest, centre) card shows its poster and is the focused series.
+        QQuickItem *focused = nullptr;
+        QTRY_VERIFY((focused = visibleItem(w, "carouselCard_0")) != nullptr);
+        QQuickItem *next = visibleItem(w, "carouselCard_1");
+        QVERIFY(next);
+        QTRY_VERIFY(focused->width() > next->width() * 1.2);
+        QTRY_COMPARE(model->focusedSeriesTitle(), seriesTitle(0));
+        QQuickItem *poster = nullptr;
+        QTRY_VERIFY((poster = UiHarness::findItem(focused, "poster")) && poster->isVisible());
+        QVERIFY(visibleItem(w, "episodesLabel"));
+        // The series without a cover shows its placeholder at once, no spinner.
+        QQuickItem *bare = visibleItem(w, "carouselCard_3");
+        QVERIFY(bare);
+        QVERIFY(UiHarness::findItem(bare, "placeholder")->isVisible());
+        QVERIFY(!UiHarness::findItem(bare, "posterLoading")->isVisible());
+        QTest::qWait(700); // the selection spring settles
+        QImage shot = UiHarness::grab(w);
+        UiHarness::save(shot, "series_carousel_" + suffix);
+        const QPointF sample = focused->mapToScene(QPointF(focused->width() / 2, focused->height() * 0.3));
+        const qreal dpr = shot.devicePixelRatio();
+        const QColor seen = shot.pixelColor(int(sample.x() * dpr), int(sample.y() * dpr));
+        QVERIFY2(near(seen, posterColour(0), 60),
+                 qPrintable(QStringLiteral("centre card shows %1, poster is %2").arg(seen.name(), posterColour(0).name())));
+
+        // The bottom bar's next button steps the carousel.
+        auto *carousel = UiHarness::find<QQuickItem>(w, "SeriesCarouselView");
+        auto *controller = carousel->property("controller").value<CarouselController *>();
+        QVERIFY(controller);
+        QTest::mouseMove(w, centreOf(carousel));
+        QTRY_VERIFY(visibleItem(w, "rightArrow"));
+        QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(visibleItem(w, "rightArrow")));
+        QTRY_COMPARE(controller->selectedIndex(), 1);
+        QTRY_COMPARE(model->focusedSeriesTitle(), seriesTitle(1));
+
+        // A double click on the focused card opens its sheet, which loads the seasons.
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = visibleItem(w, "carouselCard_1")) && card->width() > 200);
+        QTest::qWait(500);
+        QTest::mouseDClick(w, Qt::LeftButton, {}, centreOf(card));
+        QTRY_VERIFY(model->isEpisodePickerOpen());
+        QCOMPARE(model->showEpisodePickerFor()->title, seriesTitle(1));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItem(w, "seriesSeasonTabs") != nullptr, 10000);
+        QTRY_VERIFY(server.server.requestCount(QStringLiteral("/player_api.php")) > 0);
+        QTest::qWait(400);
+        UiHarness::save(UiHarness::grab(w), "series_sheet_from_carousel_" + suffix);
+        model->closeEpisodePicker();
+        QTRY_VERIFY(!visibleItem(w, "seriesSeasonTabs"));
+
+        // The grid, from the toolbar's switch: a hovered card lifts and shows its facts.
+        QQuickItem *gridButton = visibleItem(w, "viewMode_grid");
+        QVERIFY(gridButton);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(gridButton));
+        QQuickItem *cell = nullptr;
+        QTRY_VERIFY((cell = visibleItem(w, "gridCell_4")) != nullptr);
+        QVERIFY(!visibleItem(w, "SeriesCarouselView"));
+        // No cover: the failure placeholder at once, never a shimmer.
+        QQuickItem *bareCell = visibleItem(w, "gridCell_3");
+        QVERIFY(bareCell);
+        QVERIFY(UiHarness::findItem(bareCell, "placeholder")->isVisible());
+        QVERIFY(!UiHarness::findItem(bareCell, "shimmer")->isVisible());
+        QTest::qWait(300);
+        QTest::mouseMove(w, centreOf(cell));
+        QQuickItem *cardItem = UiHarness::findItem(cell, "gridCard");
+        QTRY_VERIFY(cardItem->scale() > 1.05);
+        QTRY_VERIFY(UiHarness::findItem(cell, "playMark")->isVisible());
+        QTRY_COMPARE(model->focusedSeriesTitle(), seriesTitle(4));
+        QVERIFY(UiHarness::showsText(cell, QStringLiteral("2004")));
+        QVERIFY(UiHarness::showsText(cell, QStringLiteral("6.5")));
+        QTest::qWait(300);
+        UiHarness::save(UiHarness::grab(w), "series_grid_hover_" + suffix);
+        // A click opens the sheet.
+        QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(cell));
+        QTRY_VERIFY(model->isEpisodePickerOpen());
+        QCOMPARE(model->showEpisodePickerFor()->title, seriesTitle(4));
+        model->closeEpisodePicker();
+        QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(visibleItem(w, "viewMode_carousel")));
+        QTRY_VERIFY(visibleItem(w, "SeriesCarouselView"));
+    }
+
+    // Typing keeps the keyboard in the field while each keystroke rebuilds
+    // the carousel; a match only through the category leaves the carousel's
+    // own message, with the text as typed.
+    void searchFromTheToolbar()
+    {
+        SeriesServer server;
+        SeriesApp app;
+        QVERIFY(app.start(server, "dark", "en"));
+        QQuickWindow *w = app.window;
+        QQuickItem *field = visibleItem(w, "seriesSearchField");
+        QVERIFY(field);
+        QTest::mouseClick(w, Qt::LeftButton, {}, field->mapToScene(QPointF(10, field->height() / 2)).toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (char ch : QByteArrayLiteral("series 1"))
+            QTest::keyClick(w, ch);
+        QVERIFY(field->hasActiveFocus());
+        auto *area = UiHarness::find<QQuickItem>(w, "contentArea");
+        auto *content = area->property("contentArea").value<ContentAreaModel *>();
+        QTRY_COMPARE(content->seriesModel()->count(), 10); // Series 10 .. Series 19
+        QQuickItem *carousel = nullptr;
+        QTRY_VERIFY((carousel = visibleItem(w, "SeriesCarouselView")) != nullptr);
+        QTRY_COMPARE(carousel->property("controller").value<CarouselController *>()->count(), 10);
+
+        // "com" matches the Comedy category only.
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        for (char ch : QByteArrayLiteral("com"))
+            QTest::keyClick(w, ch);
+        QTRY_COMPARE(content->seriesModel()->count(), kSeries / 2);
+        QQuickItem *message = nullptr;
+        QTRY_VERIFY((message = visibleItem(w, "noResultsText")) != nullptr);
+        QCOMPARE(message->property("text").toString(), QStringLiteral("No series titled \u201Ccom\u201D"));
+        QVERIFY(!visibleItem(w, "carouselCard_0"));
+        UiHarness::save(UiHarness::grab(w), "series_no_title_match");
+        QQuickItem *clear = UiHarness::findItem(visibleItem(w, "seriesSearchBox"), "clearSearchButton");
+        QVERIFY(clear && clear->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(clear));
+        QTRY_COMPARE(content->seriesModel()->count(), kSeries);
+        QTRY_VERIFY(visibleItem(w, "carouselCard_0"));
+    }
+};
+
+QTEST_MAIN(TestSeriesScreens)
+#include "tst_series_screens.moc"

@@ -282,6 +282,40 @@ private slots:
         QTRY_VERIFY(visibleItem(w, "SeriesCarouselView"));
     }
 
+    // The Xtream list carries no seasons, so the badge is shown on cards
+    // given them: a hovered card with three seasons beside one without any.
+    void gridCardSeasonsBadge()
+    {
+        UiHarness h;
+        QQuickWindow *w = h.show(R"(
+            import QtQuick
+            import Kalvane
+            Rectangle {
+                color: "#15121f"
+                Row {
+                    x: 40; y: 40; spacing: 40
+                    SeriesGridCard { objectName: "withSeasons"; title: "Harbour Lights"; yearText: "2019"
+                                     ratingText: "8.0"; genreLine: "Drama \u00B7 Crime"; seasonBadge: "3 Seasons"
+                                     isHovered: true; accentColor: Qt.rgba(0.8, 0.4, 1.0, 1) }
+                    SeriesGridCard { objectName: "noSeasons"; title: "Quiet Harbour"; isHovered: true
+                                     accentColor: Qt.rgba(0.8, 0.4, 1.0, 1) }
+                }
+            })", QSize(480, 340));
+        QVERIFY(w);
+        QQuickItem *with = UiHarness::findItem(w->contentItem(), "withSeasons");
+        QQuickItem *without = UiHarness::findItem(w->contentItem(), "noSeasons");
+        QVERIFY(with && without);
+        QTRY_VERIFY(UiHarness::findItem(with, "badge")->isVisible());
+        QVERIFY(UiHarness::showsText(with, QStringLiteral("3 Seasons")));
+        QVERIFY(UiHarness::showsText(with, QStringLiteral("Drama \u00B7 Crime")));
+        QVERIFY(!UiHarness::findItem(without, "badge")->isVisible());
+        // No poster: the placeholder, no shimmer, and no favourite menu.
+        QVERIFY(UiHarness::findItem(with, "placeholder")->isVisible());
+        QVERIFY(!UiHarness::findItem(with, "shimmer")->isVisible());
+        QTest::qWait(400);
+        UiHarness::save(UiHarness::grab(w), "series_grid_card_badge");
+    }
+
     // Typing keeps the keyboard in the field while each keystroke rebuilds
     // the carousel; a match only through the category leaves the carousel's
     // own message, with the text as typed.

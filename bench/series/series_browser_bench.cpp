@@ -1,0 +1,305 @@
+// Serves a generated Xtream catalogue of 20,000 series in 60 categories
+// (loopback posters) and one series info of 20 seasons of 50 episodes,
+// connects the app to it and drives the Series tab offscreen: time from the
+// published list to the first frame with cards, search keystrokes (the
+// content area and the carousel's own filter, the carousel rebuilt each
+// time), the grid scrolled end to end, the sheet from the info reply to
+// its first frame with episodes, and its episode grid scrolled end to end.
+// A 1 ms heartbeat measures the longest main-thread stall.
+#include "app/SettingsStore.h"
+#include "model/UserSource.h"
+#include "sources/Server.h"
+#include "sources/ServerManager.h"
+#include "sources/SourceManager.h"
+#include "support/FixtureServer.h"
+#include "support/TestUtil.h"
+#include "support/UiHarness.h"
+#include "ui/main/ContentAreaModel.h"
+#include "ui/main/MainWindowModel.h"
+#include "ui/main/NavigationState.h"
+#include "ui/main/ViewSettings.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+constexpr int kSeries = 20000;
+constexpr int kCategories = 60;
+constexpr int kSeasons = 20;
+constexpr int kEpisodes = 50;
+
+double peakRssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+int countNamed(QQuickItem *item, const QString &prefix)
+{
+    int n = item->objectName().startsWith(prefix) && item->isVisible() ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        n += countNamed(child, prefix);
+    return n;
+}
+
+// Delegates of a view: the visible children of its content item.
+int delegatesOf(QQuickItem *view)
+{
+    auto *content = view ? view->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content)
+        return -1;
+    int n = 0;
+    for (QQuickItem *child : content->childItems())
+        n += child->isVisible() ? 1 : 0;
+    return n;
+}
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QByteArray compact(const QJsonDocument &d)
+{
+    return d.toJson(QJsonDocument::Compact);
+}
+
+// Runs `change` and returns its milliseconds (the model work and the QML it
+// sets off synchronously), then waits for the next frame.
+double timedFrame(QQuickWindow *w, const std::function<void()> &change)
+{
+    bool swapped = false;
+    auto c = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] { swapped = true; });
+    QElapsedTimer t;
+    t.start();
+    change();
+    const double ms = t.nsecsElapsed() / 1e6;
+    w->update();
+    while (!swapped && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QObject::disconnect(c);
+    return ms;
+}
+
+// Scrolls a flickable from top to bottom in at most 200 steps of at least
+// half a page.
+void scrollThrough(QQuickWindow *w, QQuickItem *view)
+{
+    const double end = view->property("contentHeight").toDouble() - view->height();
+    const double step = std::max(view->height() / 2, end / 200);
+    for (double y = 0; y <= end; y += step)
+        timedFrame(w, [&] { view->setProperty("contentY", y); });
+    timedFrame(w, [&] { view->setProperty("contentY", std::max(0.0, end)); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    FixtureServer server;
+    if (!server.listen())
+        return 1;
+    QJsonArray categories;
+    for (int c = 0; c < kCategories; ++c)
+        categories.append(QJsonObject{{"category_id", QString::number(c + 1)},
+                                      {"category_name", QStringLiteral("Category %1").arg(c + 1)}});
+    QJsonArray series;
+    for (int i = 0; i < kSeries; ++i)
+        series.append(QJsonObject{{"num", i + 1},
+                                  {"name", QStringLiteral("Series %1").arg(i)},
+                                  {"series_id", 300000 + i},
+                                  {"cover", server.baseUrl() + QStringLiteral("/cover.png?i=%1").arg(i)},
+                                  {"rating", QString::number(1 + (i * 7) % 90 / 10.0)},
+                                  {"releasedate", QStringLiteral("%1-05-01").arg(1990 + i % 35)},
+                                  {"category_id", QString::number(1 + i % kCategories)}});
+    QJsonObject episodes;
+    for (int s = 1; s <= kSeasons; ++s) {
+        QJsonArray list;
+        for (int e = 1; e <= kEpisodes; ++e)
+            list.append(QJsonObject{{"id", QString::number(s * 1000 + e)},
+                                    {"episode_num", e},
+                                    {"title", QStringLiteral("Episode %1").arg(e)},
+                                    {"container_extension", "mp4"},
+                                    {"info", QJsonObject{{"duration", "00:45:00"}, {"plot", "A plot."},
+                                                         {"movie_image", server.baseUrl() + "/still.png"}}}});
+        episodes.insert(QString::number(s), list);
+    }
+    const QByteArray seriesBody = compact(QJsonDocument(series));
+    const QByteArray categoriesBody = compact(QJsonDocument(categories));
+    const QByteArray infoBody =
+        compact(QJsonDocument(QJsonObject{{"seasons", QJsonArray{}}, {"info", QJsonObject{{"name", "Series 0"}}},
+                                          {"episodes", episodes}}));
+    QImage poster(60, 90, QImage::Format_RGB32);
+    poster.fill(QColor(160, 80, 220));
+    QByteArray posterBytes;
+    {
+        QBuffer b(&posterBytes);
+        b.open(QIODevice::WriteOnly);
+        poster.save(&b, "PNG");
+    }
+    QElapsedTimer sinceReply;
+    server.route(QStringLiteral("/player_api.php"), [&](const RecordedRequest &r) {
+        const QString action = r.queryValue(QStringLiteral("action"));
+        if (action == QLatin1String("get_series"))
+            return Reply::json(seriesBody);
+        if (action == QLatin1String("get_series_categories"))
+            return Reply::json(categoriesBody);
+        if (action == QLatin1String("get_series_info")) {
+            sinceReply.start();
+            return Reply::json(infoBody);
+        }
+        if (action.isEmpty())
+            return Reply::json(R"({"user_info":{"username":"demo","status":"Active","auth":1},"server_info":{}})");
+        return Reply::json("[]");
+    });
+    server.setFallback([&](const RecordedRequest &) { return Reply::text(posterBytes, "image/png"); });
+
+    UiHarness h;
+    h.stores().settings->setValue("hasSeenWelcomeGuide", true);
+    h.stores().settings->setValue("autoTestServers", false);
+    Server seeded = Server::create("Home", ServerType::m3u, QString(), QDateTime::currentDateTimeUtc());
+    seeded.m3uURL = QStringLiteral("http://127.0.0.1:9/list.m3u");
+    seeded.isAvailable = true;
+    seeded.isConnected = true;
+    h.stores().settings->setValue(QString::fromLatin1(ServerManager::serversKey),
+                                  QString::fromUtf8(serversToJson({seeded}, false)));
+    QTemporaryDir cache;
+    h.installImageFactory(cache.filePath(QStringLiteral("posters")));
+    QQuickWindow *w = h.startApp();
+    if (!w)
+        return 2;
+    w->resize(1600, 1000);
+    QTest::qWaitFor([&] { return UiHarness::findItem(w->contentItem(), "cinematicMainView") != nullptr; }, 10000);
+    NavigationState::shared()->setSelectedTab(ContentTab::Series);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastBeat = clock.elapsed();
+    qint64 maxStall = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        maxStall = std::max(maxStall, now - lastBeat);
+        lastBeat = now;
+    });
+
+    // Load: from the published list to the first frame with carousel cards.
+    SourceManager *sources = h.root()->sourceManager();
+    double loadMs = -1;
+    QElapsedTimer sincePublish;
+    bool published = false;
+    QObject::connect(sources, &SourceManager::seriesChanged, w, [&] {
+        if (!published && sources->series().size() == kSeries) {
+            published = true;
+            sincePublish.start();
+        }
+    });
+    QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
+        if (published && loadMs < 0 && countNamed(w->contentItem(), QStringLiteral("carouselCard_")) > 0)
+            loadMs = sincePublish.nsecsElapsed() / 1e6;
+    });
+    sources->switchSource(UserSource::create(
+        QStringLiteral("Bench"), SourceType::xtream(QStringLiteral("demo"), QStringLiteral("secret"), server.baseUrl()),
+        QDateTime::currentDateTimeUtc()));
+    await(sources->loadContent(), 120000);
+    QTest::qWaitFor([&] { return loadMs >= 0; }, 10000);
+    std::fprintf(stderr, "loaded %d series\n", int(sources->series().size()));
+    lastBeat = clock.elapsed();
+    heartbeat.start();
+    QTest::qWait(300);
+    const int carouselDelegates = countNamed(w->contentItem(), QStringLiteral("carouselCard_"));
+
+    auto *areaItem = UiHarness::find<QQuickItem>(w, "contentArea");
+    auto *main = areaItem ? areaItem->property("mainModel").value<MainWindowModel *>() : nullptr;
+    ContentAreaModel *area = main ? main->contentArea() : nullptr;
+    if (!area)
+        return 3;
+
+    // Search keystrokes: the content area's filter, the new carousel and its title filter.
+    QList<double> search;
+    const QString typed = QStringLiteral("series 12");
+    for (int i = 1; i <= typed.size(); ++i)
+        search << timedFrame(w, [&] { area->setSeriesSearchText(typed.left(i)); });
+    for (int i = typed.size() - 1; i >= 0; --i)
+        search << timedFrame(w, [&] { area->setSeriesSearchText(typed.left(i)); });
+
+    std::fprintf(stderr, "searched\n");
+    // The grid, scrolled end to end.
+    timedFrame(w, [&] { ViewSettings::shared()->setSeriesViewMode(QStringLiteral("grid")); });
+    QTest::qWait(300);
+    auto *grid = UiHarness::find<QQuickItem>(w, "seriesGrid");
+    int gridDelegates = -1;
+    int gridRows = 0;
+    if (grid) {
+        gridRows = int(std::ceil(grid->height() / grid->property("cellHeight").toDouble()));
+        scrollThrough(w, grid);
+        QTest::qWait(200);
+        gridDelegates = countNamed(grid, QStringLiteral("gridCell_"));
+    }
+    timedFrame(w, [&] { ViewSettings::shared()->setSeriesViewMode(QStringLiteral("carousel")); });
+
+    std::fprintf(stderr, "grid scrolled\n");
+    // The sheet: from the info reply to the first frame with episode cards.
+    double sheetMs = -1;
+    QQuickItem *episodeGrid = nullptr;
+    auto sheetFrame = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
+        if (sheetMs >= 0 || !sinceReply.isValid())
+            return;
+        if (!episodeGrid)
+            episodeGrid = UiHarness::findItem(w->contentItem(), QStringLiteral("seriesEpisodeGrid"));
+        if (episodeGrid && episodeGrid->isVisible() && delegatesOf(episodeGrid) > 0)
+            sheetMs = sinceReply.nsecsElapsed() / 1e6;
+    });
+    area->chooseSeries(0);
+    QTest::qWaitFor([&] { return sheetMs >= 0; }, 20000);
+    QObject::disconnect(sheetFrame);
+    int episodeDelegates = -1;
+    int episodeRows = 0;
+    if (episodeGrid) {
+        QTest::qWait(500);
+        const double cellHeight = episodeGrid->property("cellHeight").toDouble();
+        episodeRows = cellHeight > 0 ? int(std::ceil(episodeGrid->height() / cellHeight)) : 0;
+        scrollThrough(w, episodeGrid);
+        QTest::qWait(200);
+        episodeDelegates = delegatesOf(episodeGrid);
+    }
+    main->closeEpisodePicker();
+    QTest::qWait(300);
+    heartbeat.stop();
+
+    std::printf("series=%d load_ms=%.1f search_ms=%.2f carousel_delegates=%d grid_delegates=%d sheet_ms=%.1f "
+                "episode_delegates=%d max_stall_ms=%lld peak_rss_mb=%.0f (grid_rows_visible=%d "
+                "episode_rows_visible=%d)\n",
+                int(sources->series().size()), loadMs, median(search), carouselDelegates, gridDelegates, sheetMs,
+                episodeDelegates, maxStall, peakRssMb(), gridRows, episodeRows);
+    return 0;
+}

@@ -18,6 +18,7 @@
 #include "ui/main/MainWindowModel.h"
 #include "ui/main/NavigationState.h"
 #include "ui/main/ViewSettings.h"
+#include "ui/series/SeriesCarouselModel.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -44,6 +45,17 @@ constexpr int kSeries = 20000;
 constexpr int kCategories = 60;
 constexpr int kSeasons = 20;
 constexpr int kEpisodes = 50;
+
+double statusMb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
 
 double peakRssMb()
 {
@@ -244,7 +256,24 @@ int main(int argc, char **argv)
     if (!area)
         return 3;
 
-    // Search keystrokes: the content area's filter, the new carousel and its title filter.
+    const double rssLoaded = statusMb("VmRSS:");
+    // The filters alone: the content area's and a carousel model's, with no
+    // series layout on screen (the Live tab shows).
+    QList<double> filters;
+    {
+        SeriesCarouselModel probe;
+        probe.setMainModel(main);
+        NavigationState::shared()->setSelectedTab(ContentTab::Live);
+        QTest::qWait(300);
+        const QString typed = QStringLiteral("series 12");
+        for (int i = 1; i <= typed.size(); ++i)
+            filters << timedFrame(w, [&] { area->setSeriesSearchText(typed.left(i)); });
+        for (int i = typed.size() - 1; i >= 0; --i)
+            filters << timedFrame(w, [&] { area->setSeriesSearchText(typed.left(i)); });
+        NavigationState::shared()->setSelectedTab(ContentTab::Series);
+        QTest::qWait(300);
+    }
+    // Search keystrokes on screen: the filters and the carousel built afresh for the new text.
     QList<double> search;
     const QString typed = QStringLiteral("series 12");
     for (int i = 1; i <= typed.size(); ++i)
@@ -252,6 +281,7 @@ int main(int argc, char **argv)
     for (int i = typed.size() - 1; i >= 0; --i)
         search << timedFrame(w, [&] { area->setSeriesSearchText(typed.left(i)); });
 
+    const double rssSearched = statusMb("VmRSS:");
     std::fprintf(stderr, "searched\n");
     // The grid, scrolled end to end.
     timedFrame(w, [&] { ViewSettings::shared()->setSeriesViewMode(QStringLiteral("grid")); });
@@ -267,6 +297,7 @@ int main(int argc, char **argv)
     }
     timedFrame(w, [&] { ViewSettings::shared()->setSeriesViewMode(QStringLiteral("carousel")); });
 
+    const double rssGrid = statusMb("VmRSS:");
     std::fprintf(stderr, "grid scrolled\n");
     // The sheet: from the info reply to the first frame with episode cards.
     double sheetMs = -1;
@@ -297,9 +328,10 @@ int main(int argc, char **argv)
     heartbeat.stop();
 
     std::printf("series=%d load_ms=%.1f search_ms=%.2f carousel_delegates=%d grid_delegates=%d sheet_ms=%.1f "
-                "episode_delegates=%d max_stall_ms=%lld peak_rss_mb=%.0f (grid_rows_visible=%d "
-                "episode_rows_visible=%d)\n",
+                "episode_delegates=%d max_stall_ms=%lld peak_rss_mb=%.0f (filters_only_search_ms=%.2f "
+                "grid_rows_visible=%d episode_rows_visible=%d rss_mb_loaded=%.0f searched=%.0f grid=%.0f)\n",
                 int(sources->series().size()), loadMs, median(search), carouselDelegates, gridDelegates, sheetMs,
-                episodeDelegates, maxStall, peakRssMb(), gridRows, episodeRows);
+                episodeDelegates, maxStall, peakRssMb(), median(filters), gridRows, episodeRows, rssLoaded,
+                rssSearched, rssGrid);
     return 0;
 }

@@ -287,20 +287,22 @@ private slots:
     void gridCardSeasonsBadge()
     {
         UiHarness h;
-        QQuickWindow *w = h.show(R"(
-            import QtQuick
-            import Kalvane
-            Rectangle {
-                color: "#15121f"
-                Row {
-                    x: 40; y: 40; spacing: 40
-                    SeriesGridCard { objectName: "withSeasons"; title: "Harbour Lights"; yearText: "2019"
-                                     ratingText: "8.0"; genreLine: "Drama \u00B7 Crime"; seasonBadge: "3 Seasons"
-                                     isHovered: true; accentColor: Qt.rgba(0.8, 0.4, 1.0, 1) }
-                    SeriesGridCard { objectName: "noSeasons"; title: "Quiet Harbour"; isHovered: true
-                                     accentColor: Qt.rgba(0.8, 0.4, 1.0, 1) }
-                }
-            })", QSize(480, 340));
+        // Plain literals: moc skips a file whose raw strings it cannot read.
+        const QByteArray qml =
+            "import QtQuick\n"
+            "import Kalvane\n"
+            "Rectangle {\n"
+            "  color: '#15121f'\n"
+            "  Row {\n"
+            "    x: 40; y: 40; spacing: 40\n"
+            "    SeriesGridCard { objectName: 'withSeasons'; title: 'Harbour Lights'; yearText: '2019'\n"
+            "                     ratingText: '8.0'; genreLine: 'Drama \\u00B7 Crime'; seasonBadge: '3 Seasons'\n"
+            "                     isHovered: true; accentColor: Qt.rgba(0.8, 0.4, 1.0, 1) }\n"
+            "    SeriesGridCard { objectName: 'noSeasons'; title: 'Quiet Harbour'; isHovered: true\n"
+            "                     accentColor: Qt.rgba(0.8, 0.4, 1.0, 1) }\n"
+            "  }\n"
+            "}\n";
+        QQuickWindow *w = h.show(qml, QSize(480, 340));
         QVERIFY(w);
         QQuickItem *with = UiHarness::findItem(w->contentItem(), "withSeasons");
         QQuickItem *without = UiHarness::findItem(w->contentItem(), "noSeasons");

@@ -7,6 +7,7 @@
 // its first frame with episodes, and its episode grid scrolled end to end.
 // A 1 ms heartbeat measures the longest main-thread stall.
 #include "app/SettingsStore.h"
+#include "common/BenchStats.h"
 #include "model/UserSource.h"
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
@@ -38,6 +39,7 @@
 
 using namespace kalvane;
 using namespace kalvane::test;
+using namespace kalvane::bench;
 
 namespace {
 
@@ -45,28 +47,6 @@ constexpr int kSeries = 20000;
 constexpr int kCategories = 60;
 constexpr int kSeasons = 20;
 constexpr int kEpisodes = 50;
-
-double statusMb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-double peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 int countNamed(QQuickItem *item, const QString &prefix)
 {
@@ -86,14 +66,6 @@ int delegatesOf(QQuickItem *view)
     for (QQuickItem *child : content->childItems())
         n += child->isVisible() ? 1 : 0;
     return n;
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 QByteArray compact(const QJsonDocument &d)

@@ -329,6 +329,9 @@ private slots:
         QQuickWindow *w = app.window;
         QQuickItem *field = visibleItem(w, "seriesSearchField");
         QVERIFY(field);
+        // Typing needs the active window (another test's window may hold it).
+        w->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QTest::mouseClick(w, Qt::LeftButton, {}, field->mapToScene(QPointF(10, field->height() / 2)).toPoint());
         QTRY_VERIFY(field->hasActiveFocus());
         for (char ch : QByteArrayLiteral("series 1"))

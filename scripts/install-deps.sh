@@ -19,7 +19,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   qml6-module-qtqml-models libgl1-mesa-dri libglx-mesa0 libegl-mesa0 mesa-utils-bin
   xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core
-  ffmpeg libbenchmark-dev libicu-dev
+  ffmpeg libbenchmark-dev libicu-dev libxcb1-dev
   libssl-dev gnome-keyring libsecret-tools
   # Casting tests: a DLNA renderer and an mDNS daemon, run only inside network
   # namespaces the tests make (never as services of this machine).

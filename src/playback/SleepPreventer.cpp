@@ -25,6 +25,13 @@ SleepPreventer::SleepPreventer(const QDBusConnection &bus, QObject *parent)
 {
 }
 
+SleepPreventer::SleepPreventer(const QDBusConnection &bus, const QString &reason, QObject *parent)
+    : QObject(parent)
+    , m_bus(bus)
+    , m_reason(reason)
+{
+}
+
 SleepPreventer *SleepPreventer::shared()
 {
     if (!g_shared)
@@ -58,7 +65,7 @@ void SleepPreventer::enable()
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
                                                        QLatin1String(interfaceName), QStringLiteral("Inhibit"));
-    call << applicationName() << reason();
+    call << applicationName() << m_reason;
     m_pending = true;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_timeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {

@@ -22,6 +22,8 @@ public:
     // Uses the session bus.
     explicit SleepPreventer(QObject *parent = nullptr);
     explicit SleepPreventer(const QDBusConnection &bus, QObject *parent = nullptr);
+    // A second holder with a reason of its own (the picture-in-picture panel).
+    SleepPreventer(const QDBusConnection &bus, const QString &reason, QObject *parent = nullptr);
 
     static SleepPreventer *shared();
     static void setShared(SleepPreventer *preventer);
@@ -40,6 +42,8 @@ public:
     // The name and reason the desktop shows for the inhibition.
     static QString applicationName();
     static QString reason();
+    // The reason this holder gives.
+    QString inhibitReason() const { return m_reason; }
 
 signals:
     void isActiveChanged();
@@ -50,6 +54,7 @@ private:
     void release(quint32 cookie);
 
     QDBusConnection m_bus;
+    QString m_reason = reason();
     bool m_active = false;
     bool m_pending = false;
     bool m_wanted = false;

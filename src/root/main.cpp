@@ -1,5 +1,6 @@
 #include "root/AppRoot.h"
 #include "root/PosterCache.h"
+#include "ui/player/PiPWindowController.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -38,6 +39,9 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The image cache is in place before the first request.
     engine.setNetworkAccessManagerFactory(new kalvane::ImageNetworkFactory);
+    // The floating picture-in-picture panel, opened by the player panel.
+    kalvane::PiPManager pip(&engine);
+    kalvane::PictureInPicture::setShared(&pip);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kalvane/app/Main.qml")));

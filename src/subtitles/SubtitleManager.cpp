@@ -366,6 +366,11 @@ void SubtitleManager::clearSubtitle(const std::optional<SubtitleTrack> &track)
 {
     if (m_currentEmbeddedTrack || (track && track->sourceType == SubtitleTrack::SourceType::embedded))
         return;
+    unloadFile();
+}
+
+void SubtitleManager::unloadFile()
+{
     const bool hadSubtitle = m_currentSubtitle.has_value();
     m_currentSubtitle.reset();
     setCurrentText(QString());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/SubtitleLoader.h"
+#include "playback/SubtitleControl.h"
 #include "subtitles/SubtitleTypes.h"
 
 #include <QObject>
@@ -17,7 +17,7 @@ class SettingsStore;
 // parsed on a worker), publishes the cue for the playback time, finds the
 // files that belong to a video, and follows the embedded subtitle streams the
 // engine reports. While an embedded stream shows, file subtitles stay idle.
-class SubtitleManager : public QObject, public SubtitleLoader
+class SubtitleManager : public QObject, public SubtitleControl
 {
     Q_OBJECT
     Q_PROPERTY(QString currentText READ currentText NOTIFY currentTextChanged)
@@ -51,27 +51,30 @@ public:
     std::optional<Subtitle> currentSubtitle() const { return m_currentSubtitle; }
     QString currentText() const { return m_currentText; }
     std::optional<SubtitleEntry> currentEntry() const { return m_currentEntry; }
-    QList<SubtitleTrack> availableTracks() const { return m_availableTracks; }
-    bool isEnabled() const { return m_isEnabled; }
-    void setEnabled(bool enabled);
+    QList<SubtitleTrack> availableTracks() const override { return m_availableTracks; }
+    bool isEnabled() const override { return m_isEnabled; }
+    void setEnabled(bool enabled) override;
     bool isLoading() const { return m_isLoading; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
-    bool isLoaded() const { return m_isLoaded; }
+    bool isLoaded() const override { return m_isLoaded; }
     QList<SubtitleTrack> embeddedTracks() const { return m_embeddedTracks; }
-    std::optional<SubtitleTrack> currentEmbeddedTrack() const { return m_currentEmbeddedTrack; }
+    std::optional<SubtitleTrack> currentEmbeddedTrack() const override { return m_currentEmbeddedTrack; }
     bool hasEmbeddedTrack() const { return m_currentEmbeddedTrack.has_value(); }
-    QString currentFileName() const { return m_currentSubtitle ? m_currentSubtitle->fileName : QString(); }
-    QString currentLanguageCode() const { return m_currentSubtitle ? m_currentSubtitle->languageCode : QString(); }
+    bool hasCurrentSubtitle() const override { return m_currentSubtitle.has_value(); }
+    QString currentFileName() const override { return m_currentSubtitle ? m_currentSubtitle->fileName : QString(); }
+    QString currentLanguageCode() const override { return m_currentSubtitle ? m_currentSubtitle->languageCode : QString(); }
     QVariantList availableTrackList() const;
     QVariantList embeddedTrackList() const;
 
     // --- operations ---
     void selectEmbeddedTrack(int index) override;
     QCoro::Task<bool> loadSubtitle(QUrl fileURL) override;
-    QCoro::Task<bool> loadTrack(SubtitleTrack track);
+    QCoro::Task<bool> loadTrack(SubtitleTrack track) override;
     void update(double seconds) override;
     void clearSubtitle(const std::optional<SubtitleTrack> &track = std::nullopt) override;
+    void unloadFile() override;
+    QObject *subtitleObject() override { return this; }
     QCoro::Task<QList<SubtitleTrack>> discoverLocalSubtitles(QUrl videoURL) override;
     // One folder's subtitle files matching `baseName` (none: every file).
     // With `wholeNamesOnly` a file matches only when its name is the base
@@ -85,7 +88,7 @@ public:
     Q_INVOKABLE void loadTrackById(const QString &id);
     Q_INVOKABLE void clear() { clearSubtitle(); }
     // Asks the view that owns the file dialog to show it.
-    Q_INVOKABLE void openSubtitleFilePanel() { emit filePanelRequested(); }
+    Q_INVOKABLE void openSubtitleFilePanel() override { emit filePanelRequested(); }
 
 signals:
     void currentTextChanged();

@@ -85,7 +85,7 @@ QString Icons::fileFor(const QString &symbol)
         {"film.stack", "film-stack"},
         {"repeat", "repeat"},
         // Subtitles
-        {"captions.bubble.fill", "captions"},
+        {"captions.bubble.fill", "captions-fill"},
         {"captions.bubble", "captions"},
         {"magnifyingglass.circle.fill", "magnifyingglass"},
         {"doc.text.magnifyingglass", "doc-magnifyingglass"},
@@ -172,6 +172,17 @@ QString Icons::fileFor(const QString &symbol)
         {"pip.exit", "pip-exit"},
         {"arrow.up.left.and.arrow.down.right", "arrows-expand"},
         {"exclamationmark.triangle", "exclamation-triangle"},
+        // Player controls and picture-in-picture
+        {"speaker.wave.1.fill", "speaker-wave-1"},
+        {"speaker.wave.3.fill", "speaker-wave-3"},
+        {"speaker.wave.2.bubble", "speaker-bubble"},
+        {"gobackward", "gobackward"},
+        {"goforward", "goforward"},
+        {"backward.end.fill", "backward-end"},
+        {"arrow.down.right.and.arrow.up.left", "fullscreen-exit"},
+        {"arrow.down.to.line.circle.fill", "arrow-down-to-line-circle"},
+        {"arrow.left.to.line", "arrow-left-to-line"},
+        {"magnifyingglass.circle", "magnifyingglass"},
     };
     return table.value(symbol, QStringLiteral("question"));
 }

@@ -2,10 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Kalvane
 
-// Stand-in for the controls over the video until the player controls land;
-// the real one keeps these properties. `closeAction`, when set, is a
-// function the bar's close button calls (the expanded player passes its
-// collapse; the detached window passes none).
+// The layer the large playback surfaces lay over the video. It shows the
+// transport bar and fades it out a while after the last interaction (only
+// while the stream plays), hides the pointer with it in full screen, takes
+// subtitle files dropped on the video, and presents the two subtitle sheets.
+// Cues are drawn by the host's SubtitleView under this layer, not here.
+// `closeAction`, when set, is a function the bar's close button calls (the
+// expanded player passes its collapse; the detached window passes none).
 Item {
     id: root
     objectName: "PlayerControlsOverlay"
@@ -16,10 +19,139 @@ Item {
     property bool alwaysShowControls: false
     property var closeAction: null
 
-    ToolButton {
-        anchors { top: parent.top; right: parent.right; margins: 12 }
-        visible: typeof root.closeAction === "function"
-        text: "\u2715"
-        onClicked: root.closeAction()
+    property bool showOnlineSearch: false
+    property bool showSubtitleSettings: false
+    readonly property bool showControls: visibilityState.showControls
+    readonly property bool isDropTargeted: dropArea.containsDrag
+    readonly property alias visibility: visibilityState
+    readonly property alias controls: controlsModel
+    readonly property alias subtitleMenu: subtitleMenuModel
+
+    ControlsVisibility {
+        id: visibilityState
+        hideDelayMs: Math.round(root.hideDelay * 1000)
+        mouseMoveThreshold: root.mouseMoveThreshold
+        alwaysShow: root.alwaysShowControls
+        playing: VLCPlayer.isPlaying
+        fullscreen: FullscreenManager.isFullscreen
     }
+    PlayerControlsModel { id: controlsModel }
+    SubtitleMenuModel {
+        id: subtitleMenuModel
+        currentURL: controlsModel.viewModel ? controlsModel.viewModel.currentURL : ""
+        onOnlineSearchRequested: root.showOnlineSearch = true
+        onSettingsRequested: root.showSubtitleSettings = true
+    }
+
+    // Movement anywhere over the video, the bar included, counts.
+    HoverHandler {
+        id: hover
+        onPointChanged: visibilityState.pointerMoved(point.position)
+        cursorShape: visibilityState.cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
+    }
+
+    // The interaction layer: a click toggles the controls, a drag reveals them.
+    MouseArea {
+        id: interaction
+        objectName: "interactionLayer"
+        anchors.fill: parent
+        cursorShape: visibilityState.cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
+        onPositionChanged: if (pressed) visibilityState.dragged()
+        onClicked: visibilityState.clicked()
+    }
+
+    DropArea {
+        id: dropArea
+        objectName: "subtitleDrop"
+        anchors.fill: parent
+        onDropped: (drop) => {
+            if (subtitleMenuModel.dropUrls(drop.urls, root.subtitleFileTypes))
+                drop.accept(Qt.CopyAction)
+        }
+    }
+
+    Rectangle {
+        objectName: "dropIndicator"
+        anchors.fill: parent
+        anchors.margins: 4
+        radius: 12
+        color: Qt.rgba(0.04, 0.52, 1, 0.2)
+        border.color: "#0A84FF"
+        border.width: 2
+        opacity: root.isDropTargeted ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        Column {
+            anchors.centerIn: parent
+            spacing: 12
+            TintedIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                symbol: "arrow.down.to.line.circle.fill"
+                size: 48
+                color: "#0A84FF"
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Lang.revision, Lang.localized("player.drop_subtitle")
+                color: "white"
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Lang.revision, Lang.localized("player.drop_subtitle_formats")
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 11
+            }
+        }
+    }
+
+    // The bar, made afresh each time it shows.
+    Item {
+        id: barLayer
+        anchors.fill: parent
+        opacity: visibilityState.showControls ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation { duration: visibilityState.showControls ? 250 : 300; easing.type: Easing.InOutQuad }
+        }
+        Loader {
+            id: barLoader
+            anchors.fill: parent
+            active: barLayer.visible
+            sourceComponent: FullscreenPlayerControls {
+                controls: controlsModel
+                subtitleMenu: subtitleMenuModel
+                closeAction: root.closeAction
+            }
+        }
+    }
+
+    ServerSheet {
+        objectName: "onlineSubtitleSheet"
+        shown: root.showOnlineSearch
+        sheetWidth: 560
+        sheetHeight: 560
+        onDismissed: root.showOnlineSearch = false
+        sheet: Component {
+            OnlineSubtitleSearchView {
+                movieTitle: controlsModel.viewModel ? controlsModel.viewModel.currentMovieTitle : ""
+                onDismissed: root.showOnlineSearch = false
+            }
+        }
+    }
+    ServerSheet {
+        objectName: "subtitleSettingsSheet"
+        shown: root.showSubtitleSettings
+        sheetWidth: 460
+        sheetHeight: 560
+        onDismissed: root.showSubtitleSettings = false
+        sheet: Component {
+            PlayerSubtitleSettingsSheet { onCloseRequested: root.showSubtitleSettings = false }
+        }
+    }
+
+    Component.onCompleted: visibilityState.appeared()
+    Component.onDestruction: visibilityState.disappeared()
+    onVisibleChanged: visible ? visibilityState.appeared() : visibilityState.disappeared()
 }

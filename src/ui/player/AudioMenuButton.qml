@@ -1,0 +1,59 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import Kalvane
+
+// The audio tracks of what plays, the current one ticked.
+Item {
+    id: root
+    objectName: "AudioMenuButton"
+    property PlayerControlsModel controls
+    readonly property var viewModel: controls ? controls.viewModel : null
+    readonly property var tracks: viewModel ? viewModel.audioTracks : []
+    implicitWidth: 44
+    implicitHeight: 44
+
+    AbstractButton {
+        id: face
+        objectName: "audioFace"
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        focusPolicy: Qt.NoFocus
+        Accessible.name: Lang.revision, Lang.localized("player.audio")
+        background: Rectangle { radius: 8; color: Qt.rgba(1, 1, 1, 0.2) }
+        contentItem: Item {
+            TintedIcon { anchors.centerIn: parent; symbol: "speaker.wave.2.bubble"; size: 16; color: "white" }
+        }
+        onClicked: {
+            menu.popup(face, 0, face.height + 4)
+            if (root.controls)
+                root.controls.menuButtonClicked()
+        }
+    }
+
+    ControlsMenu {
+        id: menu
+        objectName: "audioMenu"
+        ControlsMenuItem {
+            objectName: "enableAudio"
+            text: Lang.revision, Lang.localized("player.enable_audio")
+            checkmark: true
+            enabled: false
+        }
+        MenuSeparator {}
+    }
+
+    Instantiator {
+        model: root.tracks
+        delegate: ControlsMenuItem {
+            required property var modelData
+            objectName: "audioTrack_" + modelData.id
+            text: modelData.language + " - " + modelData.name
+            checkmark: root.viewModel !== null && modelData.id === root.viewModel.currentAudioTrackIndex
+            onTriggered: if (root.controls) root.controls.chooseAudioTrack(modelData.id)
+        }
+        onObjectAdded: (index, object) => menu.insertItem(2 + index, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+}

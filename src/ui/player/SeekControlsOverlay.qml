@@ -1,0 +1,37 @@
+import QtQuick
+import Kalvane
+
+// Scrub bar with its time bubble; the bar drops below the bubble while the
+// user drags.
+Item {
+    id: root
+    objectName: "SeekControlsOverlay"
+    property real scrubPosition: 0
+    property bool isScrubbing: false
+    property PlayerControlsModel controls
+    height: 44
+
+    TimeBubble {
+        width: root.width
+        opacity: root.isScrubbing ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        position: root.scrubPosition
+        time: ControlsLogic.timeString(root.scrubPosition, VLCPlayer.duration)
+    }
+
+    SeekSlider {
+        id: slider
+        width: root.width
+        y: root.isScrubbing ? 28 : 0
+        Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        onScrubbed: (fraction) => {
+            root.isScrubbing = true
+            root.scrubPosition = fraction
+        }
+        onCommit: (fraction) => {
+            VLCPlayer.seekToPosition(fraction)
+            root.isScrubbing = false
+        }
+    }
+}

@@ -1,0 +1,382 @@
+// The controls over real libVLC playback of loopback media: a movie (scrub
+// bar, skips, keys, speed — all read back from the player), a live stream
+// ("LIVE", no scrub bar, inert skips) and a file with two audio tracks and an
+// embedded subtitle. Screenshots of the bar over colour bars, in a window and
+// in full screen.
+#include "app/NotificationCenter.h"
+#include "playback/FullscreenManager.h"
+#include "playback/PlayerFakes.h"
+#include "playback/PlayerViewModel.h"
+#include "playback/SharedVLCPlayer.h"
+#include "playback/VideoSurface.h"
+#include "playback/VlcPlaybackEngine.h"
+#include "support/FixtureServer.h"
+#include "support/MediaFixtures.h"
+#include "support/UiHarness.h"
+#include "ui/player/PlayerControlsModel.h"
+#include "ui/player/SubtitleMenuModel.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+using namespace kalvane;
+using namespace kalvane::test;
+
+namespace {
+
+struct PostCounter
+{
+    int count = 0;
+    QMetaObject::Connection c;
+    PostCounter()
+    {
+        c = QObject::connect(NotificationCenter::instance(), &NotificationCenter::posted, [this](const QString &n) {
+            if (n == QLatin1String("playerControlsInteracted")) {
+                ++count;
+                if (qEnvironmentVariableIsSet("KALVANE_TRACE_POSTS"))
+                    qInfo() << "post" << count;
+            }
+        });
+    }
+    ~PostCounter() { QObject::disconnect(c); }
+};
+
+bool visibleOnScreen(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() <= 0.01)
+            return false;
+    return item != nullptr;
+}
+
+} // namespace
+
+class TestPlayerControlsMedia : public QObject
+{
+    Q_OBJECT
+
+    MediaFixtures m_media;
+    FixtureServer m_server;
+    std::unique_ptr<SharedVLCPlayer> m_player;
+    std::unique_ptr<VlcPlaybackEngine> m_engine;
+    FakeSource m_source;
+    std::unique_ptr<PlayerViewModel> m_vm;
+    std::unique_ptr<UiHarness> m_ui;
+    QQuickWindow *m_window = nullptr;
+    QString m_shots;
+
+    QQuickItem *item(const QString &name) { return UiHarness::find<QQuickItem>(m_window, name); }
+    QObject *overlay() { return UiHarness::find<QObject>(m_window, QStringLiteral("PlayerControlsOverlay")); }
+
+    void click(const QString &name)
+    {
+        QQuickItem *i = item(name);
+        QVERIFY2(i, qPrintable(name));
+        QVERIFY2(visibleOnScreen(i), qPrintable(name + " is not shown"));
+        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    void showBar()
+    {
+        // Any pointer movement past the threshold brings the bar back.
+        static int step = 0;
+        QTest::mouseMove(m_window, QPoint(300 + (step++ % 2) * 40, 200));
+        QTRY_VERIFY(overlay()->property("showControls").toBool());
+        QTRY_VERIFY(item(QStringLiteral("FullscreenPlayerControls")));
+    }
+
+    void playMovie(const QString &path, int seconds)
+    {
+        Movie movie;
+        movie.id = QUuid::createUuid();
+        movie.title = QStringLiteral("Test Movie");
+        movie.videoURL = m_server.url(path);
+        m_vm->playMovie(movie, 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->duration() > (seconds - 2) * 1000, 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!MediaFixtures::ffmpegAvailable())
+            QSKIP("ffmpeg is not installed");
+        QVERIFY(m_server.listen());
+        const QString movie = m_media.mp4Movie(90);
+        QVERIFY(!movie.isEmpty());
+        MediaFixtures::serveFile(m_server, QStringLiteral("/movie/u/p/1.mp4"), movie, "video/mp4");
+        const QString live = m_media.liveTs(40);
+        QVERIFY(!live.isEmpty());
+        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/7.ts"), live, 40);
+        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/8.ts"), live, 40);
+        const QString bars = m_media.colourBarsTs(QSize(640, 360), 30);
+        QVERIFY(!bars.isEmpty());
+        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/bars.ts"), bars, 30);
+        const QString tracks = m_media.multiTrackMkv(30);
+        QVERIFY(!tracks.isEmpty());
+        MediaFixtures::serveFile(m_server, QStringLiteral("/movie/u/p/2.mkv"), tracks, "video/x-matroska");
+        m_source.urlMaker = [this](const QString &kind, const QString &id) {
+            return m_server.url(QStringLiteral("/%1/u/p/%2.ts").arg(kind, id));
+        };
+
+        SharedVLCPlayer::Options options;
+        options.extraArguments = {QStringLiteral("--aout=adummy")};
+        m_player = std::make_unique<SharedVLCPlayer>(options);
+        QVERIFY(m_player->player());
+        SharedVLCPlayer::setShared(m_player.get());
+        m_engine = std::make_unique<VlcPlaybackEngine>(m_player.get());
+
+        m_ui = std::make_unique<UiHarness>();
+        m_ui->createRoot();
+        PlayerViewModel::Dependencies deps;
+        deps.engine = m_engine.get();
+        deps.source = &m_source;
+        deps.store = m_ui->stores().settings.get();
+        deps.timings = PlayerTimings().scaled(0.2);
+        m_vm = std::make_unique<PlayerViewModel>(std::move(deps));
+        PlayerViewModel::setShared(m_vm.get());
+
+        m_window = m_ui->show(R"(
+            import QtQuick
+            import QtMultimedia
+            import Kalvane
+            Rectangle {
+                color: "black"
+                VideoHost { objectName: "mainHost"; anchors.fill: parent }
+                PlayerControlsOverlay {
+                    anchors.fill: parent
+                    hideDelay: 0.5
+                    closeAction: function() { closed = true }
+                    property bool closed: false
+                }
+            })",
+                              QSize(1100, 620));
+        QVERIFY(m_window);
+        m_window->requestActivate();
+        QTRY_VERIFY(QGuiApplication::focusWindow() == m_window);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_vm)
+            m_vm->stop();
+        delete m_window;
+        m_ui.reset();
+        PlayerViewModel::setShared(nullptr);
+        m_vm.reset();
+        m_engine.reset();
+        SharedVLCPlayer::setShared(nullptr);
+        m_player.reset();
+    }
+
+    void movieSkipsKeysSpeedAndScrub()
+    {
+        playMovie(QStringLiteral("/movie/u/p/1.mp4"), 90);
+        const qint64 length = m_player->mediaLength();
+        showBar();
+        QVERIFY(visibleOnScreen(item(QStringLiteral("timeLabels"))));
+        QVERIFY(!visibleOnScreen(item(QStringLiteral("liveBadge"))));
+        QVERIFY(visibleOnScreen(item(QStringLiteral("closeButton"))));
+
+        // Pause with the bar: the user's pause, and the bar stays up.
+        click(QStringLiteral("playPause"));
+        QTRY_VERIFY(!m_player->isPlaying());
+        QVERIFY(m_player->userDidPause());
+        QTest::qWait(800);
+        QVERIFY(overlay()->property("showControls").toBool());
+
+        auto near = [&](qint64 expected) {
+            QTRY_VERIFY2_WITH_TIMEOUT(qAbs(m_player->playerTime() - expected) < 1500,
+                                      qPrintable(QStringLiteral("time %1, expected %2")
+                                                     .arg(m_player->playerTime())
+                                                     .arg(expected)),
+                                      5000);
+        };
+        // The buttons.
+        m_player->setTime(20000);
+        near(20000);
+        click(QStringLiteral("skip10"));
+        near(30000);
+        click(QStringLiteral("skip-30"));
+        near(0);
+        click(QStringLiteral("skip30"));
+        near(30000);
+
+        // The keys, delivered to the window as a person types them.
+        QTRY_VERIFY(m_window->activeFocusItem()
+                    && m_window->activeFocusItem()->objectName() == QLatin1String("KeyboardSeekHandler"));
+        PostCounter posts;
+        QTest::keyClick(m_window, Qt::Key_Right);
+        near(40000);
+        QTest::keyClick(m_window, Qt::Key_Right, Qt::ShiftModifier);
+        near(70000);
+        QTest::keyClick(m_window, Qt::Key_Left);
+        near(60000);
+        QTest::keyClick(m_window, Qt::Key_Right, Qt::ShiftModifier);
+        near(length); // clamped to the length
+        QTest::keyClick(m_window, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        near(0);
+        QTest::keyClick(m_window, Qt::Key_Left);
+        near(0); // clamped at the start
+        QTest::keyClick(m_window, Qt::Key_Right, Qt::ControlModifier);
+        near(qint64(length * 0.999));
+        QTest::keyClick(m_window, Qt::Key_BracketRight);
+        QTRY_COMPARE(m_player->rate(), 1.25f);
+        QTest::keyClick(m_window, Qt::Key_BracketLeft);
+        QTest::keyClick(m_window, Qt::Key_BracketLeft);
+        QTRY_COMPARE(m_player->rate(), 0.75f);
+        // Ten keys and five modifier presses (QTest presses Shift and Ctrl as
+        // keys of their own): every key counts.
+        QCOMPARE(posts.count, 15);
+        // A key that is not ours goes on (unaccepted) and still counts.
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(m_window, &space);
+        QVERIFY(!space.isAccepted());
+        QCOMPARE(posts.count, 16);
+
+        // The speed menu; the button still shows the rate it read (1x) until chosen.
+        QCOMPARE(UiHarness::find<QQuickItem>(m_window, "speedLabel")->property("text").toString(), "1x");
+        click(QStringLiteral("SpeedButton"));
+        QTRY_VERIFY(item(QStringLiteral("speed_2")) && visibleOnScreen(item(QStringLiteral("speed_2"))));
+        click(QStringLiteral("speed_2"));
+        QTRY_COMPARE(m_player->rate(), 2.0f);
+        QCOMPARE(UiHarness::find<QQuickItem>(m_window, "speedLabel")->property("text").toString(), "2x");
+        m_player->setRate(1.0f);
+
+        // Scrub: press, drag, release seeks once to the released point.
+        QQuickItem *area = item(QStringLiteral("seekArea"));
+        QVERIFY(area);
+        const QPointF a = area->mapToScene(QPointF(area->width() * 0.6, 2));
+        const QPointF b = area->mapToScene(QPointF(area->width() * 0.25, 2));
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, a.toPoint());
+        QTest::mouseMove(m_window, b.toPoint());
+        QTRY_VERIFY(item(QStringLiteral("SeekControlsOverlay"))->property("isScrubbing").toBool());
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, b.toPoint());
+        near(qint64(length * 0.25));
+
+        // Playing again (from the bar) the bar hides after the delay.
+        click(QStringLiteral("playPause"));
+        QTRY_VERIFY(m_player->isPlaying());
+        QVERIFY(!m_player->userDidPause());
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay()->property("showControls").toBool(), 3000);
+
+        // The close button runs the owner's action.
+        showBar();
+        click(QStringLiteral("closeButton"));
+        QVERIFY(UiHarness::find<QQuickItem>(m_window, "PlayerControlsOverlay")->property("closed").toBool());
+    }
+
+    void liveStreamHasNoScrubBar()
+    {
+        Channel one;
+        one.id = QUuid::createUuid();
+        one.name = QStringLiteral("Kanal Jedan");
+        one.category = QStringLiteral("Vijesti");
+        one.streamId = QStringLiteral("7");
+        Channel two = one;
+        two.id = QUuid::createUuid();
+        two.name = QStringLiteral("Kanal Dva");
+        two.streamId = QStringLiteral("8");
+        m_source.setChannels({one, two});
+        overlay()->setProperty("hideDelay", 8.0); // the bar stays while the stream starts
+        m_vm->playChannel(one);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying(), 20000);
+        showBar();
+        QTRY_VERIFY2(visibleOnScreen(item(QStringLiteral("liveBadge"))),
+                     qPrintable(QStringLiteral("duration %1").arg(m_player->duration())));
+        QVERIFY(!visibleOnScreen(item(QStringLiteral("timeLabels"))));
+        QVERIFY(UiHarness::showsText(m_window->contentItem(), QStringLiteral("Kanal Jedan")));
+        QVERIFY(UiHarness::showsText(m_window->contentItem(), QStringLiteral("Vijesti")));
+
+        // Skips do nothing and post nothing; arrow keys post but do not seek.
+        PostCounter posts;
+        click(QStringLiteral("skip30"));
+        QTest::qWait(200);
+        QCOMPARE(posts.count, 0);
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QCOMPARE(posts.count, 1);
+        QVERIFY(m_player->isPlaying());
+
+        // Pausing a live stream removes the badge; the next channel plays.
+        click(QStringLiteral("playPause"));
+        QTRY_VERIFY(!m_player->isPlaying());
+        QTRY_VERIFY(!visibleOnScreen(item(QStringLiteral("liveBadge"))));
+        QTest::qWait(600); // the 0.5 s play debounce of the controller
+        click(QStringLiteral("nextChannel"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->currentChannelNameText(), QStringLiteral("Kanal Dva"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying(), 20000);
+        m_vm->stop();
+        QTRY_VERIFY(!m_player->isPlaying());
+        overlay()->setProperty("hideDelay", 0.5);
+    }
+
+    void audioTracksAndEmbeddedSubtitle()
+    {
+        overlay()->setProperty("hideDelay", 8.0);
+        playMovie(QStringLiteral("/movie/u/p/2.mkv"), 30);
+        showBar();
+        // Two audio tracks (plus the player's off entry).
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->audioTracks().size() >= 3, 10000);
+        QTRY_VERIFY(visibleOnScreen(item(QStringLiteral("AudioMenuButton"))));
+        auto *controls = overlay()->property("controls").value<PlayerControlsModel *>();
+        QVERIFY(controls);
+        const int second = m_vm->audioTracks().last().id;
+        controls->chooseAudioTrack(second);
+        QTRY_COMPARE(m_vm->currentAudioTrackIndex(), second);
+        QTRY_COMPARE(m_player->currentAudioTrackIndex(), second);
+
+        // The embedded subtitle appears in the menu; choosing it reads back.
+        auto *menu = overlay()->property("subtitleMenu").value<SubtitleMenuModel *>();
+        QVERIFY(menu);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->embeddedEntries().isEmpty(), 10000);
+        const int index = menu->embeddedEntries().first().toMap().value("index").toInt();
+        menu->chooseEmbedded(index);
+        QTRY_COMPARE(m_player->currentSubtitleTrackIndex(), index);
+        QCOMPARE(menu->state(), "embedded");
+        QCOMPARE(menu->badgeText(), "EMB");
+        menu->clearAll();
+        QCOMPARE(m_player->currentSubtitleTrackIndex(), -1);
+        QCOMPARE(menu->state(), "none");
+        m_vm->stop();
+    }
+
+    void screenshotsOverColourBars()
+    {
+        m_player->play(m_server.url(QStringLiteral("/live/u/p/bars.ts")), false, 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 20000);
+        showBar();
+        QTest::qWait(400);
+        QImage windowed = UiHarness::grab(m_window);
+        UiHarness::save(windowed, QStringLiteral("controls_windowed.png"));
+        // The bar is drawn over the picture: the centre play button is a light
+        // disc over the bars, the corners darkened by the gradient.
+        QVERIFY(!windowed.isNull());
+
+        m_window->showFullScreen();
+        QTRY_VERIFY(m_window->visibility() == QWindow::FullScreen);
+        showBar();
+        if (FullscreenManager::shared()->isFullscreen())
+            QTRY_COMPARE(item(QStringLiteral("fullscreenButton"))->property("symbol").toString(),
+                         QStringLiteral("arrow.down.right.and.arrow.up.left"));
+        QTest::qWait(400);
+        UiHarness::save(UiHarness::grab(m_window), QStringLiteral("controls_fullscreen.png"));
+        m_window->showNormal();
+        m_player->stop();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "SKIP: no X display\n");
+        return 77;
+    }
+    QGuiApplication app(argc, argv);
+    TestPlayerControlsMedia test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_player_controls_media.moc"

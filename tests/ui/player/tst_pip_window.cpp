@@ -185,7 +185,7 @@ private slots:
 
         QVERIFY(m_player->play(m_server.url(QStringLiteral("/live/u/p/bars.ts")), false, 1.0));
         QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 20000);
-        const QString problems = waitBars(m_main, m_mainArea, QStringLiteral("pip_before.png"));
+        const QString problems = waitBars(m_main, m_mainArea, QStringLiteral("pip_before"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
@@ -211,7 +211,7 @@ private slots:
         QQuickWindow *panel = pip->window();
         QCOMPARE(panel->size(), QSize(320, 180));
         const QRectF panelArea(0, 0, panel->width(), panel->height());
-        QString problems = waitBars(panel, panelArea, QStringLiteral("pip_panel.png"));
+        QString problems = waitBars(panel, panelArea, QStringLiteral("pip_panel"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QTRY_VERIFY(isBlack(grab(m_main), m_mainArea));
         QTRY_VERIFY(m_player->currentTime() > timeBefore + 500); // time runs on
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(overlay);
         QTRY_VERIFY(overlay->property("isHovered").toBool());
         QTest::qWait(300);
-        UiHarness::save(grab(panel), QStringLiteral("pip_hovered.png"));
+        UiHarness::save(grab(panel), QStringLiteral("pip_hovered"));
 
         // The close button.
         auto *close = UiHarness::find<QQuickItem>(panel, QStringLiteral("pipClose"));
@@ -231,7 +231,7 @@ private slots:
         const QPointF c = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
         QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, c.toPoint());
         QTRY_COMPARE(notices.seen, (QStringList{"pipOpened", "pipClosed"}));
-        problems = waitBars(m_main, m_mainArea, QStringLiteral("pip_back.png"));
+        problems = waitBars(m_main, m_mainArea, QStringLiteral("pip_back"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QTest::qWait(200);
         QCOMPARE(notices.seen.size(), 2);
@@ -259,7 +259,7 @@ private slots:
         else
             pip->window()->close();
         QTRY_COMPARE(notices.seen, (QStringList{"pipOpened", "pipClosed"}));
-        const QString problems = waitBars(m_main, m_mainArea, QStringLiteral("pip_back_closed.png"));
+        const QString problems = waitBars(m_main, m_mainArea, QStringLiteral("pip_back_closed"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QCOMPARE(detached->property("takes").toInt(), 0);
         detached->setProperty("onScreen", true);
@@ -276,12 +276,12 @@ private slots:
         QVERIFY(pip);
         QCOMPARE(pip->returnDestination(), PiPWindowController::ReturnDestination::detachedWindow);
         const QRectF panelArea(0, 0, pip->window()->width(), pip->window()->height());
-        QString problems = waitBars(pip->window(), panelArea, QStringLiteral("pip_panel2.png"));
+        QString problems = waitBars(pip->window(), panelArea, QStringLiteral("pip_panel2"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         m_pip->close(pip);
         QTRY_COMPARE(notices.seen, (QStringList{"pipOpened", "pipClosed"}));
         QCOMPARE(detached->property("takes").toInt(), 1);
-        problems = waitBars(m_detached, QRectF(10, 10, 320, 180), QStringLiteral("pip_detached.png"));
+        problems = waitBars(m_detached, QRectF(10, 10, 320, 180), QStringLiteral("pip_detached"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         // Raised and made active.
         QTRY_COMPARE(QGuiApplication::focusWindow(), m_detached);

@@ -351,7 +351,7 @@ private slots:
         showBar();
         QTest::qWait(400);
         QImage windowed = UiHarness::grab(m_window);
-        UiHarness::save(windowed, QStringLiteral("controls_windowed.png"));
+        UiHarness::save(windowed, QStringLiteral("controls_windowed"));
         // The bar is drawn over the picture: the centre play button is a light
         // disc over the bars, the corners darkened by the gradient.
         QVERIFY(!windowed.isNull());
@@ -363,7 +363,7 @@ private slots:
             QTRY_COMPARE(item(QStringLiteral("fullscreenButton"))->property("symbol").toString(),
                          QStringLiteral("arrow.down.right.and.arrow.up.left"));
         QTest::qWait(400);
-        UiHarness::save(UiHarness::grab(m_window), QStringLiteral("controls_fullscreen.png"));
+        UiHarness::save(UiHarness::grab(m_window), QStringLiteral("controls_fullscreen"));
         m_window->showNormal();
         m_player->stop();
     }

@@ -1,5 +1,6 @@
 #include "root/AppRoot.h"
 #include "root/PosterCache.h"
+#include "ui/player/DetachedPlayerWindowController.h"
 #include "ui/player/PiPWindowController.h"
 
 #include <QGuiApplication>
@@ -39,8 +40,13 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The image cache is in place before the first request.
     engine.setNetworkAccessManagerFactory(new kalvane::ImageNetworkFactory);
-    // The floating picture-in-picture panel, opened by the player panel.
+    // The floating picture-in-picture panel, opened by the player panel. On
+    // closing it gives the video to the detached window when that window
+    // was showing at the opening and still is.
+    kalvane::DetachedPlayerWindowController *detached = kalvane::DetachedPlayerWindowController::shared();
+    detached->setEngine(&engine);
     kalvane::PiPManager pip(&engine);
+    pip.setDetachedWindow(detached);
     kalvane::PictureInPicture::setShared(&pip);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

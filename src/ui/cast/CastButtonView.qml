@@ -4,7 +4,8 @@ import Kalvane
 
 // The 32×32 cast button of the player controls. Opening it with no devices
 // listed and no scan running starts a scan 0.2 s later; clicking while its
-// list is open only closes it.
+// list is open only closes it. The list opens below the button, or above it
+// when the window has no room below (the controls sit at the video's bottom).
 Item {
     id: view
     property var castManager: CastService
@@ -24,6 +25,10 @@ Item {
         }
         if (castManager && !castManager.isScanning && castManager.count === 0)
             delayedScan.restart()
+        const top = view.mapToItem(null, 0, 0).y
+        const roomBelow = view.Window.height - (top + view.height + 6)
+        popover.y = roomBelow < popover.height && top - 6 - popover.height >= 0 ? -popover.height - 6
+                                                                                : view.height + 6
         popover.open()
     }
 

@@ -86,6 +86,14 @@ void DetachedPlayerWindowController::takeVideo()
         QMetaObject::invokeMethod(m_window, "takeVideo");
 }
 
+void DetachedPlayerWindowController::raise()
+{
+    if (!m_window)
+        return;
+    m_window->raise();
+    m_window->requestActivate();
+}
+
 void DetachedPlayerWindowController::show()
 {
     if (!ensureWindow())
@@ -94,8 +102,7 @@ void DetachedPlayerWindowController::show()
         // Taking the video again also mends a window left black after the
         // panel was rebuilt and took it.
         takeVideo();
-        m_window->raise();
-        m_window->requestActivate();
+        raise();
         return;
     }
     QMetaObject::invokeMethod(m_window, "rebuildOverlay");

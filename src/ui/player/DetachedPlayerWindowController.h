@@ -17,7 +17,7 @@ namespace kalvane {
 class DetachedPlayerWindowController : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool isOnScreen READ isOnScreen NOTIFY onScreenChanged)
+    Q_PROPERTY(bool onScreen READ isOnScreen NOTIFY onScreenChanged)
 public:
     explicit DetachedPlayerWindowController(QObject *parent = nullptr);
     ~DetachedPlayerWindowController() override;
@@ -34,10 +34,12 @@ public:
     // Hidden or minimised: fresh controls, take the video, show, raise,
     // activate, post "detachedPlayerOpened". Without an engine: nothing.
     Q_INVOKABLE virtual void show();
-    // Visible and not minimised.
-    virtual bool isOnScreen() const;
+    // Visible and not minimised. Invokable: picture-in-picture asks it by name.
+    Q_INVOKABLE virtual bool isOnScreen() const;
     // Moves the video into the window (used when picture-in-picture hands it back).
     Q_INVOKABLE virtual void takeVideo();
+    // Raises and activates the window when there is one.
+    Q_INVOKABLE void raise();
 
     QQuickWindow *window() const { return m_window; }
     // Where a window of `size` starts on a screen of `available` geometry.
@@ -56,7 +58,7 @@ private:
     QPointer<QQuickWindow> m_window;
 };
 
-// QML face: `DetachedPlayer.show()`, `DetachedPlayer.isOnScreen`.
+// QML face: `DetachedPlayer.show()`, `DetachedPlayer.onScreen`.
 struct DetachedPlayerWindowControllerForeign
 {
     Q_GADGET

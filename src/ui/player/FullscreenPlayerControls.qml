@@ -327,12 +327,12 @@ Item {
                     controls: root.controls
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                // The cast button goes here.
                 Item {
                     objectName: "castSlot"
                     width: 32
                     height: 32
                     anchors.verticalCenter: parent.verticalCenter
+                    CastButtonView { objectName: "controlsCastButton" }
                 }
                 RecordingMenuButton {
                     id: recordingMenu

@@ -19,6 +19,7 @@ Window {
         id: host
         objectName: "pipHost"
         anchors.fill: parent
+        place: "pip"
     }
 
     // Press and drag move the panel (a press on a tucked panel brings it back).

@@ -2,7 +2,9 @@
 // playing colour bars from the loopback server: in the panel, filling the
 // window when expanded, back with Escape, in the detached window while the
 // panel shows its backdrop, and back when that window closes. Playback never
-// restarts on the way.
+// restarts on the way. The expanded player and the detached window carry the
+// real controls bar over the video, and picture-in-picture opened from the
+// panel over the detached window hands the video back to that window.
 #include "app/NotificationCenter.h"
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
@@ -11,6 +13,7 @@
 #include "support/UiHarness.h"
 #include "ui/main/MainWindowModel.h"
 #include "ui/player/DetachedPlayerWindowController.h"
+#include "ui/player/PiPWindowController.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -97,6 +100,40 @@ QRectF sceneRect(QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
+QQuickItem *findBelow(QQuickItem *item, const QString &name)
+{
+    return UiHarness::findItem(item, name);
+}
+
+// What is wrong with the controls overlay below `layer` (empty when it is the
+// real bar: its model, the bar while shown, the cast button in its slot,
+// the close button exactly when `withClose`); then waits for it to hide
+// while the video plays, so the picture is the video's own.
+QString checkControls(QQuickItem *layer, bool withClose)
+{
+    QQuickItem *overlay = findBelow(layer, QStringLiteral("PlayerControlsOverlay"));
+    if (!overlay)
+        return QStringLiteral("no controls overlay");
+    if (!overlay->property("controls").value<QObject *>())
+        return QStringLiteral("the overlay has no controls model (the stand-in?)");
+    QQuickItem *bar = findBelow(overlay, QStringLiteral("FullscreenPlayerControls"));
+    if (!bar || !overlay->property("showControls").toBool())
+        return QStringLiteral("the bar is not shown at first");
+    QQuickItem *slot = findBelow(bar, QStringLiteral("castSlot"));
+    if (!slot || !findBelow(slot, QStringLiteral("controlsCastButton")))
+        return QStringLiteral("no cast button in the bar");
+    QQuickItem *close = findBelow(bar, QStringLiteral("closeButton"));
+    if ((close && close->isVisible()) != withClose)
+        return QStringLiteral("close button shown: %1").arg(close && close->isVisible());
+    QElapsedTimer t;
+    t.start();
+    while (overlay->property("showControls").toBool() && t.elapsed() < 8000)
+        QTest::qWait(50);
+    if (overlay->property("showControls").toBool())
+        return QStringLiteral("the bar stays while playing");
+    return {};
+}
+
 } // namespace
 
 class PlayerPlacesTest : public QObject
@@ -107,6 +144,7 @@ class PlayerPlacesTest : public QObject
     FixtureServer m_server;
     std::unique_ptr<SharedVLCPlayer> m_player;
     std::unique_ptr<UiHarness> m_ui;
+    std::unique_ptr<PiPManager> m_pip;
 
 private slots:
     void initTestCase()
@@ -124,10 +162,17 @@ private slots:
         QVERIFY(m_player->player());
         SharedVLCPlayer::setShared(m_player.get());
         m_ui = std::make_unique<UiHarness>();
+        // Registered as the app does, before the panel is built (the
+        // harness makes its engine with the root).
+        m_ui->createRoot();
+        m_pip = std::make_unique<PiPManager>(&m_ui->engine());
+        m_pip->setDetachedWindow(DetachedPlayerWindowController::shared());
+        PictureInPicture::setShared(m_pip.get());
     }
 
     void cleanupTestCase()
     {
+        m_pip.reset();
         if (auto *detached = DetachedPlayerWindowController::shared())
             delete detached->window();
         m_ui.reset();
@@ -177,6 +222,10 @@ private slots:
         QTRY_VERIFY(main->isExpanded());
         QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("expanded"));
         QTRY_VERIFY(!panelHost());
+        auto *expandedLayer = UiHarness::find<QQuickItem>(window, QStringLiteral("ExpandedPlayerOverlay"));
+        QVERIFY(expandedLayer);
+        problems = checkControls(expandedLayer, true);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
         const auto whole = [&] { return QRectF(0, 0, window->width(), window->height()); };
         problems = waitBars(window, whole, QStringLiteral("places_expanded_failed.png"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -221,6 +270,8 @@ private slots:
         QCOMPARE(detached->minimumSize(), QSize(480, 270));
         QCOMPARE(posted, QStringList{QStringLiteral("detachedPlayerOpened")});
         QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("detached"));
+        problems = checkControls(detached->contentItem(), false);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
         problems = waitBars(detached, [&] { return QRectF(0, 0, detached->width(), detached->height()); },
                             QStringLiteral("places_detached_failed.png"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -233,6 +284,36 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(posted.size(), 1);
         QCOMPARE(m_player->videoPlace(), QStringLiteral("detached"));
+
+        // Picture-in-picture from the panel's button, the detached window
+        // showing: closing it by the same button gives the video back to the
+        // detached window (raised and active), not to the panel.
+        auto *pipButton = UiHarness::find<QQuickItem>(window, QStringLiteral("pipButton"));
+        QVERIFY(pipButton);
+        const QPointF pipAt = pipButton->mapToScene(QPointF(pipButton->width() / 2, pipButton->height() / 2));
+        QTest::mouseMove(window, pipAt.toPoint());
+        QTRY_VERIFY(pipButton->isVisible() && pipButton->isEnabled() && pipButton->opacity() > 0.99);
+        QTest::mouseClick(window, Qt::LeftButton, {}, pipAt.toPoint());
+        QTRY_VERIFY(m_pip->current());
+        auto *pip = qobject_cast<PiPWindowController *>(m_pip->current());
+        QVERIFY(pip);
+        QCOMPARE(pip->returnDestination(), PiPWindowController::ReturnDestination::detachedWindow);
+        QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("pip"));
+        problems = waitBars(pip->window(), [&] { return QRectF(0, 0, pip->window()->width(), pip->window()->height()); },
+                            QStringLiteral("places_pip_failed.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+        QTRY_VERIFY(pipButton->isVisible() && pipButton->opacity() > 0.99);
+        QTest::mouseClick(window, Qt::LeftButton, {}, pipAt.toPoint());
+        QTRY_VERIFY(!m_pip->current());
+        QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("detached"));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), detached);
+        problems = waitBars(detached, [&] { return QRectF(0, 0, detached->width(), detached->height()); },
+                            QStringLiteral("places_pip_back_failed.png"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QTRY_VERIFY(!pipButton->property("active").toBool());
+        QCOMPARE(posted.size(), 1);
 
         // Closing posts once and the panel shows the bars again.
         detached->close();

@@ -61,6 +61,7 @@ private slots:
     void listStates();
     void listInCroatian();
     void compactButtonInItsOwnWindow();
+    void controlsButtonInItsOwnWindow_data();
     void controlsButtonInItsOwnWindow();
 };
 
@@ -156,11 +157,23 @@ void TstCastViews::compactButtonInItsOwnWindow()
     QTRY_VERIFY(!button->property("showingPopover").toBool());
 }
 
+void TstCastViews::controlsButtonInItsOwnWindow_data()
+{
+    // Where the button sits and whether its 400-high list fits below it.
+    QTest::addColumn<int>("buttonY");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("room below: opens below") << 10 << true;
+    QTest::newRow("at the bottom, like the player controls: opens above") << 440 << false;
+}
+
 void TstCastViews::controlsButtonInItsOwnWindow()
 {
+    QFETCH(int, buttonY);
+    QFETCH(bool, below);
     QQuickWindow *window = start("import QtQuick\nimport Kalvane\n"
                                  "Rectangle { color: '#000000'; width: 420; height: 480\n"
-                                 "  CastButtonView { objectName: 'button'; x: 194; y: 10 } }\n",
+                                 "  CastButtonView { objectName: 'button'; x: 194; y: "
+                                     + QByteArray::number(buttonY) + " } }\n",
                                  QSize(420, 480));
     QVERIFY(window);
     QQuickItem *button = UiHarness::find<QQuickItem>(window, QStringLiteral("button"));
@@ -173,7 +186,13 @@ void TstCastViews::controlsButtonInItsOwnWindow()
     QVERIFY(popover);
     QCOMPARE(popover->property("width").toReal(), 300.0);
     QCOMPARE(popover->property("height").toReal(), 400.0);
+    // Wholly inside the window, on the side it fits.
+    const qreal popoverY = popover->property("y").toReal();
+    QCOMPARE(popoverY, below ? 38.0 : -406.0);
+    QVERIFY(buttonY + popoverY >= 0 && buttonY + popoverY + 400 <= window->height());
     QTRY_VERIFY(cast->isScanning());
+    if (!below)
+        return;
     QTest::qWait(150);
     UiHarness::save(UiHarness::grab(window), QStringLiteral("cast-controls-button-open"));
 }

@@ -27,6 +27,8 @@ Item {
 
     PlayerControlsOverlay {
         anchors.fill: parent
+        // While the layer fades out after a collapse, clicks go to the panel.
+        enabled: overlay.mainModel.isExpandedTransitioning
         hideDelay: 3.0
         mouseMoveThreshold: 5
         alwaysShowControls: false

@@ -30,6 +30,11 @@ function(kalvane_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KALVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_LOGGING_RULES=*.debug=false")
+  # Window tests share one X display: a window mapped by another test under
+  # the pointer takes hover and focus away, so they take turns.
+  if("ui" IN_LIST ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+  endif()
 endfunction()
 
 # Adds every direct sub-folder that has a CMakeLists.txt.

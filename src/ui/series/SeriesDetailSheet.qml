@@ -333,13 +333,17 @@ Item {
                     cellWidth: Math.min(320 + 12, (width - 40) / columns)
                     cellHeight: 82 + 12
                     model: sheet.model.episodes
+                    // The card's own properties are filled from the row; declaring
+                    // them again here would hide the ones the card draws.
                     delegate: EpisodeCard {
+                        id: episode
                         required property int index
-                        required property string number
-                        required property string title
-                        required property string description
-                        required property url thumbnailUrl
-                        required property string durationText
+                        required property var model
+                        number: episode.model.number
+                        title: episode.model.title
+                        description: episode.model.description
+                        thumbnailUrl: episode.model.thumbnailUrl
+                        durationText: episode.model.durationText
                         width: grid.cellWidth - 12
                         height: 82
                         isHovered: sheet.model.hoveredEpisodeRow === index

@@ -246,6 +246,8 @@ private slots:
         QCOMPARE(model->showEpisodePickerFor()->title, seriesTitle(1));
         QTRY_VERIFY_WITH_TIMEOUT(visibleItem(w, "seriesSeasonTabs") != nullptr, 10000);
         QTRY_VERIFY(server.server.requestCount(QStringLiteral("/player_api.php")) > 0);
+        // The first season's episode cards show their titles.
+        QTRY_VERIFY(UiHarness::showsText(w->contentItem(), QStringLiteral("Episode 1")));
         QTest::qWait(400);
         UiHarness::save(UiHarness::grab(w), "series_sheet_from_carousel_" + suffix);
         model->closeEpisodePicker();

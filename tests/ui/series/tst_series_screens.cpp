@@ -334,7 +334,9 @@ private slots:
         // Typing needs the active window (another test's window may hold it).
         w->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QTest::mouseClick(w, Qt::LeftButton, {}, field->mapToScene(QPointF(10, field->height() / 2)).toPoint());
+        // The toolbar settles before the click (its row is laid out once the list is in).
+        QTest::qWait(500);
+        QTest::mouseClick(w, Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
         QTRY_VERIFY(field->hasActiveFocus());
         for (char ch : QByteArrayLiteral("series 1"))
             QTest::keyClick(w, ch);

@@ -79,6 +79,10 @@ ApplicationWindow {
 
     SettingsWindow { id: settingsWindow }
 
+    // The one subtitle file dialog: the controls of every player place ask
+    // the subtitle manager for it.
+    SubtitleFilePanel { objectName: "subtitleFilePanel" }
+
     Shortcut {
         sequences: [StandardKey.Preferences, "Ctrl+,"]
         onActivated: settingsWindow.show()

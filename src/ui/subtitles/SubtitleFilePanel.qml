@@ -10,6 +10,7 @@ Item {
 
     FileDialog {
         id: dialog
+        objectName: "subtitleFileDialog"
         title: "Select Subtitle File"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Subtitles (*.srt *.vtt *.ass *.ssa *.sub)"]

@@ -3,6 +3,7 @@
 #include "app/LanguageManager.h"
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
+#include "subtitles/SubtitleManager.h"
 #include "support/FixtureServer.h"
 #include "support/UiHarness.h"
 #include "ui/app/AppController.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kalvane;
@@ -58,6 +60,7 @@ private slots:
     void screenshotAfterSplash();
     void rootFollowsTheConnectedServer();
     void autoConnectStartedOnce();
+    void subtitleFileDialogLoadsTheChosenFile();
 };
 
 void TestAppWindow::splashThenStartScreen()
@@ -184,6 +187,42 @@ void TestAppWindow::autoConnectStartedOnce()
     QCOMPARE(attempts.count(), 1);
     QCOMPARE(app->autoConnectStarts(), 1);
     QVERIFY(!servers->autoConnectRunning());
+}
+
+// "Load file…" in any player's subtitle menu asks the manager for the file
+// dialog; the main window hosts the one dialog that answers.
+void TestAppWindow::subtitleFileDialogLoadsTheChosenFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("episode.en.srt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("1\n00:00:01,000 --> 00:00:02,000\nHello\n\n");
+    file.close();
+
+    UiHarness h;
+    quietStart(h);
+    QQuickWindow *w = h.startApp();
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(!appController(h.engine())->isInitializing(), 5000);
+
+    auto *dialog = w->findChild<QObject *>(QStringLiteral("subtitleFileDialog"));
+    QVERIFY2(dialog, "the main window hosts the subtitle file dialog");
+    QVERIFY(!dialog->property("visible").toBool());
+
+    SubtitleManager *subtitles = h.root()->subtitleManager();
+    subtitles->openSubtitleFilePanel();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), 3000);
+    UiHarness::save(h.grab(w), QStringLiteral("app-subtitle-file-dialog"));
+
+    QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(path)));
+    QTRY_COMPARE(dialog->property("selectedFile").toUrl(), QUrl::fromLocalFile(path));
+    // The dialog's own list and buttons are Qt's; what matters here is what
+    // its acceptance does with the chosen file.
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
+    QTRY_COMPARE_WITH_TIMEOUT(subtitles->currentFileName(), QStringLiteral("episode.en.srt"), 5000);
+    QVERIFY(subtitles->isLoaded());
 }
 
 int main(int argc, char *argv[])

@@ -59,16 +59,27 @@ void ContinueWatchingModel::refreshRegistry()
 
 void ContinueWatchingModel::reload()
 {
-    beginResetModel();
-    m_items = m_deps.progress ? m_deps.progress->allItems() : QList<MovieProgress>();
+    QList<MovieProgress> items = m_deps.progress ? m_deps.progress->allItems() : QList<MovieProgress>();
+    // The periodic save of what plays changes positions only: update the rows
+    // in place, so a hovered card keeps its buttons and the row its scroll.
+    const bool sameRows = items.size() == m_items.size()
+                          && std::equal(items.cbegin(), items.cend(), m_items.cbegin(),
+                                        [](const MovieProgress &a, const MovieProgress &b) { return a.key == b.key; });
+    if (!sameRows)
+        beginResetModel();
+    m_items = std::move(items);
     m_foreign.clear();
     m_sourceNames.clear();
     for (const MovieProgress &p : std::as_const(m_items)) {
         m_foreign.append(isForeign(p));
         m_sourceNames.append(sourceName(p));
     }
-    endResetModel();
-    emit countChanged();
+    if (!sameRows) {
+        endResetModel();
+        emit countChanged();
+    } else if (!m_items.isEmpty()) {
+        emit dataChanged(index(0), index(int(m_items.size()) - 1));
+    }
 }
 
 void ContinueWatchingModel::refreshMarks()

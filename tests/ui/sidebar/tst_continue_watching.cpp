@@ -274,6 +274,33 @@ private slots:
         QVERIFY(rig.progress->allItems().isEmpty());
         QVERIFY(count.count() >= 3); // republished after each removal
     }
+
+    // The periodic save of the playing item moves its position only: the rows
+    // stay (a hovered card keeps its buttons); a new item resets the list.
+    void positionSaveUpdatesInPlace()
+    {
+        ResumeRig rig;
+        rig.save("Alpha", "501", 600, 6000);
+        rig.save("Alpha", "502", 600, 6000);
+        ContinueWatchingModel model(rig.deps());
+        QCOMPARE(model.rowCount(), 2);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+        const QString base = rig.a.baseUrl();
+        rig.progress->saveProgress(MovieProgressManager::progressKey(base, 502), "Movie 502", 1200, 6000,
+                                   QUrl("http://127.0.0.1:9/p.jpg"),
+                                   QUrl(base + "/movie/demo/secret/502.mp4"), QStringLiteral("502"));
+        rig.progress->flush();
+        QTRY_VERIFY(!changes.isEmpty());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model.index(rowOf(model, "Movie 502")).data(ContinueWatchingModel::PositionTextRole).toString(),
+                 QString("20:00 / 1:40:00"));
+
+        rig.save("Alpha", "503", 600, 6000);
+        QTRY_COMPARE(model.rowCount(), 3);
+        QCOMPARE(resets.count(), 1);
+    }
 };
 
 QTEST_MAIN(TestContinueWatching)

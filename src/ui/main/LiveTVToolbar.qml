@@ -161,6 +161,20 @@ Item {
         visible: toolbarModel.showEPGAlert
         title: Lang.revision, Lang.localized("epg.activate_title")
         onClosed: toolbarModel.showEPGAlert = false
+        // The dialog follows the screen's theme (its default is light, and
+        // the message's themed text would not read on it).
+        palette.window: Theme.surface
+        palette.windowText: Theme.text
+        palette.button: Theme.surfaceRaised
+        palette.buttonText: Theme.text
+        palette.base: Theme.surface
+        palette.text: Theme.text
+        palette.highlight: Theme.accent
+        palette.highlightedText: "white"
+        palette.light: Theme.surfaceRaised
+        palette.midlight: Theme.surfaceRaised
+        palette.mid: Theme.textSecondary
+        palette.dark: Theme.textSecondary
         contentItem: Text {
             text: Lang.revision, Lang.localized("epg.not_loaded_msg")
             textFormat: Text.PlainText

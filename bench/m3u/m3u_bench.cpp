@@ -1,9 +1,8 @@
-// Reads and parses a playlist file; prints "channels=<N> seconds=<S> peak_rss_mb=<R>".
+// Reads and parses a playlist file as a file source loads it; prints "channels=<N> seconds=<S> peak_rss_mb=<R>".
 #include "providers/m3u/M3UParser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -18,19 +17,14 @@ int main(int argc, char **argv)
     timer.start();
     qsizetype count = 0;
     {
-        QFile file(QString::fromLocal8Bit(argv[1]));
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        QList<kalvane::Channel> channels;
+        try {
+            channels = kalvane::M3UParser().parseFile(QString::fromLocal8Bit(argv[1]));
+        } catch (const kalvane::M3UError &e) {
+            std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(e.description()));
             return 1;
         }
-        QByteArray bytes = file.readAll();
-        if (!kalvane::M3UParser::isValidUtf8(bytes)) {
-            std::fprintf(stderr, "%s\n", qPrintable(kalvane::M3UError::invalidEncoding().description()));
-            return 1;
-        }
-        const QList<kalvane::Channel> channels = kalvane::M3UParser().parseUtf8(bytes);
         count = channels.size();
-        bytes.clear();
         const double seconds = timer.nsecsElapsed() / 1e9;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);

@@ -37,7 +37,8 @@ public:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: sources_bench [--xtream URL USER PASS | --stalker PORTAL_URL MAC | --m3u URL_OR_FILE]\n");
+    std::fprintf(stderr, "usage: sources_bench [--panel [LIVE MOVIES SERIES CATEGORIES] | --xtream URL USER PASS | "
+                         "--stalker PORTAL_URL MAC | --m3u URL_OR_FILE]\n");
     return 2;
 }
 
@@ -63,8 +64,19 @@ int main(int argc, char **argv)
     std::optional<UserSource> fileSource;
     const QDateTime now = QDateTime::currentDateTimeUtc();
 
-    if (args.isEmpty()) {
-        catalogue = std::make_unique<Catalogue>(50000, 150000, 20000);
+    const bool panel = !args.isEmpty() && args[0] == QLatin1String("--panel");
+    if (args.isEmpty() || panel) {
+        if (panel) {
+            // The shape of a large real panel; by default 60,000 / 20,000 / 20,000 in 100 categories each.
+            int counts[4] = {60000, 20000, 20000, 100};
+            if (args.size() != 1 && args.size() != 5)
+                return usage();
+            for (int i = 1; i < args.size(); ++i)
+                counts[i - 1] = args[i].toInt();
+            catalogue = std::make_unique<Catalogue>(Catalogue::panel(counts[0], counts[1], counts[2], counts[3]));
+        } else {
+            catalogue = std::make_unique<Catalogue>(50000, 150000, 20000);
+        }
         catalogueServer = std::make_unique<kalvane::bench::CatalogueServer>(catalogue.get());
         if (!catalogueServer->listening())
             return 1;

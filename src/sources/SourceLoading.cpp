@@ -3,6 +3,7 @@
 #include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
 #include "model/Error.h"
+#include "providers/http/Background.h"
 #include "providers/m3u/M3UParser.h"
 #include "providers/stalker/StalkerAPI.h"
 #include "providers/xmltv/EPGService.h"
@@ -142,19 +143,11 @@ QCoro::Task<void> SourceManager::loadPlaylistAddress(QString address, quint64 g)
 QCoro::Task<void> SourceManager::loadPlaylistFile(QString path, quint64 g)
 {
     const auto keepClients = m_clients;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw M3UError::fileNotFound();
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (!M3UParser::looksLikePlaylist(bytes))
-        throw M3UError::notAPlaylist();
-    if (!M3UParser::isValidUtf8(bytes))
-        throw M3UError::invalidEncoding();
     QPointer<SourceManager> self(this);
-    // Parsed on the thread pool; a newer load meanwhile wins.
-    const QString text = QString::fromUtf8(bytes);
-    QList<Channel> channels = co_await m_m3u->parseContentAsync(text);
+    // Read and parsed on the thread pool, a block at a time; a newer load
+    // meanwhile wins.
+    auto job = [path]() { return M3UParser().parseFile(path); };
+    QList<Channel> channels = co_await runInBackground(std::move(job));
     if (!self || !isCurrent(g))
         co_return;
     publishPlaylist(std::move(channels));

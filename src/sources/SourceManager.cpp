@@ -777,6 +777,11 @@ QList<Category> SourceManager::buildChannelCategories(const QList<Channel> &chan
 {
     QHash<QString, int> indexOf;
     QList<Category> groups;
+    // Each channel's group, then every group's list made at its final size:
+    // growing them one by one would hold up to twice the copies for a while.
+    QList<int> groupOf;
+    QList<qsizetype> sizes;
+    groupOf.reserve(channels.size());
     for (const Channel &c : channels) {
         auto it = indexOf.constFind(c.category);
         int i;
@@ -788,11 +793,17 @@ QList<Category> SourceManager::buildChannelCategories(const QList<Channel> &chan
             cat.name = c.category;
             cat.icon = iconForCategory(c.category);
             groups.append(std::move(cat));
+            sizes.append(0);
         } else {
             i = *it;
         }
-        groups[i].channels.append(c);
+        groupOf.append(i);
+        ++sizes[i];
     }
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        groups[i].channels.reserve(sizes[i]);
+    for (qsizetype k = 0; k < channels.size(); ++k)
+        groups[groupOf[k]].channels.append(channels[k]);
     // Plain text order: by UTF-16 code units, case-sensitive, stable.
     std::stable_sort(groups.begin(), groups.end(),
                      [](const Category &a, const Category &b) { return a.name < b.name; });

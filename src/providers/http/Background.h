@@ -4,6 +4,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -21,19 +22,21 @@ QCoro::Task<std::invoke_result_t<F>> runInBackground(F f)
         std::optional<T> value;
         std::exception_ptr error;
     };
-    auto future = QtConcurrent::run([f = std::move(f)]() mutable {
-        Outcome out;
+    // The result travels beside the future, not through it: a future keeps
+    // its own copy of a result until its watcher is gone, and a shared big
+    // list would be copied whole by the first change made to it.
+    auto outcome = std::make_shared<Outcome>();
+    auto future = QtConcurrent::run([f = std::move(f), outcome]() mutable {
         try {
-            out.value.emplace(f());
+            outcome->value.emplace(f());
         } catch (...) {
-            out.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
-        return out;
     });
-    Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
+    co_await future;
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(*outcome->value);
 }
 
 } // namespace kalvane

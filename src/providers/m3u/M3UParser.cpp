@@ -7,12 +7,14 @@
 #include "providers/http/UrlParseCache.h"
 #include "providers/http/Utf8.h"
 
+#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QUuid>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -303,15 +305,21 @@ qsizetype titleStart(Span<Ch> line)
     return -1;
 }
 
+// Hashes a stored key and a view of the text alike, for lookups without a copy.
+template<typename Ch>
+struct ViewHash
+{
+    using is_transparent = void;
+    size_t operator()(std::basic_string_view<Ch> v) const { return std::hash<std::basic_string_view<Ch>>{}(v); }
+};
+
 // Reuses the texts and URLs that repeat across a playlist (group titles,
 // logos, stream hosts) so that big playlists parse fast and share memory.
+// Keys are copies: a file is read a block at a time.
 template<typename Ch>
 class Interner
 {
 public:
-    // Views into the playlist text, which outlives the parse.
-    using Key = std::conditional_t<sizeof(Ch) == 1, QByteArrayView, QStringView>;
-
     QString group(Span<Ch> text)
     {
         return lookup(m_groups, text, [&] { return toQString(text); });
@@ -327,31 +335,26 @@ public:
     UuidSource ids;
 
 private:
-    static Key keyOf(Span<Ch> text)
-    {
-        if constexpr (sizeof(Ch) == 1)
-            return QByteArrayView(text.data, text.size);
-        else
-            return QStringView(reinterpret_cast<const QChar *>(text.data), text.size);
-    }
+    template<typename V>
+    using Table = std::unordered_map<std::basic_string<Ch>, V, ViewHash<Ch>, std::equal_to<>>;
 
     // The value kept for text, made the first time it is seen; a full table
     // starts over so that memory stays bounded.
     template<typename V, typename Make>
-    static V lookup(QHash<Key, V> &table, Span<Ch> text, Make make)
+    static V lookup(Table<V> &table, Span<Ch> text, Make make)
     {
-        const Key key = keyOf(text);
-        auto it = table.constFind(key);
-        if (it != table.constEnd())
-            return it.value();
-        if (table.size() >= kMax)
+        const std::basic_string_view<Ch> key(text.data, size_t(text.size));
+        auto it = table.find(key);
+        if (it != table.end())
+            return it->second;
+        if (qsizetype(table.size()) >= kMax)
             table.clear();
-        return table.insert(key, make()).value();
+        return table.emplace(std::basic_string<Ch>(key), make()).first->second;
     }
 
     static constexpr qsizetype kMax = 1 << 16;
-    QHash<Key, QString> m_groups;
-    QHash<Key, std::optional<QUrl>> m_logos;
+    Table<QString> m_groups;
+    Table<std::optional<QUrl>> m_logos;
 };
 
 template<typename Ch>
@@ -379,63 +382,86 @@ M3UParser::ExtInf extInf(Span<Ch> line, Interner<Ch> *interner)
     return entry;
 }
 
+// Turns whole lines into channels; text may come in pieces that each end
+// with a line.
 template<typename Ch>
-QList<Channel> parseText(Span<Ch> text)
+class Scanner
 {
+public:
     QList<Channel> channels;
-    // Room for the usual entry size, so that the list is rarely moved.
-    channels.reserve(std::min<qsizetype>(text.size / 200, 1 << 22));
-    Interner<Ch> interner;
-    std::optional<M3UParser::ExtInf> pending;
-    qsizetype pos = 0;
-    // A byte-order mark is no part of the first line.
-    if constexpr (sizeof(Ch) == 1) {
-        if (text.size >= 3 && unit(text[0]) == 0xEF && unit(text[1]) == 0xBB && unit(text[2]) == 0xBF)
-            pos = 3;
-    } else {
-        if (text.size >= 1 && unit(text[0]) == 0xFEFF)
-            pos = 1;
-    }
-    while (pos < text.size) {
-        qsizetype end = pos;
-        qsizetype sep = 0;
-        while (end < text.size) {
-            end = skipPlain(text, end);
-            if (end >= text.size)
-                break;
-            if (mayStartNewline(text[end]) && (sep = newlineAt(text, end)))
-                break;
-            ++end;
+
+    // Each piece holds whole lines; the first one may start with a byte-order mark.
+    void feed(Span<Ch> text, bool first)
+    {
+        qsizetype pos = 0;
+        // A byte-order mark is no part of the first line.
+        if (first) {
+            if constexpr (sizeof(Ch) == 1) {
+                if (text.size >= 3 && unit(text[0]) == 0xEF && unit(text[1]) == 0xBB && unit(text[2]) == 0xBF)
+                    pos = 3;
+            } else {
+                if (text.size >= 1 && unit(text[0]) == 0xFEFF)
+                    pos = 1;
+            }
         }
-        const Span<Ch> line = trimmed(text.mid(pos, end - pos));
-        pos = end + sep;
+        while (pos < text.size) {
+            qsizetype end = pos;
+            qsizetype sep = 0;
+            while (end < text.size) {
+                end = skipPlain(text, end);
+                if (end >= text.size)
+                    break;
+                if (mayStartNewline(text[end]) && (sep = newlineAt(text, end)))
+                    break;
+                ++end;
+            }
+            line(trimmed(text.mid(pos, end - pos)));
+            pos = end + sep;
+        }
+    }
+
+private:
+    void line(Span<Ch> line)
+    {
         if (line.isEmpty() || startsWith(line, "#EXTM3U"))
-            continue;
+            return;
         if (startsWith(line, "#EXTINF:")) {
-            pending = extInf(line, &interner);
-            continue;
+            m_pending = extInf(line, &m_interner);
+            return;
         }
         if (unit(line[0]) == '#')
-            continue;
+            return;
         if (!(startsWith(line, "http://") || startsWith(line, "https://") || startsWith(line, "rtsp://")
               || startsWith(line, "rtmp://")))
-            continue;
-        if (pending) {
-            if (auto url = parseWith(interner.urls, line)) {
+            return;
+        if (m_pending) {
+            if (auto url = parseWith(m_interner.urls, line)) {
                 Channel c;
-                c.id = interner.ids.next();
-                c.name = std::move(pending->name);
-                c.logoURL = std::move(pending->logoURL);
+                c.id = m_interner.ids.next();
+                c.name = std::move(m_pending->name);
+                c.logoURL = std::move(m_pending->logoURL);
                 c.streamURL = std::move(*url);
-                c.category = std::move(pending->groupTitle);
-                c.epgId = std::move(pending->tvgId);
+                c.category = std::move(m_pending->groupTitle);
+                c.epgId = std::move(m_pending->tvgId);
                 c.streamType = StreamType::live;
                 channels.append(std::move(c));
             }
         }
-        pending.reset();
+        m_pending.reset();
     }
-    return channels;
+
+    Interner<Ch> m_interner;
+    std::optional<M3UParser::ExtInf> m_pending;
+};
+
+template<typename Ch>
+QList<Channel> parseText(Span<Ch> text)
+{
+    Scanner<Ch> scanner;
+    // Room for the usual entry size, so that the list is rarely moved.
+    scanner.channels.reserve(std::min<qsizetype>(text.size / 200, 1 << 22));
+    scanner.feed(text, true);
+    return std::move(scanner.channels);
 }
 
 Span<char16_t> spanOf(const QString &text)
@@ -460,6 +486,75 @@ QList<Channel> M3UParser::parseContent(const QString &text) const
 QList<Channel> M3UParser::parseUtf8(QByteArrayView utf8) const
 {
     return parseText(Span<char>{utf8.data(), utf8.size()});
+}
+
+QList<Channel> M3UParser::parseFile(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw M3UError::fileNotFound();
+    Scanner<char> scanner;
+    scanner.channels.reserve(std::min<qint64>(file.size() / 200, 1 << 22));
+    // Read a block at a time and parse the whole lines in it: the text is
+    // never held whole, and each block is still in the cache when parsed.
+    constexpr qsizetype kBlock = 1 << 20;
+    QByteArray buffer;
+    // Room for a block after an unfinished line, so that the buffer is made once.
+    buffer.reserve(2 * kBlock);
+    qsizetype kept = 0; // bytes of an unfinished line at the start of buffer
+    bool first = true;
+    bool header = false, headerDecided = false, hasEntry = false, invalid = false;
+    auto piece = [&](QByteArrayView text) {
+        // The same test as looksLikePlaylist, made over the pieces.
+        if (!headerDecided) {
+            QByteArrayView rest = text;
+            if (first && rest.startsWith("\xEF\xBB\xBF"))
+                rest = rest.sliced(3);
+            while (!rest.isEmpty() && (rest[0] == ' ' || rest[0] == '\t' || rest[0] == '\r' || rest[0] == '\n'))
+                rest = rest.sliced(1);
+            if (!rest.isEmpty()) {
+                headerDecided = true;
+                header = rest.size() >= 7 && rest.first(7).compare("#EXTM3U", Qt::CaseInsensitive) == 0;
+            }
+        }
+        if (!hasEntry)
+            hasEntry = text.indexOf("#EXTINF") >= 0;
+        // What follows text that is not UTF-8 is only looked at for the test above.
+        if (!invalid && !isValidUtf8(text))
+            invalid = true;
+        if (!invalid)
+            scanner.feed(Span<char>{text.data(), text.size()}, first);
+        first = false;
+    };
+    for (;;) {
+        buffer.resize(kept + kBlock);
+        const qint64 got = file.read(buffer.data() + kept, kBlock);
+        if (got < 0)
+            throw M3UError::fileNotFound();
+        const qsizetype size = kept + got;
+        if (got == 0) {
+            if (size > 0)
+                piece(QByteArrayView(buffer.constData(), size));
+            break;
+        }
+        // Whole lines end at the last ASCII line break; a piece never splits a
+        // character, and the rest waits for the next block.
+        qsizetype cut = size;
+        while (cut > kept && !(uchar(buffer[cut - 1]) >= 0x0A && uchar(buffer[cut - 1]) <= 0x0D))
+            --cut;
+        if (cut == kept) {
+            kept = size; // one line longer than a block: read on
+            continue;
+        }
+        piece(QByteArrayView(buffer.constData(), cut));
+        std::memmove(buffer.data(), buffer.constData() + cut, size_t(size - cut));
+        kept = size - cut;
+    }
+    if (!header && !hasEntry)
+        throw M3UError::notAPlaylist();
+    if (invalid)
+        throw M3UError::invalidEncoding();
+    return std::move(scanner.channels);
 }
 
 QCoro::Task<QList<Channel>> M3UParser::parseContentAsync(QString text) const

@@ -43,6 +43,10 @@ public:
     // The same over UTF-8 bytes, without making a copy of the whole text.
     // The bytes must be valid UTF-8 (see isValidUtf8).
     QList<Channel> parseUtf8(QByteArrayView utf8) const;
+    // Reads and parses a playlist file a block at a time, never holding its
+    // whole text. Throws M3UError: fileNotFound when it cannot be read,
+    // notAPlaylist (as looksLikePlaylist), then invalidEncoding.
+    QList<Channel> parseFile(const QString &path) const;
     // parseContent on the thread pool.
     QCoro::Task<QList<Channel>> parseContentAsync(QString text) const;
 

@@ -326,8 +326,19 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
     c.category = category;
     c.epgId = id;
     c.streamId = id;
-    c.country = countryFromCategory(category);
-    c.language = languageFromCategory(category, c.country);
+    if (context) {
+        auto it = context->regions.constFind(category);
+        if (it == context->regions.constEnd()) {
+            auto country = countryFromCategory(category);
+            auto language = languageFromCategory(category, country);
+            it = context->regions.insert(category, {std::move(country), std::move(language)});
+        }
+        c.country = it->first;
+        c.language = it->second;
+    } else {
+        c.country = countryFromCategory(category);
+        c.language = languageFromCategory(category, c.country);
+    }
     c.isHD = isHDName(s.name);
     c.groupId = s.categoryId;
     c.groupName = category;
@@ -443,58 +454,23 @@ QList<Season> XtreamAPI::convertSeasons(const SeriesInfoResponse &response, cons
     return seasons;
 }
 
-namespace {
 
-// Converts a long list in slices on the thread pool (the calling thread
-// takes the first), keeping the server's order.
-template<typename Out, typename In, typename Convert>
-QList<Out> convertAll(const QList<In> &in, Convert convert)
-{
-    constexpr qsizetype kSlice = 20000;
-    const qsizetype slices = std::clamp<qsizetype>(in.size() / kSlice, 1, std::max(1, QThread::idealThreadCount()));
-    const qsizetype per = (in.size() + slices - 1) / std::max<qsizetype>(slices, 1);
-    auto run = [&in, &convert, per](qsizetype slice) {
-        QList<Out> out;
-        const qsizetype begin = slice * per;
-        const qsizetype end = std::min(in.size(), begin + per);
-        out.reserve(std::max<qsizetype>(0, end - begin));
-        XtreamAPI::ConversionContext context;
-        for (qsizetype i = begin; i < end; ++i)
-            if (auto value = convert(in[i], &context))
-                out.append(std::move(*value));
-        return out;
-    };
-    QList<QFuture<QList<Out>>> others;
-    for (qsizetype slice = 1; slice < slices; ++slice)
-        others.append(QtConcurrent::run(run, slice));
-    QList<Out> all = run(0);
-    if (others.isEmpty())
-        return all;
-    qsizetype total = all.size();
-    QList<QList<Out>> parts;
-    for (auto &future : others) {
-        parts.append(future.result());
-        total += parts.last().size();
-    }
-    all.reserve(total);
-    for (auto &part : parts)
-        for (auto &value : part)
-            all.append(std::move(value));
-    return all;
-}
-
-} // namespace
-
+// Each item is converted as soon as it is read, so that the raw list is never
+// held beside the converted one; the body goes as soon as it is read.
 QList<Movie> XtreamAPI::moviesFromBody(QByteArray body, const CategoryMap &categories,
                                        const EncodedAccount &account)
 {
     if (auto error = errorReply(body))
         throw APIError::serverError(*error);
-    const QList<VodItem> items = decodeVodItems(body);
-    body = QByteArray();
-    return convertAll<Movie>(items, [&](const VodItem &item, ConversionContext *context) {
-        return convertMovie(item, categories, account, context);
+    QList<Movie> out;
+    out.reserve(countMembers(body, "stream_id"));
+    ConversionContext context;
+    readVodItems(body, [&](VodItem &item) {
+        if (auto movie = convertMovie(item, categories, account, &context))
+            out.append(std::move(*movie));
     });
+    body = QByteArray();
+    return out;
 }
 
 QList<Channel> XtreamAPI::channelsFromBody(QByteArray body, const CategoryMap &categories,
@@ -502,11 +478,27 @@ QList<Channel> XtreamAPI::channelsFromBody(QByteArray body, const CategoryMap &c
 {
     if (auto error = errorReply(body))
         throw APIError::serverError(*error);
-    const QList<StreamData> streams = decodeStreams(body);
-    body = QByteArray();
-    return convertAll<Channel>(streams, [&](const StreamData &stream, ConversionContext *context) {
-        return convertStream(stream, categories, account, context);
+    QList<Channel> out;
+    out.reserve(countMembers(body, "stream_id"));
+    ConversionContext context;
+    readStreams(body, [&](StreamData &stream) {
+        if (auto channel = convertStream(stream, categories, account, &context))
+            out.append(std::move(*channel));
     });
+    body = QByteArray();
+    return out;
+}
+
+QList<Series> XtreamAPI::seriesFromBody(QByteArray body, const CategoryMap &categories)
+{
+    if (auto error = errorReply(body))
+        throw APIError::serverError(*error);
+    QList<Series> out;
+    out.reserve(countMembers(body, "series_id"));
+    ConversionContext context;
+    readSeriesList(body, [&](SeriesData &s) { out.append(convertSeries(s, categories, &context)); });
+    body = QByteArray();
+    return out;
 }
 
 // ---- operations ------------------------------------------------------------
@@ -627,24 +619,19 @@ QCoro::Task<QList<Series>> XtreamAPI::fetchSeries(QString username, QString pass
 {
     NetworkManager *net = network();
     const QUrl url = requestURL(username, password, serverURL, QStringLiteral("&action=get_series"));
-    const HttpReply reply = co_await net->get(url);
-    auto decode = [body = reply.body]() {
-        if (auto error = errorReply(body))
-            throw APIError::serverError(*error);
-        return decodeSeriesList(body);
-    };
-    const QList<SeriesData> list = co_await runInBackground(std::move(decode));
-    // The categories are asked for only once the list decoded.
+    HttpReply reply = co_await net->get(url);
+    // The categories are asked for only once the list came; a list the
+    // server refused asks for none.
+    if (auto error = errorReply(reply.body))
+        throw APIError::serverError(*error);
     CategoryMap categories;
     if (auto categoriesURL = parseUrl(requestURLText(username, password, serverURL,
                                                      QStringLiteral("&action=get_series_categories"))))
         categories = co_await fetchCategories(net, *categoriesURL);
-    auto convert = [list, categories]() {
-        return convertAll<Series>(list, [&](const SeriesData &s, ConversionContext *context) {
-            return std::optional<Series>(convertSeries(s, categories, context));
-        });
+    auto job = [body = std::move(reply.body), categories]() mutable {
+        return seriesFromBody(std::move(body), categories);
     };
-    QList<Series> series = co_await runInBackground(std::move(convert));
+    QList<Series> series = co_await runInBackground(std::move(job));
     qCDebug(lcXtream).noquote() << "📊 Series:" << series.size();
     co_return series;
 }

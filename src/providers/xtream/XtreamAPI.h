@@ -57,6 +57,8 @@ public:
         UrlParseCache streams;
         UrlParseCache images;
         UuidSource ids;
+        // Country and language of each category name seen.
+        QHash<QString, std::pair<std::optional<QString>, std::optional<QString>>> regions;
     };
 
     // nullptr: NetworkManager::shared().
@@ -119,6 +121,7 @@ public:
                                        const EncodedAccount &account);
     static QList<Channel> channelsFromBody(QByteArray body, const CategoryMap &categories,
                                            const EncodedAccount &account);
+    static QList<Series> seriesFromBody(QByteArray body, const CategoryMap &categories);
 
 private:
     NetworkManager *m_network;

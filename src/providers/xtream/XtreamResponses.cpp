@@ -198,13 +198,12 @@ std::optional<qint64> streamOptInt(JsonReader &r)
 
 // Reads a list whose elements are identified by an integer id under idKey
 // and a "name"; every other member goes to field(reader, key, item). An
-// element without either is left out, the rest of the list is kept.
-template<typename T, typename Field>
-QList<T> readNamedItems(const QByteArray &body, QLatin1String idKey, qint64 T::*id, Field field,
-                        const char *list, qsizetype reserve = 0)
+// element without either is left out, the rest of the list is kept; take(item)
+// gets each element kept, as soon as it is read.
+template<typename T, typename Field, typename Take>
+void readNamedItems(const QByteArray &body, QLatin1String idKey, qint64 T::*id, Field field, const char *list,
+                    Take take)
 {
-    QList<T> out;
-    out.reserve(reserve);
     T item;
     bool hasId = false, hasName = false;
     Skipped skipped;
@@ -230,11 +229,19 @@ QList<T> readNamedItems(const QByteArray &body, QLatin1String idKey, qint64 T::*
             else if (!hasName)
                 ++skipped.noName;
             else
-                out.append(std::move(item));
+                take(item);
             item = T();
             hasId = hasName = false;
         });
     skipped.report(list);
+}
+
+template<typename T>
+QList<T> collect(const QByteArray &body, const char *idKey, void (*read)(const QByteArray &, const std::function<void(T &)> &))
+{
+    QList<T> out;
+    out.reserve(countMembers(body, idKey));
+    read(body, [&](T &item) { out.append(std::move(item)); });
     return out;
 }
 
@@ -316,9 +323,41 @@ QList<CategoryData> decodeCategories(const QByteArray &body)
     return out;
 }
 
+qsizetype countMembers(QByteArrayView body, const char *key)
+{
+    // A quoted key followed by its colon; a text that holds it only makes the count larger.
+    const QByteArray needle = '"' + QByteArray(key) + '"';
+    qsizetype count = 0;
+    const char *p = body.data();
+    const char *end = p + body.size();
+    while (p < end) {
+        const void *hit = memmem(p, size_t(end - p), needle.constData(), size_t(needle.size()));
+        if (!hit)
+            break;
+        ++count;
+        p = static_cast<const char *>(hit) + needle.size();
+    }
+    return count;
+}
+
 QList<StreamData> decodeStreams(const QByteArray &body)
 {
-    return readNamedItems(body, QLatin1String("stream_id"), &StreamData::streamId,
+    return collect<StreamData>(body, "stream_id", &readStreams);
+}
+
+QList<VodItem> decodeVodItems(const QByteArray &body)
+{
+    return collect<VodItem>(body, "stream_id", &readVodItems);
+}
+
+QList<SeriesData> decodeSeriesList(const QByteArray &body)
+{
+    return collect<SeriesData>(body, "series_id", &readSeriesList);
+}
+
+void readStreams(const QByteArray &body, const std::function<void(StreamData &)> &take)
+{
+    readNamedItems(body, QLatin1String("stream_id"), &StreamData::streamId,
                           [](JsonReader &r, QByteArrayView key, StreamData &s) {
                               if (is(key, "stream_icon")) {
                                   s.streamIcon = streamOptText(r);
@@ -334,12 +373,12 @@ QList<StreamData> decodeStreams(const QByteArray &body)
                                   r.skipValue();
                               }
                           },
-                          "live streams");
+                          "live streams", take);
 }
 
-QList<VodItem> decodeVodItems(const QByteArray &body)
+void readVodItems(const QByteArray &body, const std::function<void(VodItem &)> &take)
 {
-    return readNamedItems(
+    readNamedItems(
         body, QLatin1String("stream_id"), &VodItem::streamId,
         [](JsonReader &r, QByteArrayView key, VodItem &item) {
             if (is(key, "description")) {
@@ -374,12 +413,12 @@ QList<VodItem> decodeVodItems(const QByteArray &body)
                 r.skipValue();
             }
         },
-        "movies", body.size() / 400);
+        "movies", take);
 }
 
-QList<SeriesData> decodeSeriesList(const QByteArray &body)
+void readSeriesList(const QByteArray &body, const std::function<void(SeriesData &)> &take)
 {
-    return readNamedItems(body, QLatin1String("series_id"), &SeriesData::seriesId,
+    readNamedItems(body, QLatin1String("series_id"), &SeriesData::seriesId,
                           [](JsonReader &r, QByteArrayView key, SeriesData &s) {
                               if (is(key, "cover")) {
                                   s.cover = streamOptText(r);
@@ -397,7 +436,7 @@ QList<SeriesData> decodeSeriesList(const QByteArray &body)
                                   r.skipValue();
                               }
                           },
-                          "series");
+                          "series", take);
 }
 
 SeriesInfoResponse decodeSeriesInfo(const QByteArray &body)

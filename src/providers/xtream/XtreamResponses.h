@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -120,6 +121,17 @@ QList<VodItem> decodeVodItems(const QByteArray &body);
 QList<SeriesData> decodeSeriesList(const QByteArray &body);
 SeriesInfoResponse decodeSeriesInfo(const QByteArray &body);
 VodInfoResponse decodeVodInfo(const QByteArray &body);
+
+// The same three lists one kept item at a time, as soon as it is read, so
+// that a caller converting them never holds the whole list of raw items;
+// `take` may move from the item. They throw as the decode forms do, possibly
+// after some items were handed over.
+void readStreams(const QByteArray &body, const std::function<void(StreamData &)> &take);
+void readVodItems(const QByteArray &body, const std::function<void(VodItem &)> &take);
+void readSeriesList(const QByteArray &body, const std::function<void(SeriesData &)> &take);
+// How often the quoted member name occurs in a body: at least the number of
+// items of a list keyed by it, for reserving.
+qsizetype countMembers(QByteArrayView body, const char *key);
 
 // The server's refusal: a JSON object whose "error" is a string.
 std::optional<QString> errorReply(const QByteArray &body);

@@ -1,6 +1,8 @@
 #include "providers/m3u/M3UParser.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace kalvane;
@@ -40,6 +42,10 @@ private slots:
     void utf8Validation_data();
     void utf8Validation();
     void errorTexts();
+    void fileInBlocks_data();
+    void fileInBlocks();
+    void fileErrors_data();
+    void fileErrors();
 };
 
 void TestM3UParser::playlists_data()
@@ -228,6 +234,97 @@ void TestM3UParser::errorTexts()
     QCOMPARE(M3UError::fileNotFound().description(), "M3U file not found.");
     QVERIFY(M3UError::invalidEncoding() == M3UError::invalidEncoding());
     QVERIFY(!(M3UError::invalidEncoding() == M3UError::fileNotFound()));
+}
+
+namespace {
+
+// A playlist of a few MiB, so that a file is read in several blocks and
+// lines, characters and "\r\n" pairs fall across their edges.
+QByteArray bigPlaylist(const QByteArray &eol)
+{
+    QByteArray out = "\xEF\xBB\xBF#EXTM3U" + eol;
+    for (int i = 0; out.size() < 3 * 1024 * 1024 + 777; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += "#EXTINF:-1 tvg-id=\"id" + n + "\" tvg-logo=\"http://logo.test/" + QByteArray::number(i % 50)
+            + ".png\" group-title=\"Grupa \xC5\xA0port " + QByteArray::number(i % 7) + "\",Kanal \xC4\x8C " + n
+            + eol + "http://s.test/live/" + n + ".ts" + eol;
+        if (i % 1000 == 0)
+            out += "#EXTINF:-1," + QByteArray(300000, 'x') + eol + "http://s.test/long/" + n + eol;
+    }
+    return out;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("list.m3u"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+void TestM3UParser::fileInBlocks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("LF") << bigPlaylist("\n");
+    QTest::newRow("CRLF") << bigPlaylist("\r\n");
+    QTest::newRow("CR") << bigPlaylist("\r");
+    QTest::newRow("no final line break") << QByteArray("#EXTINF:-1,A\nhttp://s/1");
+    QTest::newRow("one line longer than a block")
+        << "#EXTINF:-1 tvg-name=\"" + QByteArray(3 * 1024 * 1024, 'n') + "\",T\nhttp://s/1\n";
+}
+
+void TestM3UParser::fileInBlocks()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, bytes);
+    QVERIFY(!path.isEmpty());
+    const QStringList expected = summaries(M3UParser().parseUtf8(bytes));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(summaries(M3UParser().parseFile(path)), expected);
+}
+
+void TestM3UParser::fileErrors_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kind");
+    const QByteArray playlist = bigPlaylist("\n");
+    QByteArray badLate = playlist;
+    badLate[badLate.size() - 100] = char(0xFF);
+    QTest::newRow("not UTF-8 in a later block") << badLate << int(M3UError::Kind::invalidEncoding);
+    QTest::newRow("HTML page") << QByteArray("<html><body>502</body></html>\n") << int(M3UError::Kind::notAPlaylist);
+    QByteArray binary(2 * 1024 * 1024, '\xFE');
+    QTest::newRow("binary, not UTF-8 either") << binary << int(M3UError::Kind::notAPlaylist);
+    QTest::newRow("entry only after bad bytes")
+        << QByteArray("\xFF\xFE junk\n") + QByteArray(2 * 1024 * 1024, 'j') + "\n#EXTINF:-1,A\nhttp://s/1\n"
+        << int(M3UError::Kind::invalidEncoding);
+}
+
+void TestM3UParser::fileErrors()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, bytes);
+    QVERIFY(!path.isEmpty());
+    // The same answer as checking the whole text first.
+    const bool whole = M3UParser::looksLikePlaylist(bytes);
+    QCOMPARE(whole, kind != int(M3UError::Kind::notAPlaylist));
+    try {
+        M3UParser().parseFile(path);
+        QFAIL("no error");
+    } catch (const M3UError &e) {
+        QCOMPARE(int(e.kind()), kind);
+    }
+    try {
+        M3UParser().parseFile(dir.filePath(QStringLiteral("missing.m3u")));
+        QFAIL("no error");
+    } catch (const M3UError &e) {
+        QCOMPARE(e.kind(), M3UError::Kind::fileNotFound);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestM3UParser)

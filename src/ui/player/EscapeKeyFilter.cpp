@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,13 +45,40 @@ bool EscapeKeyFilter::leaveFullScreen(QWindow *window)
     return true;
 }
 
+bool EscapeKeyFilter::menuOpen(QObject *watched)
+{
+    // An open menu tracks the keyboard itself: its Escape closes it and
+    // nothing else. Open popups live on the window's overlay item.
+    // (an application window keeps it beside its content, a plain window in it).
+    // The event reaches the window first, then the item with the focus.
+    auto *window = qobject_cast<QQuickWindow *>(watched);
+    if (auto *item = qobject_cast<QQuickItem *>(watched))
+        window = item->window();
+    QQuickItem *content = window ? window->contentItem() : nullptr;
+    if (!content)
+        return false;
+    for (QQuickItem *holder : {content, content->parentItem()}) {
+        if (!holder)
+            continue;
+        for (QQuickItem *layer : holder->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popupItem : layer->childItems()) {
+                if (popupItem->isVisible() && popupItem->parent() && popupItem->parent()->inherits("QQuickMenu"))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool EscapeKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Escape)
+    if (key->key() != Qt::Key_Escape || menuOpen(watched))
         return QObject::eventFilter(watched, event);
     if (type == QEvent::ShortcutOverride) {
         // Claiming the override keeps shortcuts (and popups' Escape) from

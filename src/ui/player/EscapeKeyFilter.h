@@ -10,7 +10,8 @@ namespace kalvane {
 // While installed, takes every Escape press of the application before
 // shortcuts, popups and the focused item see it, and runs `action` on the
 // next turn of the event loop (so the state it reads is the later one).
-// Other keys pass unchanged.
+// Other keys pass unchanged, and so does Escape while a menu is open in the
+// window (the menu closes, nothing else happens).
 class EscapeKeyFilter : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
     static bool leaveFullScreen(QWindow *window);
 
 protected:
+    static bool menuOpen(QObject *watched);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -4,6 +4,9 @@
 #include "ui/player/EscapeKeyFilter.h"
 
 #include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QWindow>
@@ -36,6 +39,7 @@ private slots:
     void escape();
     void escapeBeatsShortcuts();
     void filterGoesWithTheModel();
+    void openMenuTakesEscape();
 };
 
 void ExpandedPlayerTest::expandAndCollapse_data()
@@ -190,6 +194,47 @@ void ExpandedPlayerTest::filterGoesWithTheModel()
     // The main view went away while expanded: Escape is not taken any more.
     QTest::keyClick(&window, Qt::Key_Escape);
     QCOMPARE(window.keys, QList<int>{Qt::Key_Escape});
+}
+
+// A menu of the bar is open over the expanded player: Escape closes the menu
+// and leaves the player expanded; the next Escape collapses.
+void ExpandedPlayerTest::openMenuTakesEscape()
+{
+    MainRig rig(false);
+    MainWindowModel &main = *rig.main;
+    main.setExpandDelayMs(1);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        Window {
+            width: 400; height: 300; visible: true
+            property alias menu: menu
+            Menu { id: menu; MenuItem { text: "One" } MenuItem { text: "Two" } }
+        })",
+                      QUrl(QStringLiteral("qrc:/test/MenuWindow.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto *window = qobject_cast<QQuickWindow *>(object.get());
+    QVERIFY(window);
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QObject *menu = object->property("menu").value<QObject *>();
+    QVERIFY(menu);
+
+    main.expandPlayer();
+    QTRY_VERIFY(main.isExpanded());
+    QVERIFY(QMetaObject::invokeMethod(menu, "open"));
+    QTRY_VERIFY(menu->property("opened").toBool());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QTest::qWait(50);
+    QVERIFY(main.isExpanded());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!main.isExpanded());
 }
 
 QTEST_MAIN(ExpandedPlayerTest)

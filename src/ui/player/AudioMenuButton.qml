@@ -26,7 +26,7 @@ Item {
             TintedIcon { anchors.centerIn: parent; symbol: "speaker.wave.2.bubble"; size: 16; color: "white" }
         }
         onClicked: {
-            menu.popup(face, 0, face.height + 4)
+            menu.openFrom(face)
             if (root.controls)
                 root.controls.menuButtonClicked()
         }

@@ -12,6 +12,17 @@ Menu {
     palette.highlight: "#0A84FF"
     palette.highlightedText: "white"
     palette.mid: Qt.rgba(1, 1, 1, 0.15)
+    // Hovered and pressed entries: a light tint, so white text stays legible.
+    palette.light: Qt.rgba(1, 1, 1, 0.12)
+    palette.midlight: Qt.rgba(1, 1, 1, 0.2)
+
+    // Opens under `button`, or above it when the window has no room below
+    // (the transport bar sits at the bottom of the video).
+    function openFrom(button) {
+        const bottom = button.mapToItem(null, 0, button.height).y
+        const room = button.Window.height - bottom - 4
+        popup(button, 0, room >= implicitHeight ? button.height + 4 : -implicitHeight - 4)
+    }
     background: Rectangle {
         implicitWidth: 280
         radius: 8

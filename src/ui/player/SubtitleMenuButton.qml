@@ -61,7 +61,7 @@ Item {
             }
         }
         onClicked: {
-            menu.popup(face, 0, face.height + 4)
+            menu.openFrom(face)
             if (root.model)
                 root.model.buttonClicked()
         }

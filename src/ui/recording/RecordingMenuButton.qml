@@ -16,7 +16,7 @@ Item {
     implicitWidth: 36
     implicitHeight: 36
 
-    function openMenu() { menu.popup(face, 0, face.height + 4) }
+    function openMenu() { menu.openFrom(face) }
 
     AbstractButton {
         id: face
@@ -39,15 +39,10 @@ Item {
         onClicked: root.openMenu()
     }
 
-    Menu {
+    ControlsMenu {
         id: menu
         objectName: "recordingMenu"
-        palette.window: "#1E2027"
-        palette.windowText: "white"
-        palette.text: "white"
-        palette.buttonText: "white"
         palette.highlight: ScreenPalette.blue
-        palette.highlightedText: "white"
         background: Rectangle {
             implicitWidth: 260
             radius: 8

@@ -53,7 +53,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 12
-            Item { Layout.fillHeight: true }
+            Item { Layout.fillHeight: true; Layout.fillWidth: true }
             TintedIcon { Layout.alignment: Qt.AlignHCenter; symbol: "film.stack"; size: 48; color: Theme.textSecondary }
             Text {
                 Layout.alignment: Qt.AlignHCenter
@@ -70,7 +70,7 @@ Item {
                 color: Theme.textSecondary
                 font.pixelSize: 11
             }
-            Item { Layout.fillHeight: true }
+            Item { Layout.fillHeight: true; Layout.fillWidth: true }
         }
 
         ListView {

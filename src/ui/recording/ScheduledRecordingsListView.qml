@@ -78,7 +78,7 @@ Item {
             Layout.fillHeight: true
             Layout.margins: 16
             spacing: 16
-            Item { Layout.fillHeight: true }
+            Item { Layout.fillHeight: true; Layout.fillWidth: true }
             TintedIcon { Layout.alignment: Qt.AlignHCenter; symbol: "calendar.badge.clock"; size: 56; color: Theme.textSecondary }
             Text {
                 Layout.alignment: Qt.AlignHCenter
@@ -107,7 +107,7 @@ Item {
                 text: Lang.revision, Lang.localized("sched.schedule_recording")
                 onClicked: sheet.showingAddSheet = true
             }
-            Item { Layout.fillHeight: true }
+            Item { Layout.fillHeight: true; Layout.fillWidth: true }
         }
 
         ListView {

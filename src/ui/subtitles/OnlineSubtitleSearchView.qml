@@ -72,7 +72,7 @@ Rectangle {
             visible: !search.isLoggedIn
             Layout.fillWidth: true; Layout.fillHeight: true
             spacing: 10
-            Item { Layout.fillHeight: true }
+            Item { Layout.fillHeight: true; Layout.fillWidth: true }
             TintedIcon { Layout.alignment: Qt.AlignHCenter; symbol: "person.crop.circle.badge.exclamationmark"; size: 44; color: ScreenPalette.orange }
             Text { Layout.alignment: Qt.AlignHCenter; text: sheet.tr("subtitle.login_required"); color: Theme.text; font.bold: true; font.pixelSize: 14 }
             Text {
@@ -88,7 +88,7 @@ Rectangle {
                 icon.source: Icons.url("gear")
                 onClicked: { sheet.openSettings(); sheet.dismissed() }
             }
-            Item { Layout.fillHeight: true }
+            Item { Layout.fillHeight: true; Layout.fillWidth: true }
         }
 
         // Logged in: the search area.

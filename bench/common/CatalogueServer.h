@@ -14,7 +14,14 @@ namespace kalvane::bench {
 class CatalogueServer
 {
 public:
-    explicit CatalogueServer(const Catalogue *catalogue) : m_catalogue(catalogue)
+    // keep: every body stays to be asked again. once: each list body (over
+    // 64 KiB) is handed out at the first request and then forgotten, as a
+    // remote server's memory is no part of the client's; the caller may then
+    // drop its catalogue, so that the process's figures count the client.
+    enum class Serving { keep, once };
+
+    explicit CatalogueServer(const Catalogue *catalogue, Serving serving = Serving::keep)
+        : m_serving(serving), m_remaining(catalogue->bodies)
     {
         m_anchor.moveToThread(&m_thread);
         m_thread.start();
@@ -23,9 +30,11 @@ public:
             [this] {
                 m_server = std::make_unique<kalvane::test::FixtureServer>();
                 m_listening = m_server->listen();
-                const Catalogue *c = m_catalogue;
-                m_server->route(QStringLiteral("/player_api.php"), [c](const kalvane::test::RecordedRequest &r) {
-                    return kalvane::test::Reply::json(c->bodies.value(r.queryValue(QStringLiteral("action")), "[]"));
+                m_server->route(QStringLiteral("/player_api.php"), [this](const kalvane::test::RecordedRequest &r) {
+                    const QString action = r.queryValue(QStringLiteral("action"));
+                    if (m_serving == Serving::once && m_remaining.value(action).size() > 64 * 1024)
+                        return kalvane::test::Reply::json(m_remaining.take(action));
+                    return kalvane::test::Reply::json(m_remaining.value(action, "[]"));
                 });
                 m_base = m_server->baseUrl();
             },
@@ -42,7 +51,8 @@ public:
     QString baseUrl() const { return m_base; }
 
 private:
-    const Catalogue *m_catalogue;
+    Serving m_serving;
+    QHash<QString, QByteArray> m_remaining; // used on the server's thread only
     QThread m_thread;
     QObject m_anchor;
     std::unique_ptr<kalvane::test::FixtureServer> m_server;

@@ -37,7 +37,7 @@ public:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: sources_bench [--panel [LIVE MOVIES SERIES CATEGORIES] | --xtream URL USER PASS | "
+    std::fprintf(stderr, "usage: sources_bench [--keep-served] [--panel [LIVE MOVIES SERIES CATEGORIES] | --xtream URL USER PASS | "
                          "--stalker PORTAL_URL MAC | --m3u URL_OR_FILE]\n");
     return 2;
 }
@@ -47,7 +47,8 @@ int usage()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool keepServed = args.removeAll(QStringLiteral("--keep-served")) > 0;
 
     QTemporaryDir dir;
     SettingsStore store(dir.filePath(QStringLiteral("settings.json")));
@@ -77,7 +78,14 @@ int main(int argc, char **argv)
         } else {
             catalogue = std::make_unique<Catalogue>(50000, 150000, 20000);
         }
-        catalogueServer = std::make_unique<kalvane::bench::CatalogueServer>(catalogue.get());
+        // The stand-in server forgets each list once sent and holds the only
+        // copy: the figures are the client's (--keep-served keeps them all
+        // in this process, as a server in the same process would).
+        catalogueServer = std::make_unique<kalvane::bench::CatalogueServer>(
+            catalogue.get(), keepServed ? kalvane::bench::CatalogueServer::Serving::keep
+                                        : kalvane::bench::CatalogueServer::Serving::once);
+        if (!keepServed)
+            catalogue.reset();
         if (!catalogueServer->listening())
             return 1;
         server = Server::create(QStringLiteral("Bench"), ServerType::xtream, catalogueServer->baseUrl(), now);

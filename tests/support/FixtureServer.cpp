@@ -364,7 +364,9 @@ void FixtureServer::sendBody(Connection *c)
         return;
     }
     c->busy = false;
+    // A sent body is not kept: benches serve lists of many megabytes.
     c->pendingBody.clear();
+    c->reply.body.clear();
     // A pipelined next request may be waiting.
     if (!c->buffer.isEmpty())
         QTimer::singleShot(0, this, [this, c] {

@@ -45,6 +45,9 @@ public:
     // Only blanks may follow the top-level value.
     void finish();
 
+    // Where reading has come to: nothing before it is looked at again.
+    const char *position() const { return m_p; }
+
     [[noreturn]] static void fail();
 
 private:

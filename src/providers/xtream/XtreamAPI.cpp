@@ -301,6 +301,17 @@ std::optional<QUrl> imageWith(XtreamAPI::ConversionContext *context, const QStri
     return onlyWebImage(context ? context->images.parse(text) : parseUrl(text));
 }
 
+// The category id as the context keeps it, so that equal ids share one text.
+std::optional<QString> sharedCategoryId(XtreamAPI::ConversionContext *context, const std::optional<QString> &id)
+{
+    if (!context || !id)
+        return id;
+    auto it = context->categoryIds.constFind(*id);
+    if (it == context->categoryIds.constEnd())
+        it = context->categoryIds.insert(*id);
+    return *it;
+}
+
 QUuid newId(XtreamAPI::ConversionContext *context)
 {
     return context ? context->ids.next() : QUuid::createUuid();
@@ -340,7 +351,7 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
         c.language = languageFromCategory(category, c.country);
     }
     c.isHD = isHDName(s.name);
-    c.groupId = s.categoryId;
+    c.groupId = sharedCategoryId(context, s.categoryId);
     c.groupName = category;
     c.streamType = StreamType::live;
     c.resolution = resolutionFromName(s.name);
@@ -372,7 +383,7 @@ std::optional<Movie> XtreamAPI::convertMovie(const VodItem &item, const Category
     m.duration = parseDurationMinutes(item.duration);
     m.genres = parseGenres(item.genre);
     m.videoURL = *url;
-    m.categoryId = item.categoryId;
+    m.categoryId = sharedCategoryId(context, item.categoryId);
     m.categoryName = categoryNameFor(item.categoryId, item.categoryName, categories);
     m.tmdbId = item.tmdbId;
     m.streamId = id;
@@ -456,7 +467,7 @@ QList<Season> XtreamAPI::convertSeasons(const SeriesInfoResponse &response, cons
 
 
 // Each item is converted as soon as it is read, so that the raw list is never
-// held beside the converted one; the body goes as soon as it is read.
+// held beside the converted one, and the body's memory goes as it is read.
 QList<Movie> XtreamAPI::moviesFromBody(QByteArray body, const CategoryMap &categories,
                                        const EncodedAccount &account)
 {
@@ -468,7 +479,7 @@ QList<Movie> XtreamAPI::moviesFromBody(QByteArray body, const CategoryMap &categ
     readVodItems(body, [&](VodItem &item) {
         if (auto movie = convertMovie(item, categories, account, &context))
             out.append(std::move(*movie));
-    });
+    }, Consumed::release);
     body = QByteArray();
     return out;
 }
@@ -484,7 +495,7 @@ QList<Channel> XtreamAPI::channelsFromBody(QByteArray body, const CategoryMap &c
     readStreams(body, [&](StreamData &stream) {
         if (auto channel = convertStream(stream, categories, account, &context))
             out.append(std::move(*channel));
-    });
+    }, Consumed::release);
     body = QByteArray();
     return out;
 }
@@ -496,7 +507,8 @@ QList<Series> XtreamAPI::seriesFromBody(QByteArray body, const CategoryMap &cate
     QList<Series> out;
     out.reserve(countMembers(body, "series_id"));
     ConversionContext context;
-    readSeriesList(body, [&](SeriesData &s) { out.append(convertSeries(s, categories, &context)); });
+    readSeriesList(body, [&](SeriesData &s) { out.append(convertSeries(s, categories, &context)); },
+                   Consumed::release);
     body = QByteArray();
     return out;
 }

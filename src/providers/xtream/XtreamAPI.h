@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -57,6 +58,8 @@ public:
         UrlParseCache streams;
         UrlParseCache images;
         UuidSource ids;
+        // One copy of each category id, shared by the items of its category.
+        QSet<QString> categoryIds;
         // Country and language of each category name seen.
         QHash<QString, std::pair<std::optional<QString>, std::optional<QString>>> regions;
     };

@@ -14,6 +14,11 @@
 #include <cstring>
 #include <limits>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcXtreamDecode, "kalvane.xtream.decode", QtWarningMsg)
 
 namespace kalvane::xtream {
@@ -144,14 +149,38 @@ inline bool is(QByteArrayView key, const char (&literal)[N])
     return key.size() == qsizetype(N - 1) && std::memcmp(key.data(), literal, N - 1) == 0;
 }
 
+constexpr qsizetype kReleaseStep = 4 << 20;
+
 // Reads the body as a JSON array, calling member(reader, key) for every
 // member of every object element and done() after each one; elements that
 // are not objects are skipped and counted.
+// Hands the whole pages of body[from, to) back to the system; they read as
+// zeros afterwards. Returns where the next release may start.
+const char *releasePages(const QByteArray &body, const char *from, const char *to)
+{
+#ifdef Q_OS_LINUX
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(from) + page - 1) & ~(page - 1);
+    const quintptr end = quintptr(to) & ~(page - 1);
+    if (end > begin && begin >= quintptr(body.constData()))
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+    return end > begin ? reinterpret_cast<const char *>(end) : from;
+#else
+    Q_UNUSED(body);
+    Q_UNUSED(to);
+    return from;
+#endif
+}
+
 template<typename Member, typename Done>
-void readObjectArray(const QByteArray &body, Skipped &skipped, Member member, Done done)
+void readObjectArray(const QByteArray &body, Skipped &skipped, Member member, Done done,
+                     Consumed consumed = Consumed::keep)
 {
     if (!isValidUtf8(body))
         JsonReader::fail();
+    // Only a body this reader alone holds may lose its pages.
+    const bool release = consumed == Consumed::release && body.isDetached() && body.size() >= kReleaseStep;
+    const char *released = body.constData();
     JsonReader r(body);
     if (r.peek() != Kind::array)
         typeMismatch(QLatin1String("<root>"));
@@ -167,6 +196,9 @@ void readObjectArray(const QByteArray &body, Skipped &skipped, Member member, Do
         while (auto key = r.nextKey())
             member(r, *key);
         done();
+        // A page short of the reading position: the reader may still be looking at its last bytes.
+        if (release && r.position() - released >= kReleaseStep)
+            released = releasePages(body, released, r.position() - 4096);
     }
     r.finish();
 }
@@ -202,7 +234,7 @@ std::optional<qint64> streamOptInt(JsonReader &r)
 // gets each element kept, as soon as it is read.
 template<typename T, typename Field, typename Take>
 void readNamedItems(const QByteArray &body, QLatin1String idKey, qint64 T::*id, Field field, const char *list,
-                    Take take)
+                    Take take, Consumed consumed)
 {
     T item;
     bool hasId = false, hasName = false;
@@ -232,16 +264,18 @@ void readNamedItems(const QByteArray &body, QLatin1String idKey, qint64 T::*id, 
                 take(item);
             item = T();
             hasId = hasName = false;
-        });
+        },
+        consumed);
     skipped.report(list);
 }
 
 template<typename T>
-QList<T> collect(const QByteArray &body, const char *idKey, void (*read)(const QByteArray &, const std::function<void(T &)> &))
+QList<T> collect(const QByteArray &body, const char *idKey,
+                 void (*read)(const QByteArray &, const std::function<void(T &)> &, Consumed))
 {
     QList<T> out;
     out.reserve(countMembers(body, idKey));
-    read(body, [&](T &item) { out.append(std::move(item)); });
+    read(body, [&](T &item) { out.append(std::move(item)); }, Consumed::keep);
     return out;
 }
 
@@ -355,7 +389,7 @@ QList<SeriesData> decodeSeriesList(const QByteArray &body)
     return collect<SeriesData>(body, "series_id", &readSeriesList);
 }
 
-void readStreams(const QByteArray &body, const std::function<void(StreamData &)> &take)
+void readStreams(const QByteArray &body, const std::function<void(StreamData &)> &take, Consumed consumed)
 {
     readNamedItems(body, QLatin1String("stream_id"), &StreamData::streamId,
                           [](JsonReader &r, QByteArrayView key, StreamData &s) {
@@ -373,10 +407,10 @@ void readStreams(const QByteArray &body, const std::function<void(StreamData &)>
                                   r.skipValue();
                               }
                           },
-                          "live streams", take);
+                          "live streams", take, consumed);
 }
 
-void readVodItems(const QByteArray &body, const std::function<void(VodItem &)> &take)
+void readVodItems(const QByteArray &body, const std::function<void(VodItem &)> &take, Consumed consumed)
 {
     readNamedItems(
         body, QLatin1String("stream_id"), &VodItem::streamId,
@@ -413,10 +447,10 @@ void readVodItems(const QByteArray &body, const std::function<void(VodItem &)> &
                 r.skipValue();
             }
         },
-        "movies", take);
+        "movies", take, consumed);
 }
 
-void readSeriesList(const QByteArray &body, const std::function<void(SeriesData &)> &take)
+void readSeriesList(const QByteArray &body, const std::function<void(SeriesData &)> &take, Consumed consumed)
 {
     readNamedItems(body, QLatin1String("series_id"), &SeriesData::seriesId,
                           [](JsonReader &r, QByteArrayView key, SeriesData &s) {
@@ -436,7 +470,7 @@ void readSeriesList(const QByteArray &body, const std::function<void(SeriesData 
                                   r.skipValue();
                               }
                           },
-                          "series", take);
+                          "series", take, consumed);
 }
 
 SeriesInfoResponse decodeSeriesInfo(const QByteArray &body)

@@ -126,9 +126,16 @@ VodInfoResponse decodeVodInfo(const QByteArray &body);
 // that a caller converting them never holds the whole list of raw items;
 // `take` may move from the item. They throw as the decode forms do, possibly
 // after some items were handed over.
-void readStreams(const QByteArray &body, const std::function<void(StreamData &)> &take);
-void readVodItems(const QByteArray &body, const std::function<void(VodItem &)> &take);
-void readSeriesList(const QByteArray &body, const std::function<void(SeriesData &)> &take);
+// With Consumed::release the memory of the part already read goes back to
+// the system as reading goes on, so that a big body and what it becomes are
+// not held whole at once; only for a body no one else holds or reads after.
+enum class Consumed { keep, release };
+void readStreams(const QByteArray &body, const std::function<void(StreamData &)> &take,
+                 Consumed consumed = Consumed::keep);
+void readVodItems(const QByteArray &body, const std::function<void(VodItem &)> &take,
+                  Consumed consumed = Consumed::keep);
+void readSeriesList(const QByteArray &body, const std::function<void(SeriesData &)> &take,
+                    Consumed consumed = Consumed::keep);
 // How often the quoted member name occurs in a body: at least the number of
 // items of a list keyed by it, for reserving.
 qsizetype countMembers(QByteArrayView body, const char *key);

@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -165,6 +166,25 @@ QCoro::Task<HttpReply> readLocalFile(QString path)
 
 } // namespace
 
+namespace {
+
+// Announced lengths up to this are reserved for at once.
+constexpr qint64 kMaxReserve = qint64(1) << 30;
+
+void appendAvailable(QNetworkReply *reply, QByteArray &body)
+{
+    for (qint64 n = reply->bytesAvailable(); n > 0; n = reply->bytesAvailable()) {
+        const qsizetype at = body.size();
+        body.resize(at + qsizetype(n));
+        const qint64 got = reply->read(body.data() + at, n);
+        body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+}
+
+} // namespace
+
 QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
 {
     const std::shared_ptr<Requests> requests = m_requests;
@@ -191,6 +211,18 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         manager->get(request), [](QNetworkReply *r) { r->deleteLater(); });
     requests->running.append(QPointer<QNetworkReply>(reply.get()));
+    // The body is taken as it arrives, into one array made at the announced
+    // size: a big list is not copied whole on this thread once it is complete.
+    // Shared with the handlers, which may outlive this frame until the reply goes.
+    const auto received = std::make_shared<QByteArray>();
+    QNetworkReply *raw = reply.get();
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, received] {
+        bool ok = false;
+        const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > 0 && length <= kMaxReserve && received->isEmpty())
+            received->reserve(qsizetype(length));
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, received] { appendAvailable(raw, *received); });
     co_await reply.get();
     requests->running.removeAll(QPointer<QNetworkReply>(reply.get()));
     if (requests->cancelled)
@@ -207,7 +239,8 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
         throw NetworkError::fromReply(reply.get());
     }
     HttpReply out;
-    out.body = reply->readAll();
+    appendAvailable(reply.get(), *received);
+    out.body = std::move(*received);
     out.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.url = reply->url();
     out.headers = reply->rawHeaderPairs();

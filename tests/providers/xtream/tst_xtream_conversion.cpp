@@ -41,6 +41,7 @@ private slots:
     void daysRemaining();
     void formattedExpiry();
     void apiErrorTexts();
+    void bigListsReadAsTheyGo();
 };
 
 void TestXtreamConversion::encodeCredential_data()
@@ -650,6 +651,60 @@ void TestXtreamConversion::apiErrorTexts()
     QCOMPARE(APIError::noData().description(), "No data received");
     QCOMPARE(APIError::networkError("x").description(), "Network error: x");
     QCOMPARE(APIError::decodingError("y").description(), "Decoding error: y");
+}
+
+namespace {
+
+// A list of many megabytes, so that the reader hands back the memory of what
+// it has read while it goes on: escapes, other scripts and long texts in it.
+QByteArray bigList(const char *idKey, int items)
+{
+    QByteArray out = "[";
+    for (int i = 0; i < items; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += (i ? ",\n" : "") + QByteArray("{\"") + idKey + "\":" + n + ",\"name\":\"Kanal \\u010C " + n
+            + " \\\"HD\\\" \xC5\xA0port\",\"stream_icon\":\"http://i.test/" + n + ".png\",\"category_id\":"
+            + (i % 2 ? "\"" + QByteArray::number(i % 9) + "\"" : QByteArray::number(i % 9))
+            + ",\"plot\":\"" + QByteArray(i % 50 * 40, 'p') + "\",\"cover\":\"http://c.test/" + n + ".jpg\"}";
+    }
+    return out + "]";
+}
+
+} // namespace
+
+void TestXtreamConversion::bigListsReadAsTheyGo()
+{
+    const XtreamAPI::CategoryMap categories{{"3", "Tri"}};
+    {
+        QByteArray body = bigList("stream_id", 12000);
+        QVERIFY(body.size() > 12 * 1024 * 1024);
+        const QList<xtream::StreamData> streams = xtream::decodeStreams(body);
+        QCOMPARE(streams.size(), 12000);
+        const QList<Channel> channels = XtreamAPI::channelsFromBody(std::move(body), categories, kAccount);
+        QCOMPARE(channels.size(), streams.size());
+        for (qsizetype i = 0; i < streams.size(); ++i) {
+            const auto expected = XtreamAPI::convertStream(streams[i], categories, kAccount);
+            QCOMPARE(channels[i].name, expected->name);
+            QCOMPARE(channels[i].streamURL, expected->streamURL);
+            QCOMPARE(channels[i].logoURL, expected->logoURL);
+            QCOMPARE(channels[i].category, expected->category);
+            QCOMPARE(channels[i].groupId, expected->groupId);
+        }
+    }
+    {
+        QByteArray body = bigList("series_id", 12000);
+        const QList<xtream::SeriesData> list = xtream::decodeSeriesList(body);
+        QCOMPARE(list.size(), 12000);
+        const QList<Series> series = XtreamAPI::seriesFromBody(std::move(body), categories);
+        QCOMPARE(series.size(), list.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const Series expected = XtreamAPI::convertSeries(list[i], categories);
+            QCOMPARE(series[i].title, expected.title);
+            QCOMPARE(series[i].posterURL, expected.posterURL);
+            QCOMPARE(series[i].categoryName, expected.categoryName);
+            QCOMPARE(series[i].seriesId, expected.seriesId);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXtreamConversion)

@@ -3,6 +3,7 @@
 // to a second host shows it there, blacks out the first, and never restarts.
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
+#include "support/ColourBars.h"
 #include "support/FixtureServer.h"
 #include "support/MediaFixtures.h"
 #include "support/UiHarness.h"
@@ -20,54 +21,8 @@ using MS = SharedVLCPlayer::MediaState;
 
 namespace {
 
-const QList<QColor> barColours = {
-    QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
-    QColor(255, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 255),   QColor(0, 0, 0),
-};
-
-bool near(const QColor &a, const QColor &b, int tolerance = 48)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString describe(const QColor &c)
-{
-    return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
-
-// Checks every bar at the top, middle and bottom of `area`; returns what is
-// wrong, empty when all is right.
-QString checkBars(const QImage &image, const QRectF &area)
-{
-    QStringList problems;
-    for (int bar = 0; bar < barColours.size(); ++bar) {
-        for (double row : {0.12, 0.5, 0.88}) {
-            const QPoint at(int(area.x() + (bar + 0.5) * area.width() / barColours.size()),
-                            int(area.y() + row * area.height()));
-            const QColor seen = image.pixelColor(at);
-            if (!near(seen, barColours.at(bar)))
-                problems << QStringLiteral("bar %1 at %2,%3 is %4, expected %5")
-                                .arg(bar)
-                                .arg(at.x())
-                                .arg(at.y())
-                                .arg(describe(seen), describe(barColours.at(bar)));
-        }
-    }
-    return problems.join(QLatin1String("; "));
-}
-
-bool isBlack(const QImage &image, const QRectF &area)
-{
-    for (int ix = 1; ix < 8; ++ix)
-        for (int iy = 1; iy < 6; ++iy) {
-            const QColor c = image.pixelColor(int(area.x() + ix * area.width() / 8),
-                                              int(area.y() + iy * area.height() / 6));
-            if (c.red() > 24 || c.green() > 24 || c.blue() > 24)
-                return false;
-        }
-    return true;
-}
+// The top, middle and bottom of every bar.
+const BarProbe kBars{48, {0.12, 0.5, 0.88}};
 
 } // namespace
 
@@ -139,7 +94,7 @@ private slots:
             t.start();
             do {
                 image = grab();
-                problems = checkBars(image, area);
+                problems = checkBars(image, area, kBars);
                 if (problems.isEmpty())
                     return problems;
                 QTest::qWait(100);

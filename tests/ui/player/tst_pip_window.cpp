@@ -7,6 +7,7 @@
 #include "app/NotificationCenter.h"
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
+#include "support/ColourBars.h"
 #include "support/FixtureServer.h"
 #include "support/MediaFixtures.h"
 #include "support/UiHarness.h"
@@ -24,43 +25,7 @@ using namespace kalvane::test;
 
 namespace {
 
-const QList<QColor> barColours = {
-    QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
-    QColor(255, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 255),   QColor(0, 0, 0),
-};
-
-bool near(const QColor &a, const QColor &b, int tolerance = 56)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-// What is wrong with the bars in `area` (empty: all eight where they belong).
-QString checkBars(const QImage &image, const QRectF &area)
-{
-    QStringList problems;
-    for (int bar = 0; bar < barColours.size(); ++bar) {
-        for (double row : {0.3, 0.5, 0.7}) {
-            const QPoint at(int(area.x() + (bar + 0.5) * area.width() / barColours.size()),
-                            int(area.y() + row * area.height()));
-            const QColor seen = image.pixelColor(at);
-            if (!near(seen, barColours.at(bar)))
-                problems << QStringLiteral("bar %1 at %2,%3 is %4").arg(bar).arg(at.x()).arg(at.y()).arg(seen.name());
-        }
-    }
-    return problems.join(QLatin1String("; "));
-}
-
-bool isBlack(const QImage &image, const QRectF &area)
-{
-    for (int ix = 1; ix < 8; ++ix)
-        for (int iy = 1; iy < 6; ++iy) {
-            const QColor c = image.pixelColor(int(area.x() + ix * area.width() / 8), int(area.y() + iy * area.height() / 6));
-            if (c.red() > 24 || c.green() > 24 || c.blue() > 24)
-                return false;
-        }
-    return true;
-}
+const BarProbe kBars{56, {0.3, 0.5, 0.7}};
 
 QImage grab(QQuickWindow *window)
 {
@@ -79,7 +44,7 @@ QString waitBars(QQuickWindow *window, const QRectF &area, const QString &name)
     t.start();
     do {
         image = grab(window);
-        problems = checkBars(image, area);
+        problems = checkBars(image, area, kBars);
         if (problems.isEmpty())
             return problems;
         QTest::qWait(100);

@@ -8,6 +8,7 @@
 #include "app/NotificationCenter.h"
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
+#include "support/ColourBars.h"
 #include "support/FixtureServer.h"
 #include "support/MediaFixtures.h"
 #include "support/UiHarness.h"
@@ -29,32 +30,7 @@ using MS = SharedVLCPlayer::MediaState;
 
 namespace {
 
-const QList<QColor> barColours = {
-    QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
-    QColor(255, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 255),   QColor(0, 0, 0),
-};
-
-bool near(const QColor &a, const QColor &b, int tolerance = 48)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-// What is wrong with the bars in `area` (empty when they are all there).
-QString checkBars(const QImage &image, const QRectF &area)
-{
-    QStringList problems;
-    for (int bar = 0; bar < barColours.size(); ++bar) {
-        for (double row : {0.2, 0.5, 0.8}) {
-            const QPoint at(int(area.x() + (bar + 0.5) * area.width() / barColours.size()),
-                            int(area.y() + row * area.height()));
-            const QColor seen = image.pixelColor(at);
-            if (!near(seen, barColours.at(bar)))
-                problems << QStringLiteral("bar %1 at %2,%3 is %4").arg(bar).arg(at.x()).arg(at.y()).arg(seen.name());
-        }
-    }
-    return problems.join(QLatin1String("; "));
-}
+const BarProbe kBars{48, {0.2, 0.5, 0.8}};
 
 // No bar colour anywhere in `area`: only the dark backdrop.
 bool showsBackdrop(const QImage &image, const QRectF &area)
@@ -86,7 +62,7 @@ QString waitBars(QQuickWindow *window, const std::function<QRectF()> &area, cons
     t.start();
     do {
         image = grabScaled(window);
-        problems = checkBars(image, area());
+        problems = checkBars(image, area(), kBars);
         if (problems.isEmpty())
             return problems;
         QTest::qWait(100);

@@ -2,8 +2,13 @@
 // loopback stream; every second the video moves one step along
 // panel -> detached window -> panel -> expanded -> panel, for 20 s.
 // Prints one line:
-//   moves=<N> frames_shown=<S> frames_lost=<L> collapse_ms_max=<C> restarts=<R>
-// frames_lost: frames the stream advanced by that were never handed to a view.
+//   moves=<N> frames_shown=<S> frames_lost=<L> lost_per_move_max=<M> collapse_ms_max=<C> restarts=<R>
+// frames_lost: frames libVLC finished that never reached a host (replaced
+// while the main thread was busy, or finished with no host there);
+// lost_per_move_max: the most frames replaced in the second of one move.
+// Frames libVLC drops itself (a late decoder) are not in it: with
+// KALVANE_BENCH_VERBOSE set, stderr shows them against the stream time,
+// and each move with its longest main-thread stall.
 // collapse_ms: from the collapse call until the rebuilt panel holds the video.
 #include "app/NotificationCenter.h"
 #include "common/XtreamCatalogue.h"
@@ -22,7 +27,9 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace kalvane;
@@ -103,9 +110,25 @@ int main(int argc, char **argv)
     }
     restarts = 0; // the start itself is no restart
 
-    const quint64 shownAtStart = player.videoSurface()->framesShown();
+    VideoSurface *surface = player.videoSurface();
+    // Frames libVLC finished that never reached a host: replaced before the
+    // main thread could hand them on, or finished while no host was there.
+    auto lostNow = [&] { return qint64(surface->framesDecoded()) - qint64(surface->framesShown()); };
+    const bool verbose = !qEnvironmentVariableIsEmpty("KALVANE_BENCH_VERBOSE");
+    QElapsedTimer stall;
+    qint64 worstStall = 0;
+    QTimer stallProbe;
+    stallProbe.setInterval(5);
+    QObject::connect(&stallProbe, &QTimer::timeout, &app, [&] {
+        worstStall = std::max(worstStall, stall.restart());
+    });
+
+    const quint64 shownAtStart = surface->framesShown();
     const qint64 timeAtStart = player.playerTime();
+    const qint64 lostAtStart = lostNow();
+    const quint64 decodedAtStart = surface->framesDecoded();
     double collapseMax = 0;
+    qint64 lostPerMoveMax = 0;
     int moves = 0;
     DetachedPlayerWindowController *detached = DetachedPlayerWindowController::shared();
     auto panelItem = [&] { return UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel")); };
@@ -117,10 +140,17 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return done();
     };
+    stall.start();
+    stallProbe.start();
 
     for (int step = 0; step < kMoves; ++step) {
         QElapsedTimer second;
         second.start();
+        const qint64 lostBefore = lostNow();
+        const quint64 skippedBefore = surface->framesSkipped();
+        worstStall = 0;
+        stall.restart();
+        double moveMs = 0;
         switch (step % 4) {
         case 0: { // panel -> detached
             QObject *panelModel = panelItem() ? panelItem()->property("panelModel").value<QObject *>() : nullptr;
@@ -147,15 +177,30 @@ int main(int argc, char **argv)
             break;
         }
         }
+        moveMs = second.nsecsElapsed() / 1e6;
         ++moves;
         waitFor([] { return false; }, int(std::max<qint64>(0, 1000 - second.elapsed())));
+        // Replaced frames are counted exactly; decoded - shown could shift a
+        // frame still in flight at the second's edge to the next move.
+        const qint64 lostInMove = qint64(surface->framesSkipped() - skippedBefore);
+        const qint64 unshown = lostNow() - lostBefore;
+        lostPerMoveMax = std::max(lostPerMoveMax, lostInMove);
+        if (verbose)
+            std::fprintf(stderr, "move %d to %s: %.1f ms, lost %lld (not shown %lld), longest main-thread stall %lld ms\n",
+                         step, qPrintable(player.videoPlace()), moveMs, (long long)lostInMove, (long long)unshown,
+                         (long long)worstStall);
     }
+    stallProbe.stop();
 
-    const quint64 shown = player.videoSurface()->framesShown() - shownAtStart;
+    const quint64 shown = surface->framesShown() - shownAtStart;
     const qint64 expected = qRound64((player.playerTime() - timeAtStart) * kFps / 1000.0);
-    const qint64 lost = std::max<qint64>(0, expected - qint64(shown));
-    std::printf("moves=%d frames_shown=%llu frames_lost=%lld collapse_ms_max=%.1f restarts=%d\n", moves,
-                (unsigned long long)shown, (long long)lost, collapseMax, restarts);
+    const qint64 lost = lostNow() - lostAtStart;
+    if (verbose)
+        std::fprintf(stderr, "frames the stream time advanced by %lld, finished by libVLC %llu, shown %llu\n",
+                     (long long)expected, (unsigned long long)(surface->framesDecoded() - decodedAtStart),
+                     (unsigned long long)shown);
+    std::printf("moves=%d frames_shown=%llu frames_lost=%lld lost_per_move_max=%lld collapse_ms_max=%.1f restarts=%d\n",
+                moves, (unsigned long long)shown, (long long)lost, (long long)lostPerMoveMax, collapseMax, restarts);
     std::fflush(stdout);
     player.stop();
     delete detached->window();

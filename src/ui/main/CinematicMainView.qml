@@ -49,7 +49,7 @@ Item {
                     Layout.minimumWidth: 220
                     Layout.maximumWidth: 220
                     Layout.fillHeight: true
-                    sourceComponent: GlassSidebar { mainModel: model }
+                    sourceComponent: GlassSidebar { mainModel: root.mainModel }
                 }
 
                 CinematicContentArea {

@@ -15,6 +15,9 @@ Item {
     // A function: the close button shows only when there is one.
     property var closeAction: null
     property bool showScheduleSheet: false
+    // A menu or sheet of the bar is up: the overlay keeps the bar (hiding it
+    // would destroy them under the user).
+    readonly property bool holdsBar: showScheduleSheet || recordingMenu.holdsBar
     property real scrubPosition: 0
     property bool isScrubbing: false
 

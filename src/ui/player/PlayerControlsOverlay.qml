@@ -26,15 +26,18 @@ Item {
     readonly property alias visibility: visibilityState
     readonly property alias controls: controlsModel
     readonly property alias subtitleMenu: subtitleMenuModel
+    readonly property bool barHeld: barLoader.item ? barLoader.item.holdsBar : false
 
     ControlsVisibility {
         id: visibilityState
         hideDelayMs: Math.round(root.hideDelay * 1000)
         mouseMoveThreshold: root.mouseMoveThreshold
-        alwaysShow: root.alwaysShowControls
+        alwaysShow: root.alwaysShowControls || root.barHeld
         playing: VLCPlayer.isPlaying
         fullscreen: FullscreenManager.isFullscreen
     }
+    // Once the bar's menu or sheet is gone, it hides after the usual delay.
+    onBarHeldChanged: if (!barHeld) visibilityState.reveal()
     PlayerControlsModel { id: controlsModel }
     SubtitleMenuModel {
         id: subtitleMenuModel

@@ -13,6 +13,8 @@ Item {
     property RecordingMenuModel model: RecordingMenuModel {}
     property bool showingRecordings: false
     property bool showingScheduled: false
+    // Its menu or a sheet of its own is up: the bar that hosts it stays.
+    readonly property bool holdsBar: menu.visible || showingRecordings || showingScheduled
     implicitWidth: 36
     implicitHeight: 36
 

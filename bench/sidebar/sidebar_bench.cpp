@@ -75,23 +75,24 @@ int main(int argc, char **argv)
     // are rebuilt after each page.
     QList<double> pages;
     int total = 0;
-    for (int start = 0; start < kChannels + kMovies; start += kPage) {
+    for (int start = 0; start < kChannels; start += kPage) {
+        const int first = int(channels.size());
+        for (int i = start; i < std::min(start + kPage, kChannels); ++i)
+            channels.append(allChannels[i]);
         QElapsedTimer t;
-        if (start < kChannels) {
-            const int first = int(channels.size());
-            for (int i = start; i < std::min(start + kPage, kChannels); ++i)
-                channels.append(allChannels[i]);
-            t.start();
-            counts.addChannels(lists, first, int(channels.size()) - 1);
-            total += int(counts.rows(ContentTab::Catchup, lists, "F", "A").size());
-        } else {
-            const int first = int(movies.size());
-            for (int i = start - kChannels; i < std::min(start - kChannels + kPage, kMovies); ++i)
-                movies.append(allMovies[i]);
-            t.start();
-            counts.addMovies(lists, first, int(movies.size()) - 1);
-            total += int(counts.rows(ContentTab::Movies, lists, "F", "A").size());
-        }
+        t.start();
+        counts.addChannels(lists, first, int(channels.size()) - 1);
+        total += int(counts.rows(ContentTab::Catchup, lists, "F", "A").size());
+        pages.append(ms(t));
+    }
+    for (int start = 0; start < kMovies; start += kPage) {
+        const int first = int(movies.size());
+        for (int i = start; i < std::min(start + kPage, kMovies); ++i)
+            movies.append(allMovies[i]);
+        QElapsedTimer t;
+        t.start();
+        counts.addMovies(lists, first, int(movies.size()) - 1);
+        total += int(counts.rows(ContentTab::Movies, lists, "F", "A").size());
         pages.append(ms(t));
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kalvane
 
 // The default live layout: a column of cards around one focused channel.
@@ -154,9 +153,12 @@ FocusScope {
                     angle: towerCard.isSelected ? towerFocus.selectedTilt(towerCard.dragOffset) : 0
                 }
             ]
-            // Only the far cards are blurred.
+            // Only the far cards are blurred: drawn through a small texture
+            // scaled up smoothly, which softens them without building a blur
+            // effect for every card that crosses the threshold during a step.
             layer.enabled: blurRadius > 0.1
-            layer.effect: FastBlur { radius: towerCard.blurRadius * 2 }
+            layer.smooth: true
+            layer.textureSize: Qt.size(Math.max(1, Math.round(width / 3)), Math.max(1, Math.round(height / 3)))
 
             TapHandler {
                 onTapped: { view.forceActiveFocus(); towerFocus.click(towerCard.listRow) }

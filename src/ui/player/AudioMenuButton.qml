@@ -7,6 +7,8 @@ import Kalvane
 Item {
     id: root
     objectName: "AudioMenuButton"
+    // Its menu is up: the bar that hosts it stays.
+    readonly property bool menuOpen: menu.visible
     property PlayerControlsModel controls
     readonly property var viewModel: controls ? controls.viewModel : null
     readonly property var tracks: viewModel ? viewModel.audioTracks : []

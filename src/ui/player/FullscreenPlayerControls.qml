@@ -17,7 +17,9 @@ Item {
     property bool showScheduleSheet: false
     // A menu or sheet of the bar is up: the overlay keeps the bar (hiding it
     // would destroy them under the user).
-    readonly property bool holdsBar: showScheduleSheet || recordingMenu.holdsBar
+    readonly property bool holdsBar: showScheduleSheet || recordingMenu.holdsBar || speedButton.menuOpen
+                                     || audioButton.menuOpen || subtitleButton.menuOpen
+                                     || castButton.popoverShown
     property real scrubPosition: 0
     property bool isScrubbing: false
 
@@ -319,13 +321,15 @@ Item {
                 anchors { right: parent.right; rightMargin: 20; top: parent.top }
                 height: 44
                 spacing: root.rowSpacing
-                SpeedButton { controls: root.controls; anchors.verticalCenter: parent.verticalCenter }
+                SpeedButton { id: speedButton; controls: root.controls; anchors.verticalCenter: parent.verticalCenter }
                 AudioMenuButton {
+                    id: audioButton
                     visible: root.viewModel ? root.viewModel.audioTracks.length > 0 : false
                     controls: root.controls
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 SubtitleMenuButton {
+                    id: subtitleButton
                     model: root.subtitleMenu
                     controls: root.controls
                     anchors.verticalCenter: parent.verticalCenter
@@ -335,7 +339,7 @@ Item {
                     width: 32
                     height: 32
                     anchors.verticalCenter: parent.verticalCenter
-                    CastButtonView { objectName: "controlsCastButton" }
+                    CastButtonView { id: castButton; objectName: "controlsCastButton" }
                 }
                 RecordingMenuButton {
                     id: recordingMenu

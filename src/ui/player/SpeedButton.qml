@@ -8,6 +8,8 @@ import Kalvane
 AbstractButton {
     id: button
     objectName: "SpeedButton"
+    // Its menu is up: the bar that hosts it stays.
+    readonly property bool menuOpen: menu.visible
     property PlayerControlsModel controls
     readonly property real currentRate: controls ? controls.currentRate : 1
     implicitWidth: 40

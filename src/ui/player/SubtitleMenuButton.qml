@@ -10,6 +10,8 @@ import Kalvane
 Item {
     id: root
     objectName: "SubtitleMenuButton"
+    // Its menu is up: the bar that hosts it stays.
+    readonly property bool menuOpen: menu.visible
     property SubtitleMenuModel model
     property PlayerControlsModel controls
     implicitWidth: 44

@@ -264,6 +264,17 @@ private slots:
         QVERIFY(!m_player->userDidPause());
         QTRY_VERIFY_WITH_TIMEOUT(!overlay()->property("showControls").toBool(), 3000);
 
+        // A menu of the bar keeps the bar (hiding it would take the menu
+        // from under the pointer); once it closes, the bar hides as usual.
+        showBar();
+        click(QStringLiteral("SpeedButton"));
+        QTRY_VERIFY(item(QStringLiteral("speed_2")) && visibleOnScreen(item(QStringLiteral("speed_2"))));
+        QTest::qWait(1200);
+        QVERIFY(overlay()->property("showControls").toBool());
+        QVERIFY(visibleOnScreen(item(QStringLiteral("speed_2"))));
+        click(QStringLiteral("speed_1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay()->property("showControls").toBool(), 3000);
+
         // The close button runs the owner's action.
         showBar();
         click(QStringLiteral("closeButton"));

@@ -144,6 +144,9 @@ int main(int argc, char **argv)
     while (vm->isComputingChannels())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     matchMs = matchTimer.isValid() ? double(matchTimer.nsecsElapsed()) / 1e6 : 0;
+    // The steps are driven from here, outside any event loop, where Qt never
+    // runs deferred deletions by itself; the application's loop runs them
+    // after each event. Run them as part of the frame, as that loop would.
     auto frame = [&] {
         synced = false;
         window->update();
@@ -151,6 +154,7 @@ int main(int argc, char **argv)
         t.start();
         while (!synced && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     frame();
     const double openMs = double(openTimer.nsecsElapsed()) / 1e6;

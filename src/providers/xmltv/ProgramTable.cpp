@@ -281,14 +281,17 @@ std::span<const ProgramRecord> ProgramTable::records(int channel) const
     return std::span<const ProgramRecord>(d->records.data() + c.first, size_t(c.count));
 }
 
-EPGProgram ProgramTable::make(int channel, qsizetype global, const QByteArray *span, qint64 spanFrom) const
+EPGProgram ProgramTable::make(int channel, qsizetype global, const QByteArray *span, qint64 spanFrom,
+                              bool description) const
 {
     const ProgramRecord &r = d->records[size_t(global)];
     EPGProgram p;
     p.id = derivedId(d->idSeed, quint64(global));
     p.channelId = d->channels[size_t(channel)].id;
     p.title = QString::fromUtf8(d->titles.view(r.title)).trimmed();
-    if (r.descLength & ProgramRecord::kInMemory) {
+    if (!description) {
+        // an outline: the caller reads the description when it needs it
+    } else if (r.descLength & ProgramRecord::kInMemory) {
         const quint32 length = r.descLength & ~ProgramRecord::kInMemory;
         p.description = QString::fromUtf8(d->descriptions.constData() + r.descOffset, length).trimmed();
     } else if (r.descLength > 0 && d->document) {
@@ -313,6 +316,11 @@ EPGProgram ProgramTable::make(int channel, qsizetype global, const QByteArray *s
 EPGProgram ProgramTable::programme(int channel, qsizetype i) const
 {
     return make(channel, d->channels[size_t(channel)].first + i, nullptr, 0);
+}
+
+EPGProgram ProgramTable::outline(int channel, qsizetype i) const
+{
+    return make(channel, d->channels[size_t(channel)].first + i, nullptr, 0, false);
 }
 
 QList<EPGProgram> ProgramTable::programmes(int channel) const

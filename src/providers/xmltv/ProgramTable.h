@@ -178,6 +178,8 @@ public:
     bool isOrdered(int channel) const { return d->channels[size_t(channel)].ordered; }
     QList<EPGProgram> programmes(int channel) const;
     EPGProgram programme(int channel, qsizetype i) const;
+    // The same without its description, so nothing is read from the document.
+    EPGProgram outline(int channel, qsizetype i) const;
     qsizetype programmeCount() const { return d ? qsizetype(d->records.size()) : 0; }
 
     // Index of the first programme on air at `nowMs` (2 s of grace on both
@@ -189,7 +191,8 @@ public:
     qsizetype memoryUse() const;
 
 private:
-    EPGProgram make(int channel, qsizetype global, const QByteArray *span, qint64 spanFrom) const;
+    EPGProgram make(int channel, qsizetype global, const QByteArray *span, qint64 spanFrom,
+                    bool description = true) const;
 
     std::shared_ptr<const Data> d;
 };

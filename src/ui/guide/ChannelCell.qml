@@ -9,7 +9,7 @@ Item {
     property int rowIndex: 0
     property bool selected: false
     signal tapped()
-    readonly property var info: grid ? (grid.count, grid.channelInfo(rowIndex)) : ({})
+    readonly property var info: grid ? (grid.revision, grid.channelInfo(rowIndex)) : ({})
     readonly property string name: info.name || ""
     readonly property url logo: info.logo || ""
     readonly property string initials: info.initials || ""

@@ -61,6 +61,8 @@ void EPGScreenModel::wire()
     }
     if (m_vm) {
         connect(m_vm, &EPGTimelineViewModel::isComputingChannelsChanged, this, [this] {
+            if (!m_vm->isComputingChannels())
+                m_showPreparing = false;
             syncGrid();
             noteStateChange();
         });
@@ -90,16 +92,33 @@ void EPGScreenModel::noteStateChange()
         Qt::QueuedConnection);
 }
 
+bool EPGScreenModel::rematchInPlace() const
+{
+    if (!m_vm || m_showPreparing || m_grid->count() == 0)
+        return false;
+    if (!m_vm->isComputingChannels() && m_vm->resultsAreCurrent())
+        return false;
+    return m_vm->resultsFromCurrentSource();
+}
+
+void EPGScreenModel::rematchShowingPreparing()
+{
+    if (!m_vm)
+        return;
+    m_showPreparing = true;
+    m_vm->computeChannels();
+    noteStateChange();
+}
+
 void EPGScreenModel::syncGrid()
 {
     if (!m_vm || m_vm->isComputingChannels())
         return;
+    // Stale results of this source: the rows shown stay until the new ones.
+    if (!m_vm->resultsAreCurrent() && rematchInPlace())
+        return;
     const QList<Channel> channels = m_vm->filteredChannels();
-    const QList<Channel> &shown = m_grid->channels();
-    bool same = channels.size() == shown.size();
-    for (qsizetype i = 0; same && i < channels.size(); ++i)
-        same = channels.at(i).id == shown.at(i).id;
-    if (!same)
+    if (channels != m_grid->channels())
         m_grid->setChannels(channels);
 }
 
@@ -113,7 +132,7 @@ void EPGScreenModel::setGroupName(const QString &name)
     if (m_vm) {
         m_vm->setSelectedCategory(name);
         if (m_visible)
-            m_vm->computeChannels();
+            rematchShowingPreparing();
     }
 }
 
@@ -131,8 +150,8 @@ void EPGScreenModel::setSelectedDate(const QDateTime &date)
     m_grid->setSelectedDate(date);
     emit selectedDateChanged();
     emit textsChanged();
-    if (m_visible && m_vm)
-        m_vm->computeChannels();
+    if (m_visible)
+        rematchShowingPreparing();
 }
 
 void EPGScreenModel::setShowDatePicker(bool show)
@@ -149,6 +168,8 @@ QString EPGScreenModel::contentState() const
 {
     const bool loading = m_epg && m_epg->isLoading();
     const bool ready = m_epg && m_epg->isReady();
+    if ((loading || ready) && rematchInPlace())
+        return QStringLiteral("grid");
     if (loading && (!m_vm || m_vm->channelsWithEPGCount() == 0))
         return QStringLiteral("loading");
     if (!ready && !loading)
@@ -172,6 +193,8 @@ bool EPGScreenModel::isBusy() const
 
 int EPGScreenModel::channelCount() const
 {
+    if (rematchInPlace())
+        return m_grid->count();
     return m_vm ? m_vm->filteredCount() : 0;
 }
 
@@ -220,8 +243,8 @@ QVariantList EPGScreenModel::pickerDays() const
 
 QString EPGScreenModel::bannerText() const
 {
-    return m_deps.language->format(QStringLiteral("epg.loading_banner"),
-                                   {m_vm ? m_vm->channelsWithEPGCount() : 0});
+    const int count = !m_vm ? 0 : (rematchInPlace() ? m_vm->lastChannelsWithEPGCount() : m_vm->channelsWithEPGCount());
+    return m_deps.language->format(QStringLiteral("epg.loading_banner"), {count});
 }
 
 QString EPGScreenModel::noDataText() const

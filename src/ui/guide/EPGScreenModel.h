@@ -113,6 +113,12 @@ private:
     void noteStateChange();
     void syncGrid();
     void schedule();
+    // A matching that runs again while the grid shows this group's rows, for
+    // the same source (new channels, a newer guide): the grid stays and is
+    // updated in place when the results come.
+    bool rematchInPlace() const;
+    // Asks for a matching the screen shows as preparing (a new day or group).
+    void rematchShowingPreparing();
 
     Deps m_deps;
     EPGService *m_epg;
@@ -129,6 +135,7 @@ private:
     int m_scheduleDelayMs = 250;
     quint64 m_scheduleGeneration = 0;
     bool m_statePending = false;
+    bool m_showPreparing = false;
 };
 
 } // namespace kalvane

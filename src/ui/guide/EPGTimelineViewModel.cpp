@@ -112,6 +112,11 @@ bool EPGTimelineViewModel::resultsAreCurrent() const
     return m_hasResults && m_resultTag == currentTag();
 }
 
+bool EPGTimelineViewModel::resultsFromCurrentSource() const
+{
+    return m_hasResults && m_resultTag.sourceId == currentTag().sourceId;
+}
+
 QList<Channel> EPGTimelineViewModel::channelsWithEPG() const
 {
     return resultsAreCurrent() ? m_channelsWithEPG : QList<Channel>{};

@@ -61,8 +61,12 @@ public:
     QList<Channel> channelsWithEPG() const;
     QList<Channel> filteredChannels() const;
     int channelsWithEPGCount() const { return resultsAreCurrent() ? int(m_channelsWithEPG.size()) : 0; }
+    // The same from the last results, current or not.
+    int lastChannelsWithEPGCount() const { return int(m_channelsWithEPG.size()); }
     int filteredCount() const { return resultsAreCurrent() ? int(m_filtered.size()) : 0; }
     bool resultsAreCurrent() const;
+    // Whether the results, current or not, were made for the current source.
+    bool resultsFromCurrentSource() const;
 
     // Requests a matching. During a run the request is remembered and the run
     // is repeated once when its inputs changed meanwhile.

@@ -5,6 +5,7 @@
 #include "providers/xmltv/EPGService.h"
 
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -74,15 +75,120 @@ QVariantMap GuideGridModel::channelInfo(int row) const
             {"channelId", data(i, ChannelIdRole)}};
 }
 
+namespace {
+// A row's identity across lists: a reload gives channels new ids, but the
+// same stream under the same name is the same row. Repeats are numbered.
+QStringList rowKeys(const QList<Channel> &channels)
+{
+    QStringList out;
+    out.reserve(channels.size());
+    QHash<QString, int> seen;
+    for (const Channel &c : channels) {
+        const QString key = c.streamURL.toString() + QLatin1Char('\n') + c.name;
+        const int n = seen[key]++;
+        out.append(n == 0 ? key : key + QLatin1Char('#') + QString::number(n));
+    }
+    return out;
+}
+} // namespace
+
 void GuideGridModel::setChannels(const QList<Channel> &channels)
 {
-    beginResetModel();
-    m_channels = channels;
-    m_cache.clear();
-    endResetModel();
-    emit countChanged();
+    QStringList oldKeys = rowKeys(m_channels);
+    const QStringList newKeys = rowKeys(channels);
+    QHash<QString, int> newRow;
+    newRow.reserve(newKeys.size());
+    for (int i = 0; i < newKeys.size(); ++i)
+        newRow.insert(newKeys.at(i), i);
+    // Kept rows must keep their order for an update in place.
+    bool inPlace = true;
+    int kept = 0;
+    int lastRow = -1;
+    for (const QString &key : std::as_const(oldKeys)) {
+        const auto it = newRow.constFind(key);
+        if (it == newRow.cend())
+            continue;
+        inPlace = inPlace && *it > lastRow;
+        lastRow = *it;
+        ++kept;
+    }
+    if (!inPlace || kept == 0) {
+        beginResetModel();
+        m_channels = channels;
+        m_cache.clear();
+        endResetModel();
+        emit countChanged();
+        ++m_revision;
+        emit revisionChanged();
+        return;
+    }
+
+    const int oldCount = count();
+    bool changed = false;
+    // Rows that left, from the back, a run at a time.
+    for (qsizetype end = m_channels.size(); end > 0;) {
+        if (newRow.contains(oldKeys.at(end - 1))) {
+            --end;
+            continue;
+        }
+        qsizetype begin = end - 1;
+        while (begin > 0 && !newRow.contains(oldKeys.at(begin - 1)))
+            --begin;
+        beginRemoveRows({}, int(begin), int(end - 1));
+        m_channels.remove(begin, end - begin);
+        oldKeys.remove(begin, end - begin);
+        endRemoveRows();
+        changed = true;
+        end = begin;
+    }
+    // Rows that came, each run at its place.
+    const QSet<QString> have(oldKeys.cbegin(), oldKeys.cend());
+    for (qsizetype i = 0; i < channels.size();) {
+        if (have.contains(newKeys.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < channels.size() && !have.contains(newKeys.at(j)))
+            ++j;
+        beginInsertRows({}, int(i), int(j - 1));
+        for (qsizetype k = i; k < j; ++k)
+            m_channels.insert(k, channels.at(k));
+        endInsertRows();
+        changed = true;
+        i = j;
+    }
+    // Kept rows take the new values (a new id, name or logo).
+    QVariantMap renewed;
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int i = 0; i < channels.size(); ++i) {
+        if (m_channels.at(i) == channels.at(i))
+            continue;
+        if (m_channels.at(i).id != channels.at(i).id)
+            renewed.insert(m_channels.at(i).id.toString(QUuid::WithoutBraces),
+                           channels.at(i).id.toString(QUuid::WithoutBraces));
+        m_channels[i] = channels.at(i);
+        firstChanged = firstChanged < 0 ? i : firstChanged;
+        lastChanged = i;
+    }
+    if (firstChanged >= 0) {
+        emit dataChanged(index(firstChanged), index(lastChanged));
+        changed = true;
+    }
+    if (!changed)
+        return;
+    // Day lists of channels no longer shown go.
+    QSet<QUuid> ids;
+    for (const Channel &c : std::as_const(m_channels))
+        ids.insert(c.id);
+    for (auto it = m_cache.begin(); it != m_cache.end();)
+        it = ids.contains(it.key()) ? std::next(it) : m_cache.erase(it);
+    if (count() != oldCount)
+        emit countChanged();
     ++m_revision;
     emit revisionChanged();
+    emit channelsUpdated(renewed);
 }
 
 std::optional<Channel> GuideGridModel::channelAt(int row) const
@@ -99,6 +205,8 @@ std::optional<EPGProgram> GuideGridModel::programAt(int row, int index)
     const RowCache &cache = rowCache(row);
     if (index < 0 || index >= cache.programs.size())
         return std::nullopt;
+    if (m_epg && cache.guideChannel >= 0)
+        return m_epg->programs().programme(cache.guideChannel, cache.source.at(index));
     return cache.programs.at(index);
 }
 
@@ -217,11 +325,34 @@ const GuideGridModel::RowCache &GuideGridModel::rowCache(int row)
     if (it != m_cache.end())
         return *it;
     RowCache cache;
-    if (m_epg)
-        cache.programs = dayPrograms(m_epg->programs(channel), m_dayStart, m_dayEnd);
+    // The programmes overlapping the day, chosen from the compact table by
+    // their stored times; only those become programme values.
+    const int guideChannel = m_epg ? m_epg->guideChannelIndex(channel) : -1;
+    if (guideChannel >= 0) {
+        const ProgramTable &table = m_epg->programs();
+        const auto records = table.records(guideChannel);
+        const qint64 from = m_dayStart.toMSecsSinceEpoch();
+        const qint64 to = m_dayEnd.toMSecsSinceEpoch();
+        QVector<qsizetype> kept;
+        for (qsizetype i = 0; i < qsizetype(records.size()); ++i) {
+            const ProgramRecord &r = records[size_t(i)];
+            if (r.start < to && r.end > from)
+                kept.append(i);
+        }
+        std::stable_sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) {
+            return records[size_t(a)].start < records[size_t(b)].start;
+        });
+        cache.guideChannel = guideChannel;
+        cache.source = kept;
+        cache.programs.reserve(kept.size());
+        for (const qsizetype i : std::as_const(kept))
+            cache.programs.append(table.outline(guideChannel, i));
+    }
     const qint64 shift = m_cacheShift;
     double reach = -1;
     cache.x.reserve(cache.programs.size());
+    cache.width.reserve(cache.programs.size());
+    cache.reach.reserve(cache.programs.size());
     for (const EPGProgram &p : std::as_const(cache.programs)) {
         const double x = xOffset(p, m_dayStart, shift, kHourWidth);
         const double w = cellWidth(p, m_dayStart, m_dayEnd, shift, kHourWidth);
@@ -233,10 +364,10 @@ const GuideGridModel::RowCache &GuideGridModel::rowCache(int row)
     return *m_cache.insert(channel.id, std::move(cache));
 }
 
-QVariantList GuideGridModel::cells(int row, double x0, double x1)
+QVector<GuideGridModel::Cell> GuideGridModel::cellList(int row, double x0, double x1)
 {
     const RowCache &cache = rowCache(row);
-    QVariantList out;
+    QVector<Cell> out;
     if (cache.programs.isEmpty())
         return out;
     const double dayWidth = contentWidth();
@@ -255,19 +386,47 @@ QVariantList GuideGridModel::cells(int row, double x0, double x1)
             continue;
         const EPGProgram &p = cache.programs.at(i);
         const bool live = programIsLive(p, now);
-        const int status = live ? Live : (programIsPast(p, now) ? Past : Upcoming);
+        const bool past = programIsPast(p, now);
+        Cell cell;
+        cell.index = i;
+        cell.x = x;
+        cell.width = std::min(w, dayWidth - x);
+        cell.title = p.title;
+        cell.startText = c.toString(p.start.addSecs(m_cacheShift).toTimeZone(zone), QStringLiteral("HH:mm"));
+        cell.status = live ? Live : (past ? Past : Upcoming);
+        cell.titleMuted = past;
+        cell.progress = live ? p.progress(now) : 0.0;
+        out.append(std::move(cell));
+    }
+    return out;
+}
+
+QString GuideGridModel::tooltip(int row, int index)
+{
+    const RowCache &cache = rowCache(row);
+    if (index < 0 || index >= cache.programs.size())
+        return {};
+    const EPGProgram &p = cache.programs.at(index);
+    const QTimeZone zone = m_time.zone();
+    const QLocale c = QLocale::c();
+    return p.title + QStringLiteral(" \u2022 ") + c.toString(p.start.toTimeZone(zone), QStringLiteral("HH:mm"))
+        + QStringLiteral(" - ") + c.toString(p.end.toTimeZone(zone), QStringLiteral("HH:mm"));
+}
+
+QVariantList GuideGridModel::cells(int row, double x0, double x1)
+{
+    QVariantList out;
+    for (const Cell &cell : cellList(row, x0, x1)) {
         out.append(QVariantMap{
-            {"index", i},
-            {"x", x},
-            {"width", std::min(w, dayWidth - x)},
-            {"title", p.title},
-            {"startText", c.toString(p.start.addSecs(m_cacheShift).toTimeZone(zone), QStringLiteral("HH:mm"))},
-            {"tooltip", p.title + QStringLiteral(" \u2022 ")
-                            + c.toString(p.start.toTimeZone(zone), QStringLiteral("HH:mm")) + QStringLiteral(" - ")
-                            + c.toString(p.end.toTimeZone(zone), QStringLiteral("HH:mm"))},
-            {"status", status},
-            {"titleMuted", programIsPast(p, now)},
-            {"progress", live ? p.progress(now) : 0.0},
+            {"index", cell.index},
+            {"x", cell.x},
+            {"width", cell.width},
+            {"title", cell.title},
+            {"startText", cell.startText},
+            {"tooltip", tooltip(row, cell.index)},
+            {"status", cell.status},
+            {"titleMuted", cell.titleMuted},
+            {"progress", cell.progress},
         });
     }
     return out;

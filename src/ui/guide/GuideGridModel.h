@@ -56,6 +56,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // A list that keeps some of the rows (same stream and name, in the same
+    // order) updates them in place: rows come and go, the others stay, so the
+    // view keeps its position. Any other list replaces the rows.
     void setChannels(const QList<Channel> &channels);
     const QList<Channel> &channels() const { return m_channels; }
     int count() const { return int(m_channels.size()); }
@@ -81,6 +84,20 @@ public:
     // Cells of `row` that reach into [x0, x1): each a map with index, x,
     // width, title, startText, tooltip, status, progress.
     Q_INVOKABLE QVariantList cells(int row, double x0, double x1);
+    struct Cell
+    {
+        int index = -1; // of the programme in the row's day list
+        double x = 0;
+        double width = 0;
+        QString title;
+        QString startText;
+        int status = Upcoming;
+        bool titleMuted = false;
+        double progress = 0;
+    };
+    QVector<Cell> cellList(int row, double x0, double x1);
+    // The tooltip of a programme of the row's day list.
+    QString tooltip(int row, int index);
     // The column's rows to build for a scroll position: {first, last}, last
     // excluded; empty when the list shrank under the position.
     Q_INVOKABLE QVariantMap columnWindow(double scrollY, double viewportHeight) const;
@@ -100,11 +117,14 @@ public:
     static QList<EPGProgram> dayPrograms(const QList<EPGProgram> &all, const QDateTime &dayStart,
                                          const QDateTime &dayEnd);
 
-    // The day's programmes of a row as the grid holds them.
+    // The day's programmes of a row as the grid holds them: without their
+    // descriptions (the detail panel reads the whole programme when opened).
     struct RowCache
     {
         QList<EPGProgram> programs;
         QVector<double> x, width, reach; // reach: the furthest right edge so far
+        int guideChannel = -1;
+        QVector<qsizetype> source; // each programme's index in its guide channel
     };
     const RowCache &rowCache(int row);
     int cachedRows() const { return int(m_cache.size()); }
@@ -114,6 +134,9 @@ signals:
     void nowChanged();
     void revisionChanged();
     void countChanged();
+    // Rows were updated in place; `renewedIds` maps the old id of a kept row
+    // to its new one when a reload gave it another.
+    void channelsUpdated(const QVariantMap &renewedIds);
 
 private:
     void invalidate();

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Kalvane
 
-// One channel's programmes of the day; only cells near the visible range exist.
+// One channel's programmes of the day; only cells near the visible range
+// exist. The row takes the pointer for its cells: one hover, one tap and one
+// tooltip per row rather than per cell.
 Item {
-    id: row
+    id: rowItem
     objectName: "epgRow"
     required property int index
     property GuideGridModel grid
@@ -12,21 +14,41 @@ Item {
     property real x1: 0
     signal tapped(int row, int index)
     readonly property color accent: EPGTheme.rowColor(index)
-    readonly property var cells: grid ? (grid.revision, grid.cells(index, x0, x1)) : []
+    readonly property int hoveredIndex: hover.hovered ? cellsModel.cellAt(hover.point.position.x) : -1
+    // Shared by the live cells of the row.
+    property Gradient liveFill: Gradient {
+        GradientStop { position: 0.0; color: EPGTheme.alpha(rowItem.accent, 0.4) }
+        GradientStop { position: 1.0; color: EPGTheme.alpha(rowItem.accent, 0.15) }
+    }
+
+    GuideRowCells {
+        id: cellsModel
+        grid: rowItem.grid
+        row: rowItem.index
+        x0: rowItem.x0
+        x1: rowItem.x1
+    }
 
     Rectangle {
         anchors.fill: parent
         color: EPGTheme.dark ? Qt.rgba(0.06, 0.06, 0.06, 1) : Qt.rgba(0.97, 0.97, 0.97, 1)
     }
     Repeater {
-        model: row.cells
+        model: cellsModel
         delegate: ProgramCell {
-            required property var modelData
-            cell: modelData
-            accent: row.accent
-            height: row.height - 6
+            programIndex: model.programIndex
+            x: model.cellX
+            width: model.cellWidth
+            title: model.title
+            startText: model.startText
+            status: model.status
+            titleMuted: model.titleMuted
+            progress: model.progress
+            accent: rowItem.accent
+            liveFill: rowItem.liveFill
+            hovered: rowItem.hoveredIndex === programIndex
+            height: rowItem.height - 6
             y: 3
-            onTapped: row.tapped(row.index, modelData.index)
         }
     }
     Rectangle {
@@ -34,5 +56,32 @@ Item {
         width: parent.width
         height: 1
         color: EPGTheme.gridLine
+    }
+    HoverHandler { id: hover }
+    TapHandler {
+        id: tap
+        onTapped: {
+            const i = cellsModel.cellAt(tap.point.position.x)
+            if (i >= 0)
+                rowItem.tapped(rowItem.index, i)
+        }
+    }
+    // Made only while a cell is hovered.
+    Loader {
+        active: rowItem.hoveredIndex >= 0
+        sourceComponent: ToolTip {
+            readonly property var info: cellsModel.cellInfo(rowItem.hoveredIndex)
+            parent: rowItem
+            x: Math.max(0, info.x || 0)
+            y: rowItem.height
+            visible: true
+            delay: 600
+            contentItem: Text {
+                textFormat: Text.PlainText
+                text: info.tooltip || ""
+                color: EPGTheme.primaryText
+            }
+            background: Rectangle { color: EPGTheme.surface; radius: 4; border.color: EPGTheme.border }
+        }
     }
 }

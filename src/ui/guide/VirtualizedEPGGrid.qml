@@ -23,7 +23,14 @@ Item {
     readonly property real chunk: Math.max(200, viewportWidth)
     readonly property real cellX0: Math.floor(rows.contentX / chunk) * chunk - chunk
     readonly property real cellX1: cellX0 + 3 * chunk
-    readonly property var window: grid.columnWindow(rows.contentY, viewportHeight)
+    // How far the rows are scrolled down. Rows added or removed above the
+    // visible ones leave those in place and move the list's origin instead.
+    readonly property real scrollY: rows.contentY - rows.originY
+    readonly property var window: grid.columnWindow(scrollY, viewportHeight)
+    // The column's cells: a fixed set of slots, each keeping its row while
+    // that row stays in the window, so a scroll step re-binds only the slots
+    // whose rows left it.
+    readonly property int slots: Math.min(grid.count, Math.ceil(viewportHeight / rowH) + 4)
     readonly property alias rowsView: rows
 
     ListView {
@@ -56,6 +63,7 @@ Item {
         Item {
             parent: rows.contentItem
             z: -1
+            y: rows.originY
             width: root.grid.contentWidth
             height: Math.max(rows.contentHeight, rows.height)
             Repeater {
@@ -76,6 +84,7 @@ Item {
             z: 5
             visible: root.grid.isToday
             x: root.grid.nowOffset - 1
+            y: rows.originY
             width: 8
             height: Math.max(rows.contentHeight, rows.height)
             Rectangle {
@@ -103,11 +112,13 @@ Item {
         clip: true
         color: EPGTheme.secondarySurface
         Repeater {
-            model: Math.max(0, root.window.last - root.window.first)
+            model: root.slots
             delegate: ChannelCell {
                 required property int index
-                readonly property int row: root.window.first + index
-                y: row * root.rowH - rows.contentY
+                readonly property int row: root.window.first
+                                           + ((index - root.window.first) % root.slots + root.slots) % root.slots
+                visible: row < root.window.last
+                y: row * root.rowH - root.scrollY
                 width: root.colW
                 height: root.rowH
                 grid: root.grid
@@ -195,18 +206,18 @@ Item {
             ? Math.max(0, Math.min(root.grid.nowOffset - root.viewportWidth / 2, rows.contentWidth - rows.width))
             : 0
         if (animated) {
-            scrollX.to = target
-            scrollY.to = 0
+            animX.to = target
+            animY.to = rows.originY
             scrollAnim.restart()
         } else {
             rows.contentX = target
-            rows.contentY = 0
+            rows.contentY = rows.originY
         }
     }
     ParallelAnimation {
         id: scrollAnim
-        NumberAnimation { id: scrollX; target: rows; property: "contentX"; duration: 500; easing.type: Easing.InOutQuad }
-        NumberAnimation { id: scrollY; target: rows; property: "contentY"; duration: 500; easing.type: Easing.InOutQuad }
+        NumberAnimation { id: animX; target: rows; property: "contentX"; duration: 500; easing.type: Easing.InOutQuad }
+        NumberAnimation { id: animY; target: rows; property: "contentY"; duration: 500; easing.type: Easing.InOutQuad }
     }
     Timer {
         interval: 100
@@ -215,7 +226,14 @@ Item {
     }
     Connections {
         target: root.grid
+        // A new list starts from the top; rows updated in place keep the
+        // position, and the selection follows a channel given a new id.
         function onModelReset() { channelsScroll.restart() }
+        function onChannelsUpdated(renewedIds) {
+            const id = renewedIds[root.selectedChannelId]
+            if (root.selectedChannelId !== "" && id !== undefined)
+                root.selectedChannelId = id
+        }
     }
     Timer {
         id: channelsScroll

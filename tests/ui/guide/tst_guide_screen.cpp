@@ -75,6 +75,69 @@ private slots:
         delete window;
     }
 
+    // Matching again while the grid shows (here after a newer guide) updates
+    // the rows in place: no preparing state, the same grid, its scroll
+    // position and its selected channel.
+    void rematchUpdatesTheGridInPlace_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("guide refresh") << "guide" << 60;
+    }
+    void rematchUpdatesTheGridInPlace()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(int, rowsAfter);
+        GuideProvider provider(60);
+        UiHarness h;
+        connectSource(h, provider.source());
+        EPGService *epg = h.root()->epgService();
+        QTRY_VERIFY_WITH_TIMEOUT(epg->isReady(), 20000);
+        QQuickWindow *window = h.show(guideViewQml(QStringLiteral("News")), QSize(1280, 800));
+        EPGScreenModel *screen = screenOf(window);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 20000);
+        QPointer<QQuickItem> grid;
+        QPointer<QQuickItem> rows;
+        QTRY_VERIFY((grid = UiHarness::find<QQuickItem>(window, "epgGrid"))
+                    && (rows = UiHarness::find<QQuickItem>(window, "epgRows")));
+        QTest::qWait(800); // the scroll to now
+        rows->setProperty("contentY", 22 * 52.0);
+        rows->setProperty("contentX", 1500.0);
+        const QString selected = screen->grid()->channelAt(24)->id.toString(QUuid::WithoutBraces);
+        grid->setProperty("selectedChannelId", selected);
+        QTRY_VERIFY(UiHarness::showsText(window->contentItem(), QStringLiteral("Channel 24")));
+
+        QStringList states;
+        connect(screen, &EPGScreenModel::stateChanged, screen, [&] { states.append(screen->contentState()); });
+        EPGTimelineViewModel *vm = EPGTimelineViewModel::shared();
+        const int runs = vm->runsStarted();
+        if (trigger == QLatin1String("guide")) {
+            auto reload = epg->loadEPG(QStringLiteral("demo"), QStringLiteral("secret"), provider.server.baseUrl(), true);
+            test::await(std::move(reload));
+        } else {
+            provider.channels = rowsAfter;
+            test::await(h.root()->sourceManager()->loadContent(), 30000);
+        }
+        QTRY_VERIFY(vm->runsStarted() > runs && !vm->isComputingChannels() && vm->resultsAreCurrent());
+        QTest::qWait(300); // past the grid's delayed scrolls
+        QCOMPARE(screen->contentState(), QStringLiteral("grid"));
+        QVERIFY2(!states.contains(QStringLiteral("preparing")), qPrintable(states.join(',')));
+        QVERIFY(grid); // the same grid, not a new one
+        QCOMPARE(screen->grid()->count(), rowsAfter);
+        QCOMPARE(rows->property("contentY").toReal() - rows->property("originY").toReal(), 22 * 52.0);
+        QCOMPARE(rows->property("contentX").toReal(), 1500.0);
+        // The same channel stays selected, under its new id after a reload.
+        const QString id = grid->property("selectedChannelId").toString();
+        std::optional<Channel> channel;
+        for (const Channel &c : screen->grid()->channels())
+            if (c.id.toString(QUuid::WithoutBraces) == id)
+                channel = c;
+        QVERIFY(channel);
+        QCOMPARE(channel->name, QStringLiteral("Channel 24"));
+        QVERIFY(UiHarness::showsText(window->contentItem(), QStringLiteral("Channel 24")));
+        delete window;
+    }
+
     void otherSourceKindsStayNotLoaded_data()
     {
         QTest::addColumn<QString>("kind");
@@ -171,7 +234,9 @@ private slots:
                     && (line = UiHarness::find<QQuickItem>(window, "epgNowLine")) && line->isVisible());
         // The grid scrolls itself so the current time is in the middle.
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(line->mapToScene(QPointF(4, 0)).x() - (160 + (1280 - 160) / 2.0)) < 8
-                                     || screen->grid()->nowOffset() < (1280 - 160) / 2.0,
+                                     || screen->grid()->nowOffset() < (1280 - 160) / 2.0
+                                     || UiHarness::find<QQuickItem>(window, "epgRows")->property("contentX").toReal()
+                                            >= screen->grid()->contentWidth() - (1280 - 160) - 1,
                                  5000);
         QTest::qWait(100);
         const QImage shot = UiHarness::grab(window);

@@ -4,6 +4,7 @@
 // first frame with cards, search keystrokes, the genre filter, the rating
 // sort, batches of five arriving entries, scrolling the grid end to end.
 // A 1 ms heartbeat measures the longest main-thread stall.
+#include "common/BenchFrames.h"
 #include "common/BenchItems.h"
 #include "common/BenchStats.h"
 #include "app/SettingsStore.h"
@@ -36,6 +37,7 @@
 
 using namespace kalvane;
 using namespace kalvane::test;
+using namespace kalvane::bench;
 
 namespace {
 
@@ -46,24 +48,6 @@ const char *kGenres[] = {"Action", "Drama", "Comedy", "Thriller", "Sci-Fi", "Hor
 QByteArray compact(const QJsonDocument &d)
 {
     return d.toJson(QJsonDocument::Compact);
-}
-
-// Runs `change` and returns its milliseconds: the model work and the QML
-// bindings it sets off, which run synchronously. Then waits for the next
-// frame (its polish and render show in the heartbeat's stall figure).
-double timedFrame(QQuickWindow *w, const std::function<void()> &change)
-{
-    bool swapped = false;
-    auto c = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] { swapped = true; });
-    QElapsedTimer t;
-    t.start();
-    change();
-    const double ms = t.nsecsElapsed() / 1e6;
-    w->update();
-    while (!swapped && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(c);
-    return ms;
 }
 
 } // namespace
@@ -182,6 +166,7 @@ int main(int argc, char **argv)
     if (!toolbar)
         return 3;
 
+    std::fprintf(stderr, "loaded: rss %.0f MB\n", statusMb("VmRSS:"));
     // Search keystrokes.
     QList<double> search;
     const QString typed = QStringLiteral("movie 12");
@@ -190,6 +175,7 @@ int main(int argc, char **argv)
     for (int i = typed.size() - 1; i >= 0; --i)
         search << timedFrame(w, [&] { toolbar->setSearchText(typed.left(i)); });
 
+    std::fprintf(stderr, "searched: rss %.0f MB\n", statusMb("VmRSS:"));
     // Batches of five entries arriving while the genre list is open.
     VodEnrichmentStore *store = VodEnrichmentStore::shared();
     toolbar->setShowGenrePopover(true);
@@ -204,15 +190,18 @@ int main(int argc, char **argv)
             }
         });
     }
+    std::fprintf(stderr, "batches: rss %.0f MB\n", statusMb("VmRSS:"));
     toolbar->setShowGenrePopover(false);
     // Every movie fetched, then the genre filter.
     for (int i = 200; i < kMovies; ++i)
         store->setEntry(QString::number(100000 + i),
                         VodEnrichment{{QString::fromLatin1(kGenres[i % 8]), QStringLiteral("Adventure")}, {}});
+    std::fprintf(stderr, "all entries: rss %.0f MB\n", statusMb("VmRSS:"));
     QList<double> genre;
     for (const char *g : {"Drama", "Action", "Horror", "Comedy", "Crime"})
         genre << timedFrame(w, [&] { toolbar->chooseGenre(QString::fromLatin1(g)); });
     timedFrame(w, [&] { toolbar->chooseGenre(QVariant()); });
+    std::fprintf(stderr, "genres: rss %.0f MB\n", statusMb("VmRSS:"));
     // Rating sort (the rating button) and back.
     QList<double> sort;
     for (int k = 0; k < 3; ++k) {
@@ -220,6 +209,7 @@ int main(int argc, char **argv)
         timedFrame(w, [&] { toolbar->chooseRatingBucket(QVariant()); });
     }
 
+    std::fprintf(stderr, "sorted: rss %.0f MB\n", statusMb("VmRSS:"));
     // The grid, scrolled end to end.
     timedFrame(w, [&] { toolbar->selectViewMode(QStringLiteral("grid")); });
     QTest::qWait(300);
@@ -230,10 +220,7 @@ int main(int argc, char **argv)
     if (grid) {
         const double cellHeight = grid->property("cellHeight").toDouble();
         visibleRows = int(std::ceil(grid->height() / cellHeight));
-        const double end = grid->property("contentHeight").toDouble() - grid->height();
-        for (double y = 0; y <= end; y += grid->height() / 2)
-            timedFrame(w, [&] { grid->setProperty("contentY", y); });
-        timedFrame(w, [&] { grid->setProperty("contentY", end); });
+        scrollThrough(w, grid);
         QTest::qWait(200);
         columns = std::max(1, int(grid->width() / grid->property("cellWidth").toDouble()));
         gridDelegates = bench::countNamed(grid, QStringLiteral("gridCell_"));

@@ -1,12 +1,15 @@
 // Serves a generated Xtream catalogue of 20,000 series in 60 categories
 // (loopback posters) and one series info of 20 seasons of 50 episodes,
 // connects the app to it and drives the Series tab offscreen: time from the
-// published list to the first frame with cards, search keystrokes (the
-// content area and the carousel's own filter, the carousel rebuilt each
-// time), the grid scrolled end to end, the sheet from the info reply to
+// published list to the first frame with cards, search keystrokes (search_ms:
+// the content area's and the carousel's own filter; rebuild_search_ms: the
+// same with the carousel on screen built afresh for each text), the grid
+// scrolled end to end, the sheet from the info reply to
 // its first frame with episodes, and its episode grid scrolled end to end.
 // A 1 ms heartbeat measures the longest main-thread stall.
 #include "app/SettingsStore.h"
+#include "common/BenchFrames.h"
+#include "common/BenchItems.h"
 #include "common/BenchStats.h"
 #include "model/UserSource.h"
 #include "sources/Server.h"
@@ -48,57 +51,9 @@ constexpr int kCategories = 60;
 constexpr int kSeasons = 20;
 constexpr int kEpisodes = 50;
 
-int countNamed(QQuickItem *item, const QString &prefix)
-{
-    int n = item->objectName().startsWith(prefix) && item->isVisible() ? 1 : 0;
-    for (QQuickItem *child : item->childItems())
-        n += countNamed(child, prefix);
-    return n;
-}
-
-// Delegates of a view: the visible children of its content item.
-int delegatesOf(QQuickItem *view)
-{
-    auto *content = view ? view->property("contentItem").value<QQuickItem *>() : nullptr;
-    if (!content)
-        return -1;
-    int n = 0;
-    for (QQuickItem *child : content->childItems())
-        n += child->isVisible() ? 1 : 0;
-    return n;
-}
-
 QByteArray compact(const QJsonDocument &d)
 {
     return d.toJson(QJsonDocument::Compact);
-}
-
-// Runs `change` and returns its milliseconds (the model work and the QML it
-// sets off synchronously), then waits for the next frame.
-double timedFrame(QQuickWindow *w, const std::function<void()> &change)
-{
-    bool swapped = false;
-    auto c = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] { swapped = true; });
-    QElapsedTimer t;
-    t.start();
-    change();
-    const double ms = t.nsecsElapsed() / 1e6;
-    w->update();
-    while (!swapped && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(c);
-    return ms;
-}
-
-// Scrolls a flickable from top to bottom in at most 200 steps of at least
-// half a page.
-void scrollThrough(QQuickWindow *w, QQuickItem *view)
-{
-    const double end = view->property("contentHeight").toDouble() - view->height();
-    const double step = std::max(view->height() / 2, end / 200);
-    for (double y = 0; y <= end; y += step)
-        timedFrame(w, [&] { view->setProperty("contentY", y); });
-    timedFrame(w, [&] { view->setProperty("contentY", std::max(0.0, end)); });
 }
 
 } // namespace
@@ -261,8 +216,10 @@ int main(int argc, char **argv)
     auto *grid = UiHarness::find<QQuickItem>(w, "seriesGrid");
     int gridDelegates = -1;
     int gridRows = 0;
+    int gridColumns = 0;
     if (grid) {
         gridRows = int(std::ceil(grid->height() / grid->property("cellHeight").toDouble()));
+        gridColumns = std::max(1, int(grid->width() / grid->property("cellWidth").toDouble()));
         scrollThrough(w, grid);
         QTest::qWait(200);
         gridDelegates = countNamed(grid, QStringLiteral("gridCell_"));
@@ -287,10 +244,12 @@ int main(int argc, char **argv)
     QObject::disconnect(sheetFrame);
     int episodeDelegates = -1;
     int episodeRows = 0;
+    int episodeColumns = 0;
     if (episodeGrid) {
         QTest::qWait(500);
         const double cellHeight = episodeGrid->property("cellHeight").toDouble();
         episodeRows = cellHeight > 0 ? int(std::ceil(episodeGrid->height() / cellHeight)) : 0;
+        episodeColumns = episodeGrid->property("columns").toInt();
         scrollThrough(w, episodeGrid);
         QTest::qWait(200);
         episodeDelegates = delegatesOf(episodeGrid);
@@ -300,10 +259,11 @@ int main(int argc, char **argv)
     heartbeat.stop();
 
     std::printf("series=%d load_ms=%.1f search_ms=%.2f carousel_delegates=%d grid_delegates=%d sheet_ms=%.1f "
-                "episode_delegates=%d max_stall_ms=%lld peak_rss_mb=%.0f (filters_only_search_ms=%.2f "
-                "grid_rows_visible=%d episode_rows_visible=%d rss_mb_loaded=%.0f searched=%.0f grid=%.0f)\n",
-                int(sources->series().size()), loadMs, median(search), carouselDelegates, gridDelegates, sheetMs,
-                episodeDelegates, maxStall, peakRssMb(), median(filters), gridRows, episodeRows, rssLoaded,
-                rssSearched, rssGrid);
+                "episode_delegates=%d max_stall_ms=%lld peak_rss_mb=%.0f (rebuild_search_ms=%.2f "
+                "grid_rows_visible=%d grid_columns=%d episode_rows_visible=%d episode_columns=%d rss_mb_loaded=%.0f "
+                "searched=%.0f grid=%.0f)\n",
+                int(sources->series().size()), loadMs, median(filters), carouselDelegates, gridDelegates, sheetMs,
+                episodeDelegates, maxStall, peakRssMb(), median(search), gridRows, gridColumns, episodeRows,
+                episodeColumns, rssLoaded, rssSearched, rssGrid);
     return 0;
 }

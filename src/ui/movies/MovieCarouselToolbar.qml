@@ -114,17 +114,21 @@ Item {
                             tint: toolbar.accentColor
                             onClicked: toolbarModel.chooseGenre(null)
                         }
-                        model: toolbarModel.genres
+                        // A list model: arriving entries change counts in place.
+                        model: toolbarModel.genreRows
                         delegate: PopoverRow {
-                            required property var modelData
-                            objectName: "genreRow_" + modelData.name
+                            id: genreRow
+                            required property string genreName
+                            required property int genreCount
+                            required property bool isCurrent
+                            objectName: "genreRow_" + genreName
                             width: genreList.width - 12
                             x: 6
-                            label: modelData.name
-                            trailing: String(modelData.count)
-                            current: modelData.current
+                            label: genreRow.genreName
+                            trailing: String(genreRow.genreCount)
+                            current: genreRow.isCurrent
                             tint: toolbar.accentColor
-                            onClicked: toolbarModel.chooseGenre(modelData.name)
+                            onClicked: toolbarModel.chooseGenre(genreRow.genreName)
                         }
                     }
                 }

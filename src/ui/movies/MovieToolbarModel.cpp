@@ -21,8 +21,10 @@ const QStringList &MovieToolbarModel::ratingBuckets()
 MovieToolbarModel::MovieToolbarModel(QObject *parent) : MovieToolbarModel(MainDependencies::fromApp(), parent) {}
 
 MovieToolbarModel::MovieToolbarModel(const MainDependencies &deps, QObject *parent)
-    : QObject(parent), m_sources(deps.sources), m_store(deps.enrichment), m_viewSettings(deps.viewSettings)
+    : QObject(parent), m_sources(deps.sources), m_store(deps.enrichment), m_viewSettings(deps.viewSettings),
+      m_genreRows(new MovieGenreRows(this))
 {
+    connect(this, &MovieToolbarModel::genresChanged, this, &MovieToolbarModel::syncGenreRows);
     if (m_store) {
         connect(m_store, &VodEnrichmentStore::batchFetchingChanged, this, &MovieToolbarModel::countsChanged);
         connect(m_store, &VodEnrichmentStore::genresChanged, this, &MovieToolbarModel::genresChanged);
@@ -238,6 +240,19 @@ QString MovieToolbarModel::progressText() const
     ContentAreaModel *area = content();
     const int total = area ? area->categoryMovieModel()->count() : 0;
     return QString::number(m_store ? m_store->count() : 0) + QLatin1Char('/') + QString::number(total);
+}
+
+void MovieToolbarModel::syncGenreRows()
+{
+    QList<MovieGenreRows::Row> rows;
+    if (m_store) {
+        const QVariant selected = selectedGenre();
+        const QStringList all = m_store->allGenres();
+        rows.reserve(all.size());
+        for (const QString &g : all)
+            rows.append({g, m_genreCounts.value(g), selected.isValid() && selected.toString() == g});
+    }
+    m_genreRows->sync(rows);
 }
 
 QVariantList MovieToolbarModel::genres() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/MainWindowModel.h"
+#include "ui/movies/MovieGenreRows.h"
 
 #include <QHash>
 #include <QObject>
@@ -39,6 +40,8 @@ class MovieToolbarModel : public QObject
     Q_PROPERTY(QString progressText READ progressText NOTIFY countsChanged)
     // [{ name, count, current }] in the store's genre order.
     Q_PROPERTY(QVariantList genres READ genres NOTIFY genresChanged)
+    // The same rows as a list model (genreName, genreCount, isCurrent) for the popover.
+    Q_PROPERTY(kalvane::MovieGenreRows *genreRows READ genreRows CONSTANT)
     // [{ bucket, count, current }] for "9+" .. "6+".
     Q_PROPERTY(QVariantList buckets READ buckets NOTIFY bucketsChanged)
     // "carousel" or "grid": the highlighted switch button.
@@ -67,6 +70,7 @@ public:
     QString countText() const;
     QString progressText() const;
     QVariantList genres() const;
+    MovieGenreRows *genreRows() const { return m_genreRows; }
     QVariantList buckets() const;
     QString viewMode() const;
 
@@ -98,11 +102,13 @@ private:
     void countEntry(const QString &streamId);
     void recountBuckets();
     void onFiltersChanged();
+    void syncGenreRows();
 
     QPointer<MainWindowModel> m_main;
     QPointer<SourceManager> m_sources;
     QPointer<VodEnrichmentStore> m_store;
     QPointer<ViewSettings> m_viewSettings;
+    MovieGenreRows *m_genreRows = nullptr;
     bool m_showGenre = false;
     bool m_showRating = false;
     // Stream id -> how many of the category's movies carry it.

@@ -324,7 +324,9 @@ Item {
                     width: parent.width
                     height: parent.height - tabs.height - 1
                     clip: true
-                    reuseItems: true
+                    // Only the rows on screen, none pooled: a season can hold hundreds of episodes.
+                    reuseItems: false
+                    cacheBuffer: 0
                     leftMargin: 20
                     rightMargin: 20
                     topMargin: 20

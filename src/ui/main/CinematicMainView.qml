@@ -21,13 +21,13 @@ Item {
     id: root
     objectName: "cinematicMainView"
 
-    readonly property alias mainModel: model
-    MainWindowModel { id: model }
+    readonly property alias mainModel: windowModel
+    MainWindowModel { id: windowModel }
 
     CinematicBackground {
         objectName: "cinematicBackground"
         anchors.fill: parent
-        accentColor: model.accentColor
+        accentColor: windowModel.accentColor
     }
 
     // The regular layout is not part of the view while the player is expanded.
@@ -35,7 +35,7 @@ Item {
         id: regular
         objectName: "regularLayout"
         anchors.fill: parent
-        active: !model.isExpanded
+        active: !windowModel.isExpanded
         sourceComponent: ColumnLayout {
             spacing: 0
             RowLayout {
@@ -49,7 +49,7 @@ Item {
                     Layout.minimumWidth: 220
                     Layout.maximumWidth: 220
                     Layout.fillHeight: true
-                    sourceComponent: GlassSidebar { mainModel: root.mainModel }
+                    sourceComponent: GlassSidebar { mainModel: windowModel }
                 }
 
                 CinematicContentArea {
@@ -57,7 +57,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.minimumWidth: 0
-                    mainModel: model
+                    mainModel: windowModel
                 }
 
                 Loader {
@@ -66,18 +66,18 @@ Item {
                     Layout.minimumWidth: 340
                     Layout.maximumWidth: 340
                     Layout.fillHeight: true
-                    sourceComponent: CinematicPlayerPanel { mainModel: model }
+                    sourceComponent: CinematicPlayerPanel { mainModel: windowModel }
                 }
             }
 
             CinematicBottomBar {
                 objectName: "bottomBar"
                 Layout.fillWidth: true
-                okTextKey: model.okTextKey
-                onPrevious: model.navigatePrevious()
-                onNext: model.navigateNext()
-                onSelect: model.activateFocusedItem()
-                onPlay: model.activateFocusedItem()
+                okTextKey: windowModel.okTextKey
+                onPrevious: windowModel.navigatePrevious()
+                onNext: windowModel.navigateNext()
+                onSelect: windowModel.activateFocusedItem()
+                onPlay: windowModel.activateFocusedItem()
             }
         }
     }
@@ -87,10 +87,10 @@ Item {
         objectName: "expandedSlot"
         anchors.fill: parent
         z: 200
-        active: model.isExpanded || opacity > 0
-        opacity: model.isExpanded ? 1 : 0
+        active: windowModel.isExpanded || opacity > 0
+        opacity: windowModel.isExpanded ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-        sourceComponent: ExpandedPlayerOverlay { mainModel: model }
+        sourceComponent: ExpandedPlayerOverlay { mainModel: windowModel }
     }
 
     // Above everything in this view. The PIN overlay itself belongs to the
@@ -103,8 +103,8 @@ Item {
 
     MainSheet {
         objectName: "settingsSheet"
-        shown: model.showSettings
-        onDismissed: model.showSettings = false
+        shown: windowModel.showSettings
+        onDismissed: windowModel.showSettings = false
         content: SettingsView {
             onResetDone: settingsResetAlert.inform(Lang.localized("settings.reset_title"),
                                                    Lang.localized("settings.reset_message"))
@@ -114,14 +114,14 @@ Item {
     SettingsAlert { id: settingsResetAlert; objectName: "settingsResetAlert" }
     MainSheet {
         objectName: "seriesSheet"
-        shown: model.showEpisodePicker
-        onDismissed: model.closeEpisodePicker()
-        content: SeriesDetailSheet { seriesId: model.episodePickerSeriesId }
+        shown: windowModel.showEpisodePicker
+        onDismissed: windowModel.closeEpisodePicker()
+        content: SeriesDetailSheet { seriesId: windowModel.episodePickerSeriesId }
     }
     MainSheet {
         objectName: "catchupSheet"
-        shown: model.showCatchupDetail
-        onDismissed: model.closeCatchupDetail()
-        content: CatchupDetailSheet { channelId: model.catchupChannelId; onDismissed: model.closeCatchupDetail() }
+        shown: windowModel.showCatchupDetail
+        onDismissed: windowModel.closeCatchupDetail()
+        content: CatchupDetailSheet { channelId: windowModel.catchupChannelId; onDismissed: windowModel.closeCatchupDetail() }
     }
 }

@@ -260,6 +260,41 @@ private slots:
         QVERIFY(moviesFocused);
     }
 
+    // The sidebar's settings button and the two item sheets reach the main
+    // window's own model (child types have a `model` of their own).
+    void sheetsOpenFromTheWindow()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to assign|TypeError|ReferenceError")));
+        App app;
+        QVERIFY(app.start());
+        app.settle();
+        auto sheetContent = [&](const char *name) {
+            QObject *sheet = UiHarness::find<QObject>(app.window, QString::fromLatin1(name));
+            return sheet ? sheet->property("contentItemLoaded").value<QQuickItem *>() : nullptr;
+        };
+
+        clickOn(app.window, app.find("settingsButton"));
+        QVERIFY(waitFor([&] { return app.model()->showSettings() && sheetContent("settingsSheet"); }));
+        app.model()->setShowSettings(false);
+
+        NavigationState::shared()->setSelectedTab(ContentTabs::Series);
+        QVERIFY(waitFor([&] { return app.content()->visibleSeriesRows().size() == 4; }));
+        app.content()->chooseSeries(1);
+        QVERIFY(waitFor([&] { return sheetContent("seriesSheet"); }));
+        QVERIFY(!app.model()->episodePickerSeriesId().isEmpty());
+        QCOMPARE(sheetContent("seriesSheet")->property("seriesId").toString(), app.model()->episodePickerSeriesId());
+        app.model()->closeEpisodePicker();
+
+        NavigationState::shared()->setSelectedTab(ContentTabs::Catchup);
+        QVERIFY(waitFor([&] { return app.content()->visibleChannelRows().size() == 3; }));
+        app.content()->chooseChannel(0);
+        QVERIFY(waitFor([&] { return sheetContent("catchupSheet"); }));
+        QVERIFY(!app.model()->catchupChannelId().isEmpty());
+        QCOMPARE(sheetContent("catchupSheet")->property("channelId").toString(), app.model()->catchupChannelId());
+        QMetaObject::invokeMethod(sheetContent("catchupSheet"), "dismissed");
+        QVERIFY(waitFor([&] { return !app.model()->isCatchupDetailOpen(); }));
+    }
+
     // With another top-level window open, closing the main window still ends the app.
     void closingTheMainWindowQuits()
     {

@@ -18,7 +18,13 @@
 #include <QQuickItem>
 #include <algorithm>
 #include <cstdio>
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <vector>
+#include <QWheelEvent>
+#include <malloc.h>
+#include <time.h>
 
 using namespace kalvane;
 using namespace kalvane::test;
@@ -34,30 +40,103 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
-// Milliseconds from `action` to the next frame the window presents.
-double toNextFrame(QQuickWindow *window, const std::function<void()> &action)
+double cpuMs(clockid_t clock)
 {
-    bool swapped = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
-    QElapsedTimer t;
-    t.start();
-    action();
-    window->update();
-    waitFor([&] { return swapped; }, 5000);
-    QObject::disconnect(c);
-    return t.nsecsElapsed() / 1e6;
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-QQuickItem *firstFlickable(QQuickItem *item)
+// Frame swaps of a window, timed on whichever thread presents them.
+class FrameClock
 {
-    if (!item)
-        return nullptr;
-    if (item->inherits("QQuickFlickable") && item->isVisible())
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = firstFlickable(child))
-            return found;
-    return nullptr;
+public:
+    explicit FrameClock(QQuickWindow *window) : m_window(window)
+    {
+        m_clock.start();
+        QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] {
+            if (m_armed.load())
+                m_synced.store(true);
+        }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_swaps.push_back(now);
+            }
+            if (m_synced.load())
+                m_shown.store(true);
+        }, Qt::DirectConnection);
+    }
+
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+
+    // Milliseconds from the start of `action` to the swap of the first frame
+    // synchronised after it (the first frame that can show its result).
+    double toShownFrame(const std::function<void()> &action)
+    {
+        m_synced.store(false);
+        m_shown.store(false);
+        const qint64 start = now();
+        action();
+        m_armed.store(true);
+        m_window->update();
+        waitFor([&] { return m_shown.load(); }, 10000);
+        m_armed.store(false);
+        return (now() - start) / 1e6;
+    }
+
+    // Swap times (ns) between `from` and `to`.
+    std::vector<qint64> swapsBetween(qint64 from, qint64 to)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<qint64> out;
+        for (qint64 t : m_swaps)
+            if (t >= from && t <= to)
+                out.push_back(t);
+        return out;
+    }
+
+private:
+    QQuickWindow *m_window;
+    QElapsedTimer m_clock;
+    std::mutex m_mutex;
+    std::vector<qint64> m_swaps;
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_synced{false};
+    std::atomic<bool> m_shown{false};
+};
+
+// Turns the mouse wheel one notch at a time over `item`, a notch every
+// `everyMs`, while the window keeps presenting frames; returns the longest
+// time between two frames from the first notch until the last notch's
+// animation has ended, or -1 when the scrolling moved nothing.
+double scrollGapMax(QQuickWindow *window, FrameClock &frames, QQuickItem *item, int notches, int everyMs,
+                    const std::function<int()> &position)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const int before = position();
+    const qint64 start = frames.now();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < notches; ++i) {
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+        waitFor([&] { return t.elapsed() >= qint64(i + 1) * everyMs; }, everyMs * 2);
+    }
+    waitFor([] { return false; }, 500); // the last step's animation
+    const qint64 end = frames.now();
+    if (position() == before)
+        return -1;
+    const std::vector<qint64> swaps = frames.swapsBetween(start, end);
+    double gap = 0;
+    qint64 last = start;
+    for (qint64 s : swaps) {
+        gap = std::max(gap, (s - last) / 1e6);
+        last = s;
+    }
+    return swaps.empty() ? (end - start) / 1e6 : gap;
 }
 
 } // namespace
@@ -105,8 +184,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "main_window_bench: the catalogue did not load\n");
         return 1;
     }
+    window->requestActivate();
+    waitFor([&] { return window->isExposed() && window->isActive(); }, 5000);
+    if (!window->isExposed()) {
+        std::fprintf(stderr, "main_window_bench: the window is not exposed\n");
+        return 1;
+    }
     waitFor([] { return false; }, 500);
-    ContentAreaModel *content = main->contentArea();
+    FrameClock frames(window);
     NavigationState *nav = NavigationState::shared();
 
     // Recomputes: a search typed a character at a time and back (the call
@@ -115,7 +200,7 @@ int main(int argc, char **argv)
     const QString query = QStringLiteral("channel 4242");
     auto type = [&](const QString &text) {
         QElapsedTimer t;
-        search << toNextFrame(window, [&] {
+        search << frames.toShownFrame([&] {
             t.start();
             main->setChannelSearch(text);
             filter << t.nsecsElapsed() / 1e6;
@@ -128,7 +213,7 @@ int main(int argc, char **argv)
     QVector<double> category;
     for (int c = 0; c < 10; ++c) {
         const QString id = uuidText(sources->categories()[c * 5].id);
-        category << toNextFrame(window, [&] { nav->setSelectedCategoryValue(id); });
+        category << frames.toShownFrame([&] { nav->setSelectedCategoryValue(id); });
     }
     nav->setSelectedCategoryValue(QVariant());
 
@@ -136,45 +221,63 @@ int main(int argc, char **argv)
     QVector<double> tabs;
     const ContentTab order[] = {ContentTabs::Movies, ContentTabs::Series, ContentTabs::Catchup, ContentTabs::Live};
     for (int round = 0; round < 3; ++round)
-        for (ContentTab tab : order)
-            tabs << toNextFrame(window, [&] { nav->setSelectedTab(tab); });
+        for (ContentTab tab : order) {
+            QElapsedTimer t;
+            double built = 0;
+            const double cpu0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), all0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+            tabs << frames.toShownFrame([&] {
+                t.start();
+                nav->setSelectedTab(tab);
+                built = t.nsecsElapsed() / 1e6;
+            });
+            // Where the time goes: the change itself, then to the frame; the
+            // processor time of this thread and of the others (rendering).
+            const double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+            std::fprintf(stderr, "tab %s: change %.1f ms, shown %.1f ms, cpu here %.1f ms, elsewhere %.1f ms\n",
+                         qPrintable(rawValue(tab)), built, tabs.last(), cpu,
+                         cpuMs(CLOCK_PROCESS_CPUTIME_ID) - all0 - cpu);
+        }
     waitFor([] { return false; }, 300);
 
-    // Scrolling the live layout a row per frame.
-    double gapMax = 0;
-    if (QQuickItem *list = firstFlickable(UiHarness::find<QQuickItem>(window, QStringLiteral("contentArea")))) {
-        QElapsedTimer t;
-        t.start();
-        qint64 last = -1;
-        auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-            const qint64 now = t.nsecsElapsed();
-            if (last >= 0)
-                gapMax = std::max(gapMax, (now - last) / 1e6);
-            last = now;
-        });
-        for (int i = 0; i < 400; ++i) {
-            bool swapped = false;
-            auto once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
-            list->setProperty("contentY", list->property("contentY").toDouble() + 44);
-            waitFor([&] { return swapped; }, 1000);
-            QObject::disconnect(once);
-        }
-        QObject::disconnect(c);
-    } else {
-        std::fprintf(stderr, "main_window_bench: no scrollable layout found\n");
+    // Scrolling: the wheel over the live tower (the default layout), a notch
+    // every 40 ms, each notch a step the tower animates towards.
+    auto layoutItem = [&] {
+        QQuickItem *area = UiHarness::find<QQuickItem>(window, QStringLiteral("contentArea"));
+        return area ? area->property("layoutItem").value<QQuickItem *>() : nullptr;
+    };
+    QQuickItem *tower = layoutItem();
+    if (!tower || tower->objectName() != QLatin1String("ChannelTowerView") || !window->isActive()) {
+        std::fprintf(stderr, "main_window_bench: no live tower to scroll (layout %s, window active %d)\n",
+                     tower ? qPrintable(tower->objectName()) : "none", int(window->isActive()));
+        return 1;
+    }
+    QObject *towerFocus = tower->property("focusModel").value<QObject *>();
+    const double gapMax = scrollGapMax(window, frames, tower, 150, 40,
+                                       [&] { return towerFocus->property("focusedIndex").toInt(); });
+    if (gapMax < 0) {
+        std::fprintf(stderr, "main_window_bench: the wheel did not move the tower\n");
+        return 1;
     }
 
-    // The models a main window adds over the loaded catalogue.
-    const double before = bench::statusMb("VmRSS:");
+    // The models a main window adds over the loaded catalogue: the heap they
+    // hold (what malloc hands out), and the resident growth beside it.
+    auto heapMb = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+    };
+    waitFor([] { return false; }, 300);
+    const double rssBefore = bench::statusMb("VmRSS:");
+    const double heapBefore = heapMb();
     auto *second = new MainWindowModel;
     waitFor([] { return false; }, 300);
-    const double models = bench::statusMb("VmRSS:") - before;
+    const double models = heapMb() - heapBefore;
+    const double modelsRss = bench::statusMb("VmRSS:") - rssBefore;
     delete second;
 
     std::printf("live=%d movies=%d series=%d filter_ms=%.2f/%.2f tab_switch_ms_max=%.1f search_ms_max=%.1f "
-                "category_ms_max=%.1f frame_gap_ms_max=%.1f models_mb=%.1f peak_rss_mb=%.0f\n",
+                "category_ms_max=%.1f frame_gap_ms_max=%.1f models_mb=%.1f models_rss_mb=%.1f peak_rss_mb=%.0f\n",
                 live, movies, series, bench::median(filter), bench::maximum(filter), bench::maximum(tabs), bench::maximum(search),
                 bench::maximum(category), gapMax,
-                models, bench::statusMb("VmHWM:"));
+                models, modelsRss, bench::statusMb("VmHWM:"));
     return 0;
 }

@@ -117,11 +117,11 @@ void ContentAreaModel::appendChannelTexts(int first, int last)
         first = 0;
     }
     last = std::min(last, int(list.size()) - 1);
-    m_channelNames.reserve(last + 1);
     for (int i = first; i <= last; ++i) {
         m_channelNames.append(list[i].name.toLower());
         m_channelRowById.insert(list[i].id, i);
     }
+    m_channelNames.squeeze();
 }
 
 void ContentAreaModel::rebuildMovieTexts()
@@ -145,6 +145,8 @@ void ContentAreaModel::appendMovieTexts(int first, int last)
         m_movieTitles.append(list[i].title.toLower());
         m_movieCategories.append(list[i].categoryName.value_or(QString()).toLower());
     }
+    m_movieTitles.squeeze();
+    m_movieCategories.squeeze();
 }
 
 void ContentAreaModel::rebuildSeriesTexts()
@@ -175,6 +177,9 @@ void ContentAreaModel::appendSeriesTexts(int first, int last)
             genres.append(g.toLower());
         m_seriesGenres.append(genres);
     }
+    m_seriesTitles.squeeze();
+    m_seriesCategories.squeeze();
+    m_seriesGenres.squeeze();
 }
 
 // --- pipelines ---------------------------------------------------------------

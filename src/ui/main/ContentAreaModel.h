@@ -203,13 +203,13 @@ private:
     QString m_description;
 
     // Lower-cased texts, made once per published batch.
-    QVector<QString> m_channelNames;
+    PackedTexts m_channelNames;
     QHash<QUuid, int> m_channelRowById;
-    QVector<QString> m_movieTitles;
-    QVector<QString> m_movieCategories;
-    QVector<QString> m_seriesTitles;
-    QVector<QString> m_seriesCategories;
-    QVector<QStringList> m_seriesGenres;
+    PackedTexts m_movieTitles;
+    InternedTexts m_movieCategories;
+    PackedTexts m_seriesTitles;
+    InternedTexts m_seriesCategories;
+    InternedTextLists m_seriesGenres;
 
     QVector<int> m_categoryChannelRows;
     IndexListModel *m_channels = nullptr;

@@ -31,7 +31,7 @@ const C *findById(const QList<C> &list, const QString &id)
 } // namespace
 
 ChannelRows channelRows(const QList<Channel> &channels, const QList<Category> &categories,
-                        const QHash<QUuid, int> &rowById, const QVector<QString> &lowerNames, ContentTab tab,
+                        const QHash<QUuid, int> &rowById, const PackedTexts &lowerNames, ContentTab tab,
                         const std::optional<QString> &category, const QString &search)
 {
     ChannelRows out;
@@ -66,8 +66,9 @@ ChannelRows channelRows(const QList<Channel> &channels, const QList<Category> &c
     }
     const QString needle = search.toLower();
     for (int row : std::as_const(out.category)) {
-        const QString &name = row < lowerNames.size() ? lowerNames[row] : channels[row].name.toLower();
-        if (name.contains(needle))
+        const bool hit = row < lowerNames.size() ? lowerNames.at(row).contains(needle)
+                                                 : channels[row].name.toLower().contains(needle);
+        if (hit)
             out.visible.append(row);
     }
     return out;
@@ -85,8 +86,8 @@ double ratingBucketLowerBound(const QString &bucket)
 }
 
 MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCategories,
-                    const QSet<QString> &favoriteKeys, const QVector<QString> &lowerTitles,
-                    const QVector<QString> &lowerCategoryNames, const EnrichmentFinder &enrichment,
+                    const QSet<QString> &favoriteKeys, const PackedTexts &lowerTitles,
+                    const InternedTexts &lowerCategoryNames, const EnrichmentFinder &enrichment,
                     const MovieQuery &q)
 {
     MovieRows out;
@@ -113,10 +114,11 @@ MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCat
         const QString needle = q.search.toLower();
         QVector<int> kept;
         for (int row : std::as_const(rows)) {
-            const QString title = row < lowerTitles.size() ? lowerTitles[row] : movies[row].title.toLower();
-            const QString cat = row < lowerCategoryNames.size() ? lowerCategoryNames[row]
-                                                               : movies[row].categoryName.value_or(QString()).toLower();
-            if (title.contains(needle) || cat.contains(needle))
+            const bool hit = row < lowerTitles.size() ? lowerTitles.at(row).contains(needle)
+                                                      : movies[row].title.toLower().contains(needle);
+            if (hit || (row < lowerCategoryNames.size() ? lowerCategoryNames.at(row)
+                                                        : movies[row].categoryName.value_or(QString()).toLower())
+                           .contains(needle))
                 kept.append(row);
         }
         rows = std::move(kept);
@@ -155,8 +157,8 @@ MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCat
 }
 
 QVector<int> seriesRows(const QList<Series> &series, const QList<SeriesCategory> &seriesCategories,
-                        const QVector<QString> &lowerTitles, const QVector<QString> &lowerCategoryNames,
-                        const QVector<QStringList> &lowerGenres, const std::optional<QString> &category,
+                        const PackedTexts &lowerTitles, const InternedTexts &lowerCategoryNames,
+                        const InternedTextLists &lowerGenres, const std::optional<QString> &category,
                         const QString &search)
 {
     QVector<int> rows;
@@ -183,12 +185,13 @@ QVector<int> seriesRows(const QList<Series> &series, const QList<SeriesCategory>
     QVector<int> kept;
     for (int row : std::as_const(rows)) {
         const Series &s = series[row];
-        const QString title = row < lowerTitles.size() ? lowerTitles[row] : s.title.toLower();
-        const QString cat = row < lowerCategoryNames.size() ? lowerCategoryNames[row]
-                                                           : s.categoryName.value_or(QString()).toLower();
-        bool hit = title.contains(needle) || cat.contains(needle);
+        bool hit = row < lowerTitles.size() ? lowerTitles.at(row).contains(needle) : s.title.toLower().contains(needle);
+        if (!hit)
+            hit = (row < lowerCategoryNames.size() ? lowerCategoryNames.at(row)
+                                                   : s.categoryName.value_or(QString()).toLower())
+                      .contains(needle);
         if (!hit) {
-            const QStringList genres = row < lowerGenres.size() ? lowerGenres[row] : QStringList();
+            const QStringList genres = row < lowerGenres.size() ? lowerGenres.at(row) : QStringList();
             for (const QString &g : genres)
                 if (g.contains(needle)) {
                     hit = true;

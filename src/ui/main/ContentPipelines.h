@@ -4,6 +4,7 @@
 #include "model/Movie.h"
 #include "sources/SourceCategories.h"
 #include "ui/main/ContentTab.h"
+#include "ui/main/LoweredTexts.h"
 
 #include <QHash>
 #include <QSet>
@@ -34,7 +35,7 @@ struct ChannelRows
 };
 
 ChannelRows channelRows(const QList<Channel> &channels, const QList<Category> &categories,
-                        const QHash<QUuid, int> &rowById, const QVector<QString> &lowerNames, ContentTab tab,
+                        const QHash<QUuid, int> &rowById, const PackedTexts &lowerNames, ContentTab tab,
                         const std::optional<QString> &category, const QString &search);
 
 struct MovieQuery
@@ -56,16 +57,16 @@ struct MovieRows
 using EnrichmentFinder = std::function<const VodEnrichment *(const QString &streamId)>;
 
 MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCategories,
-                    const QSet<QString> &favoriteKeys, const QVector<QString> &lowerTitles,
-                    const QVector<QString> &lowerCategoryNames, const EnrichmentFinder &enrichment,
+                    const QSet<QString> &favoriteKeys, const PackedTexts &lowerTitles,
+                    const InternedTexts &lowerCategoryNames, const EnrichmentFinder &enrichment,
                     const MovieQuery &query);
 
 // Lowest rating a bucket admits: "9+" 9, "8+" 8, "7+" 7, anything else 6.
 double ratingBucketLowerBound(const QString &bucket);
 
 QVector<int> seriesRows(const QList<Series> &series, const QList<SeriesCategory> &seriesCategories,
-                        const QVector<QString> &lowerTitles, const QVector<QString> &lowerCategoryNames,
-                        const QVector<QStringList> &lowerGenres, const std::optional<QString> &category,
+                        const PackedTexts &lowerTitles, const InternedTexts &lowerCategoryNames,
+                        const InternedTextLists &lowerGenres, const std::optional<QString> &category,
                         const QString &search);
 
 // The category's name within the tab's own categories; none for "all" or

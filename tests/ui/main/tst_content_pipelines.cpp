@@ -24,18 +24,20 @@ struct Catalogue
     QList<Channel> channels;
     QList<Category> categories;
     QHash<QUuid, int> rowById;
-    QVector<QString> lowerNames;
+    PackedTexts lowerNames;
 
     QList<Movie> movies;
     QList<VODCategory> vodCategories;
     QSet<QString> favoriteMovieKeys;
-    QVector<QString> movieTitles, movieCategories;
+    PackedTexts movieTitles;
+    InternedTexts movieCategories;
     QHash<QString, VodEnrichment> enrichment;
 
     QList<Series> series;
     QList<SeriesCategory> seriesCategories;
-    QVector<QString> seriesTitles, seriesCategoryNames;
-    QVector<QStringList> seriesGenres;
+    PackedTexts seriesTitles;
+    InternedTexts seriesCategoryNames;
+    InternedTextLists seriesGenres;
 
     Catalogue()
     {

@@ -34,12 +34,43 @@ Item {
         spacing: 0
         visible: area.screen === ContentAreaModel.Browser || area.screen === ContentAreaModel.SearchEmpty
 
-        Loader {
-            id: toolbarLoader
+        // Each toolbar is built the first time its tab shows and then kept,
+        // hidden on the other tabs: building the movie toolbar again on every
+        // switch would count every movie again. Its filters follow the
+        // content area, which resets them on navigation.
+        Item {
+            id: toolbarSlot
             objectName: "toolbarSlot"
             Layout.fillWidth: true
-            sourceComponent: area.channelTab ? liveToolbar
-                           : area.tab === ContentTab.Movies ? movieToolbar : seriesToolbar
+            Layout.preferredHeight: item ? item.implicitHeight : 0
+            // 0 live and catch-up, 1 movies, 2 series.
+            readonly property int kind: area.channelTab ? 0 : area.tab === ContentTab.Movies ? 1 : 2
+            readonly property Item item: kind === 0 ? liveBar.item : kind === 1 ? movieBar.item : seriesBar.item
+            onKindChanged: build()
+            Component.onCompleted: build()
+            function build() { [liveBar, movieBar, seriesBar][kind].active = true }
+
+            Loader {
+                id: liveBar
+                anchors.fill: parent
+                active: false
+                visible: toolbarSlot.kind === 0
+                sourceComponent: liveToolbar
+            }
+            Loader {
+                id: movieBar
+                anchors.fill: parent
+                active: false
+                visible: toolbarSlot.kind === 1
+                sourceComponent: movieToolbar
+            }
+            Loader {
+                id: seriesBar
+                anchors.fill: parent
+                active: false
+                visible: toolbarSlot.kind === 2
+                sourceComponent: seriesToolbar
+            }
         }
 
         Item {

@@ -15,59 +15,11 @@
 #include "support/TestUtil.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
 using namespace kalvane;
 using namespace kalvane::test;
-
-namespace {
-
-struct Probe
-{
-    QString format;
-    int video = 0;
-    int audio = 0;
-    double duration = 0;
-};
-
-Probe probe(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=format_name,duration",
-                                        "-show_entries", "stream=codec_type", "-of", "json", path});
-    p.waitForFinished(30000);
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    Probe r;
-    r.format = o.value("format").toObject().value("format_name").toString();
-    r.duration = o.value("format").toObject().value("duration").toString().toDouble();
-    for (const QJsonValue &s : o.value("streams").toArray()) {
-        const QString type = s.toObject().value("codec_type").toString();
-        r.video += type == QLatin1String("video");
-        r.audio += type == QLatin1String("audio");
-    }
-    return r;
-}
-
-// libVLC finishes the file on its worker after the stop: wait for the size
-// to settle.
-void waitForFileToSettle(const QString &path)
-{
-    qint64 last = -1;
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(150);
-        const qint64 size = QFileInfo(path).size();
-        if (size == last && size > 0)
-            return;
-        last = size;
-    }
-}
-
-} // namespace
 
 class TestRecordingMedia : public QObject
 {
@@ -132,8 +84,8 @@ private slots:
         manager.stopRecording();
         QVERIFY(!manager.isRecording());
         QCOMPARE(manager.recordingDuration(), 0.0);
-        waitForFileToSettle(path);
-        const Probe p = probe(path);
+        MediaFixtures::waitForFileToSettle(path);
+        const MediaProbe p = MediaFixtures::probe(path);
         QCOMPARE(p.format, QStringLiteral("mpegts"));
         QCOMPARE(p.video, 1);
         QCOMPARE(p.audio, 1);
@@ -172,8 +124,8 @@ private slots:
         clock.advanceSeconds(4);
         manager.tick();
         QVERIFY(!manager.isActive(r.id));
-        waitForFileToSettle(path);
-        const Probe p = probe(path);
+        MediaFixtures::waitForFileToSettle(path);
+        const MediaProbe p = MediaFixtures::probe(path);
         QCOMPARE(p.format, QStringLiteral("mpegts"));
         QCOMPARE(p.video, 1);
         QCOMPARE(p.audio, 1);
@@ -193,8 +145,8 @@ private slots:
         const QString path = manager.currentRecordingPathText();
         QTRY_VERIFY_WITH_TIMEOUT(!manager.isRecording(), 30000);
         QVERIFY2(manager.recordingErrorText().isEmpty(), qPrintable(manager.recordingErrorText()));
-        waitForFileToSettle(path);
-        const Probe p = probe(path);
+        MediaFixtures::waitForFileToSettle(path);
+        const MediaProbe p = MediaFixtures::probe(path);
         QCOMPARE(p.format, QStringLiteral("mpegts"));
         QVERIFY2(qAbs(p.duration - 6.0) <= 1.5, qPrintable(QString::number(p.duration)));
     }

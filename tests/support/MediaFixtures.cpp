@@ -3,14 +3,48 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtTest/QTest>
 
 namespace kalvane::test {
 
 MediaFixtures::MediaFixtures()
     : m_dir(QDir::tempPath() + QStringLiteral("/kalvane-media-XXXXXX"))
 {
+}
+
+MediaProbe MediaFixtures::probe(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=format_name,duration",
+                                        "-show_entries", "stream=codec_type", "-of", "json", path});
+    p.waitForFinished(30000);
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    MediaProbe r;
+    r.format = o.value("format").toObject().value("format_name").toString();
+    r.duration = o.value("format").toObject().value("duration").toString().toDouble();
+    for (const QJsonValue &s : o.value("streams").toArray()) {
+        const QString type = s.toObject().value("codec_type").toString();
+        r.video += type == QLatin1String("video");
+        r.audio += type == QLatin1String("audio");
+    }
+    return r;
+}
+
+void MediaFixtures::waitForFileToSettle(const QString &path)
+{
+    qint64 last = -1;
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(150);
+        const qint64 size = QFileInfo(path).size();
+        if (size == last && size > 0)
+            return;
+        last = size;
+    }
 }
 
 bool MediaFixtures::ffmpegAvailable()

@@ -8,6 +8,15 @@
 
 namespace kalvane::test {
 
+// What ffprobe reads of a media file (empty format when it cannot).
+struct MediaProbe
+{
+    QString format;
+    int video = 0;
+    int audio = 0;
+    double duration = 0;
+};
+
 // Media made by ffmpeg on the spot (in a temporary folder, once per kind and
 // process) and the ways the loopback server offers them.
 class MediaFixtures
@@ -39,6 +48,12 @@ public:
     // Runs ffmpeg with `args` (after "-y -hide_banner -loglevel error");
     // returns false and fills `error` on failure.
     static bool runFfmpeg(const QStringList &args, QString *error = nullptr, int timeoutMs = 120000);
+
+    // ffprobe's view of `path`: container, stream counts, duration.
+    static MediaProbe probe(const QString &path);
+    // Waits (up to 6 s) until a file being written stops growing: libVLC
+    // finishes a recording on its worker after the stop.
+    static void waitForFileToSettle(const QString &path);
 
     // A never-ending-looking stream: no length, sent about as fast as it plays.
     static void serveLive(FixtureServer &server, const QString &path, const QString &file, int seconds);

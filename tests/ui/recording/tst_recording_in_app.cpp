@@ -22,10 +22,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QtTest>
@@ -38,41 +34,6 @@ using namespace kalvane::test;
 namespace {
 
 const QString channelName = QStringLiteral("News One");
-
-struct Probe
-{
-    QString format;
-    int video = 0;
-    double duration = 0;
-};
-
-Probe probe(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=format_name,duration",
-                                        "-show_entries", "stream=codec_type", "-of", "json", path});
-    p.waitForFinished(30000);
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    Probe r;
-    r.format = o.value("format").toObject().value("format_name").toString();
-    r.duration = o.value("format").toObject().value("duration").toString().toDouble();
-    for (const QJsonValue &s : o.value("streams").toArray())
-        r.video += s.toObject().value("codec_type").toString() == QLatin1String("video");
-    return r;
-}
-
-// libVLC finishes the file on its worker after the stop.
-void waitForFileToSettle(const QString &path)
-{
-    qint64 last = -1;
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(150);
-        const qint64 size = QFileInfo(path).size();
-        if (size == last && size > 0)
-            return;
-        last = size;
-    }
-}
 
 // Visible and opaque up to the window.
 bool shown(QQuickItem *item)
@@ -291,8 +252,8 @@ private slots:
         const QStringList files = QDir(folder).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
         QCOMPARE(QDir(folder).filePath(files.first()), path);
-        waitForFileToSettle(path);
-        const Probe p = probe(path);
+        MediaFixtures::waitForFileToSettle(path);
+        const MediaProbe p = MediaFixtures::probe(path);
         QCOMPARE(p.format, QStringLiteral("mpegts"));
         QVERIFY(p.video >= 1);
         QVERIFY2(qAbs(p.duration - seconds) <= 1.5,

@@ -178,7 +178,7 @@ private slots:
         playMovie(QStringLiteral("/movie/u/p/1.mp4"), 90);
         const qint64 length = m_player->mediaLength();
         showBar();
-        QVERIFY(visibleOnScreen(item(QStringLiteral("timeLabels"))));
+        QTRY_VERIFY(visibleOnScreen(item(QStringLiteral("timeLabels")))); // once the bar has read the length
         QVERIFY(!visibleOnScreen(item(QStringLiteral("liveBadge"))));
         QVERIFY(visibleOnScreen(item(QStringLiteral("closeButton"))));
 

@@ -18,6 +18,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcM3U, "kalvane.m3u", QtWarningMsg)
 
 namespace kalvane {
@@ -357,6 +361,28 @@ private:
     Table<std::optional<QUrl>> m_logos;
 };
 
+// A big list is written once from start to end: huge pages spare a page
+// fault every few records, which is most of the time a large playlist takes.
+void adviseHugePages(const QList<Channel> &channels)
+{
+#ifdef Q_OS_LINUX
+    constexpr quintptr kHugePage = quintptr(2) << 20;
+    const quintptr begin = (quintptr(channels.constData()) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = quintptr(channels.constData() + channels.capacity()) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(channels);
+#endif
+}
+
+// Room for the usual entry size, so that the list is rarely moved.
+void reserveFor(QList<Channel> &channels, qint64 bytes)
+{
+    channels.reserve(qsizetype(std::min<qint64>(bytes / 200, 1 << 22)));
+    adviseHugePages(channels);
+}
+
 template<typename Ch>
 M3UParser::ExtInf extInf(Span<Ch> line, Interner<Ch> *interner)
 {
@@ -436,7 +462,10 @@ private:
             return;
         if (m_pending) {
             if (auto url = parseWith(m_interner.urls, line)) {
-                Channel c;
+                const qsizetype capacity = channels.capacity();
+                Channel &c = channels.emplaceBack();
+                if (channels.capacity() != capacity)
+                    adviseHugePages(channels);
                 c.id = m_interner.ids.next();
                 c.name = std::move(m_pending->name);
                 c.logoURL = std::move(m_pending->logoURL);
@@ -444,7 +473,6 @@ private:
                 c.category = std::move(m_pending->groupTitle);
                 c.epgId = std::move(m_pending->tvgId);
                 c.streamType = StreamType::live;
-                channels.append(std::move(c));
             }
         }
         m_pending.reset();
@@ -458,8 +486,7 @@ template<typename Ch>
 QList<Channel> parseText(Span<Ch> text)
 {
     Scanner<Ch> scanner;
-    // Room for the usual entry size, so that the list is rarely moved.
-    scanner.channels.reserve(std::min<qsizetype>(text.size / 200, 1 << 22));
+    reserveFor(scanner.channels, text.size);
     scanner.feed(text, true);
     return std::move(scanner.channels);
 }
@@ -494,7 +521,7 @@ QList<Channel> M3UParser::parseFile(const QString &path) const
     if (!file.open(QIODevice::ReadOnly))
         throw M3UError::fileNotFound();
     Scanner<char> scanner;
-    scanner.channels.reserve(std::min<qint64>(file.size() / 200, 1 << 22));
+    reserveFor(scanner.channels, file.size());
     // Read a block at a time and parse the whole lines in it: the text is
     // never held whole, and each block is still in the cache when parsed.
     constexpr qsizetype kBlock = 1 << 20;

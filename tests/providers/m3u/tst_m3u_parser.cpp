@@ -106,6 +106,23 @@ void TestM3UParser::playlists_data()
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("html error page") << "<html><body>403 Forbidden</body></html>" << QStringList{};
     QTest::newRow("entry without url at the end") << "#EXTINF:-1,A\n" << QStringList{};
+    QTest::newRow("quotes, commas and = in a title")
+        << "#EXTINF:-1 tvg-id=\"a\",Film \"Noc\" = 2, dio\nhttp://s/1\n#EXTINF:-1,Show \"A=B\", part 2\nhttp://s/2\n"
+        << QStringList{"Film \"Noc\" = 2, dio|Uncategorized|-|a|http://s/1",
+                       "Show \"A=B\", part 2|Uncategorized|-|-|http://s/2"};
+    QTest::newRow("CRLF with a byte-order mark")
+        << QString::fromUtf8("\ufeff#EXTM3U\r\n#EXTINF:-1 group-title=\"G\",A\r\nhttp://s/1\r\n")
+        << QStringList{"A|G|-|-|http://s/1"};
+    {
+        // Far more entries than the list first makes room for, so that it grows.
+        QString text;
+        QStringList expected;
+        for (int i = 0; i < 5000; ++i) {
+            text += QStringLiteral("#EXTINF:-1,C%1\nhttp://s/%1\n").arg(i);
+            expected << QStringLiteral("C%1|Uncategorized|-|-|http://s/%1").arg(i);
+        }
+        QTest::newRow("short entries beyond the first reserve") << text << expected;
+    }
     QTest::newRow("duplicates kept") << "#EXTINF:-1,A\nhttp://s/1\n#EXTINF:-1,A\nhttp://s/1\n"
                                      << QStringList{"A|Uncategorized|-|-|http://s/1", "A|Uncategorized|-|-|http://s/1"};
 }

@@ -8,7 +8,6 @@
 #include "providers/http/Utf8.h"
 
 #include <QFile>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QUuid>
 #include <algorithm>
@@ -16,7 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -309,12 +308,81 @@ qsizetype titleStart(Span<Ch> line)
     return -1;
 }
 
-// Hashes a stored key and a view of the text alike, for lookups without a copy.
-template<typename Ch>
-struct ViewHash
+// Values made from texts that repeat across a playlist, found by the text.
+// Open addressing over one array, keys side by side in one buffer: a lookup
+// touches two places in memory instead of a chain of nodes, and a key costs
+// no allocation of its own. A full table starts over so that memory stays
+// bounded; a long text is never kept.
+template<typename Ch, typename V>
+class TextTable
 {
-    using is_transparent = void;
-    size_t operator()(std::basic_string_view<Ch> v) const { return std::hash<std::basic_string_view<Ch>>{}(v); }
+public:
+    template<typename Make>
+    V lookup(Span<Ch> text, Make make)
+    {
+        const std::basic_string_view<Ch> key(text.data, size_t(text.size));
+        if (text.size > kMaxKey)
+            return make();
+        const size_t hash = std::hash<std::basic_string_view<Ch>>{}(key);
+        if (m_slots.empty())
+            m_slots.assign(kFirstSlots, 0);
+        size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        for (; m_slots[i]; i = (i + 1) & mask) {
+            const Entry &e = m_entries[m_slots[i] - 1];
+            if (e.hash == hash && std::basic_string_view<Ch>(m_keys.data() + e.offset, e.length) == key)
+                return e.value;
+        }
+        if (qsizetype(m_entries.size()) >= kMaxEntries) {
+            clear();
+            return lookup(text, make);
+        }
+        if (2 * (m_entries.size() + 1) > m_slots.size()) {
+            grow();
+            mask = m_slots.size() - 1;
+            for (i = hash & mask; m_slots[i]; i = (i + 1) & mask) {}
+        }
+        m_entries.push_back(Entry{hash, m_keys.size(), key.size(), make()});
+        m_keys.append(key);
+        m_slots[i] = quint32(m_entries.size());
+        return m_entries.back().value;
+    }
+
+private:
+    struct Entry
+    {
+        size_t hash;
+        size_t offset;
+        size_t length;
+        V value;
+    };
+
+    void grow()
+    {
+        std::vector<quint32> table(m_slots.size() * 2, 0);
+        const size_t mask = table.size() - 1;
+        for (size_t n = 0; n < m_entries.size(); ++n) {
+            size_t i = m_entries[n].hash & mask;
+            while (table[i])
+                i = (i + 1) & mask;
+            table[i] = quint32(n + 1);
+        }
+        m_slots = std::move(table);
+    }
+
+    void clear()
+    {
+        m_slots.assign(kFirstSlots, 0);
+        m_entries.clear();
+        m_keys.clear();
+    }
+
+    static constexpr qsizetype kMaxEntries = 1 << 16;
+    static constexpr qsizetype kMaxKey = 1024;
+    static constexpr size_t kFirstSlots = 256;
+    std::vector<quint32> m_slots; // entry index + 1; 0 is free
+    std::vector<Entry> m_entries;
+    std::basic_string<Ch> m_keys;
 };
 
 // Reuses the texts and URLs that repeat across a playlist (group titles,
@@ -326,11 +394,11 @@ class Interner
 public:
     QString group(Span<Ch> text)
     {
-        return lookup(m_groups, text, [&] { return toQString(text); });
+        return m_groups.lookup(text, [&] { return toQString(text); });
     }
     std::optional<QUrl> logo(Span<Ch> text)
     {
-        return lookup(m_logos, text, [&] { return onlyWebImage(parseWith(logoUrls, text)); });
+        return m_logos.lookup(text, [&] { return onlyWebImage(parseWith(logoUrls, text)); });
     }
 
     // Logos and streams each keep their own last host.
@@ -339,26 +407,8 @@ public:
     UuidSource ids;
 
 private:
-    template<typename V>
-    using Table = std::unordered_map<std::basic_string<Ch>, V, ViewHash<Ch>, std::equal_to<>>;
-
-    // The value kept for text, made the first time it is seen; a full table
-    // starts over so that memory stays bounded.
-    template<typename V, typename Make>
-    static V lookup(Table<V> &table, Span<Ch> text, Make make)
-    {
-        const std::basic_string_view<Ch> key(text.data, size_t(text.size));
-        auto it = table.find(key);
-        if (it != table.end())
-            return it->second;
-        if (qsizetype(table.size()) >= kMax)
-            table.clear();
-        return table.emplace(std::basic_string<Ch>(key), make()).first->second;
-    }
-
-    static constexpr qsizetype kMax = 1 << 16;
-    Table<QString> m_groups;
-    Table<std::optional<QUrl>> m_logos;
+    TextTable<Ch, QString> m_groups;
+    TextTable<Ch, std::optional<QUrl>> m_logos;
 };
 
 // A big list is written once from start to end: huge pages spare a page

@@ -8,6 +8,7 @@
 #include "providers/http/Utf8.h"
 
 #include <QFile>
+#include <QHashFunctions>
 #include <QLoggingCategory>
 #include <QUuid>
 #include <algorithm>
@@ -323,7 +324,7 @@ public:
         const std::basic_string_view<Ch> key(text.data, size_t(text.size));
         if (text.size > kMaxKey)
             return make();
-        const size_t hash = std::hash<std::basic_string_view<Ch>>{}(key);
+        const size_t hash = hashOf(text);
         if (m_slots.empty())
             m_slots.assign(kFirstSlots, 0);
         size_t mask = m_slots.size() - 1;
@@ -349,6 +350,15 @@ public:
     }
 
 private:
+    // Seeded per run, so that a playlist cannot be made to collide.
+    static size_t hashOf(Span<Ch> text)
+    {
+        if constexpr (sizeof(Ch) == 1)
+            return qHash(QByteArrayView(text.data, text.size), QHashSeed::globalSeed());
+        else
+            return qHash(QStringView(text.data, text.size), QHashSeed::globalSeed());
+    }
+
     struct Entry
     {
         size_t hash;

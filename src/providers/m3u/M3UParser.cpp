@@ -423,6 +423,7 @@ private:
 
 // A big list is written once from start to end: huge pages spare a page
 // fault every few records, which is most of the time a large playlist takes.
+// The list is only appended to, so its data starts where its block does.
 void adviseHugePages(const QList<Channel> &channels)
 {
 #ifdef Q_OS_LINUX

@@ -123,6 +123,19 @@ void TestM3UParser::playlists_data()
         }
         QTest::newRow("short entries beyond the first reserve") << text << expected;
     }
+    {
+        // More distinct logos than the parser keeps for reuse, some repeated
+        // after it has started over, and one logo too long to keep.
+        QString text;
+        QStringList expected;
+        const QString longLogo = QStringLiteral("http://l/") + QString(3000, QLatin1Char('a')) + QStringLiteral(".png");
+        for (int i = 0; i < 70000; ++i) {
+            const QString logo = i % 1000 == 999 ? longLogo : QStringLiteral("http://l/%1.png").arg(i % 68000);
+            text += QStringLiteral("#EXTINF:-1 tvg-logo=\"%1\" group-title=\"G%2\",C\nhttp://s/%3\n").arg(logo).arg(i % 3).arg(i);
+            expected << QStringLiteral("C|G%1|%2|-|http://s/%3").arg(i % 3).arg(logo).arg(i);
+        }
+        QTest::newRow("many distinct logos") << text << expected;
+    }
     QTest::newRow("duplicates kept") << "#EXTINF:-1,A\nhttp://s/1\n#EXTINF:-1,A\nhttp://s/1\n"
                                      << QStringList{"A|Uncategorized|-|-|http://s/1", "A|Uncategorized|-|-|http://s/1"};
 }

@@ -75,21 +75,34 @@ std::optional<QString> PlayerViewModel::movieProgressKey(const Movie &movie) con
 
 QString PlayerViewModel::episodeProgressKey(const Episode &episode) const
 {
-    const QString t = compactTitle(episode.title);
     const auto source = m_source ? m_source->currentSource() : std::nullopt;
     if (!source || !source->type.asXtream())
-        return QStringLiteral("ep_") + t;
-    const QString host = hostOf(source->type.asXtream()->serverURL);
-    const QString prefix = QStringLiteral("srv_") + host;
+        return QStringLiteral("ep_") + compactTitle(episode.title);
+    const QString prefix = QStringLiteral("srv_") + hostOf(source->type.asXtream()->serverURL);
     if (episode.episodeId)
         return prefix + QStringLiteral("_ep_") + *episode.episodeId;
+    if (episode.seriesId && episode.seasonNumber && episode.episodeNumber)
+        return prefix + QStringLiteral("_s") + QString::number(*episode.seriesId) + QStringLiteral("_s")
+            + QString::number(*episode.seasonNumber) + QLatin1Char('e')
+            + QString::number(*episode.episodeNumber);
+    // Xtream episodes come without ids; their stream number tells apart
+    // episodes that share a title, where a key from the title would not.
+    if (const auto stream = MovieProgressManager::streamId(episode.videoURL))
+        return prefix + QStringLiteral("_ep_") + QString::number(*stream);
+    return titleEpisodeProgressKey(episode).value_or(QString());
+}
+
+std::optional<QString> PlayerViewModel::titleEpisodeProgressKey(const Episode &episode) const
+{
+    const auto source = m_source ? m_source->currentSource() : std::nullopt;
+    if (!source || !source->type.asXtream() || episode.episodeId
+        || (episode.seriesId && episode.seasonNumber && episode.episodeNumber))
+        return std::nullopt;
+    const QString prefix = QStringLiteral("srv_") + hostOf(source->type.asXtream()->serverURL);
+    const QString t = compactTitle(episode.title);
     if (!episode.seriesId)
         return prefix + QLatin1Char('_') + t;
-    if (!episode.seasonNumber || !episode.episodeNumber)
-        return prefix + QStringLiteral("_s") + QString::number(*episode.seriesId) + QLatin1Char('_') + t;
-    return prefix + QStringLiteral("_s") + QString::number(*episode.seriesId) + QStringLiteral("_s")
-        + QString::number(*episode.seasonNumber) + QLatin1Char('e')
-        + QString::number(*episode.episodeNumber);
+    return prefix + QStringLiteral("_s") + QString::number(*episode.seriesId) + QLatin1Char('_') + t;
 }
 
 void PlayerViewModel::playMovie(const Movie &movie, std::optional<double> startAt)
@@ -102,19 +115,28 @@ void PlayerViewModel::playMovie(const Movie &movie, std::optional<double> startA
     runMovie(movie, startAt, std::nullopt, std::nullopt);
 }
 
-void PlayerViewModel::offerResume(std::optional<double> startAt)
+void PlayerViewModel::offerResume(std::optional<double> startAt, const std::optional<QString> &earlierKey)
 {
     m_pendingStartAt = startAt;
+    m_earlierProgressKey.reset();
     if (startAt || !m_currentMovieProgressKey || !m_progress) {
         setPendingResume(std::nullopt);
         return;
     }
     const auto all = m_progress->loadAll();
-    const auto it = all.constFind(*m_currentMovieProgressKey);
-    if (it != all.constEnd() && it->position > 10 && it->position < it->duration - 30)
+    auto it = all.constFind(*m_currentMovieProgressKey);
+    // A point saved before episodes had their own keys is still offered.
+    if (it == all.constEnd() && earlierKey && *earlierKey != *m_currentMovieProgressKey) {
+        it = all.constFind(*earlierKey);
+        if (it != all.constEnd())
+            m_earlierProgressKey = earlierKey;
+    }
+    if (it != all.constEnd() && it->position > 10 && it->position < it->duration - 30) {
         setPendingResume(*it);
-    else
+    } else {
+        m_earlierProgressKey.reset();
         setPendingResume(std::nullopt);
+    }
 }
 
 QCoro::Task<> PlayerViewModel::runMovie(Movie movie, std::optional<double> startAt,
@@ -196,7 +218,7 @@ QCoro::Task<> PlayerViewModel::runEpisode(Episode episode, std::optional<Series>
     emit mediaChanged();
     setLoading(true);
     m_isStartingPlayer = true;
-    offerResume(std::nullopt);
+    offerResume(std::nullopt, titleEpisodeProgressKey(episode));
 
     const SourceURL asked = co_await askSource(
         m_source, [&](PlaybackSource &source) { return source.episodeStreamURL(episode); });
@@ -256,6 +278,12 @@ void PlayerViewModel::acceptResume()
     if (!m_pendingResume)
         return;
     m_resumeSeekPosition = m_pendingResume->position;
+    if (m_earlierProgressKey && m_currentMovieProgressKey && m_progress) {
+        const MovieProgress &p = *m_pendingResume;
+        m_progress->saveProgress(*m_currentMovieProgressKey, p.title, p.position, p.duration, p.posterURL,
+                                 p.videoURL, p.itemId);
+    }
+    dropEarlierProgress();
     setPendingResume(std::nullopt);
     m_resumeSeekTimer.start();
 }
@@ -264,9 +292,19 @@ void PlayerViewModel::declineResume()
 {
     if (m_currentMovieProgressKey && m_progress)
         m_progress->removeProgress(*m_currentMovieProgressKey);
+    dropEarlierProgress();
     setPendingResume(std::nullopt);
     m_resumeSeekTimer.stop();
     seek(0);
+}
+
+// The point offered under its earlier key has been taken or refused: from
+// now on it lives under the episode's own key, or nowhere.
+void PlayerViewModel::dropEarlierProgress()
+{
+    if (m_earlierProgressKey && m_progress)
+        m_progress->removeProgress(*m_earlierProgressKey);
+    m_earlierProgressKey.reset();
 }
 
 void PlayerViewModel::seek(double seconds)

@@ -267,6 +267,7 @@ void PlayerViewModel::stop()
     m_currentMovieTitle.reset();
     m_currentMovieId.reset();
     m_currentMovieProgressKey.reset();
+    m_earlierProgressKey.reset();
     m_currentMoviePosterURL.reset();
     m_currentItemId.reset();
     m_currentSeriesTitle.reset();

@@ -341,7 +341,10 @@ private:
     QCoro::Task<> runMovie(Movie movie, std::optional<double> startAt,
                            std::optional<QString> keyOverride, std::optional<QUrl> knownUrl);
     QCoro::Task<> runEpisode(Episode episode, std::optional<Series> series, QList<Episode> episodes);
-    void offerResume(std::optional<double> startAt);
+    void offerResume(std::optional<double> startAt, const std::optional<QString> &earlierKey = std::nullopt);
+    // The title-based key an episode's point had before, when it differs.
+    std::optional<QString> titleEpisodeProgressKey(const Episode &episode) const;
+    void dropEarlierProgress();
     void startPlaybackTracking(double duration);
     void trackingTick();
     void startEpisodeEndObserver();
@@ -407,6 +410,8 @@ private:
     int m_currentAudioTrackIndex = -1;
     std::optional<QUuid> m_currentMovieId;
     std::optional<QString> m_currentMovieProgressKey;
+    // The earlier key of the point on offer, when it was found only there.
+    std::optional<QString> m_earlierProgressKey;
     std::optional<QUrl> m_currentMoviePosterURL;
     std::optional<QString> m_currentItemId;
     QList<Channel> m_allChannels;

@@ -832,12 +832,20 @@ private slots:
         QTest::addColumn<QString>("episodeId");
         QTest::addColumn<int>("seriesId"); // 0: none
         QTest::addColumn<int>("season");   // 0: none
+        QTest::addColumn<QString>("videoUrl");
         QTest::addColumn<QString>("key");
-        QTest::newRow("title only") << true << "" << 0 << 0 << "srv_host.example_PilotPart1";
-        QTest::newRow("numbers") << true << "" << 77 << 2 << "srv_host.example_s77_s2e5";
-        QTest::newRow("series without season") << true << "" << 77 << 0 << "srv_host.example_s77_PilotPart1";
-        QTest::newRow("episode id") << true << "901" << 77 << 2 << "srv_host.example_ep_901";
-        QTest::newRow("portal") << false << "901" << 77 << 2 << "ep_PilotPart1";
+        const QString numbered = QStringLiteral("http://h/series/u/p/1005.mkv");
+        const QString unnumbered = QStringLiteral("http://h/series/play.php");
+        QTest::newRow("title only") << true << "" << 0 << 0 << unnumbered << "srv_host.example_PilotPart1";
+        QTest::newRow("stream number before the title") << true << "" << 0 << 0 << numbered
+                                                        << "srv_host.example_ep_1005";
+        QTest::newRow("numbers") << true << "" << 77 << 2 << numbered << "srv_host.example_s77_s2e5";
+        QTest::newRow("series without season") << true << "" << 77 << 0 << unnumbered
+                                               << "srv_host.example_s77_PilotPart1";
+        QTest::newRow("series without season, stream number") << true << "" << 77 << 0 << numbered
+                                                              << "srv_host.example_ep_1005";
+        QTest::newRow("episode id") << true << "901" << 77 << 2 << numbered << "srv_host.example_ep_901";
+        QTest::newRow("portal") << false << "901" << 77 << 2 << numbered << "ep_PilotPart1";
     }
     void episodeKeys()
     {
@@ -845,6 +853,7 @@ private slots:
         QFETCH(QString, episodeId);
         QFETCH(int, seriesId);
         QFETCH(int, season);
+        QFETCH(QString, videoUrl);
         QFETCH(QString, key);
         Rig rig;
         if (xtream)
@@ -852,6 +861,7 @@ private slots:
         else
             rig.source.source = UserSource::create("S", SourceType::stalker("00:1A", "http://portal"), QDateTime());
         Episode e = makeEpisode("Pilot Part\t1", 5);
+        e.videoURL = QUrl(videoUrl);
         if (!episodeId.isEmpty())
             e.episodeId = episodeId;
         if (seriesId)
@@ -860,6 +870,99 @@ private slots:
             e.seasonNumber = season;
         e.episodeNumber = 5;
         QCOMPARE(rig.vm->episodeProgressKey(e), key);
+    }
+
+    // Two episodes of one title (two series' pilots) keep a point each.
+    void episodesSharingATitleKeepTheirOwnPoints_data()
+    {
+        QTest::addColumn<QString>("firstUrl");
+        QTest::addColumn<QString>("secondUrl");
+        QTest::addColumn<QString>("firstId"); // empty: none
+        QTest::addColumn<QString>("secondId");
+        QTest::newRow("stream numbers") << "http://h/series/u/p/1001.mp4" << "http://h/series/u/p/2001.mp4"
+                                        << "" << "";
+        QTest::newRow("episode ids") << "http://h/series/play.php" << "http://h/series/play.php" << "e-1"
+                                     << "e-2";
+    }
+    void episodesSharingATitleKeepTheirOwnPoints()
+    {
+        QFETCH(QString, firstUrl);
+        QFETCH(QString, secondUrl);
+        QFETCH(QString, firstId);
+        QFETCH(QString, secondId);
+        Rig rig;
+        rig.source.source = xtreamSource();
+        Episode first = makeEpisode("Pilot", 1);
+        first.videoURL = QUrl(firstUrl);
+        Episode second = makeEpisode("Pilot", 1);
+        second.videoURL = QUrl(secondUrl);
+        if (!firstId.isEmpty()) {
+            first.episodeId = firstId;
+            second.episodeId = secondId;
+        }
+        auto watch = [&](const Episode &e, double seconds) {
+            rig.clock.advanceSeconds(1);
+            rig.vm->playEpisode(e, std::nullopt, {e});
+            QTRY_VERIFY(!rig.vm->isStartingPlayer());
+            rig.engine.playing = true;
+            rig.engine.lengthMs = 2700000;
+            rig.engine.timeMs = qint64(seconds * 1000);
+            rig.vm->syncFromSharedPlayer();
+            rig.vm->stop();
+            rig.progress->flush();
+        };
+        watch(first, 600);
+        watch(second, 1200);
+        const auto all = rig.progress->loadAll();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.value(rig.vm->episodeProgressKey(first)).position, 600.0);
+        QCOMPARE(all.value(rig.vm->episodeProgressKey(second)).position, 1200.0);
+
+        // Each offers its own point again.
+        for (const auto &[e, at] : {std::pair(first, 600.0), std::pair(second, 1200.0)}) {
+            rig.clock.advanceSeconds(1);
+            rig.vm->playEpisode(e, std::nullopt, {e});
+            QVERIFY(rig.vm->hasPendingResume());
+            QCOMPARE(rig.vm->pendingResumeProgress()->position, at);
+            QTRY_VERIFY(!rig.vm->isStartingPlayer());
+            rig.vm->stop();
+        }
+    }
+
+    // A point stored under the title key of earlier versions is offered;
+    // taking it moves it to the episode's own key, refusing it drops it.
+    void pointUnderTheTitleKeyIsStillOffered_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("taken") << true;
+        QTest::newRow("refused") << false;
+    }
+    void pointUnderTheTitleKeyIsStillOffered()
+    {
+        QFETCH(bool, accept);
+        Rig rig;
+        rig.source.source = xtreamSource();
+        const QString earlier = QStringLiteral("srv_host.example_Pilot");
+        QJsonObject rec{{"key", earlier}, {"position", 600.0}, {"duration", 2700.0}, {"lastWatched", 1000.0},
+                        {"percentage", 600.0 / 2700}, {"title", "Pilot"}};
+        rig.stores.settings->setJsonValue(MovieProgressManager::kStoreKey, QJsonObject{{earlier, rec}});
+        Episode e = makeEpisode("Pilot", 1);
+        e.videoURL = QUrl("http://host.example:8080/series/user/s3cret/1001.mp4");
+        rig.vm->playEpisode(e, std::nullopt, {e});
+        QCOMPARE(rig.vm->currentMovieProgressKey(), std::optional<QString>("srv_host.example_ep_1001"));
+        QVERIFY(rig.vm->hasPendingResume());
+        QCOMPARE(rig.vm->pendingResumeProgress()->position, 600.0);
+        QTRY_VERIFY(!rig.vm->isStartingPlayer());
+        if (accept)
+            rig.vm->acceptResume();
+        else
+            rig.vm->declineResume();
+        rig.progress->flush();
+        const auto all = rig.progress->loadAll();
+        QVERIFY(!all.contains(earlier));
+        QCOMPARE(all.contains("srv_host.example_ep_1001"), accept);
+        if (accept)
+            QCOMPARE(all.value("srv_host.example_ep_1001").position, 600.0);
     }
 
     void resumeOffer_data()

@@ -204,7 +204,7 @@ private slots:
         progress->flush();
         // Episode 1 was watched to its end: nothing to resume there.
         // Xtream episodes carry no episode id, so their points are keyed by
-        // server and title.
+        // server and stream number.
         const QString host = QUrl(server.server.baseUrl()).host();
         auto pointOf = [progress](const QString &title) {
             for (const MovieProgress &p : progress->loadAll())
@@ -224,7 +224,7 @@ private slots:
         progress->flush(); // points are written by the store's worker
         const MovieProgress saved = pointOf(QStringLiteral("Episode 2"));
         QVERIFY2(!saved.key.isEmpty(), qPrintable(QStringList(progress->loadAll().keys()).join(' ') + ' ' + watched));
-        QVERIFY2(saved.key.startsWith(QStringLiteral("srv_") + host + '_'), qPrintable(saved.key));
+        QCOMPARE(saved.key, QStringLiteral("srv_") + host + QStringLiteral("_ep_102"));
         QVERIFY2(saved.position >= 40 && saved.position < 50, qPrintable(QString::number(saved.position)));
         QVERIFY2(std::abs(saved.duration - kEpisodeSeconds) < 2, qPrintable(QString::number(saved.duration)));
 

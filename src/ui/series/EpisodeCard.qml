@@ -79,16 +79,19 @@ Item {
                         color: "white"
                     }
                 }
-                Rectangle {
+                // Built for the hovered card only: a season shows many cards.
+                Loader {
                     anchors.fill: parent
-                    radius: 8
-                    color: Qt.rgba(0, 0, 0, 0.4)
-                    visible: card.isHovered
-                    TintedIcon {
-                        anchors.centerIn: parent
-                        symbol: "play.fill"
-                        size: 22
-                        color: "white"
+                    active: card.isHovered
+                    sourceComponent: Rectangle {
+                        radius: 8
+                        color: Qt.rgba(0, 0, 0, 0.4)
+                        TintedIcon {
+                            anchors.centerIn: parent
+                            symbol: "play.fill"
+                            size: 22
+                            color: "white"
+                        }
                     }
                 }
             }

@@ -324,8 +324,9 @@ Item {
                     width: parent.width
                     height: parent.height - tabs.height - 1
                     clip: true
-                    // Only the rows on screen, none pooled: a season can hold hundreds of episodes.
-                    reuseItems: false
+                    // Only the rows on screen; rows scrolled in take the cards of
+                    // rows scrolled out. A season can hold hundreds of episodes.
+                    reuseItems: true
                     cacheBuffer: 0
                     leftMargin: 20
                     rightMargin: 20

@@ -150,29 +150,32 @@ Item {
                                      : Qt.rgba(1, 1, 1, 0.08)
     }
 
-    // A label, not a button: a click on it is a click on the card.
-    Rectangle {
-        objectName: "episodesLabel"
+    // A label, not a button: a click on it is a click on the card. Built
+    // for the focused card only.
+    Loader {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        visible: card.focusAmount > 0.01
-        opacity: card.focusAmount
-        width: labelRow.implicitWidth + 32
-        height: labelRow.implicitHeight + 10
-        radius: height / 2
-        color: card.accentColor
-        Row {
-            id: labelRow
-            anchors.centerIn: parent
-            spacing: 6
-            TintedIcon { anchors.verticalCenter: parent.verticalCenter; symbol: "play.fill"; size: 10; color: "white" }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: Lang.revision, Lang.localized("series.episodes_button")
-                textFormat: Text.PlainText
-                font.pixelSize: 10
-                font.bold: true
-                color: "white"
+        active: card.focusAmount > 0.01
+        sourceComponent: Rectangle {
+            objectName: "episodesLabel"
+            opacity: card.focusAmount
+            width: labelRow.implicitWidth + 32
+            height: labelRow.implicitHeight + 10
+            radius: height / 2
+            color: card.accentColor
+            Row {
+                id: labelRow
+                anchors.centerIn: parent
+                spacing: 6
+                TintedIcon { anchors.verticalCenter: parent.verticalCenter; symbol: "play.fill"; size: 10; color: "white" }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Lang.revision, Lang.localized("series.episodes_button")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    font.bold: true
+                    color: "white"
+                }
             }
         }
     }

@@ -71,11 +71,16 @@ void CarouselController::onSourceChanged(bool structural)
 
 void CarouselController::updateRange(bool reset)
 {
+    if (reset) {
+        // Around the selection as it is about to be clamped, so a shorter list
+        // keeps the built cards.
+        const int selected = std::clamp(m_selected, 0, std::max(0, m_count - 1));
+        const carousel::Range r = carousel::visibleRange(m_count, selected, m_visibleItems);
+        m_window->refreshRange(r.lower, r.upper);
+        return;
+    }
     const carousel::Range r = carousel::visibleRange(m_count, m_selected, m_visibleItems);
-    if (reset)
-        m_window->resetRange(r.lower, r.upper);
-    else
-        m_window->setRange(r.lower, r.upper);
+    m_window->setRange(r.lower, r.upper);
 }
 
 void CarouselController::setCardWidth(double w)

@@ -57,6 +57,32 @@ void CarouselWindowModel::resetRange(int lower, int upper)
         emit countChanged();
 }
 
+void CarouselWindowModel::refreshRange(int lower, int upper)
+{
+    upper = std::max(lower, upper);
+    const int before = count();
+    const int after = upper - lower;
+    if (before == 0 || after == 0) {
+        resetRange(lower, upper);
+        return;
+    }
+    // The rows already show the changed source from the new lower end.
+    m_lower = lower;
+    m_upper = lower + before;
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_upper = upper;
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_upper = upper;
+        endInsertRows();
+    }
+    emit dataChanged(index(0), index(std::min(before, after) - 1));
+    if (after != before)
+        emit countChanged();
+}
+
 void CarouselWindowModel::setRange(int lower, int upper)
 {
     upper = std::max(lower, upper);

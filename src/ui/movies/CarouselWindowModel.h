@@ -23,8 +23,12 @@ public:
     QAbstractItemModel *source() const { return m_source; }
     // Moves the window; a change of the source itself is the caller's to report.
     void setRange(int lower, int upper);
-    // The source changed in a way rows at the ends cannot describe.
+    // Starts the window over (a jump: none of the built cards stays).
     void resetRange(int lower, int upper);
+    // The source changed in a way rows at the ends cannot describe: the
+    // window takes its new size at its end and every row's data changes, so
+    // the views keep their delegates instead of building them all again.
+    void refreshRange(int lower, int upper);
     int lower() const { return m_lower; }
     int upper() const { return m_upper; }
 

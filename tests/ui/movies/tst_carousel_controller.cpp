@@ -379,6 +379,39 @@ private slots:
         // The window shows the source's roles.
         QCOMPARE(c.window()->data(c.window()->index(6), Qt::DisplayRole).toString(), QStringLiteral("m90"));
     }
+
+    void filteredListKeepsTheBuiltCards()
+    {
+        QStringListModel list(names(100));
+        CarouselController c;
+        c.setModel(&list);
+        c.appear();
+        c.focusCard(20);
+        QCOMPARE(windowIndices(c).size(), 13);
+        QSignalSpy reset(c.window(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(c.window(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(c.window(), &QAbstractItemModel::dataChanged);
+        // A filter replaces the whole list: the cards stay and show the new
+        // rows; the window shrinks at its end.
+        list.setStringList(names(100).mid(0, 10));
+        QCOMPARE(c.selectedIndex(), 9);
+        QCOMPARE(windowIndices(c), (QList<int>{3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(c.window()->data(c.window()->index(6), Qt::DisplayRole).toString(), QStringLiteral("m9"));
+        QCOMPARE(reset.count(), 0);
+        QVERIFY(removed.count() > 0);
+        QVERIFY(changed.count() > 0);
+        // And grows at its end when the filter is lifted.
+        QSignalSpy inserted(c.window(), &QAbstractItemModel::rowsInserted);
+        list.setStringList(names(100));
+        QCOMPARE(c.selectedIndex(), 9);
+        QCOMPARE(windowIndices(c), (QList<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+        QCOMPARE(reset.count(), 0);
+        QVERIFY(inserted.count() > 0);
+        // Emptied, the window starts over.
+        list.setStringList({});
+        QCOMPARE(c.window()->rowCount(), 0);
+        QCOMPARE(reset.count(), 1);
+    }
 };
 
 QTEST_MAIN(TestCarouselController)

@@ -9,6 +9,8 @@
 #include "ui/main/MainWindowModel.h"
 #include "ui/main/ViewSettings.h"
 
+#include <utility>
+
 namespace kalvane {
 
 const QStringList &MovieToolbarModel::ratingBuckets()
@@ -29,11 +31,10 @@ MovieToolbarModel::MovieToolbarModel(const MainDependencies &deps, QObject *pare
         connect(m_store, &VodEnrichmentStore::batchFetchingChanged, this, &MovieToolbarModel::countsChanged);
         connect(m_store, &VodEnrichmentStore::genresChanged, this, &MovieToolbarModel::genresChanged);
         connect(m_store, &EnrichmentLookup::entryChanged, this, [this](const QString &id) {
-            emit countsChanged();
-            if (m_categoryIds.contains(id)) {
+            const bool inCategory = m_categoryIds.contains(id);
+            if (inCategory)
                 countEntry(id);
-                emit genresChanged();
-            }
+            scheduleEntryUpdate(inCategory);
         });
         connect(m_store, &EnrichmentLookup::cleared, this, [this] {
             m_counted.clear();
@@ -169,6 +170,23 @@ void MovieToolbarModel::countEntry(const QString &streamId)
     for (const QString &g : std::as_const(genres))
         m_genreCounts[g] += times;
     m_counted.insert(streamId, genres);
+}
+
+void MovieToolbarModel::scheduleEntryUpdate(bool genres)
+{
+    m_entryGenresPending = m_entryGenresPending || genres;
+    if (m_entryUpdatePending)
+        return;
+    m_entryUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_entryUpdatePending = false;
+            emit countsChanged();
+            if (std::exchange(m_entryGenresPending, false))
+                emit genresChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 QString MovieToolbarModel::searchText() const

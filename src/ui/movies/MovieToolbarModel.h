@@ -103,6 +103,7 @@ private:
     void recountBuckets();
     void onFiltersChanged();
     void syncGenreRows();
+    void scheduleEntryUpdate(bool genres);
 
     QPointer<MainWindowModel> m_main;
     QPointer<SourceManager> m_sources;
@@ -121,6 +122,9 @@ private:
     // The selections the popover rows last showed as current.
     std::optional<QString> m_shownGenre;
     std::optional<QString> m_shownBucket;
+    // Entries arrive in batches: counts and genre rows are told once a batch.
+    bool m_entryUpdatePending = false;
+    bool m_entryGenresPending = false;
 };
 
 } // namespace kalvane

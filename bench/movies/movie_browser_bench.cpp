@@ -127,11 +127,13 @@ int main(int argc, char **argv)
     clock.start();
     qint64 lastBeat = clock.elapsed();
     qint64 maxStall = 0;
+    qint64 phaseStall = 0;
     QTimer heartbeat;
     heartbeat.setInterval(1);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
         maxStall = std::max(maxStall, now - lastBeat);
+        phaseStall = std::max(phaseStall, now - lastBeat);
         lastBeat = now;
     });
 
@@ -166,7 +168,12 @@ int main(int argc, char **argv)
     if (!toolbar)
         return 3;
 
-    std::fprintf(stderr, "loaded: rss %.0f MB\n", statusMb("VmRSS:"));
+    // Each phase's memory and longest stall, to find where a stall comes from.
+    auto phase = [&](const char *name) {
+        std::fprintf(stderr, "%s: rss %.0f MB, stall %lld ms\n", name, statusMb("VmRSS:"), phaseStall);
+        phaseStall = 0;
+    };
+    phase("loaded");
     // Search keystrokes.
     QList<double> search;
     const QString typed = QStringLiteral("movie 12");
@@ -175,7 +182,7 @@ int main(int argc, char **argv)
     for (int i = typed.size() - 1; i >= 0; --i)
         search << timedFrame(w, [&] { toolbar->setSearchText(typed.left(i)); });
 
-    std::fprintf(stderr, "searched: rss %.0f MB\n", statusMb("VmRSS:"));
+    phase("searched");
     // Batches of five entries arriving while the genre list is open.
     VodEnrichmentStore *store = VodEnrichmentStore::shared();
     toolbar->setShowGenrePopover(true);
@@ -190,18 +197,23 @@ int main(int argc, char **argv)
             }
         });
     }
-    std::fprintf(stderr, "batches: rss %.0f MB\n", statusMb("VmRSS:"));
+    phase("batches");
     toolbar->setShowGenrePopover(false);
-    // Every movie fetched, then the genre filter.
-    for (int i = 200; i < kMovies; ++i)
+    // Every movie fetched, then the genre filter. The entries come as the
+    // store's batches bring them, five at a time with the event loop running
+    // in between, not all in one turn of it.
+    for (int i = 200; i < kMovies; ++i) {
         store->setEntry(QString::number(100000 + i),
                         VodEnrichment{{QString::fromLatin1(kGenres[i % 8]), QStringLiteral("Adventure")}, {}});
-    std::fprintf(stderr, "all entries: rss %.0f MB\n", statusMb("VmRSS:"));
+        if (i % VodEnrichmentStore::kBatchSize == VodEnrichmentStore::kBatchSize - 1)
+            QCoreApplication::processEvents();
+    }
+    phase("all entries");
     QList<double> genre;
     for (const char *g : {"Drama", "Action", "Horror", "Comedy", "Crime"})
         genre << timedFrame(w, [&] { toolbar->chooseGenre(QString::fromLatin1(g)); });
     timedFrame(w, [&] { toolbar->chooseGenre(QVariant()); });
-    std::fprintf(stderr, "genres: rss %.0f MB\n", statusMb("VmRSS:"));
+    phase("genres");
     // Rating sort (the rating button) and back.
     QList<double> sort;
     for (int k = 0; k < 3; ++k) {
@@ -209,7 +221,7 @@ int main(int argc, char **argv)
         timedFrame(w, [&] { toolbar->chooseRatingBucket(QVariant()); });
     }
 
-    std::fprintf(stderr, "sorted: rss %.0f MB\n", statusMb("VmRSS:"));
+    phase("sorted");
     // The grid, scrolled end to end.
     timedFrame(w, [&] { toolbar->selectViewMode(QStringLiteral("grid")); });
     QTest::qWait(300);
@@ -225,8 +237,10 @@ int main(int argc, char **argv)
         columns = std::max(1, int(grid->width() / grid->property("cellWidth").toDouble()));
         gridDelegates = bench::countNamed(grid, QStringLiteral("gridCell_"));
     }
+    phase("grid");
     timedFrame(w, [&] { toolbar->selectViewMode(QStringLiteral("carousel")); });
     heartbeat.stop();
+    phase("carousel");
 
     std::printf("movies=%d load_ms=%.1f search_ms=%.2f genre_ms=%.2f sort_ms=%.2f enrich_ms=%.2f max_stall_ms=%lld "
                 "carousel_delegates=%d grid_delegates=%d grid_rows_visible=%d grid_columns=%d peak_rss_mb=%.0f\n",

@@ -41,7 +41,8 @@ Item {
         cellHeight: 240 + 12
         model: browserModel.cards
         clip: true
-        reuseItems: false
+        // Rows scrolled in take the cards of rows scrolled out.
+        reuseItems: true
         cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }

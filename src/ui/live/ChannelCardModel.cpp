@@ -8,6 +8,7 @@
 #include "ui/guide/GuideTime.h"
 #include "ui/live/LiveCardText.h"
 #include "ui/main/ContentAreaModel.h"
+#include "ui/main/IndexListModel.h"
 #include "ui/main/MainDependencies.h"
 
 #include <QLocale>
@@ -40,6 +41,7 @@ ChannelCardModel::ChannelCardModel(QObject *parent)
     connect(this, &QAbstractItemModel::rowsInserted, this, &ChannelCardModel::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &ChannelCardModel::countChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &ChannelCardModel::countChanged);
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, &ChannelCardModel::watchSource);
 }
 
 ChannelCardModel::ChannelCardModel(QAbstractItemModel *rows, ChannelAt channelAt, Dependencies deps, QObject *parent)
@@ -50,6 +52,7 @@ ChannelCardModel::ChannelCardModel(QAbstractItemModel *rows, ChannelAt channelAt
     connect(this, &QAbstractItemModel::rowsInserted, this, &ChannelCardModel::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &ChannelCardModel::countChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &ChannelCardModel::countChanged);
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, &ChannelCardModel::watchSource);
     setSourceModel(rows);
 }
 
@@ -82,6 +85,19 @@ void ChannelCardModel::setContentArea(ContentAreaModel *area)
     }
     emit contentAreaChanged();
     emit countChanged();
+}
+
+void ChannelCardModel::watchSource()
+{
+    disconnect(m_settledConnection);
+    if (auto *rows = qobject_cast<IndexListModel *>(sourceModel()))
+        m_settledConnection = connect(rows, &IndexListModel::rowsSettled, this, &ChannelCardModel::rowsSettled);
+}
+
+bool ChannelCardModel::changing() const
+{
+    auto *rows = qobject_cast<IndexListModel *>(sourceModel());
+    return rows && rows->changing();
 }
 
 QDateTime ChannelCardModel::now() const

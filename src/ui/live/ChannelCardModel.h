@@ -78,19 +78,25 @@ public:
     Q_INVOKABLE double glintOffset(double progress, double trackWidth) const;
     // Re-reads the guide and favourites of every row (also after the clock moved).
     Q_INVOKABLE void refresh();
+    // The rows are between two lists while a search change is told in runs;
+    // rowsSettled follows.
+    bool changing() const;
 
 signals:
     void contentAreaChanged();
     void countChanged();
+    void rowsSettled();
 
 private:
     void setDependencies(Dependencies deps);
+    void watchSource();
     QDateTime now() const;
 
     QPointer<ContentAreaModel> m_contentArea;
     ChannelAt m_channelAt;
     Dependencies m_deps;
     QList<QMetaObject::Connection> m_depConnections;
+    QMetaObject::Connection m_settledConnection;
 };
 
 } // namespace kalvane

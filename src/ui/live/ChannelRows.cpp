@@ -26,6 +26,11 @@ QString ChannelRows::idAt(int row) const
     return m_model->data(m_model->index(row, 0), m_idRole).toString();
 }
 
+bool ChannelRows::changing() const
+{
+    return m_model && m_cards && m_cards->changing();
+}
+
 QUrl ChannelRows::previewAt(int row) const
 {
     if (!m_model || m_previewRole < 0 || row < 0 || row >= m_model->rowCount())

@@ -23,6 +23,10 @@ public:
     QUrl previewAt(int row) const;
     // The row of `id`, trying `hint` first; -1 when gone.
     int rowOf(const QString &id, int hint) const;
+    // A change is being told in runs: wait for settled() before reading it.
+    bool changing() const;
+    // The card model (its rowsSettled ends a change told in runs), null for other models.
+    ChannelCardModel *cards() const { return m_cards; }
 
 private:
     QPointer<QAbstractItemModel> m_model;

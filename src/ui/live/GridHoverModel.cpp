@@ -1,5 +1,7 @@
 #include "ui/live/GridHoverModel.h"
 
+#include "ui/live/ChannelCardModel.h"
+
 namespace kalvane {
 
 GridHoverModel::GridHoverModel(QObject *parent)
@@ -21,6 +23,9 @@ void GridHoverModel::setModel(QAbstractItemModel *model)
         m_modelConnections << connect(model, &QAbstractItemModel::rowsMoved, this, &GridHoverModel::listChanged);
         m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &GridHoverModel::listChanged);
         m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, &GridHoverModel::listChanged);
+        // A search change told in runs is read once, when complete.
+        if (ChannelCardModel *cards = m_rows.cards())
+            m_modelConnections << connect(cards, &ChannelCardModel::rowsSettled, this, &GridHoverModel::listChanged);
     }
     emit modelChanged();
     listChanged();
@@ -60,6 +65,8 @@ void GridHoverModel::click(int row)
 
 void GridHoverModel::listChanged()
 {
+    if (m_rows.changing())
+        return;
     if (!m_hoveredId.isEmpty()) {
         const int row = m_rows.rowOf(m_hoveredId, m_hoveredRow);
         setHover(row >= 0 ? m_hoveredId : QString(), row);

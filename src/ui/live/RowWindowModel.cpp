@@ -101,8 +101,10 @@ void RowWindowModel::sourceDataChanged(const QModelIndex &topLeft, const QModelI
 
 void RowWindowModel::refreshAll()
 {
-    if (count() > 0)
-        emit dataChanged(index(0), index(count() - 1));
+    // Only rows the source still has: the range follows the list a moment later.
+    const int n = m_source ? std::min(count(), m_source->rowCount() - m_first) : 0;
+    if (n > 0)
+        emit dataChanged(index(0), index(n - 1));
 }
 
 } // namespace kalvane

@@ -1,5 +1,7 @@
 #include "ui/live/ShelfFocusModel.h"
 
+#include "ui/live/ChannelCardModel.h"
+
 #include <algorithm>
 
 namespace kalvane {
@@ -27,6 +29,9 @@ void ShelfFocusModel::setModel(QAbstractItemModel *model)
         m_modelConnections << connect(model, &QAbstractItemModel::rowsMoved, this, &ShelfFocusModel::listChanged);
         m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &ShelfFocusModel::listChanged);
         m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, &ShelfFocusModel::listChanged);
+        // A search change told in runs is read once, when complete.
+        if (ChannelCardModel *cards = m_rows.cards())
+            m_modelConnections << connect(cards, &ChannelCardModel::rowsSettled, this, &ShelfFocusModel::listChanged);
     }
     emit modelChanged();
     listChanged();
@@ -138,6 +143,8 @@ bool ShelfFocusModel::takeEntry(const QString &id)
 // The list changed under the shelf (the search narrowed or widened it).
 void ShelfFocusModel::listChanged()
 {
+    if (m_rows.changing())
+        return;
     const int count = m_rows.count();
     if (!m_started)
         return;

@@ -1,5 +1,7 @@
 #include "ui/live/TowerFocusModel.h"
 
+#include "ui/live/ChannelCardModel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,9 @@ void TowerFocusModel::setModel(QAbstractItemModel *model)
         m_modelConnections << connect(model, &QAbstractItemModel::rowsMoved, this, &TowerFocusModel::listChanged);
         m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &TowerFocusModel::listChanged);
         m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, &TowerFocusModel::listChanged);
+        // A search change told in runs is read once, when complete.
+        if (ChannelCardModel *cards = m_rows.cards())
+            m_modelConnections << connect(cards, &ChannelCardModel::rowsSettled, this, &TowerFocusModel::listChanged);
     }
     emit modelChanged();
     listChanged();
@@ -70,6 +75,8 @@ void TowerFocusModel::setFocused(int index)
 // reported when it is another one.
 void TowerFocusModel::listChanged()
 {
+    if (m_rows.changing())
+        return;
     const int count = m_rows.count();
     if (count != m_count) {
         m_count = count;

@@ -186,6 +186,11 @@ void ContentAreaModel::appendSeriesTexts(int first, int last)
 
 void ContentAreaModel::recomputeChannels()
 {
+    filterChannels(false);
+}
+
+void ContentAreaModel::filterChannels(bool searchOnly)
+{
     SourceManager *sm = m_deps.sources;
     if (!sm)
         return;
@@ -195,7 +200,8 @@ void ContentAreaModel::recomputeChannels()
     auto rows = pipelines::channelRows(sm->channels(), sm->categories(), m_channelRowById, m_channelNames, m_tab,
                                        m_category, channelSearch());
     m_categoryChannelRows = std::move(rows.category);
-    m_channels->setRows(std::move(rows.visible));
+    // A search typed or deleted keeps the rows that stay; anything else starts over.
+    m_channels->setRows(std::move(rows.visible), searchOnly);
     emit channelsChanged();
     updateScreen();
     scheduleZapLists();
@@ -308,7 +314,7 @@ void ContentAreaModel::setChannelSearch(const QString &text)
 
 void ContentAreaModel::onChannelSearchChanged()
 {
-    recomputeChannels();
+    filterChannels(true);
     emit channelSearchChanged();
 }
 

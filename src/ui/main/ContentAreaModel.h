@@ -184,6 +184,8 @@ private:
     void rebuildSeriesTexts();
     void appendSeriesTexts(int first, int last);
     void recomputeChannels();
+    // `searchOnly`: only the search changed since the last run.
+    void filterChannels(bool searchOnly);
     void recomputeMovies();
     void recomputeSeries();
     void updateScreen();

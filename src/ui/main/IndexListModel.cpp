@@ -29,17 +29,76 @@ QHash<int, QByteArray> IndexListModel::roleNames() const
     return names;
 }
 
-void IndexListModel::setRows(QVector<int> rows)
+namespace {
+// Past this many runs, telling each costs the views more than rebuilding.
+constexpr int kMaxRuns = 256;
+} // namespace
+
+bool IndexListModel::findRuns(const QVector<int> &rows, QVector<Run> &runs, bool &insert) const
+{
+    // The shorter list must be the longer one with runs taken out.
+    insert = rows.size() > m_rows.size();
+    const QVector<int> &longer = insert ? rows : m_rows;
+    const QVector<int> &shorter = insert ? m_rows : rows;
+    const int n = int(longer.size());
+    const int m = int(shorter.size());
+    auto fail = [&runs] {
+        runs.clear();
+        return false;
+    };
+    int j = 0;
+    for (int i = 0; i < n; ++i) {
+        if (j < m && longer[i] == shorter[j]) {
+            ++j;
+            continue;
+        }
+        if (!runs.isEmpty() && runs.last().first + runs.last().count == i) {
+            ++runs.last().count;
+        } else {
+            if (runs.size() == kMaxRuns)
+                return fail();
+            runs.append({i, 1});
+        }
+        // What is left of the longer list cannot cover the rest of the shorter one.
+        if (n - i - 1 < m - j)
+            return fail();
+    }
+    return j == m || fail();
+}
+
+void IndexListModel::setRows(QVector<int> rows, bool fine)
 {
     const int oldCount = int(m_rows.size());
     const int newCount = int(rows.size());
     if (rows == m_rows)
         return;
     const bool extends = newCount > oldCount && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
+    QVector<Run> runs;
+    bool insert = false;
     if (extends) {
         beginInsertRows({}, oldCount, newCount - 1);
         m_rows = std::move(rows);
         endInsertRows();
+    } else if (fine && newCount != oldCount && findRuns(rows, runs, insert)) {
+        // Each step leaves a list views can read: removals from the back
+        // (earlier runs keep their places), insertions from the front
+        // (runs are at their places in the new list).
+        m_changing = true;
+        if (insert) {
+            for (const Run &r : std::as_const(runs)) {
+                beginInsertRows({}, r.first, r.first + r.count - 1);
+                m_rows.insert(r.first, r.count, 0);
+                std::copy_n(rows.cbegin() + r.first, r.count, m_rows.begin() + r.first);
+                endInsertRows();
+            }
+        } else {
+            for (auto it = runs.crbegin(); it != runs.crend(); ++it) {
+                beginRemoveRows({}, it->first, it->first + it->count - 1);
+                m_rows.remove(it->first, it->count);
+                endRemoveRows();
+            }
+        }
+        m_changing = false;
     } else if (newCount == oldCount - 1) {
         // One row went (a favourite removed from the favourites list).
         int at = 0;
@@ -61,6 +120,8 @@ void IndexListModel::setRows(QVector<int> rows)
     }
     if (oldCount != newCount)
         emit countChanged();
+    if (!runs.isEmpty())
+        emit rowsSettled();
 }
 
 void IndexListModel::refreshAll()

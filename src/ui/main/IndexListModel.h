@@ -9,7 +9,8 @@ namespace kalvane {
 
 // A list model showing chosen rows of one of the source manager's list
 // models, in the order given. Roles are the source's, plus "sourceRow".
-// Rows appended to the end are inserted; other changes reset the model.
+// Rows appended to the end are inserted; other changes reset the model,
+// unless the caller asks for a fine change (see setRows).
 class IndexListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -32,7 +33,13 @@ public:
     int rowOf(int sourceRow) const { return int(m_rows.indexOf(sourceRow)); }
 
     // Takes the new rows, telling views the smallest change it can name.
-    void setRows(QVector<int> rows);
+    // With `fine`, a list that only lost or only gained rows (a search
+    // narrowed or widened) is told as removals or insertions in runs, so
+    // views keep the delegates of the rows that stay.
+    void setRows(QVector<int> rows, bool fine = false);
+    // True while setRows tells a change in several steps: the rows are then
+    // between the old list and the new one, and rowsSettled follows.
+    bool changing() const { return m_changing; }
     // The source's data of every shown row may have changed.
     void refreshAll();
 
@@ -41,10 +48,22 @@ public:
 
 signals:
     void countChanged();
+    // A change told in several steps is complete.
+    void rowsSettled();
 
 private:
+    struct Run
+    {
+        int first;
+        int count;
+    };
+    // The runs that turn the rows into `rows` by removals only (or insertions
+    // only); false when it takes both, or more runs than pay off.
+    bool findRuns(const QVector<int> &rows, QVector<Run> &runs, bool &insert) const;
+
     QPointer<QAbstractItemModel> m_source;
     QVector<int> m_rows;
+    bool m_changing = false;
 };
 
 } // namespace kalvane

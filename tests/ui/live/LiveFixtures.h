@@ -1,8 +1,15 @@
 #pragma once
 
+#include "model/Channel.h"
+#include "model/UserSource.h"
+#include "ui/live/ChannelCardModel.h"
+#include "ui/main/IndexListModel.h"
+
+#include <QHash>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QUrl>
+#include <memory>
 
 namespace kalvane::test {
 
@@ -41,6 +48,49 @@ public:
         blockSignals(false);
         endResetModel();
     }
+};
+
+// The list as the layouts get it in the app: channels named "c0".."c<n-1>"
+// behind the content area's row model and the card model, where a search
+// change is told in runs of removed or inserted rows.
+class SearchedList
+{
+public:
+    explicit SearchedList(int n)
+    {
+        for (const QString &name : IdListModel::ids(n)) {
+            Channel c;
+            c.id = QUuid::createUuid();
+            c.name = name;
+            m_names.insert(uuidText(c.id), name);
+            m_channels << c;
+        }
+        m_cards = std::make_unique<ChannelCardModel>(
+            &m_rows,
+            [this](int row) -> const Channel * {
+                const int source = m_rows.sourceRow(row);
+                return source >= 0 ? &m_channels[source] : nullptr;
+            },
+            ChannelCardModel::Dependencies{});
+        setIds(IdListModel::ids(n));
+    }
+    ChannelCardModel *cards() const { return m_cards.get(); }
+    // Shows these channels, as a search typed or deleted would.
+    void setIds(const QStringList &names)
+    {
+        QVector<int> rows;
+        for (const QString &name : names)
+            rows << name.mid(1).toInt();
+        m_rows.setRows(rows, true);
+    }
+    // The name of the channel with this id text ("" for none).
+    QString name(const QString &id) const { return m_names.value(id); }
+
+private:
+    QList<Channel> m_channels;
+    QHash<QString, QString> m_names;
+    IndexListModel m_rows{nullptr};
+    std::unique_ptr<ChannelCardModel> m_cards;
 };
 
 } // namespace kalvane::test

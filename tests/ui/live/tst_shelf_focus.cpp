@@ -24,19 +24,27 @@ constexpr int kReveal = 80; // the preview reveal in these tests
 
 struct Shelf
 {
-    explicit Shelf(int n, const QSet<QString> &previews = {})
+    // `runs`: over the app's own list models, which tell a search change in runs.
+    explicit Shelf(int n, const QSet<QString> &previews = {}, bool runs = false)
+        : searched(runs ? n : 0)
+        , runs(runs)
     {
         list.setIds(IdListModel::ids(n), previews);
         BrowserTimings t;
         t.hoverRestMs = kRest;
         t.previewRevealMs = kReveal;
         model.setTimings(t);
-        model.setModel(&list);
+        model.setModel(runs ? static_cast<QAbstractItemModel *>(searched.cards()) : &list);
         model.start();
         reported.clear();
         centred.clear();
     }
+    void setIds(const QStringList &ids) { runs ? searched.setIds(ids) : list.setIds(ids); }
+    QString focusedName() const { return runs ? searched.name(model.focusedId()) : model.focusedId(); }
+
     IdListModel list;
+    kalvane::test::SearchedList searched;
+    bool runs;
     ShelfFocusModel model;
     QSignalSpy reported{&model, &ShelfFocusModel::focusReported};
     QSignalSpy selected{&model, &ShelfFocusModel::selected};
@@ -162,29 +170,40 @@ private slots:
 
     void listChanges_data()
     {
+        QTest::addColumn<bool>("runs");
         QTest::addColumn<int>("focus");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("focused");
         QTest::addColumn<int>("row");
         QTest::addColumn<QList<int>>("reports");
-        QTest::newRow("focus moves with its channel") << 3 << QStringList{"c3", "c4"} << "c3" << 0 << QList<int>{};
-        QTest::newRow("focused channel leaves: the one at its place") << 3 << QStringList{"c0", "c1", "c2", "c5", "c6"} << "c5" << 3 << QList<int>{3};
-        QTest::newRow("leaves past the end: the last") << 3 << QStringList{"c0", "c1"} << "c1" << 1 << QList<int>{1};
-        QTest::newRow("emptied") << 3 << QStringList{} << "" << -1 << QList<int>{-1};
+        // The same outcome whether the list is replaced or told in runs.
+        for (const bool runs : {false, true}) {
+            const char *how = runs ? "in runs" : "replaced";
+            QTest::addRow("focus moves with its channel, %s", how)
+                << runs << 3 << QStringList{"c3", "c4"} << "c3" << 0 << QList<int>{};
+            QTest::addRow("focused channel leaves: the one at its place, %s", how)
+                << runs << 3 << QStringList{"c0", "c1", "c2", "c5", "c6"} << "c5" << 3 << QList<int>{3};
+            QTest::addRow("leaves with channels before it: the one at its place, %s", how)
+                << runs << 3 << QStringList{"c1", "c4", "c5", "c6", "c7"} << "c6" << 3 << QList<int>{3};
+            QTest::addRow("leaves past the end: the last, %s", how)
+                << runs << 3 << QStringList{"c0", "c1"} << "c1" << 1 << QList<int>{1};
+            QTest::addRow("emptied, %s", how) << runs << 3 << QStringList{} << "" << -1 << QList<int>{-1};
+        }
     }
     void listChanges()
     {
+        QFETCH(bool, runs);
         QFETCH(int, focus);
         QFETCH(QStringList, ids);
         QFETCH(QString, focused);
         QFETCH(int, row);
         QFETCH(QList<int>, reports);
-        Shelf s(8);
+        Shelf s(8, {}, runs);
         for (int i = 0; i < focus; ++i)
             s.model.keyRight();
         s.reported.clear();
-        s.list.setIds(ids);
-        QCOMPARE(s.model.focusedId(), focused);
+        s.setIds(ids);
+        QCOMPARE(s.focusedName(), focused);
         QCOMPARE(s.model.focusedRow(), row);
         QCOMPARE(rows(s.reported), reports);
     }

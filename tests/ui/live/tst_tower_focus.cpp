@@ -22,19 +22,27 @@ QList<int> rows(const QSignalSpy &spy)
 // A tower over `n` channels, on screen, with its focus moved to `focus`.
 struct Tower
 {
-    explicit Tower(int n, int focus = 0) : list(n)
+    // `runs`: over the app's own list models, which tell a search change in runs.
+    explicit Tower(int n, int focus = 0, bool runs = false)
+        : list(n)
+        , searched(runs ? n : 0)
+        , runs(runs)
     {
         BrowserTimings t;
         t.predictionSeconds = 0.2;
         model.setTimings(t);
-        model.setModel(&list);
+        model.setModel(runs ? static_cast<QAbstractItemModel *>(searched.cards()) : &list);
         model.start();
         for (int i = 0; i < focus; ++i)
             model.stepDown();
         reported.clear();
         selected.clear();
     }
+    void setIds(const QStringList &ids) { runs ? searched.setIds(ids) : list.setIds(ids); }
+
     IdListModel list;
+    kalvane::test::SearchedList searched;
+    bool runs;
     TowerFocusModel model;
     QSignalSpy reported{&model, &TowerFocusModel::focusReported};
     QSignalSpy selected{&model, &TowerFocusModel::selected};
@@ -283,26 +291,38 @@ private slots:
     // the list, and the channel now there is reported.
     void listChanges_data()
     {
+        QTest::addColumn<bool>("runs");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("focus");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QList<int>>("reports");
-        QTest::newRow("narrowed past the focus") << 20 << 10 << QStringList{"c1", "c2", "c3", "c4"} << 3 << QList<int>{3};
-        QTest::newRow("emptied") << 20 << 10 << QStringList{} << 0 << QList<int>{-1};
-        QTest::newRow("same channel stays") << 20 << 2 << QStringList{"c0", "c1", "c2", "c7"} << 2 << QList<int>{};
-        QTest::newRow("another channel at the place") << 20 << 2 << QStringList{"c0", "c1", "c5", "c7"} << 2 << QList<int>{2};
-        QTest::newRow("widened keeps the place") << 4 << 2 << IdListModel::ids(20) << 2 << QList<int>{};
+        // The same outcome whether the list is replaced or told in runs.
+        for (const bool runs : {false, true}) {
+            const char *how = runs ? "in runs" : "replaced";
+            QTest::addRow("narrowed past the focus, %s", how)
+                << runs << 20 << 10 << QStringList{"c1", "c2", "c3", "c4"} << 3 << QList<int>{3};
+            QTest::addRow("emptied, %s", how) << runs << 20 << 10 << QStringList{} << 0 << QList<int>{-1};
+            QTest::addRow("same channel stays, %s", how)
+                << runs << 20 << 2 << QStringList{"c0", "c1", "c2", "c7"} << 2 << QList<int>{};
+            QTest::addRow("another channel at the place, %s", how)
+                << runs << 20 << 2 << QStringList{"c0", "c1", "c5", "c7"} << 2 << QList<int>{2};
+            QTest::addRow("several runs before the focus, %s", how)
+                << runs << 20 << 4 << QStringList{"c1", "c3", "c4", "c6", "c8"} << 4 << QList<int>{4};
+            QTest::addRow("widened keeps the place, %s", how)
+                << runs << 4 << 2 << IdListModel::ids(20) << 2 << QList<int>{};
+        }
     }
     void listChanges()
     {
+        QFETCH(bool, runs);
         QFETCH(int, from);
         QFETCH(int, focus);
         QFETCH(QStringList, ids);
         QFETCH(int, expected);
         QFETCH(QList<int>, reports);
-        Tower t(from, focus);
-        t.list.setIds(ids);
+        Tower t(from, focus, runs);
+        t.setIds(ids);
         QCOMPARE(t.model.focusedIndex(), expected);
         QCOMPARE(rows(t.reported), reports);
         QCOMPARE(t.model.count(), int(ids.size()));

@@ -26,6 +26,10 @@ private slots:
     void groupTitleUsesTheTabsOwnCategories();
     void favouriteToggleDuringSearch();
     void appendedRowsAreInserted();
+    void searchChangesInRuns_data();
+    void searchChangesInRuns();
+    void typedSearchMatchesAFreshList_data();
+    void typedSearchMatchesAFreshList();
     void zapListsFollowTheVisibleChannels();
     void credentialsOnlyForXtream();
     void infoPanelFollowsFocusedSeries();
@@ -379,6 +383,136 @@ void MainWindowModelTest::favouriteToggleDuringSearch()
     rig.sources->toggleMovieFavorite(rig.sources->movies()[1]);
     QCOMPARE(c->movieModel()->count(), 1);
     QCOMPARE(c->movieAt(0)->title, QStringLiteral("Alien"));
+}
+
+namespace {
+
+// What a view knows of a list model: the source rows it was told of, kept
+// only from the model's signals, checked against the model at every step.
+struct ViewMirror
+{
+    explicit ViewMirror(IndexListModel *model)
+        : model(model)
+    {
+        reread();
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [this](const QModelIndex &, int a, int b) {
+            for (int r = a; r <= b; ++r)
+                rows.insert(r, this->model->sourceRow(r));
+            ++inserts;
+            consistent = consistent && rows == this->model->rows();
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, [this](const QModelIndex &, int a, int b) {
+            rows.remove(a, b - a + 1);
+            ++removals;
+            consistent = consistent && rows == this->model->rows();
+        });
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [this] {
+            reread();
+            ++resets;
+        });
+        QObject::connect(model, &IndexListModel::rowsSettled, model, [this] {
+            ++settled;
+            consistent = consistent && !this->model->changing();
+        });
+    }
+    void reread() { rows = model->rows(); }
+
+    IndexListModel *model;
+    QVector<int> rows;
+    int inserts = 0;
+    int removals = 0;
+    int resets = 0;
+    int settled = 0;
+    bool consistent = true;
+};
+
+QVector<int> range(int from, int to, int step = 1)
+{
+    QVector<int> out;
+    for (int i = from; i < to; i += step)
+        out << i;
+    return out;
+}
+
+} // namespace
+
+void MainWindowModelTest::searchChangesInRuns_data()
+{
+    QTest::addColumn<QVector<int>>("before");
+    QTest::addColumn<QVector<int>>("after");
+    QTest::addColumn<bool>("fine");
+    QTest::addColumn<int>("removals");
+    QTest::addColumn<int>("inserts");
+    QTest::addColumn<int>("resets");
+    const QVector<int> ten = range(0, 10);
+    QTest::newRow("narrowed") << ten << QVector<int>{1, 2, 5, 8} << true << 4 << 0 << 0;
+    QTest::newRow("widened") << QVector<int>{1, 2, 5, 8} << ten << true << 0 << 4 << 0;
+    QTest::newRow("cut at both ends") << ten << QVector<int>{3, 4, 5} << true << 2 << 0 << 0;
+    QTest::newRow("emptied") << ten << QVector<int>{} << true << 1 << 0 << 0;
+    QTest::newRow("filled from empty") << QVector<int>{} << ten << true << 0 << 1 << 0;
+    QTest::newRow("grown at the front") << QVector<int>{8, 9} << ten << true << 0 << 1 << 0;
+    QTest::newRow("rows swapped") << QVector<int>{0, 1, 2} << QVector<int>{0, 2, 1} << true << 0 << 0 << 1;
+    QTest::newRow("some went, some came") << ten << QVector<int>{0, 3, 11} << true << 0 << 0 << 1;
+    QTest::newRow("unrelated list") << QVector<int>{1, 2, 3} << QVector<int>{4, 5} << true << 0 << 0 << 1;
+    QTest::newRow("not a search change") << ten << QVector<int>{1, 2, 5, 8} << false << 0 << 0 << 1;
+    QTest::newRow("too many runs to tell") << range(0, 2000) << range(0, 2000, 2) << true << 0 << 0 << 1;
+}
+
+void MainWindowModelTest::searchChangesInRuns()
+{
+    QFETCH(QVector<int>, before);
+    QFETCH(QVector<int>, after);
+    QFETCH(bool, fine);
+    IndexListModel model(nullptr);
+    model.setRows(before);
+    ViewMirror view(&model);
+    QSignalSpy counts(&model, &IndexListModel::countChanged);
+    model.setRows(after, fine);
+    QCOMPARE(model.rows(), after);
+    QCOMPARE(view.rows, after);
+    QVERIFY(view.consistent);
+    QTEST(view.removals, "removals");
+    QTEST(view.inserts, "inserts");
+    QTEST(view.resets, "resets");
+    QCOMPARE(counts.count(), before.size() != after.size() ? 1 : 0);
+    // Runs end with one settled signal; a reset or an append needs none.
+    const bool appended = after.size() > before.size() && std::equal(before.cbegin(), before.cend(), after.cbegin());
+    QCOMPARE(view.settled, view.resets == 0 && !appended ? 1 : 0);
+}
+
+void MainWindowModelTest::typedSearchMatchesAFreshList_data()
+{
+    QTest::addColumn<QStringList>("searches");
+    QTest::addColumn<int>("resets");
+    QTest::newRow("typed and deleted") << QStringList{"s", "sp", "spo", "sport", "spo", "s", ""} << 0;
+    QTest::newRow("scattered matches") << QStringList{"o", "on", "one", "on", "o", ""} << 0;
+    QTest::newRow("typed to nothing and back") << QStringList{"b", "bb", "bbq", "bb", ""} << 0;
+    QTest::newRow("text replaced") << QStringList{"bbc", "sky", ""} << 1;
+}
+
+void MainWindowModelTest::typedSearchMatchesAFreshList()
+{
+    QFETCH(QStringList, searches);
+    MainRig rig;
+    ContentAreaModel *c = rig.content();
+    ViewMirror view(c->channelModel());
+    for (const QString &text : std::as_const(searches)) {
+        rig.main->setChannelSearch(text);
+        // The same search made from nothing lists the same rows.
+        MainRig fresh;
+        fresh.main->setChannelSearch(text);
+        QCOMPARE(rig.visibleChannelNames(), fresh.visibleChannelNames());
+        QCOMPARE(view.rows, c->visibleChannelRows());
+    }
+    QVERIFY(view.consistent);
+    QTEST(view.resets, "resets");
+    QVERIFY(view.removals > 0);
+
+    // A category switch still starts the list over.
+    const int resets = view.resets;
+    rig.navigation.setSelectedCategory(rig.categoryId(QStringLiteral("Sport")));
+    QCOMPARE(view.resets, resets + 1);
+    QCOMPARE(view.rows, c->visibleChannelRows());
 }
 
 void MainWindowModelTest::appendedRowsAreInserted()

@@ -93,23 +93,21 @@ Item {
             visible: opacity > 0
             Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
             Behavior on opacity { NumberAnimation { duration: 150 } }
-            TintedIcon {
+            // Icons are effect items: made only where they show, not per scrolled-in card.
+            Loader {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: 1
-                symbol: "play.fill"
-                size: 13
-                color: "white"
+                active: parent.visible
+                sourceComponent: TintedIcon { symbol: "play.fill"; size: 13; color: "white" }
             }
         }
-        TintedIcon {
+        Loader {
             objectName: "gridFavoriteStar"
-            visible: card.favorite
+            active: card.favorite
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 6
-            symbol: "star.fill"
-            size: 10
-            color: "#FFCC00"
+            sourceComponent: TintedIcon { symbol: "star.fill"; size: 10; color: "#FFCC00" }
         }
     }
 

@@ -152,13 +152,13 @@ Item {
                     font.bold: true
                     color: Theme.text
                 }
-                TintedIcon {
+                // Icons are effect items: made only where they show.
+                Loader {
                     objectName: "towerFavoriteStar"
-                    visible: card.favorite
+                    active: card.favorite
+                    visible: active
                     anchors.verticalCenter: parent.verticalCenter
-                    symbol: "star.fill"
-                    size: card.isSelected ? 11 : 9
-                    color: "#FFCC00"
+                    sourceComponent: TintedIcon { symbol: "star.fill"; size: card.isSelected ? 11 : 9; color: "#FFCC00" }
                 }
             }
             Row {
@@ -195,22 +195,24 @@ Item {
     }
 
     // The play disc at the trailing end of the selected card.
-    Rectangle {
+    Loader {
         objectName: "towerPlayDisc"
-        visible: card.isSelected
-        width: 44
-        height: 44
-        radius: 22
+        active: card.isSelected
         anchors.right: parent.right
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
-        color: card.accentColor
-        TintedIcon {
-            anchors.centerIn: parent
-            anchors.horizontalCenterOffset: 2
-            symbol: "play.fill"
-            size: 16
-            color: "white"
+        sourceComponent: Rectangle {
+            width: 44
+            height: 44
+            radius: 22
+            color: card.accentColor
+            TintedIcon {
+                anchors.centerIn: parent
+                anchors.horizontalCenterOffset: 2
+                symbol: "play.fill"
+                size: 16
+                color: "white"
+            }
         }
     }
 }

@@ -160,15 +160,14 @@ Item {
                     font.weight: Font.Medium
                     color: Qt.rgba(1, 1, 1, 0.7)
                 }
-                TintedIcon {
-                    visible: card.favorite
+                // Icons are effect items: made only where they show.
+                Loader {
+                    active: card.favorite
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.rightMargin: -2
                     anchors.topMargin: -2
-                    symbol: "star.fill"
-                    size: 7
-                    color: "#FFCC00"
+                    sourceComponent: TintedIcon { symbol: "star.fill"; size: 7; color: "#FFCC00" }
                 }
             }
         }
@@ -241,12 +240,11 @@ Item {
                     font.bold: true
                     color: "white"
                 }
-                TintedIcon {
-                    visible: card.favorite
+                Loader {
+                    active: card.favorite
+                    visible: active
                     anchors.verticalCenter: parent.verticalCenter
-                    symbol: "star.fill"
-                    size: 9
-                    color: "#FFCC00"
+                    sourceComponent: TintedIcon { symbol: "star.fill"; size: 9; color: "#FFCC00" }
                 }
             }
             // Programme strip on a darkening gradient.

@@ -137,13 +137,19 @@ int main(int argc, char **argv)
     EPGTimelineViewModel *vm = EPGTimelineViewModel::shared();
     QElapsedTimer openTimer;
     openTimer.start();
+    // The end is stamped when the results arrive: the pass of the event loop
+    // that delivers them may go on to render the window's first frame.
     QElapsedTimer matchTimer;
     double matchMs = 0;
     if (vm->isComputingChannels())
         matchTimer.start();
+    auto matched = QObject::connect(vm, &EPGTimelineViewModel::isComputingChannelsChanged, vm, [&] {
+        if (!vm->isComputingChannels() && matchTimer.isValid())
+            matchMs = double(matchTimer.nsecsElapsed()) / 1e6;
+    });
     while (vm->isComputingChannels())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    matchMs = matchTimer.isValid() ? double(matchTimer.nsecsElapsed()) / 1e6 : 0;
+    QObject::disconnect(matched);
     // The steps are driven from here, outside any event loop, where Qt never
     // runs deferred deletions by itself; the application's loop runs them
     // after each event. Run them as part of the frame, as that loop would.

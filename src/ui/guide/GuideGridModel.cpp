@@ -364,40 +364,72 @@ const GuideGridModel::RowCache &GuideGridModel::rowCache(int row)
     return *m_cache.insert(channel.id, std::move(cache));
 }
 
-QVector<GuideGridModel::Cell> GuideGridModel::cellList(int row, double x0, double x1)
+QVector<int> GuideGridModel::cellIndexes(int row, double x0, double x1)
 {
     const RowCache &cache = rowCache(row);
-    QVector<Cell> out;
+    QVector<int> out;
     if (cache.programs.isEmpty())
         return out;
     const double dayWidth = contentWidth();
     // First cell whose right edge (or an earlier one's) reaches past x0; x is
     // sorted, so the cells from there until x passes x1 are the visible ones.
     const auto begin = std::upper_bound(cache.reach.cbegin(), cache.reach.cend(), x0);
-    const QDateTime now = m_time.now();
-    const QTimeZone zone = m_time.zone();
-    const QLocale c = QLocale::c();
     for (auto i = int(begin - cache.reach.cbegin()); i < cache.programs.size(); ++i) {
         const double x = cache.x.at(i);
         if (x >= x1 || x >= dayWidth)
             break;
-        const double w = cache.width.at(i);
-        if (x + w <= x0)
-            continue;
-        const EPGProgram &p = cache.programs.at(i);
-        const bool live = programIsLive(p, now);
-        const bool past = programIsPast(p, now);
-        Cell cell;
-        cell.index = i;
-        cell.x = x;
-        cell.width = std::min(w, dayWidth - x);
-        cell.title = p.title;
-        cell.startText = c.toString(p.start.addSecs(m_cacheShift).toTimeZone(zone), QStringLiteral("HH:mm"));
-        cell.status = live ? Live : (past ? Past : Upcoming);
-        cell.titleMuted = past;
-        cell.progress = live ? p.progress(now) : 0.0;
-        out.append(std::move(cell));
+        if (x + cache.width.at(i) > x0)
+            out.append(i);
     }
+    return out;
+}
+
+GuideGridModel::Cell GuideGridModel::cell(int row, int index, const QDateTime &now, const QTimeZone &zone)
+{
+    const RowCache &cache = rowCache(row);
+    Cell cell;
+    if (index < 0 || index >= cache.programs.size())
+        return cell;
+    const EPGProgram &p = cache.programs.at(index);
+    const double x = cache.x.at(index);
+    cell.index = index;
+    cell.x = x;
+    cell.width = std::min(cache.width.at(index), contentWidth() - x);
+    cell.title = p.title;
+    cell.startText = QLocale::c().toString(p.start.addSecs(m_cacheShift).toTimeZone(zone), QStringLiteral("HH:mm"));
+    updateStatus(cell, row, now);
+    return cell;
+}
+
+bool GuideGridModel::updateStatus(Cell &cell, int row, const QDateTime &now)
+{
+    const RowCache &cache = rowCache(row);
+    if (cell.index < 0 || cell.index >= cache.programs.size())
+        return false;
+    const EPGProgram &p = cache.programs.at(cell.index);
+    const bool live = programIsLive(p, now);
+    const bool past = programIsPast(p, now);
+    const int status = live ? Live : (past ? Past : Upcoming);
+    const double progress = live ? p.progress(now) : 0.0;
+    if (status == cell.status && past == cell.titleMuted && progress == cell.progress)
+        return false;
+    cell.status = status;
+    cell.titleMuted = past;
+    cell.progress = progress;
+    return true;
+}
+
+QVector<GuideGridModel::Cell> GuideGridModel::cellList(int row, double x0, double x1)
+{
+    QVector<Cell> out;
+    const QVector<int> indexes = cellIndexes(row, x0, x1);
+    if (indexes.isEmpty())
+        return out;
+    const QDateTime now = m_time.now();
+    const QTimeZone zone = m_time.zone();
+    out.reserve(indexes.size());
+    for (const int i : indexes)
+        out.append(cell(row, i, now, zone));
     return out;
 }
 
@@ -451,8 +483,6 @@ void GuideGridModel::tick()
     const bool wasToday = isToday();
     m_now = m_time.now();
     emit nowChanged();
-    ++m_revision; // statuses follow the clock
-    emit revisionChanged();
     if (wasToday != isToday())
         emit dayChanged();
 }

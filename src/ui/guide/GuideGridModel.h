@@ -94,8 +94,16 @@ public:
         int status = Upcoming;
         bool titleMuted = false;
         double progress = 0;
+        bool operator==(const Cell &) const = default;
     };
     QVector<Cell> cellList(int row, double x0, double x1);
+    // Indexes in the row's day list of the cells that reach into [x0, x1), in order.
+    QVector<int> cellIndexes(int row, double x0, double x1);
+    // One cell of the row's day list; `now` and `zone` are read once per batch.
+    Cell cell(int row, int index, const QDateTime &now, const QTimeZone &zone);
+    // Brings a cell's status, muted title and progress to `now`; true when any changed.
+    bool updateStatus(Cell &cell, int row, const QDateTime &now);
+    const GuideTime &time() const { return m_time; }
     // The tooltip of a programme of the row's day list.
     QString tooltip(int row, int index);
     // The column's rows to build for a scroll position: {first, last}, last
@@ -104,7 +112,8 @@ public:
     // Whether the marker over the strips shows, for a grid `gridWidth` wide
     // scrolled by `scrollX`.
     Q_INVOKABLE bool markerVisible(double scrollX, double gridWidth) const;
-    // Moves the clock the now line follows (every 60 s by default).
+    // Moves the clock the now line follows (every 60 s by default); cells
+    // bring their statuses up to date on nowChanged.
     Q_INVOKABLE void tick();
 
     // Geometry of one programme on the day [dayStart, dayEnd).

@@ -1,5 +1,8 @@
 #include "ui/guide/GuideRowCells.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kalvane {
 
 GuideRowCells::GuideRowCells(QObject *parent) : QAbstractListModel(parent) {}
@@ -49,8 +52,10 @@ void GuideRowCells::setGrid(GuideGridModel *grid)
     if (m_grid)
         disconnect(m_grid, nullptr, this, nullptr);
     m_grid = grid;
-    if (m_grid)
+    if (m_grid) {
         connect(m_grid, &GuideGridModel::revisionChanged, this, &GuideRowCells::replace);
+        connect(m_grid, &GuideGridModel::nowChanged, this, &GuideRowCells::refreshStatus);
+    }
     emit gridChanged();
     replace();
 }
@@ -64,102 +69,173 @@ void GuideRowCells::setRow(int row)
     replace();
 }
 
-void GuideRowCells::setX0(double x)
+void GuideRowCells::setViewX(double x)
 {
-    if (x == m_x0)
+    if (x == m_viewX)
         return;
-    m_x0 = x;
-    emit rangeChanged();
+    m_viewX = x;
+    emit viewChanged();
+    updateRange();
+}
+
+void GuideRowCells::setViewWidth(double width)
+{
+    if (width == m_viewWidth)
+        return;
+    m_viewWidth = width;
+    emit viewChanged();
+    updateRange();
+}
+
+void GuideRowCells::setStep(double step)
+{
+    if (step == m_step || step <= 0)
+        return;
+    m_step = step;
+    emit viewChanged();
+    updateRange();
+}
+
+void GuideRowCells::updateRange()
+{
+    if (m_viewWidth <= 0)
+        return setRange(0, 0);
+    setRange(std::floor((m_viewX - m_viewWidth) / m_step) * m_step,
+             std::ceil((m_viewX + 2 * m_viewWidth) / m_step) * m_step);
+}
+
+void GuideRowCells::setRange(double x0, double x1)
+{
+    if (x0 == m_x0 && x1 == m_x1)
+        return;
+    m_x0 = x0;
+    m_x1 = x1;
     moveRange();
 }
 
-void GuideRowCells::setX1(double x)
+void GuideRowCells::notifySlots(const QVector<int> &which, const QList<int> &roles)
 {
-    if (x == m_x1)
-        return;
-    m_x1 = x;
-    emit rangeChanged();
-    moveRange();
+    for (qsizetype i = 0; i < which.size();) {
+        qsizetype j = i + 1;
+        while (j < which.size() && which.at(j) == which.at(j - 1) + 1)
+            ++j;
+        emit dataChanged(index(which.at(i)), index(which.at(j - 1)), roles);
+        i = j;
+    }
 }
 
 void GuideRowCells::replace()
 {
-    QVector<GuideGridModel::Cell> next;
-    if (m_grid && m_row >= 0 && m_x1 > m_x0)
-        next = m_grid->cellList(m_row, m_x0, m_x1);
-    const qsizetype kept = std::min(next.size(), m_cells.size());
-    if (next.size() < m_cells.size()) {
-        beginRemoveRows({}, int(kept), int(m_cells.size() - 1));
-        m_cells.resize(kept);
-        endRemoveRows();
+    const bool any = m_grid && m_row >= 0 && m_x1 > m_x0;
+    const QVector<int> wanted = any ? m_grid->cellIndexes(m_row, m_x0, m_x1) : QVector<int>{};
+    const QDateTime now = any ? m_grid->time().now() : QDateTime();
+    const QTimeZone zone = any && !wanted.isEmpty() ? m_grid->time().zone() : QTimeZone();
+    // The cells take the first slots in order; slots holding the same cell
+    // already are left alone, the rest are freed.
+    QVector<int> changed, freed;
+    const qsizetype kept = std::min(wanted.size(), m_cells.size());
+    for (qsizetype i = 0; i < kept; ++i) {
+        GuideGridModel::Cell c = m_grid->cell(m_row, wanted.at(i), now, zone);
+        if (c == m_cells.at(i))
+            continue;
+        m_cells[i] = std::move(c);
+        changed.append(int(i));
     }
-    for (qsizetype i = 0; i < kept; ++i)
-        m_cells[i] = next.at(i);
-    if (kept > 0)
-        emit dataChanged(index(0), index(int(kept - 1)));
-    if (next.size() > kept) {
-        beginInsertRows({}, int(kept), int(next.size() - 1));
-        m_cells.append(next.mid(kept));
+    for (qsizetype i = kept; i < m_cells.size(); ++i) {
+        if (m_cells.at(i).index < 0)
+            continue;
+        m_cells[i].index = -1;
+        freed.append(int(i));
+    }
+    notifySlots(changed);
+    notifySlots(freed, {ProgramIndexRole});
+    if (wanted.size() > m_cells.size()) {
+        beginInsertRows({}, int(m_cells.size()), int(wanted.size() - 1));
+        for (qsizetype i = m_cells.size(); i < wanted.size(); ++i)
+            m_cells.append(m_grid->cell(m_row, wanted.at(i), now, zone));
         endInsertRows();
     }
 }
 
 void GuideRowCells::moveRange()
 {
-    QVector<GuideGridModel::Cell> next;
-    if (m_grid && m_row >= 0 && m_x1 > m_x0)
-        next = m_grid->cellList(m_row, m_x0, m_x1);
-    // Both lists are in programme order: drop the cells that left, from the
-    // back, then add the ones that came, each run at its place.
-    QSet<int> wanted;
-    for (const auto &c : std::as_const(next))
-        wanted.insert(c.index);
-    for (qsizetype end = m_cells.size(); end > 0;) {
-        if (wanted.contains(m_cells.at(end - 1).index)) {
-            --end;
-            continue;
+    const bool any = m_grid && m_row >= 0 && m_x1 > m_x0;
+    const QVector<int> wanted = any ? m_grid->cellIndexes(m_row, m_x0, m_x1) : QVector<int>{};
+    // Cells that left free their slots; cells that stay keep theirs.
+    QVector<int> freeSlots, freed;
+    QVector<int> have;
+    for (qsizetype s = 0; s < m_cells.size(); ++s) {
+        const int i = m_cells.at(s).index;
+        if (i < 0) {
+            freeSlots.append(int(s));
+        } else if (std::binary_search(wanted.cbegin(), wanted.cend(), i)) {
+            have.append(i);
+        } else {
+            m_cells[s].index = -1;
+            freeSlots.append(int(s));
+            freed.append(int(s));
         }
-        qsizetype begin = end - 1;
-        while (begin > 0 && !wanted.contains(m_cells.at(begin - 1).index))
-            --begin;
-        beginRemoveRows({}, int(begin), int(end - 1));
-        m_cells.remove(begin, end - begin);
-        endRemoveRows();
-        end = begin;
     }
-    QSet<int> have;
-    for (const auto &c : std::as_const(m_cells))
-        have.insert(c.index);
-    for (qsizetype i = 0; i < next.size();) {
-        if (have.contains(next.at(i).index)) {
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < next.size() && !have.contains(next.at(j).index))
-            ++j;
-        beginInsertRows({}, int(i), int(j - 1));
-        m_cells.insert(i, j - i, GuideGridModel::Cell());
-        for (qsizetype k = i; k < j; ++k)
-            m_cells[k] = next.at(k);
+    std::sort(have.begin(), have.end());
+    QVector<int> joining;
+    for (const int i : wanted) {
+        if (!std::binary_search(have.cbegin(), have.cend(), i))
+            joining.append(i);
+    }
+    const QDateTime now = joining.isEmpty() ? QDateTime() : m_grid->time().now();
+    const QTimeZone zone = joining.isEmpty() ? QTimeZone() : m_grid->time().zone();
+    // Joining cells take free slots first (the lowest ones), then new slots.
+    QVector<int> filled;
+    qsizetype next = 0;
+    for (; next < joining.size() && next < freeSlots.size(); ++next) {
+        const int s = freeSlots.at(next);
+        m_cells[s] = m_grid->cell(m_row, joining.at(next), now, zone);
+        filled.append(s);
+    }
+    QVector<int> emptied;
+    for (const int s : std::as_const(freed)) {
+        if (!std::binary_search(filled.cbegin(), filled.cend(), s))
+            emptied.append(s);
+    }
+    notifySlots(filled);
+    notifySlots(emptied, {ProgramIndexRole});
+    if (next < joining.size()) {
+        const qsizetype first = m_cells.size();
+        beginInsertRows({}, int(first), int(first + joining.size() - next - 1));
+        for (; next < joining.size(); ++next)
+            m_cells.append(m_grid->cell(m_row, joining.at(next), now, zone));
         endInsertRows();
-        i = j;
     }
+}
+
+void GuideRowCells::refreshStatus()
+{
+    if (!m_grid)
+        return;
+    const QDateTime now = m_grid->time().now();
+    QVector<int> changed;
+    for (qsizetype s = 0; s < m_cells.size(); ++s) {
+        if (m_cells.at(s).index >= 0 && m_grid->updateStatus(m_cells[s], m_row, now))
+            changed.append(int(s));
+    }
+    notifySlots(changed, {StatusRole, TitleMutedRole, ProgressRole});
 }
 
 int GuideRowCells::cellAt(double x) const
 {
     // Later cells are drawn above earlier ones.
-    for (qsizetype i = m_cells.size() - 1; i >= 0; --i) {
-        const auto &c = m_cells.at(i);
-        if (x >= c.x && x < c.x + c.width)
-            return c.index;
+    int found = -1;
+    for (const auto &c : m_cells) {
+        if (c.index > found && x >= c.x && x < c.x + c.width)
+            found = c.index;
     }
-    return -1;
+    return found;
 }
 
 QVariantMap GuideRowCells::cellInfo(int programIndex) const
 {
+    if (programIndex < 0)
+        return {};
     for (const auto &c : m_cells) {
         if (c.index == programIndex) {
             return {{"x", c.x},

@@ -9,18 +9,24 @@
 
 namespace kalvane {
 
-// The cells of one programme row near the visible range. A row that moves
-// along the day only gains and loses cells at its ends, and a row handed to
-// another channel (or refreshed by the clock) updates the cells it has, so
-// scrolling rarely makes or destroys a cell item.
+// The cells of one programme row near the visible range, held in slots that
+// are never removed: a cell that leaves the range frees its slot (programme
+// index -1, hidden) and a cell that joins takes a free one, so scrolling
+// along the day re-binds a few cell items instead of making and destroying
+// them. A row handed to another channel re-binds its slots in order; the
+// clock only updates the statuses that changed.
 class GuideRowCells : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(GuideGridModel *grid READ grid WRITE setGrid NOTIFY gridChanged)
     Q_PROPERTY(int row READ row WRITE setRow NOTIFY rowChanged)
-    Q_PROPERTY(double x0 READ x0 WRITE setX0 NOTIFY rangeChanged)
-    Q_PROPERTY(double x1 READ x1 WRITE setX1 NOTIFY rangeChanged)
+    // The view's left edge and width in row coordinates: cells are kept for
+    // the visible range and one view width either side, its ends moved in
+    // steps of `step`, so each scroll step hands over a cell or two at the ends.
+    Q_PROPERTY(double viewX READ viewX WRITE setViewX NOTIFY viewChanged)
+    Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY viewChanged)
+    Q_PROPERTY(double step READ step WRITE setStep NOTIFY viewChanged)
 public:
     enum Role {
         ProgramIndexRole = Qt::UserRole + 1,
@@ -43,10 +49,16 @@ public:
     void setGrid(GuideGridModel *grid);
     int row() const { return m_row; }
     void setRow(int row);
+    double viewX() const { return m_viewX; }
+    void setViewX(double x);
+    double viewWidth() const { return m_viewWidth; }
+    void setViewWidth(double width);
+    double step() const { return m_step; }
+    void setStep(double step);
+    // The range of cells to keep, [x0, x1).
     double x0() const { return m_x0; }
-    void setX0(double x);
     double x1() const { return m_x1; }
-    void setX1(double x);
+    void setRange(double x0, double x1);
 
     // The programme index of the topmost cell at `x` (row coordinates), -1 for none.
     Q_INVOKABLE int cellAt(double x) const;
@@ -56,19 +68,27 @@ public:
 signals:
     void gridChanged();
     void rowChanged();
-    void rangeChanged();
+    void viewChanged();
 
 private:
     // New content (another row, day, guide or clock tick): cells are updated in place.
     void replace();
     // Same content, another range: cells leave and join at the ends.
     void moveRange();
+    void updateRange();
+    // The clock moved: statuses and progress follow.
+    void refreshStatus();
+    // Emits one change per run of neighbouring slots in `which` (sorted).
+    void notifySlots(const QVector<int> &which, const QList<int> &roles = {});
 
     QPointer<GuideGridModel> m_grid;
     int m_row = -1;
+    double m_viewX = 0;
+    double m_viewWidth = 0;
+    double m_step = 200;
     double m_x0 = 0;
     double m_x1 = 0;
-    QVector<GuideGridModel::Cell> m_cells;
+    QVector<GuideGridModel::Cell> m_cells; // slots; free ones have index -1
 };
 
 } // namespace kalvane

@@ -75,7 +75,8 @@ Item {
         y: titleText.y + titleText.height + 3
         visible: cellItem.width > 100
         textFormat: Text.PlainText
-        text: cellItem.startText
+        // Laid out only where it shows.
+        text: visible ? cellItem.startText : ""
         font.pixelSize: 9
         font.family: "monospace"
         color: cellItem.live ? cellItem.accent : EPGTheme.secondaryText

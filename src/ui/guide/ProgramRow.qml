@@ -3,15 +3,16 @@ import QtQuick.Controls
 import Kalvane
 
 // One channel's programmes of the day; only cells near the visible range
-// exist. The row takes the pointer for its cells: one hover, one tap and one
-// tooltip per row rather than per cell.
+// are shown, in slots the row keeps and re-binds as the range moves. The row
+// takes the pointer for its cells: one hover, one tap and one tooltip per row
+// rather than per cell. Its background lies under the grid's hour lines.
 Item {
     id: rowItem
     objectName: "epgRow"
     required property int index
     property GuideGridModel grid
-    property real x0: 0
-    property real x1: 0
+    property real viewX: 0
+    property real viewWidth: 0
     signal tapped(int row, int index)
     readonly property color accent: EPGTheme.rowColor(index)
     readonly property int hoveredIndex: hover.hovered ? cellsModel.cellAt(hover.point.position.x) : -1
@@ -25,17 +26,17 @@ Item {
         id: cellsModel
         grid: rowItem.grid
         row: rowItem.index
-        x0: rowItem.x0
-        x1: rowItem.x1
+        viewX: rowItem.viewX
+        viewWidth: rowItem.viewWidth
+        step: rowItem.grid ? rowItem.grid.hourWidth : 200
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: EPGTheme.dark ? Qt.rgba(0.06, 0.06, 0.06, 1) : Qt.rgba(0.97, 0.97, 0.97, 1)
-    }
     Repeater {
         model: cellsModel
+        // A free slot has no programme; a later programme is drawn above an earlier one.
         delegate: ProgramCell {
+            visible: programIndex >= 0
+            z: programIndex
             programIndex: model.programIndex
             x: model.cellX
             width: model.cellWidth
@@ -53,6 +54,7 @@ Item {
     }
     Rectangle {
         anchors.bottom: parent.bottom
+        z: 100000
         width: parent.width
         height: 1
         color: EPGTheme.gridLine

@@ -18,11 +18,6 @@ Item {
     readonly property real headerH: grid.headerHeight
     readonly property real viewportWidth: Math.max(0, width - colW)
     readonly property real viewportHeight: Math.max(rowH, height - 2 * headerH)
-    // Cells are asked for one viewport either side of the visible range, in
-    // steps of a viewport, so a scroll step rarely rebuilds them.
-    readonly property real chunk: Math.max(200, viewportWidth)
-    readonly property real cellX0: Math.floor(rows.contentX / chunk) * chunk - chunk
-    readonly property real cellX1: cellX0 + 3 * chunk
     // How far the rows are scrolled down. Rows added or removed above the
     // visible ones leave those in place and move the list's origin instead.
     readonly property real scrollY: rows.contentY - rows.originY
@@ -54,12 +49,21 @@ Item {
             grid: root.grid
             width: root.grid.contentWidth
             height: root.rowH
-            x0: root.cellX0
-            x1: root.cellX1
+            viewX: rows.contentX
+            viewWidth: root.viewportWidth
             onTapped: (row, index) => root.programTapped(row, index)
         }
 
-        // Hour lines over the whole content, drawn once rather than per row.
+        // The rows' background and, over it, the hour lines, drawn once for
+        // the whole content rather than per row.
+        Rectangle {
+            parent: rows.contentItem
+            z: -2
+            y: rows.originY
+            width: root.grid.contentWidth
+            height: rows.contentHeight
+            color: EPGTheme.dark ? Qt.rgba(0.06, 0.06, 0.06, 1) : Qt.rgba(0.97, 0.97, 0.97, 1)
+        }
         Item {
             parent: rows.contentItem
             z: -1

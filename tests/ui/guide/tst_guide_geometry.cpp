@@ -1,6 +1,7 @@
 #include "GuideTestEnv.h"
 #include "app/SettingsStore.h"
 #include "ui/guide/GuideGridModel.h"
+#include "ui/guide/GuideRowCells.h"
 
 #include <QSignalSpy>
 #include <ctime>
@@ -201,6 +202,127 @@ private slots:
         // 23:00-24:00 of the day before, shifted into this day, stays out:
         // the day's programmes are chosen by their stored times.
         QCOMPARE(grid.cells(0, 0, 4800).size(), 0);
+    }
+
+    // A row's cells as the range moves along the day, the row is handed to
+    // another channel and the clock moves: the shown cells are always those
+    // of the range, kept cells stay in their slots, slots are reused rather
+    // than added, and the clock touches only the statuses that changed.
+    void rowCellsFollowTheRange()
+    {
+        FakeClock clock(zg(2026, 3, 10, 11, 50).toUTC());
+        GuideServiceEnv env(clock.now());
+        QList<GuideEntry> entries;
+        for (int h = 0; h < 24; ++h) {
+            entries.append({"one.x", QStringLiteral("h%1").arg(h), zg(2026, 3, 10, h), zg(2026, 3, 10, h).addSecs(3600)});
+            // Two programmes an hour on the second channel.
+            for (int half = 0; half < 2; ++half) {
+                const QDateTime s = zg(2026, 3, 10, h).addSecs(half * 1800);
+                entries.append({"two.x", QStringLiteral("t%1.%2").arg(h).arg(half), s, s.addSecs(1800)});
+            }
+        }
+        env.load(xmltv({{"one.x", "One"}, {"two.x", "Two"}}, entries));
+        GuideGridModel grid(&env.service, env.stores.settings.get(), zagrebTime(&clock));
+        grid.setChannels({channel("One", "one.x"), channel("Two", "two.x")});
+
+        GuideRowCells row;
+        row.setGrid(&grid);
+        row.setRow(0);
+        row.setRange(1000, 1800);
+        auto shown = [&] {
+            QMap<int, QString> out; // programme index -> title
+            for (int i = 0; i < row.rowCount(); ++i) {
+                const QModelIndex m = row.index(i);
+                const int program = m.data(GuideRowCells::ProgramIndexRole).toInt();
+                if (program >= 0)
+                    out.insert(program, m.data(GuideRowCells::TitleRole).toString());
+            }
+            return out;
+        };
+        auto expected = [&](int rowIndex, double x0, double x1) {
+            QMap<int, QString> out;
+            for (const QVariant &c : grid.cells(rowIndex, x0, x1))
+                out.insert(c.toMap().value("index").toInt(), c.toMap().value("title").toString());
+            return out;
+        };
+        QCOMPARE(shown(), expected(0, 1000, 1800));
+        QCOMPARE(row.rowCount(), 4); // h5..h8
+
+        QSignalSpy inserted(&row, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&row, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&row, &QAbstractItemModel::dataChanged);
+        // Along the day in hour steps: each step frees one slot at the left
+        // and fills it at the right.
+        for (double x = 1200; x <= 3400; x += 200) {
+            const int slotOfLast = [&] {
+                for (int i = 0; i < row.rowCount(); ++i)
+                    if (row.index(i).data(GuideRowCells::ProgramIndexRole).toInt() == int(x / 200) + 2)
+                        return i;
+                return -1;
+            }();
+            row.setRange(x, x + 800);
+            QCOMPARE(shown(), expected(0, x, x + 800));
+            // A cell that stays keeps its slot.
+            QCOMPARE(row.index(slotOfLast).data(GuideRowCells::ProgramIndexRole).toInt(), int(x / 200) + 2);
+        }
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(row.rowCount(), 4);
+        // And back in one jump.
+        row.setRange(0, 800);
+        QCOMPARE(shown(), expected(0, 0, 800));
+        QCOMPARE(row.rowCount(), 4);
+
+        // Handed to a row with twice the programmes: slots are added only for the extra cells.
+        row.setRow(1);
+        QCOMPARE(shown(), expected(1, 0, 800));
+        QCOMPARE(row.rowCount(), 8);
+        QCOMPARE(removed.size(), 0);
+        // Back to the first row: the surplus slots are freed, not removed.
+        row.setRow(0);
+        QCOMPARE(shown(), expected(0, 0, 800));
+        QCOMPARE(row.rowCount(), 8);
+        QCOMPARE(removed.size(), 0);
+        // The same content again (a list updated in place) changes nothing.
+        row.setRange(2200, 3000);
+        changed.clear();
+        grid.setChannels({channel("One", "one.x"), channel("Two", "two.x"), channel("Three", "three.x")});
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(shown(), expected(0, 2200, 3000));
+
+        // The clock: 11:50 -> 12:10 ends h11 and starts h12; only those two
+        // cells change, and only in their status, muted title and progress.
+        QCOMPARE(grid.cells(0, 2400, 2500).first().toMap().value("status").toInt(), int(GuideGridModel::Upcoming));
+        clock.set(zg(2026, 3, 10, 12, 10).toUTC());
+        changed.clear();
+        grid.tick();
+        QSet<int> touched;
+        for (const auto &args : std::as_const(changed)) {
+            const auto roles = args.at(2).value<QList<int>>();
+            QVERIFY(!roles.isEmpty() && !roles.contains(GuideRowCells::TitleRole)
+                    && !roles.contains(GuideRowCells::CellXRole));
+            for (int i = args.at(0).toModelIndex().row(); i <= args.at(1).toModelIndex().row(); ++i)
+                touched.insert(row.index(i).data(GuideRowCells::ProgramIndexRole).toInt());
+        }
+        QCOMPARE(touched, (QSet<int>{11, 12}));
+        for (int i = 0; i < row.rowCount(); ++i) {
+            const QModelIndex m = row.index(i);
+            const int program = m.data(GuideRowCells::ProgramIndexRole).toInt();
+            if (program == 11 || program == 12)
+                QCOMPARE(m.data(GuideRowCells::StatusRole).toInt(),
+                         int(program == 12 ? GuideGridModel::Live : GuideGridModel::Past));
+        }
+        // The topmost cell under a point, and none in a free slot.
+        QCOMPARE(row.cellAt(2450), 12);
+        QCOMPARE(row.cellAt(100), -1);
+        QVERIFY(row.cellInfo(-1).isEmpty());
+
+        // From the view: its width either side, ends on whole steps.
+        row.setViewWidth(400);
+        row.setViewX(1010);
+        QCOMPARE(row.x0(), 600.0);
+        QCOMPARE(row.x1(), 2000.0);
+        QCOMPARE(shown(), expected(0, 600, 2000));
     }
 
     // The label follows the system zone in use now, not the one of the first cell.

@@ -21,8 +21,11 @@ Rectangle {
 
     color: "black"
 
-    VideoOutput {
+    // The output stays in this window when the host goes; the next host
+    // made here takes it over instead of building a new one.
+    VideoOutputSlot {
         id: output
+        objectName: "videoOutputSlot"
         anchors.fill: parent
         fillMode: VideoOutput.PreserveAspectFit
     }

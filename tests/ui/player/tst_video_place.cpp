@@ -2,10 +2,14 @@
 // turning active and on takeVideo(), given up when hidden or destroyed (the
 // most recent active host still there takes it back), and published as
 // VLCPlayer.videoPlace. The platform player's frames follow the same host.
+// A host made again in a window takes over the output of one that went,
+// which never leaves the window.
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
 #include "support/UiHarness.h"
+#include "ui/player/VideoOutputSlot.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QVideoSink>
@@ -142,6 +146,76 @@ private slots:
         QCOMPARE(m_player->videoPlace(), QStringLiteral("panel"));
         QVERIFY(places.count() >= 6);
         delete window;
+    }
+
+    void outputsStayInTheirWindow()
+    {
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            Item {
+                property bool first: true
+                property bool second: false
+                Loader {
+                    active: parent.first
+                    sourceComponent: VideoHost { objectName: "first"; place: "panel"; width: 100; height: 60 }
+                }
+                Loader {
+                    active: parent.second
+                    sourceComponent: VideoHost { objectName: "second"; place: "expanded"; width: 80; height: 40 }
+                }
+            })",
+                                          QSize(320, 200));
+        QVERIFY(window);
+        QQuickItem *root = window->contentItem()->childItems().constFirst();
+        // A Loader deletes the item it let go of later.
+        auto set = [&](const char *flag, bool on) {
+            root->setProperty(flag, on);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        auto outputOf = [&](const char *host) -> QQuickItem * {
+            QQuickItem *h = item(window, host);
+            auto *slot = h ? h->findChild<VideoOutputSlot *>() : nullptr;
+            return slot ? slot->output() : nullptr;
+        };
+        QPointer<QQuickItem> output = outputOf("first");
+        QVERIFY(output);
+        QCOMPARE(output->window(), window);
+        QCOMPARE(output->size(), QSizeF(100, 60));
+        QSignalSpy windowChanges(output.data(), &QQuickItem::windowChanged);
+        QCOMPARE(m_player->videoPlace(), QStringLiteral("panel"));
+
+        // The host goes: its output waits in the window, hidden and black.
+        set("first", false);
+        QCOMPARE(m_player->videoPlace(), QString());
+        QVERIFY(output);
+        QCOMPARE(VideoOutputSlot::parkedCount(window), 1);
+        QVERIFY(!output->isVisible());
+        QVERIFY(!output->property("videoSink").value<QVideoSink *>()->videoFrame().isValid());
+
+        // The next host made there takes it over, at its own size.
+        set("second", true);
+        QCOMPARE(outputOf("second"), output.data());
+        QCOMPARE(output->size(), QSizeF(80, 40));
+        QVERIFY(output->isVisible());
+        QCOMPARE(VideoOutputSlot::parkedCount(window), 0);
+        QCOMPARE(m_player->videoPlace(), QStringLiteral("expanded"));
+
+        // Two hosts at once need two outputs; both stay when both go.
+        set("first", true);
+        QPointer<QQuickItem> other = outputOf("first");
+        QVERIFY(other && other != output);
+        QCOMPARE(m_player->videoPlace(), QStringLiteral("panel"));
+        set("first", false);
+        QCOMPARE(m_player->videoPlace(), QStringLiteral("expanded"));
+        set("second", false);
+        QCOMPARE(VideoOutputSlot::parkedCount(window), 2);
+        QCOMPARE(windowChanges.count(), 0);
+
+        // They go with the window.
+        delete window;
+        QVERIFY(!output);
+        QVERIFY(!other);
     }
 
     void platformFramesFollowTheHost()

@@ -34,10 +34,13 @@ Item {
         spacing: 0
         visible: area.screen === ContentAreaModel.Browser || area.screen === ContentAreaModel.SearchEmpty
 
-        // Each toolbar is built the first time its tab shows and then kept,
-        // hidden on the other tabs: building the movie toolbar again on every
-        // switch would count every movie again. Its filters follow the
-        // content area, which resets them on navigation.
+        // Each toolbar is built once and then kept, hidden on the other tabs:
+        // building the movie toolbar again on every switch would count every
+        // movie again. Its filters follow the content area, which resets them
+        // on navigation. The shown tab's toolbar is built at once; the others
+        // are built a piece at a time after the first frame, so that the
+        // first switch to their tab finds them ready (a switch before that
+        // finishes their building at once).
         Item {
             id: toolbarSlot
             objectName: "toolbarSlot"
@@ -49,12 +52,23 @@ Item {
             onKindChanged: build()
             Component.onCompleted: build()
             function build() { [liveBar, movieBar, seriesBar][kind].active = true }
+            function buildAll() { liveBar.active = movieBar.active = seriesBar.active = true }
+
+            Connections {
+                id: firstFrame
+                target: area.Window.window
+                function onFrameSwapped() {
+                    firstFrame.enabled = false
+                    toolbarSlot.buildAll()
+                }
+            }
 
             Loader {
                 id: liveBar
                 anchors.fill: parent
                 active: false
                 visible: toolbarSlot.kind === 0
+                asynchronous: !visible
                 sourceComponent: liveToolbar
             }
             Loader {
@@ -62,6 +76,7 @@ Item {
                 anchors.fill: parent
                 active: false
                 visible: toolbarSlot.kind === 1
+                asynchronous: !visible
                 sourceComponent: movieToolbar
             }
             Loader {
@@ -69,6 +84,7 @@ Item {
                 anchors.fill: parent
                 active: false
                 visible: toolbarSlot.kind === 2
+                asynchronous: !visible
                 sourceComponent: seriesToolbar
             }
         }

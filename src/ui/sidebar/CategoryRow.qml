@@ -14,6 +14,8 @@ AbstractButton {
     required property bool isAdult
     property int count: 0
     property color accentColor: "#4d99ff"
+    // Colour changes fade unless the row is being given another category.
+    property bool animated: true
     readonly property bool isHovered: hoverHandler.hovered
     readonly property bool dark: Theme.dark
     readonly property color orange: "#ff9f0a"
@@ -42,7 +44,7 @@ AbstractButton {
             border.width: root.isSelected || root.isLocked ? 1 : 0
             border.color: root.isSelected ? Qt.rgba(root.accentColor.r, root.accentColor.g, root.accentColor.b, 0.2)
                                           : Qt.rgba(1, 0.62, 0.04, 0.15)
-            Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.InOutQuad } }
+            Behavior on color { enabled: root.animated; ColorAnimation { duration: 100; easing.type: Easing.InOutQuad } }
         }
         // Accent bar along the leading edge of the selected row.
         Rectangle {
@@ -75,7 +77,7 @@ AbstractButton {
             font.pixelSize: 12
             font.weight: root.isSelected ? Font.DemiBold : Font.Normal
             color: root.nameColor
-            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+            Behavior on color { enabled: root.animated; ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
         }
         Rectangle {
             id: badge

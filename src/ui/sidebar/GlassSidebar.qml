@@ -12,6 +12,18 @@ Item {
     readonly property bool dark: Theme.dark
     readonly property color dimText: dark ? Qt.rgba(1, 1, 1, 0.5) : Theme.textSecondary
     readonly property color dividerColor: dark ? Qt.rgba(1, 1, 1, 0.08) : Theme.separator
+    // True while a tab change refills the rows in place: they show the new
+    // tab at once, as new rows would, instead of fading their colours over.
+    property bool switchingTab: false
+
+    Connections {
+        target: sidebar.model
+        function onTabChanging() {
+            sidebar.switchingTab = true
+            categories.positionViewAtBeginning()
+            Qt.callLater(() => sidebar.switchingTab = false)
+        }
+    }
 
     GlassBackground { anchors.fill: parent }
 
@@ -118,6 +130,7 @@ Item {
             objectName: "category_" + name
             width: categories.width - 16
             count: itemCount
+            animated: !sidebar.switchingTab
             accentColor: sidebar.model.accentColor
             onClicked: sidebar.model.selectCategory(index)
         }

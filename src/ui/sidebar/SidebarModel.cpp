@@ -7,6 +7,7 @@
 #include "ui/main/NavigationState.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace kalvane {
 
@@ -216,21 +217,14 @@ void SidebarModel::rebuildRows()
 
 void SidebarModel::applyRows(QList<Row> rows)
 {
+    // The rows in place take the new values and only the difference in
+    // length is added or removed, also when the tab changes: the list keeps
+    // its row items instead of making them all again.
     const qsizetype oldSize = m_rows.size();
-    qsizetype same = 0;
-    while (same < oldSize && same < rows.size() && m_rows[same].category.id == rows[same].category.id)
-        ++same;
-    if (same < oldSize) {
-        // A row went away or moved: start afresh.
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-        emit rowsChanged();
-        return;
-    }
+    const qsizetype newSize = rows.size();
     int firstChanged = -1;
     int lastChanged = -1;
-    for (qsizetype i = 0; i < oldSize; ++i) {
+    for (qsizetype i = 0; i < std::min(oldSize, newSize); ++i) {
         const Row &a = m_rows[i];
         const Row &b = rows[i];
         if (!(a.category == b.category) || a.blocked != b.blocked || a.locked != b.locked) {
@@ -239,16 +233,20 @@ void SidebarModel::applyRows(QList<Row> rows)
             lastChanged = int(i);
         }
     }
-    if (rows.size() > oldSize) {
-        beginInsertRows({}, int(oldSize), int(rows.size()) - 1);
-        m_rows = std::move(rows);
+    if (newSize < oldSize) {
+        beginRemoveRows({}, int(newSize), int(oldSize) - 1);
+        m_rows.resize(newSize);
+        endRemoveRows();
+    } else if (newSize > oldSize) {
+        beginInsertRows({}, int(oldSize), int(newSize) - 1);
+        m_rows.append(rows.mid(oldSize));
         endInsertRows();
-        emit rowsChanged();
-    } else {
-        m_rows = std::move(rows);
     }
+    m_rows = std::move(rows);
     if (firstChanged >= 0)
         emit dataChanged(index(firstChanged), index(lastChanged));
+    if (newSize != oldSize)
+        emit rowsChanged();
 }
 
 int SidebarModel::rowCount(const QModelIndex &parent) const
@@ -346,6 +344,7 @@ void SidebarModel::updateServerName()
 
 void SidebarModel::onTabChanged()
 {
+    emit tabChanging();
     // Whoever changed the tab, the category belonged to the old one.
     if (m_deps.navigation)
         m_deps.navigation->setSelectedCategory(std::nullopt);

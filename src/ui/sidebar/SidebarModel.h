@@ -78,6 +78,8 @@ public:
 signals:
     void serverNameChanged();
     void selectedTabChanged();
+    // Before a tab change clears the category and refills the rows.
+    void tabChanging();
     void rowsChanged();
 
 private:

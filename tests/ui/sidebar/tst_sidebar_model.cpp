@@ -260,6 +260,56 @@ private slots:
         QCOMPARE(model.accentColor(), accentColor(ContentTab::Catchup));
     }
 
+    // A tab change gives the rows in place their new values and adds or
+    // removes only the difference: a view that follows the model's signals
+    // (and never a reset) reads the new tab's rows.
+    void tabChangeUpdatesRowsInPlace()
+    {
+        SidebarRig rig;
+        rig.parental.enabled = false;
+        rig.load();
+        SidebarModel model(rig.deps());
+        rig.sources()->toggleChannelFavorite(rig.sources()->channels()[2]);
+        QTRY_COMPARE(describe(model).section(' ', 0, 0), QString("Favorites:1"));
+
+        QStringList mirror;
+        auto text = [&](int row) {
+            const QModelIndex ix = model.index(row);
+            return ix.data(SidebarModel::NameRole).toString() + QLatin1Char(':')
+                + QString::number(ix.data(SidebarModel::CountRole).toInt())
+                + (ix.data(SidebarModel::SelectedRole).toBool() ? "*" : "");
+        };
+        for (int i = 0; i < model.rowCount(); ++i)
+            mirror << text(i);
+        int resets = 0;
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+            for (int i = first; i <= last; ++i)
+                mirror.insert(i, text(i));
+        });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex &, int first, int last) {
+            mirror.remove(first, last - first + 1);
+        });
+        connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from, const QModelIndex &to) {
+            for (int i = from.row(); i <= to.row(); ++i)
+                mirror[i] = text(i);
+        });
+        QSignalSpy changing(&model, &SidebarModel::tabChanging);
+
+        const struct { ContentTab tab; const char *rows; } steps[] = {
+            {ContentTab::Catchup, "Favorites:1 All:3* Docs:1 News:1 Sport:1"}, // fewer rows
+            {ContentTab::Movies, "All:6* Action:3 Drama:3"},                  // fewer again
+            {ContentTab::Series, "All:4* Comedy:2 Crime:2"},                  // as many
+            {ContentTab::Live, "Favorites:1 All:10* Docs:2 Kids:2 News:3 Sport:3"}, // more
+        };
+        for (const auto &step : steps) {
+            model.selectTab(step.tab);
+            QCOMPARE(mirror.join(' '), QString(step.rows));
+        }
+        QCOMPARE(resets, 0);
+        QCOMPARE(changing.size(), 4);
+    }
+
     void locksAndSessionKeys()
     {
         SidebarRig rig;

@@ -44,12 +44,19 @@ Item {
             verify(row("Sport").isSelected)
             verify(!row("All").isSelected)
 
-            // Another tab: the category goes, the all row is selected.
+            // Another tab: the category goes, the all row is selected. The
+            // list starts at its top again and the rows show the new tab at
+            // once, without fading over from the old one.
+            const list = findChild(sidebar, "categoryList")
+            list.contentY = list.originY - list.topMargin + 30
             mouseClick(findChild(sidebar, "tab_" + ContentTab.Movies))
             compare(NavigationState.selectedTab, ContentTab.Movies)
             verify(!NavigationState.selectedCategory)
             tryVerify(() => row("Sport") === null)
             verify(findChild(sidebar, "tab_" + ContentTab.Movies).isSelected)
+            compare(list.contentY, list.originY - list.topMargin)
+            verify(row("All").isSelected)
+            compare(findChild(row("All"), "categoryName").color, Theme.text)
         }
 
         function test_hover() {

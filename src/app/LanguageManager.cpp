@@ -43,9 +43,9 @@ QStringList LanguageManager::availableLanguages()
     return {QStringLiteral("en"), QStringLiteral("hr")};
 }
 
-QHash<QString, QString> LanguageManager::loadTable(const QString &code, bool *found)
+LanguageManager::Table LanguageManager::loadTable(const QString &code, bool *found)
 {
-    QHash<QString, QString> table;
+    Table table;
     *found = false;
     if (code.isEmpty() || code.contains(QLatin1Char('/')) || code.contains(QLatin1Char('.')))
         return table;
@@ -59,9 +59,23 @@ QHash<QString, QString> LanguageManager::loadTable(const QString &code, bool *fo
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
-        for (auto it = obj.begin(); it != obj.end(); ++it)
-            if (it.value().isString() && !table.contains(it.key()))
-                table.insert(it.key(), it.value().toString());
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            if (table.texts.contains(it.key()))
+                continue;
+            if (it.value().isString()) {
+                table.texts.insert(it.key(), it.value().toString());
+            } else if (it.value().isObject()) {
+                const QJsonObject forms = it.value().toObject();
+                if (!forms.value(QStringLiteral("other")).isString())
+                    continue;
+                QHash<QString, QString> byCategory;
+                for (auto f = forms.begin(); f != forms.end(); ++f)
+                    if (f.value().isString())
+                        byCategory.insert(f.key(), f.value().toString());
+                table.texts.insert(it.key(), byCategory.value(QStringLiteral("other")));
+                table.plurals.insert(it.key(), byCategory);
+            }
+        }
     }
     *found = true;
     return table;
@@ -72,7 +86,7 @@ void LanguageManager::setLanguage(const QString &code)
     m_current = code;
     emit currentLanguageChanged();
     bool found = false;
-    QHash<QString, QString> table = loadTable(code, &found);
+    Table table = loadTable(code, &found);
     // A code without a table falls back to the default localisation.
     m_table = found ? std::move(table) : m_defaultTable;
     ++m_revision;
@@ -81,7 +95,30 @@ void LanguageManager::setLanguage(const QString &code)
 
 QString LanguageManager::localized(const QString &key) const
 {
-    return m_table.value(key, key);
+    return m_table.texts.value(key, key);
+}
+
+QString LanguageManager::formatCount(const QString &key, qint64 count) const
+{
+    const auto forms = m_table.plurals.constFind(key);
+    if (forms == m_table.plurals.cend())
+        return format(key, {count});
+    const QString pattern = forms->value(pluralCategory(m_current, count), forms->value(QStringLiteral("other")));
+    return fillPlaceholders(pattern, {count});
+}
+
+QString LanguageManager::pluralCategory(const QString &language, qint64 count)
+{
+    const qint64 n = count < 0 ? -count : count;
+    if (language == QLatin1String("hr")) {
+        const qint64 tens = n % 100, units = n % 10;
+        if (units == 1 && tens != 11)
+            return QStringLiteral("one");
+        if (units >= 2 && units <= 4 && (tens < 12 || tens > 14))
+            return QStringLiteral("few");
+        return QStringLiteral("other");
+    }
+    return n == 1 ? QStringLiteral("one") : QStringLiteral("other");
 }
 
 QString LanguageManager::format(const QString &key, const QVariantList &args) const

@@ -37,19 +37,31 @@ public:
     // %1$d ...) with `args` in order.
     Q_INVOKABLE QString format(const QString &key, const QVariantList &args) const;
 
+    // Like format(key, {count}), but a key whose table entry holds plural forms
+    // ({"one": …, "few": …, "other": …}) uses the form the current language
+    // takes for `count`.
+    Q_INVOKABLE QString formatCount(const QString &key, qint64 count) const;
+
     // Fills printf-style placeholders of `pattern`; never interprets anything else.
     static QString fillPlaceholders(const QString &pattern, const QVariantList &args);
+    // "one", "few" or "other": the plural form `language` uses for `count`.
+    static QString pluralCategory(const QString &language, qint64 count);
 
 signals:
     void currentLanguageChanged();
     void revisionChanged();
 
 private:
-    static QHash<QString, QString> loadTable(const QString &code, bool *found);
+    struct Table {
+        QHash<QString, QString> texts;
+        // Plural forms by key, then by category; texts holds the "other" form.
+        QHash<QString, QHash<QString, QString>> plurals;
+    };
+    static Table loadTable(const QString &code, bool *found);
 
     QString m_current = QStringLiteral("en");
-    QHash<QString, QString> m_table;
-    QHash<QString, QString> m_defaultTable;
+    Table m_table;
+    Table m_defaultTable;
     int m_revision = 0;
 };
 

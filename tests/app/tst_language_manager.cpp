@@ -26,6 +26,8 @@ private slots:
     void placeholders_data();
     void placeholders();
     void formatUsesCurrentTable();
+    void pluralForms_data();
+    void pluralForms();
     void sharedShorthand();
 };
 
@@ -145,6 +147,48 @@ void TestLanguageManager::formatUsesCurrentTable()
     manager.setLanguage("hr");
     QCOMPARE(manager.format(kBodyKey, {3, 5}), QStringLiteral("Dostupno 3 od 5 servera"));
     QCOMPARE(manager.format("no.such.key", {1}), QStringLiteral("no.such.key"));
+}
+
+void TestLanguageManager::pluralForms_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+
+    const QString seasons = QStringLiteral("series.seasons_count");
+    QTest::newRow("en 0") << "en" << seasons << qint64(0) << "0 seasons";
+    QTest::newRow("en 1") << "en" << seasons << qint64(1) << "1 season";
+    QTest::newRow("en 2") << "en" << seasons << qint64(2) << "2 seasons";
+    QTest::newRow("en 21") << "en" << seasons << qint64(21) << "21 seasons";
+    QTest::newRow("hr 1") << "hr" << seasons << qint64(1) << "1 sezona";
+    QTest::newRow("hr 2") << "hr" << seasons << qint64(2) << "2 sezone";
+    QTest::newRow("hr 4") << "hr" << seasons << qint64(4) << "4 sezone";
+    QTest::newRow("hr 5") << "hr" << seasons << qint64(5) << "5 sezona";
+    QTest::newRow("hr 11") << "hr" << seasons << qint64(11) << "11 sezona";
+    QTest::newRow("hr 12") << "hr" << seasons << qint64(12) << "12 sezona";
+    QTest::newRow("hr 14") << "hr" << seasons << qint64(14) << "14 sezona";
+    QTest::newRow("hr 21") << "hr" << seasons << qint64(21) << "21 sezona";
+    QTest::newRow("hr 22") << "hr" << seasons << qint64(22) << "22 sezone";
+    QTest::newRow("hr 112") << "hr" << seasons << qint64(112) << "112 sezona";
+    QTest::newRow("hr 0") << "hr" << seasons << qint64(0) << "0 sezona";
+    QTest::newRow("no table: default forms") << "de" << seasons << qint64(1) << "1 season";
+    QTest::newRow("plain text entry") << "en" << "progress.remaining.minutes" << qint64(1) << "1 min left";
+    QTest::newRow("unknown key") << "hr" << "no.such.key" << qint64(3) << "no.such.key";
+}
+
+void TestLanguageManager::pluralForms()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, key);
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    LanguageManager manager;
+    manager.setLanguage(language);
+    QCOMPARE(manager.formatCount(key, count), text);
+    // Callers that do not pick a form get the general one.
+    if (key == QLatin1String("series.seasons_count"))
+        QCOMPARE(manager.localized(key), language == QLatin1String("hr") ? "%d sezona" : "%d seasons");
 }
 
 void TestLanguageManager::sharedShorthand()

@@ -32,7 +32,7 @@ QString seasonsText(qsizetype count, const LanguageManager *lang)
     if (count == 1)
         return text(lang, QStringLiteral("info.season_single"));
     const QString key = QStringLiteral("info.seasons");
-    return lang ? lang->format(key, {QVariant::fromValue(qint64(count))}) : key;
+    return lang ? lang->formatCount(key, count) : key;
 }
 
 QVariantMap facts(ContentTab tab, const std::optional<Series> &series, const LanguageManager *lang)

@@ -22,7 +22,7 @@ QString genresText(const QStringList &genres)
 
 QString seasonsCountText(int count)
 {
-    return LanguageManager::shared()->format(QStringLiteral("series.seasons_count"), {count});
+    return LanguageManager::shared()->formatCount(QStringLiteral("series.seasons_count"), count);
 }
 
 QString durationText(const std::optional<qint64> &minutes)
@@ -45,11 +45,7 @@ QString seasonBadgeText(int count)
 
 QString seasonsFactText(int count, const LanguageManager *language)
 {
-    if (count <= 0)
-        return {};
-    const LanguageManager *lang = language ? language : LanguageManager::shared();
-    return count == 1 ? lang->localized(QStringLiteral("info.season_single"))
-                      : lang->format(QStringLiteral("info.seasons"), {count});
+    return infopanel::seasonsText(count, language ? language : LanguageManager::shared());
 }
 
 } // namespace kalvane::seriestexts

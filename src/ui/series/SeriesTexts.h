@@ -17,7 +17,7 @@ QString ratingText(const std::optional<double> &rating);
 QString yearText(const std::optional<qint64> &year);
 // Genres joined by two spaces, a middle dot and two spaces.
 QString genresText(const QStringList &genres);
-// "series.seasons_count" filled with the number of seasons.
+// "series.seasons_count" in the plural form for the number of seasons.
 QString seasonsCountText(int count);
 // "series.duration_min" filled with the stored minutes.
 QString durationText(const std::optional<qint64> &minutes);

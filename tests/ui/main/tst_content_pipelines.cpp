@@ -491,7 +491,8 @@ void ContentPipelinesTest::infoSeasonsFollowLanguage()
     LanguageManager lang;
     QCOMPARE(infopanel::seasonsText(12, &lang), QStringLiteral("12 seasons"));
     lang.setLanguage(QStringLiteral("hr"));
-    QCOMPARE(infopanel::seasonsText(12, &lang), QStringLiteral("Sezona: 12"));
+    QCOMPARE(infopanel::seasonsText(12, &lang), QStringLiteral("12 sezona"));
+    QCOMPARE(infopanel::seasonsText(3, &lang), QStringLiteral("3 sezone"));
     QCOMPARE(infopanel::seasonsText(1, &lang), QStringLiteral("1 sezona"));
     Series s;
     s.title = QStringLiteral("Dark");

@@ -251,16 +251,21 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("badge");
         QTest::addColumn<QString>("fact");
-        QTest::newRow("none") << 0 << "" << "";
-        QTest::newRow("one") << 1 << "1 Season" << "1 season";
-        QTest::newRow("three") << 3 << "3 Seasons" << "3 seasons";
-        QTest::newRow("twelve") << 12 << "12 Seasons" << "12 seasons";
+        QTest::addColumn<QString>("factHr");
+        QTest::newRow("none") << 0 << "" << "" << "";
+        QTest::newRow("one") << 1 << "1 Season" << "1 season" << "1 sezona";
+        QTest::newRow("three") << 3 << "3 Seasons" << "3 seasons" << "3 sezone";
+        QTest::newRow("five") << 5 << "5 Seasons" << "5 seasons" << "5 sezona";
+        QTest::newRow("twelve") << 12 << "12 Seasons" << "12 seasons" << "12 sezona";
+        QTest::newRow("twenty-one") << 21 << "21 Seasons" << "21 seasons" << "21 sezona";
+        QTest::newRow("twenty-two") << 22 << "22 Seasons" << "22 seasons" << "22 sezone";
     }
     void seasonTexts()
     {
         QFETCH(int, count);
         QFETCH(QString, badge);
         QFETCH(QString, fact);
+        QFETCH(QString, factHr);
         LanguageManager en;
         en.setLanguage(QStringLiteral("en"));
         if (count > 0)
@@ -268,10 +273,7 @@ private slots:
         QCOMPARE(seriestexts::seasonsFactText(count, &en), fact);
         LanguageManager hr;
         hr.setLanguage(QStringLiteral("hr"));
-        if (count == 1)
-            QCOMPARE(seriestexts::seasonsFactText(count, &hr), QStringLiteral("1 sezona"));
-        else if (count > 1)
-            QCOMPARE(seriestexts::seasonsFactText(count, &hr), QStringLiteral("Sezona: %1").arg(count));
+        QCOMPARE(seriestexts::seasonsFactText(count, &hr), factHr);
     }
 
     // What the cards draw for the fixture's series.

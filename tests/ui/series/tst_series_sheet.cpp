@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(m.selectedSeasonIndex(), 0);
         // Equal numbers keep their order: the first season 1 is the one listed first.
         QCOMPARE(titles(m.episodes()), QStringList({"Three", "One", "Two"}));
-        QCOMPARE(m.seasonsCountText(), LanguageManager::shared()->format("series.seasons_count", {4}));
+        QCOMPARE(m.seasonsCountText(), LanguageManager::shared()->formatCount("series.seasons_count", 4));
 
         // The controller gets the season sorted by number: after "One" comes "Two".
         m.playEpisodeAt(1);
@@ -412,6 +412,9 @@ private slots:
         QCOMPARE(seriestexts::genresText({"Drama", "Crime"}), QString("Drama  \u00B7  Crime"));
         QCOMPARE(seriestexts::seasonBadgeText(1), QString("1 Season"));
         QCOMPARE(seriestexts::seasonBadgeText(12), QString("12 Seasons"));
+        // The sheet's count pill: one season is singular.
+        QCOMPARE(seriestexts::seasonsCountText(1), QString("1 season"));
+        QCOMPARE(seriestexts::seasonsCountText(4), QString("4 seasons"));
     }
 
     // ---- the real source manager on a loopback Xtream server -----------------

@@ -1,6 +1,7 @@
 // Resume points: the save rules, the continue-watching list, the stored form
 // (no secrets in it) and robustness against damaged stores.
 
+#include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
 #include "playback/MovieProgressManager.h"
 #include "support/FakeClock.h"
@@ -265,15 +266,35 @@ private slots:
         QCOMPARE(MovieProgressManager::progressKey("word", 7), QString("srv_word_7"));
     }
 
+    void remainingText_data()
+    {
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<QString>("text");
+        // Whole minutes are counted down, not rounded; hours only from 3600 s.
+        QTest::newRow("1 s") << 1.0 << "0 min left";
+        QTest::newRow("45 s") << 45.0 << "0 min left";
+        QTest::newRow("59.9 s") << 59.9 << "0 min left";
+        QTest::newRow("60 s") << 60.0 << "1 min left";
+        QTest::newRow("61 s") << 61.0 << "1 min left";
+        QTest::newRow("3599 s") << 3599.0 << "59 min left";
+        QTest::newRow("3600 s") << 3600.0 << "1 h 0 min left";
+        QTest::newRow("3660 s") << 3660.0 << "1 h 1 min left";
+        QTest::newRow("10 h 59 min") << 39599.0 << "10 h 59 min left";
+        QTest::newRow("past the end") << -5.0 << "0 min left";
+    }
     void remainingText()
     {
+        QFETCH(double, remaining);
+        QFETCH(QString, text);
+        LanguageManager language;
+        LanguageManager::setShared(&language);
         MovieProgress p;
         p.position = 100;
-        p.duration = 145;
-        QVERIFY(!p.remainingText().isEmpty());
-        QVERIFY(!p.remainingText().contains("progress.remaining"));
-        p.duration = 100 + 3660;
-        QVERIFY(p.remainingText().contains('1'));
+        p.duration = 100 + remaining;
+        QCOMPARE(p.remainingText(), text);
+        language.setLanguage(QStringLiteral("hr"));
+        QVERIFY(p.remainingText().startsWith(QString::fromUtf8("Još ")));
+        LanguageManager::setShared(nullptr);
     }
 };
 

@@ -139,6 +139,8 @@ SettingsSection {
             Switch {
                 objectName: "transparentSwitch"
                 width: 80
+                // Knob at the trailing edge, in line with the other rows' switches.
+                indicator.x: width - indicator.width - rightPadding
                 checked: section.model.backgroundTransparent
                 onToggled: section.model.backgroundTransparent = checked
             }

@@ -129,6 +129,27 @@ QQuickItem *UiHarness::findItem(QQuickItem *item, const QString &objectName)
 }
 
 namespace {
+QQuickItem *findShown(QQuickItem *item, const QString &objectName)
+{
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findShown(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+QQuickItem *UiHarness::visibleItem(QQuickWindow *window, const QString &objectName)
+{
+    return window && window->contentItem() ? findShown(window->contentItem(), objectName) : nullptr;
+}
+
+namespace {
 // Visible, and every parent item visible and not transparent.
 bool shownInTree(QQuickItem *item, const QString &text)
 {

@@ -59,6 +59,10 @@ public:
     }
     // Searches the visual tree (child items) below `item`.
     static QQuickItem *findItem(QQuickItem *item, const QString &objectName);
+    // The first item of that name in the window's visual tree that is shown:
+    // hidden copies (a toolbar kept for another tab, a screen being let go)
+    // are passed over.
+    static QQuickItem *visibleItem(QQuickWindow *window, const QString &objectName);
 
     // True when some visible Text in the visual tree below `item` shows
     // exactly `text`.

@@ -44,8 +44,7 @@ AppController *appController(QQmlEngine &engine)
 // screen the loader let go of may linger until it is deleted).
 QQuickItem *visibleItem(QQuickWindow *w, const char *name)
 {
-    auto *item = UiHarness::findItem(w->contentItem(), QString::fromLatin1(name));
-    return item && item->isVisible() && item->window() == w ? item : nullptr;
+    return UiHarness::visibleItem(w, QString::fromLatin1(name));
 }
 
 } // namespace

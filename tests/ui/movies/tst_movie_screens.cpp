@@ -52,8 +52,7 @@ void seedConnectedServer(SettingsStore *store)
 
 QQuickItem *visibleItem(QQuickWindow *w, const QString &name)
 {
-    auto *item = UiHarness::findItem(w->contentItem(), name);
-    return item && item->isVisible() && item->window() == w ? item : nullptr;
+    return UiHarness::visibleItem(w, name);
 }
 
 // Whether `c` is within `tolerance` per channel of `expected`.

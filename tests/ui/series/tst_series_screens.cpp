@@ -101,8 +101,7 @@ void seedConnectedServer(SettingsStore *store)
 
 QQuickItem *visibleItem(QQuickWindow *w, const QString &name)
 {
-    auto *item = UiHarness::findItem(w->contentItem(), name);
-    return item && item->isVisible() && item->window() == w ? item : nullptr;
+    return UiHarness::visibleItem(w, name);
 }
 
 bool near(const QColor &c, const QColor &expected, int tolerance)

@@ -26,6 +26,22 @@ QString ChannelRows::idAt(int row) const
     return m_model->data(m_model->index(row, 0), m_idRole).toString();
 }
 
+QList<QMetaObject::Connection> ChannelRows::watch(QObject *receiver, const std::function<void()> &changed) const
+{
+    QList<QMetaObject::Connection> connections;
+    if (!m_model)
+        return connections;
+    const auto notify = [changed] { changed(); };
+    connections << QObject::connect(m_model, &QAbstractItemModel::rowsInserted, receiver, notify);
+    connections << QObject::connect(m_model, &QAbstractItemModel::rowsRemoved, receiver, notify);
+    connections << QObject::connect(m_model, &QAbstractItemModel::rowsMoved, receiver, notify);
+    connections << QObject::connect(m_model, &QAbstractItemModel::modelReset, receiver, notify);
+    connections << QObject::connect(m_model, &QAbstractItemModel::layoutChanged, receiver, notify);
+    if (m_cards)
+        connections << QObject::connect(m_cards, &ChannelCardModel::rowsSettled, receiver, notify);
+    return connections;
+}
+
 bool ChannelRows::changing() const
 {
     return m_model && m_cards && m_cards->changing();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 namespace kalvane {
 
@@ -27,6 +29,14 @@ public:
     bool changing() const;
     // The card model (its rowsSettled ends a change told in runs), null for other models.
     ChannelCardModel *cards() const { return m_cards; }
+    // Calls `changed` on `receiver` whenever the list's rows change; a search
+    // change told in runs is reported once, when complete.
+    template <typename Receiver>
+    QList<QMetaObject::Connection> watch(Receiver *receiver, void (Receiver::*changed)()) const
+    {
+        return watch(receiver, [receiver, changed] { (receiver->*changed)(); });
+    }
+    QList<QMetaObject::Connection> watch(QObject *receiver, const std::function<void()> &changed) const;
 
 private:
     QPointer<QAbstractItemModel> m_model;

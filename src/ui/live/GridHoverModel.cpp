@@ -1,7 +1,5 @@
 #include "ui/live/GridHoverModel.h"
 
-#include "ui/live/ChannelCardModel.h"
-
 namespace kalvane {
 
 GridHoverModel::GridHoverModel(QObject *parent)
@@ -17,16 +15,7 @@ void GridHoverModel::setModel(QAbstractItemModel *model)
         disconnect(c);
     m_modelConnections.clear();
     m_rows.setModel(model);
-    if (model) {
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this, &GridHoverModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsRemoved, this, &GridHoverModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsMoved, this, &GridHoverModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &GridHoverModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, &GridHoverModel::listChanged);
-        // A search change told in runs is read once, when complete.
-        if (ChannelCardModel *cards = m_rows.cards())
-            m_modelConnections << connect(cards, &ChannelCardModel::rowsSettled, this, &GridHoverModel::listChanged);
-    }
+    m_modelConnections = m_rows.watch(this, &GridHoverModel::listChanged);
     emit modelChanged();
     listChanged();
 }

@@ -1,7 +1,5 @@
 #include "ui/live/ShelfFocusModel.h"
 
-#include "ui/live/ChannelCardModel.h"
-
 #include <algorithm>
 
 namespace kalvane {
@@ -23,16 +21,7 @@ void ShelfFocusModel::setModel(QAbstractItemModel *model)
         disconnect(c);
     m_modelConnections.clear();
     m_rows.setModel(model);
-    if (model) {
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this, &ShelfFocusModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsRemoved, this, &ShelfFocusModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsMoved, this, &ShelfFocusModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &ShelfFocusModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, &ShelfFocusModel::listChanged);
-        // A search change told in runs is read once, when complete.
-        if (ChannelCardModel *cards = m_rows.cards())
-            m_modelConnections << connect(cards, &ChannelCardModel::rowsSettled, this, &ShelfFocusModel::listChanged);
-    }
+    m_modelConnections = m_rows.watch(this, &ShelfFocusModel::listChanged);
     emit modelChanged();
     listChanged();
 }

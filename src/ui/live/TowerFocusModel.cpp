@@ -1,7 +1,5 @@
 #include "ui/live/TowerFocusModel.h"
 
-#include "ui/live/ChannelCardModel.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -28,16 +26,7 @@ void TowerFocusModel::setModel(QAbstractItemModel *model)
     m_modelConnections.clear();
     m_rows.setModel(model);
     m_window->setSourceModel(model);
-    if (model) {
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this, &TowerFocusModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsRemoved, this, &TowerFocusModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsMoved, this, &TowerFocusModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &TowerFocusModel::listChanged);
-        m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, &TowerFocusModel::listChanged);
-        // A search change told in runs is read once, when complete.
-        if (ChannelCardModel *cards = m_rows.cards())
-            m_modelConnections << connect(cards, &ChannelCardModel::rowsSettled, this, &TowerFocusModel::listChanged);
-    }
+    m_modelConnections = m_rows.watch(this, &TowerFocusModel::listChanged);
     emit modelChanged();
     listChanged();
 }

@@ -167,7 +167,9 @@ struct App
         Server portal = server("Sports Portal", ServerType::stalker, "/c/", true);
         Server list = server("Old Playlist", ServerType::m3u, "/gone.m3u", false);
         seed({home, portal, list});
+        homeId = home.id.toString();
     }
+    QString homeId;
 };
 
 } // namespace
@@ -297,7 +299,8 @@ private slots:
         QVERIFY(app.start());
         ServerSelectionModel *vm = app.model();
         QVERIFY(waitFor([&] { return vm->contentState() == "list"; }));
-        const QString home = vm->cards()->serverIdAt(0);
+        // Name the server by its id, not by where its card happens to sit yet.
+        const QString home = app.homeId;
 
         QString expectText;
         QString popupName;

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace kalvane {
 
@@ -56,7 +57,15 @@ void EPGScreenModel::wire()
         connect(m_epg, &EPGService::isReadyChanged, this, [this] {
             noteStateChange();
             if (m_visible && m_epg->isReady() && m_vm)
-                m_vm->computeChannels();
+                rematch();
+        });
+    }
+    if (m_sources) {
+        connect(m_sources, &SourceManager::loadingFlagsChanged, this, [this] {
+            if (!channelsLoading() && std::exchange(m_rematchWaiting, false) && m_visible)
+                rematch();
+            syncGrid();
+            noteStateChange();
         });
     }
     if (m_vm) {
@@ -70,10 +79,21 @@ void EPGScreenModel::wire()
             syncGrid();
             noteStateChange();
             // Results made from older inputs count as none: match again
-            // while the guide is on screen.
-            // (During a run this asks for one more run on the new inputs.)
-            if (m_visible && m_epg && m_epg->isReady() && !m_vm->resultsAreCurrent())
-                m_vm->computeChannels();
+            // while the guide is on screen (during a run this asks for one
+            // more run on the new inputs). Asked once the emitting call is
+            // over: a reload empties the channel list before it marks the
+            // channels as loading.
+            if (m_rematchQueued)
+                return;
+            m_rematchQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_rematchQueued = false;
+                    if (m_visible && m_epg && m_epg->isReady() && !m_vm->resultsAreCurrent())
+                        rematch();
+                },
+                Qt::QueuedConnection);
         });
     }
 }
@@ -92,13 +112,31 @@ void EPGScreenModel::noteStateChange()
         Qt::QueuedConnection);
 }
 
+bool EPGScreenModel::channelsLoading() const
+{
+    return m_sources && m_sources->isLoadingChannels();
+}
+
 bool EPGScreenModel::rematchInPlace() const
 {
     if (!m_vm || m_showPreparing || m_grid->count() == 0)
         return false;
-    if (!m_vm->isComputingChannels() && m_vm->resultsAreCurrent())
-        return false;
-    return m_vm->resultsFromCurrentSource();
+    const bool underway = m_vm->isComputingChannels() || !m_vm->resultsAreCurrent() || m_rematchWaiting
+        || channelsLoading();
+    return underway && m_vm->resultsFromCurrentSource();
+}
+
+void EPGScreenModel::rematch()
+{
+    if (!m_vm)
+        return;
+    if (channelsLoading()) {
+        m_rematchWaiting = true;
+        noteStateChange();
+        return;
+    }
+    m_rematchWaiting = false;
+    m_vm->computeChannels();
 }
 
 void EPGScreenModel::rematchShowingPreparing()
@@ -106,7 +144,7 @@ void EPGScreenModel::rematchShowingPreparing()
     if (!m_vm)
         return;
     m_showPreparing = true;
-    m_vm->computeChannels();
+    rematch();
     noteStateChange();
 }
 
@@ -114,8 +152,9 @@ void EPGScreenModel::syncGrid()
 {
     if (!m_vm || m_vm->isComputingChannels())
         return;
-    // Stale results of this source: the rows shown stay until the new ones.
-    if (!m_vm->resultsAreCurrent() && rematchInPlace())
+    // Results of this source made from older inputs, or from a channel list
+    // still loading: the rows shown stay until the new ones.
+    if (rematchInPlace())
         return;
     const QList<Channel> channels = m_vm->filteredChannels();
     if (channels != m_grid->channels())
@@ -174,7 +213,7 @@ QString EPGScreenModel::contentState() const
         return QStringLiteral("loading");
     if (!ready && !loading)
         return QStringLiteral("notLoaded");
-    if (m_vm && m_vm->isComputingChannels())
+    if (m_vm && (m_vm->isComputingChannels() || m_showPreparing || m_rematchWaiting))
         return QStringLiteral("preparing");
     if (m_vm && m_vm->filteredCount() > 0)
         return QStringLiteral("grid");
@@ -261,7 +300,7 @@ void EPGScreenModel::appear()
     const bool hasGuide = m_epg && m_epg->isReady() && !m_epg->programs().isEmpty();
     if (hasGuide) {
         if (m_vm->filteredCount() == 0)
-            m_vm->computeChannels();
+            rematch();
         else
             syncGrid();
     } else if (!m_epg || !m_epg->isLoading()) {

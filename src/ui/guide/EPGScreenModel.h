@@ -114,11 +114,15 @@ private:
     void syncGrid();
     void schedule();
     // A matching that runs again while the grid shows this group's rows, for
-    // the same source (new channels, a newer guide): the grid stays and is
-    // updated in place when the results come.
+    // the same source (new channels, a newer guide, a reload of its
+    // channels): the grid stays and is updated in place when the results come.
     bool rematchInPlace() const;
     // Asks for a matching the screen shows as preparing (a new day or group).
     void rematchShowingPreparing();
+    // Asks for a matching, or, while the source's channels are loading (the
+    // list emptied for a reload, or partly there), for one once they are in.
+    void rematch();
+    bool channelsLoading() const;
 
     Deps m_deps;
     EPGService *m_epg;
@@ -136,6 +140,8 @@ private:
     quint64 m_scheduleGeneration = 0;
     bool m_statePending = false;
     bool m_showPreparing = false;
+    bool m_rematchWaiting = false;
+    bool m_rematchQueued = false;
 };
 
 } // namespace kalvane

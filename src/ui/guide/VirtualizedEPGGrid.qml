@@ -220,6 +220,7 @@ Item {
     }
     ParallelAnimation {
         id: scrollAnim
+        objectName: "epgScrollAnimation"
         NumberAnimation { id: animX; target: rows; property: "contentX"; duration: 500; easing.type: Easing.InOutQuad }
         NumberAnimation { id: animY; target: rows; property: "contentY"; duration: 500; easing.type: Easing.InOutQuad }
     }

@@ -20,6 +20,8 @@ struct GuideProvider
 {
     FixtureServer server;
     int channels = 0;
+    // How long the live list takes to come, so a reload's empty list lasts.
+    int streamsDelayMs = 0;
     QByteArray guide;
     Reply guideReply;
     QList<RecordedRequest> guideRequests;
@@ -34,8 +36,11 @@ struct GuideProvider
                 return Reply::json(R"({"user_info":{"username":"demo","status":"Active","auth":1},"server_info":{}})");
             if (action == QLatin1String("get_live_categories"))
                 return Reply::json(R"([{"category_id":"1","category_name":"News","parent_id":0}])");
-            if (action == QLatin1String("get_live_streams"))
-                return Reply::json(liveStreams());
+            if (action == QLatin1String("get_live_streams")) {
+                Reply reply = Reply::json(liveStreams());
+                reply.delayMs = streamsDelayMs;
+                return reply;
+            }
             return Reply::json("[]");
         });
         guide = document();

@@ -75,14 +75,17 @@ private slots:
         delete window;
     }
 
-    // Matching again while the grid shows (here after a newer guide) updates
-    // the rows in place: no preparing state, the same grid, its scroll
+    // Matching again while the grid shows (after a newer guide, or while the
+    // same source's channels reload and the list is empty for a while)
+    // updates the rows in place: no other state, the same grid, its scroll
     // position and its selected channel.
     void rematchUpdatesTheGridInPlace_data()
     {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<int>("rowsAfter");
         QTest::newRow("guide refresh") << "guide" << 60;
+        QTest::newRow("catalogue reload") << "catalogue" << 60;
+        QTest::newRow("catalogue shrinks") << "catalogue" << 40;
     }
     void rematchUpdatesTheGridInPlace()
     {
@@ -100,7 +103,13 @@ private slots:
         QPointer<QQuickItem> rows;
         QTRY_VERIFY((grid = UiHarness::find<QQuickItem>(window, "epgGrid"))
                     && (rows = UiHarness::find<QQuickItem>(window, "epgRows")));
-        QTest::qWait(800); // the scroll to now
+        // The scroll to now ends first: its last frame would undo the position set here.
+        const double nowX = std::min(screen->grid()->nowOffset() - grid->property("viewportWidth").toReal() / 2,
+                                     rows->property("contentWidth").toReal() - rows->width());
+        QObject *scrolling = grid->findChild<QObject *>(QStringLiteral("epgScrollAnimation"));
+        QVERIFY(scrolling);
+        QTRY_VERIFY(rows->property("contentX").toReal() == std::max(0.0, nowX)
+                    && !scrolling->property("running").toBool());
         rows->setProperty("contentY", 22 * 52.0);
         rows->setProperty("contentX", 1500.0);
         const QString selected = screen->grid()->channelAt(24)->id.toString(QUuid::WithoutBraces);
@@ -116,12 +125,13 @@ private slots:
             test::await(std::move(reload));
         } else {
             provider.channels = rowsAfter;
+            provider.streamsDelayMs = 400;
             test::await(h.root()->sourceManager()->loadContent(), 30000);
         }
         QTRY_VERIFY(vm->runsStarted() > runs && !vm->isComputingChannels() && vm->resultsAreCurrent());
         QTest::qWait(300); // past the grid's delayed scrolls
         QCOMPARE(screen->contentState(), QStringLiteral("grid"));
-        QVERIFY2(!states.contains(QStringLiteral("preparing")), qPrintable(states.join(',')));
+        QVERIFY2(states.count(QStringLiteral("grid")) == states.size(), qPrintable(states.join(',')));
         QVERIFY(grid); // the same grid, not a new one
         QCOMPARE(screen->grid()->count(), rowsAfter);
         QCOMPARE(rows->property("contentY").toReal() - rows->property("originY").toReal(), 22 * 52.0);

@@ -10,6 +10,7 @@
 #include "playback/PlaybackSource.h"
 #include "providers/http/UrlHelpers.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QVariantMap>
@@ -76,15 +77,29 @@ std::optional<QString> PlayerViewModel::movieProgressKey(const Movie &movie) con
 QString PlayerViewModel::episodeProgressKey(const Episode &episode) const
 {
     const auto source = m_source ? m_source->currentSource() : std::nullopt;
-    if (!source || !source->type.asXtream())
+    const auto *xtream = source ? source->type.asXtream() : nullptr;
+    const auto *portal = source ? source->type.asStalker() : nullptr;
+    if (!xtream && !portal) {
+        // A playlist's episode is its address; hashed, as addresses often
+        // carry the account in their path.
+        if (!episode.videoURL.isEmpty())
+            return QStringLiteral("ep_url_")
+                + QString::fromLatin1(QCryptographicHash::hash(episode.videoURL.toEncoded(), QCryptographicHash::Sha1)
+                                          .toHex()
+                                          .left(20));
         return QStringLiteral("ep_") + compactTitle(episode.title);
-    const QString prefix = QStringLiteral("srv_") + hostOf(source->type.asXtream()->serverURL);
+    }
+    const QString prefix = QStringLiteral("srv_") + hostOf(xtream ? xtream->serverURL : portal->portalURL);
     if (episode.episodeId)
         return prefix + QStringLiteral("_ep_") + *episode.episodeId;
     if (episode.seriesId && episode.seasonNumber && episode.episodeNumber)
         return prefix + QStringLiteral("_s") + QString::number(*episode.seriesId) + QStringLiteral("_s")
             + QString::number(*episode.seasonNumber) + QLatin1Char('e')
             + QString::number(*episode.episodeNumber);
+    // Portal episodes all play through one address: past the numbers, only
+    // the title is left.
+    if (portal)
+        return QStringLiteral("ep_") + compactTitle(episode.title);
     // Xtream episodes come without ids; their stream number tells apart
     // episodes that share a title, where a key from the title would not.
     if (const auto stream = MovieProgressManager::streamId(episode.videoURL))
@@ -95,8 +110,12 @@ QString PlayerViewModel::episodeProgressKey(const Episode &episode) const
 std::optional<QString> PlayerViewModel::titleEpisodeProgressKey(const Episode &episode) const
 {
     const auto source = m_source ? m_source->currentSource() : std::nullopt;
-    if (!source || !source->type.asXtream() || episode.episodeId
-        || (episode.seriesId && episode.seasonNumber && episode.episodeNumber))
+    if (!source || !source->type.asXtream()) {
+        // Outside Xtream every episode was once keyed by its title alone.
+        const QString earlier = QStringLiteral("ep_") + compactTitle(episode.title);
+        return earlier != episodeProgressKey(episode) ? std::optional(earlier) : std::nullopt;
+    }
+    if (episode.episodeId || (episode.seriesId && episode.seasonNumber && episode.episodeNumber))
         return std::nullopt;
     const QString prefix = QStringLiteral("srv_") + hostOf(source->type.asXtream()->serverURL);
     const QString t = compactTitle(episode.title);

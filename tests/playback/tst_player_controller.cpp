@@ -15,6 +15,7 @@
 #include "support/FakeClock.h"
 #include "support/TempStores.h"
 
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
@@ -93,6 +94,18 @@ UserSource xtreamSource(const QString &server = QStringLiteral("http://host.exam
     return UserSource::create(QStringLiteral("Home"),
                               SourceType::xtream(QStringLiteral("user"), QStringLiteral("s3cret"), server),
                               QDateTime::currentDateTimeUtc());
+}
+
+// A current source of a kind: "xtream", "portal", "playlist"; none otherwise.
+std::optional<UserSource> sourceOfKind(const QString &kind)
+{
+    if (kind == QLatin1String("xtream"))
+        return xtreamSource();
+    if (kind == QLatin1String("portal"))
+        return UserSource::create("S", SourceType::stalker("00:1A", "http://portal"), QDateTime());
+    if (kind == QLatin1String("playlist"))
+        return UserSource::create("P", SourceType::m3u("http://h/list.m3u"), QDateTime());
+    return std::nullopt;
 }
 
 Episode makeEpisode(const QString &title, int number)
@@ -828,7 +841,7 @@ private slots:
 
     void episodeKeys_data()
     {
-        QTest::addColumn<bool>("xtream");
+        QTest::addColumn<QString>("source"); // xtream, portal, playlist or none
         QTest::addColumn<QString>("episodeId");
         QTest::addColumn<int>("seriesId"); // 0: none
         QTest::addColumn<int>("season");   // 0: none
@@ -836,30 +849,34 @@ private slots:
         QTest::addColumn<QString>("key");
         const QString numbered = QStringLiteral("http://h/series/u/p/1005.mkv");
         const QString unnumbered = QStringLiteral("http://h/series/play.php");
-        QTest::newRow("title only") << true << "" << 0 << 0 << unnumbered << "srv_host.example_PilotPart1";
-        QTest::newRow("stream number before the title") << true << "" << 0 << 0 << numbered
+        QTest::newRow("title only") << "xtream" << "" << 0 << 0 << unnumbered << "srv_host.example_PilotPart1";
+        QTest::newRow("stream number before the title") << "xtream" << "" << 0 << 0 << numbered
                                                         << "srv_host.example_ep_1005";
-        QTest::newRow("numbers") << true << "" << 77 << 2 << numbered << "srv_host.example_s77_s2e5";
-        QTest::newRow("series without season") << true << "" << 77 << 0 << unnumbered
+        QTest::newRow("numbers") << "xtream" << "" << 77 << 2 << numbered << "srv_host.example_s77_s2e5";
+        QTest::newRow("series without season") << "xtream" << "" << 77 << 0 << unnumbered
                                                << "srv_host.example_s77_PilotPart1";
-        QTest::newRow("series without season, stream number") << true << "" << 77 << 0 << numbered
+        QTest::newRow("series without season, stream number") << "xtream" << "" << 77 << 0 << numbered
                                                               << "srv_host.example_ep_1005";
-        QTest::newRow("episode id") << true << "901" << 77 << 2 << numbered << "srv_host.example_ep_901";
-        QTest::newRow("portal") << false << "901" << 77 << 2 << numbered << "ep_PilotPart1";
+        QTest::newRow("episode id") << "xtream" << "901" << 77 << 2 << numbered << "srv_host.example_ep_901";
+        QTest::newRow("portal, episode id") << "portal" << "901" << 77 << 2 << numbered << "srv_portal_ep_901";
+        QTest::newRow("portal, numbers") << "portal" << "" << 77 << 2 << numbered << "srv_portal_s77_s2e5";
+        QTest::newRow("portal, no season") << "portal" << "" << 77 << 0 << numbered << "ep_PilotPart1";
+        const QString hashed = QStringLiteral("ep_url_") + QString::fromLatin1(
+            QCryptographicHash::hash(QUrl(numbered).toEncoded(), QCryptographicHash::Sha1).toHex().left(20));
+        QTest::newRow("playlist") << "playlist" << "901" << 77 << 2 << numbered << hashed;
+        QTest::newRow("no source") << "none" << "" << 0 << 0 << numbered << hashed;
+        QTest::newRow("playlist, no address") << "playlist" << "" << 0 << 0 << "" << "ep_PilotPart1";
     }
     void episodeKeys()
     {
-        QFETCH(bool, xtream);
+        QFETCH(QString, source);
         QFETCH(QString, episodeId);
         QFETCH(int, seriesId);
         QFETCH(int, season);
         QFETCH(QString, videoUrl);
         QFETCH(QString, key);
         Rig rig;
-        if (xtream)
-            rig.source.source = xtreamSource();
-        else
-            rig.source.source = UserSource::create("S", SourceType::stalker("00:1A", "http://portal"), QDateTime());
+        rig.source.source = sourceOfKind(source);
         Episode e = makeEpisode("Pilot Part\t1", 5);
         e.videoURL = QUrl(videoUrl);
         if (!episodeId.isEmpty())
@@ -870,6 +887,7 @@ private slots:
             e.seasonNumber = season;
         e.episodeNumber = 5;
         QCOMPARE(rig.vm->episodeProgressKey(e), key);
+        QVERIFY(!key.contains(QStringLiteral("/u/p/")));
     }
 
     // Two episodes of one title (two series' pilots) keep a point each.
@@ -933,23 +951,36 @@ private slots:
     // taking it moves it to the episode's own key, refusing it drops it.
     void pointUnderTheTitleKeyIsStillOffered_data()
     {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("earlier");
         QTest::addColumn<bool>("accept");
-        QTest::newRow("taken") << true;
-        QTest::newRow("refused") << false;
+        QTest::newRow("xtream, taken") << "xtream" << "srv_host.example_Pilot" << true;
+        QTest::newRow("xtream, refused") << "xtream" << "srv_host.example_Pilot" << false;
+        QTest::newRow("portal, taken") << "portal" << "ep_Pilot" << true;
+        QTest::newRow("portal, refused") << "portal" << "ep_Pilot" << false;
+        QTest::newRow("playlist, taken") << "playlist" << "ep_Pilot" << true;
     }
     void pointUnderTheTitleKeyIsStillOffered()
     {
+        QFETCH(QString, source);
+        QFETCH(QString, earlier);
         QFETCH(bool, accept);
         Rig rig;
-        rig.source.source = xtreamSource();
-        const QString earlier = QStringLiteral("srv_host.example_Pilot");
+        rig.source.source = sourceOfKind(source);
         QJsonObject rec{{"key", earlier}, {"position", 600.0}, {"duration", 2700.0}, {"lastWatched", 1000.0},
                         {"percentage", 600.0 / 2700}, {"title", "Pilot"}};
         rig.stores.settings->setJsonValue(MovieProgressManager::kStoreKey, QJsonObject{{earlier, rec}});
         Episode e = makeEpisode("Pilot", 1);
         e.videoURL = QUrl("http://host.example:8080/series/user/s3cret/1001.mp4");
+        if (source == QLatin1String("portal")) {
+            e.seriesId = 77;
+            e.seasonNumber = 1;
+            e.episodeNumber = 1;
+        }
         rig.vm->playEpisode(e, std::nullopt, {e});
-        QCOMPARE(rig.vm->currentMovieProgressKey(), std::optional<QString>("srv_host.example_ep_1001"));
+        const QString own = rig.vm->episodeProgressKey(e);
+        QVERIFY(own != earlier);
+        QCOMPARE(rig.vm->currentMovieProgressKey(), std::optional<QString>(own));
         QVERIFY(rig.vm->hasPendingResume());
         QCOMPARE(rig.vm->pendingResumeProgress()->position, 600.0);
         QTRY_VERIFY(!rig.vm->isStartingPlayer());
@@ -960,9 +991,9 @@ private slots:
         rig.progress->flush();
         const auto all = rig.progress->loadAll();
         QVERIFY(!all.contains(earlier));
-        QCOMPARE(all.contains("srv_host.example_ep_1001"), accept);
+        QCOMPARE(all.contains(own), accept);
         if (accept)
-            QCOMPARE(all.value("srv_host.example_ep_1001").position, 600.0);
+            QCOMPARE(all.value(own).position, 600.0);
     }
 
     void resumeOffer_data()

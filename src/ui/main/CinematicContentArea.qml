@@ -93,11 +93,13 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            // A new identity builds the layout afresh (focus and scroll start over).
+            // A new identity builds the layout afresh (focus and scroll start
+            // over). A series search keeps the layout, which starts over itself:
+            // building the carousel again on each keystroke stalls typing.
             Repeater {
                 id: layoutSlot
                 objectName: "layoutSlot"
-                model: area.screen === ContentAreaModel.Browser ? [area.contentArea.layoutIdentity] : []
+                model: area.screen === ContentAreaModel.Browser ? [area.contentArea.navigationIdentity] : []
                 delegate: Loader {
                     width: layoutSlot.parent.width
                     height: layoutSlot.parent.height

@@ -19,6 +19,15 @@ Item {
 
     SeriesGridModel { id: gridModel; mainModel: view.mainModel }
 
+    // A new search starts the grid over: at the top, nothing hovered.
+    Connections {
+        target: view.contentArea
+        function onSeriesSearchTextChanged() {
+            view.hoveredId = ""
+            grid.contentY = grid.originY - grid.topMargin
+        }
+    }
+
     AdaptiveColumns {
         id: columns
         availableWidth: Math.max(0, view.width - 32)

@@ -16,6 +16,7 @@
 #include "ui/movies/CarouselController.h"
 #include "ui/movies/MovieServer.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -319,15 +320,21 @@ private slots:
         UiHarness::save(UiHarness::grab(w), "series_grid_card_badge");
     }
 
-    // Typing keeps the keyboard in the field while each keystroke rebuilds
-    // the carousel; a match only through the category leaves the carousel's
-    // own message, with the text as typed.
+    // Typing keeps the keyboard in the field; each keystroke starts the
+    // same carousel over at its first series; a match only through the
+    // category leaves the carousel's own message, with the text as typed.
     void searchFromTheToolbar()
     {
         SeriesServer server;
         SeriesApp app;
         QVERIFY(app.start(server, "dark", "en"));
         QQuickWindow *w = app.window;
+        const QPointer<QQuickItem> shown = visibleItem(w, "SeriesCarouselView");
+        QVERIFY(shown);
+        CarouselController *controller = shown->property("controller").value<CarouselController *>();
+        controller->moveNext();
+        controller->moveNext();
+        QCOMPARE(controller->selectedIndex(), 2);
         QQuickItem *field = visibleItem(w, "seriesSearchField");
         QVERIFY(field);
         // Typing needs the active window (another test's window may hold it).
@@ -343,9 +350,9 @@ private slots:
         auto *area = UiHarness::find<QQuickItem>(w, "contentArea");
         auto *content = area->property("contentArea").value<ContentAreaModel *>();
         QTRY_COMPARE(content->seriesModel()->count(), 10); // Series 10 .. Series 19
-        QQuickItem *carousel = nullptr;
-        QTRY_VERIFY((carousel = visibleItem(w, "SeriesCarouselView")) != nullptr);
-        QTRY_COMPARE(carousel->property("controller").value<CarouselController *>()->count(), 10);
+        QTRY_COMPARE(controller->count(), 10);
+        QVERIFY(shown && visibleItem(w, "SeriesCarouselView") == shown);
+        QCOMPARE(controller->selectedIndex(), 0);
 
         // "com" matches the Comedy category only.
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
@@ -362,6 +369,24 @@ private slots:
         QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(clear));
         QTRY_COMPARE(content->seriesModel()->count(), kSeries);
         QTRY_VERIFY(visibleItem(w, "carouselCard_0"));
+
+        // The grid keeps too, scrolled back to the top with nothing hovered.
+        QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(visibleItem(w, "viewMode_grid")));
+        QPointer<QQuickItem> grid;
+        QTRY_VERIFY((grid = visibleItem(w, "seriesGrid")) != nullptr);
+        QQuickItem *view = visibleItem(w, "SeriesGridView");
+        QQuickItem *cell = nullptr;
+        QTRY_VERIFY((cell = visibleItem(w, "gridCell_1")) != nullptr);
+        // Hovered as the card's handler marks it (a pointer left over the
+        // grid would hover again whatever scrolls under it).
+        view->setProperty("hoveredId", cell->property("seriesKey"));
+        QVERIFY(!view->property("hoveredId").toString().isEmpty());
+        const double top = grid->property("contentY").toDouble();
+        grid->setProperty("contentY", top + 300);
+        content->setSeriesSearchText(QStringLiteral("series"));
+        QTRY_COMPARE(grid->property("contentY").toDouble(), top);
+        QVERIFY(grid && visibleItem(w, "seriesGrid") == grid);
+        QCOMPARE(view->property("hoveredId").toString(), QString());
     }
 };
 

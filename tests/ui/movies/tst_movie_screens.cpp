@@ -212,7 +212,15 @@ private slots:
         // Search by typing into the field.
         QQuickItem *field = visibleItem(w, "movieSearchField");
         QVERIFY(field);
-        QTest::mouseClick(w, Qt::LeftButton, {}, field->mapToScene(QPointF(10, field->height() / 2)).toPoint());
+        // Typing needs the active window (another test's window may hold it).
+        w->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // The toolbar lays its row out again as the list comes in, and a click
+        // then may miss the field: click where it is now until it has the keys.
+        QVERIFY(QTest::qWaitFor([&] {
+            QTest::mouseClick(w, Qt::LeftButton, {}, field->mapToScene(QPointF(10, field->height() / 2)).toPoint());
+            return QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 400);
+        }, 5000));
         for (char ch : QByteArrayLiteral("movie 1"))
             QTest::keyClick(w, ch);
         QTRY_COMPARE(toolbarModel->countText(), QStringLiteral("10 / 50")); // Movie 10 .. Movie 19

@@ -63,23 +63,30 @@ Item {
         // No address (or one that is not http/https) can never load: the
         // placeholder shows at once instead of a shimmer that never ends.
         readonly property bool failed: card.posterSource.toString().length === 0 || poster.status === Image.Error
-        PosterPlaceholder {
+        // The placeholder, the shimmer, the play mark and the star are built
+        // only while they show.
+        Loader {
             objectName: "placeholder"
             anchors.fill: parent
             visible: body.failed
-            symbol: card.placeholderSymbol
-            title: card.title
-            accentColor: card.accentColor
-            accentOpacity: 0.25
-            symbolSize: 24
-            titleSize: 10
-            spacing: 6
-            titleOpacity: 0.4
+            active: visible
+            sourceComponent: PosterPlaceholder {
+                symbol: card.placeholderSymbol
+                title: card.title
+                accentColor: card.accentColor
+                accentOpacity: 0.25
+                symbolSize: 24
+                titleSize: 10
+                spacing: 6
+                titleOpacity: 0.4
+            }
         }
-        ShimmerView {
+        Loader {
             objectName: "shimmer"
             anchors.fill: parent
             visible: !body.failed && poster.status !== Image.Ready
+            active: visible
+            sourceComponent: ShimmerView {}
         }
         Rectangle {
             anchors.fill: parent
@@ -135,23 +142,26 @@ Item {
                 font.pixelSize: 9
                 color: Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.9)
             }
-            Item {
+            Loader {
+                objectName: "playMark"
                 width: parent.width
                 height: 34
                 visible: card.isHovered
-                Rectangle {
-                    objectName: "playMark"
-                    width: 32
-                    height: 32
-                    radius: 16
-                    anchors.centerIn: parent
-                    color: card.accentColor
-                    TintedIcon {
+                active: visible
+                sourceComponent: Item {
+                    Rectangle {
+                        width: 32
+                        height: 32
+                        radius: 16
                         anchors.centerIn: parent
-                        anchors.horizontalCenterOffset: 1
-                        symbol: "play.fill"
-                        size: 11
-                        color: "white"
+                        color: card.accentColor
+                        TintedIcon {
+                            anchors.centerIn: parent
+                            anchors.horizontalCenterOffset: 1
+                            symbol: "play.fill"
+                            size: 11
+                            color: "white"
+                        }
                     }
                 }
             }
@@ -181,13 +191,16 @@ Item {
                 color: "white"
             }
         }
-        TintedIcon {
+        Loader {
             objectName: "favoriteStar"
             anchors { top: parent.top; left: parent.left; margins: 6 }
             visible: card.isFavorite
-            symbol: "star.fill"
-            size: 11
-            color: "#FFD60A"
+            active: visible
+            sourceComponent: TintedIcon {
+                symbol: "star.fill"
+                size: 11
+                color: "#FFD60A"
+            }
         }
     }
 
@@ -203,16 +216,26 @@ Item {
     TapHandler {
         acceptedButtons: Qt.RightButton
         enabled: card.canFavorite
-        onTapped: menu.popup()
+        onTapped: card.openMenu()
     }
-    Menu {
-        id: menu
-        objectName: "favoriteMenu"
-        MenuItem {
-            objectName: "favoriteMenuItem"
-            text: Lang.revision, Lang.localized(card.isFavorite ? "favorites.remove" : "favorites.add")
-            icon.source: Icons.url(card.isFavorite ? "star.slash" : "star")
-            onTriggered: card.favoriteToggled()
+    // Built on the first right click: a menu in every card made the grid's
+    // first screen and the carousel slow to build.
+    property Menu menu: null
+    function openMenu() {
+        if (!menu)
+            menu = favoriteMenu.createObject(card)
+        menu.popup()
+    }
+    Component {
+        id: favoriteMenu
+        Menu {
+            objectName: "favoriteMenu"
+            MenuItem {
+                objectName: "favoriteMenuItem"
+                text: Lang.revision, Lang.localized(card.isFavorite ? "favorites.remove" : "favorites.add")
+                icon.source: Icons.url(card.isFavorite ? "star.slash" : "star")
+                onTriggered: card.favoriteToggled()
+            }
         }
     }
 }

@@ -68,20 +68,29 @@ Item {
             sourceSize: Qt.size(card.posterSize.width * Screen.devicePixelRatio, card.posterSize.height * Screen.devicePixelRatio)
             visible: status === Image.Ready
         }
-        Item {
+        // The spinner, the placeholder and the star are built only while
+        // they show (the spinner at idle: a poster from the cache comes first).
+        Loader {
             objectName: "posterLoading"
             anchors.fill: parent
             visible: card.posterSource.toString().length > 0 && poster.status !== Image.Ready
                      && poster.status !== Image.Error
-            Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.3) }
-            BusyIndicator { anchors.centerIn: parent; scale: 0.6; running: parent.visible }
+            active: visible
+            asynchronous: true
+            sourceComponent: Item {
+                Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.3) }
+                BusyIndicator { anchors.centerIn: parent; scale: 0.6; running: true }
+            }
         }
-        PosterPlaceholder {
+        Loader {
             objectName: "placeholder"
             anchors.fill: parent
             visible: card.posterSource.toString().length === 0 || poster.status === Image.Error
-            title: card.title
-            accentColor: card.accentColor
+            active: visible
+            sourceComponent: PosterPlaceholder {
+                title: card.title
+                accentColor: card.accentColor
+            }
         }
         // Sheen.
         Rectangle {
@@ -127,14 +136,17 @@ Item {
                     style: Text.Raised
                     styleColor: Qt.rgba(0, 0, 0, 0.5)
                 }
-                TintedIcon {
+                Loader {
                     id: favStar
                     objectName: "favoriteStar"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: card.isFavorite
-                    symbol: "star.fill"
-                    size: card.isFocused ? 10 : 8
-                    color: "#FFD60A"
+                    active: visible
+                    sourceComponent: TintedIcon {
+                        symbol: "star.fill"
+                        size: card.isFocused ? 10 : 8
+                        color: "#FFD60A"
+                    }
                 }
             }
             Row {
@@ -179,16 +191,26 @@ Item {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
+        onTapped: card.openMenu()
     }
-    Menu {
-        id: menu
-        objectName: "favoriteMenu"
-        MenuItem {
-            objectName: "favoriteMenuItem"
-            text: Lang.revision, Lang.localized(card.isFavorite ? "favorites.remove" : "favorites.add")
-            icon.source: Icons.url(card.isFavorite ? "star.slash" : "star")
-            onTriggered: card.favoriteToggled()
+    // Built on the first right click: a menu in every card made the grid's
+    // first screen and the carousel slow to build.
+    property Menu menu: null
+    function openMenu() {
+        if (!menu)
+            menu = favoriteMenu.createObject(card)
+        menu.popup()
+    }
+    Component {
+        id: favoriteMenu
+        Menu {
+            objectName: "favoriteMenu"
+            MenuItem {
+                objectName: "favoriteMenuItem"
+                text: Lang.revision, Lang.localized(card.isFavorite ? "favorites.remove" : "favorites.add")
+                icon.source: Icons.url(card.isFavorite ? "star.slash" : "star")
+                onTriggered: card.favoriteToggled()
+            }
         }
     }
 }

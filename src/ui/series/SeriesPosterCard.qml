@@ -55,20 +55,29 @@ Item {
             visible: status === Image.Ready
         }
         readonly property bool failed: card.posterSource.toString().length === 0 || poster.status === Image.Error
-        Item {
+        // The spinner and the placeholder are built only while they show
+        // (the spinner at idle: a poster from the cache comes first).
+        Loader {
             objectName: "posterLoading"
             anchors.fill: parent
             visible: !body.failed && poster.status !== Image.Ready
-            Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.3) }
-            BusyIndicator { anchors.centerIn: parent; scale: 0.6; running: parent.visible }
+            active: visible
+            asynchronous: true
+            sourceComponent: Item {
+                Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.3) }
+                BusyIndicator { anchors.centerIn: parent; scale: 0.6; running: true }
+            }
         }
-        PosterPlaceholder {
+        Loader {
             objectName: "placeholder"
             anchors.fill: parent
             visible: body.failed
-            symbol: "play.tv"
-            title: card.title
-            accentColor: card.accentColor
+            active: visible
+            sourceComponent: PosterPlaceholder {
+                symbol: "play.tv"
+                title: card.title
+                accentColor: card.accentColor
+            }
         }
         // The focused card's accent glow.
         Rectangle {

@@ -27,6 +27,11 @@ Item {
     clip: true
 
     Rectangle { anchors.fill: parent; color: sheet.base; radius: 18 }
+    // The same fill without the rounded corners, where they make no
+    // difference: the renderer leaves out what lies under opaque rectangles,
+    // so the carousel behind the sheet is not painted again with each frame.
+    Rectangle { anchors.fill: parent; anchors.topMargin: 18; anchors.bottomMargin: 18; color: sheet.base }
+    Rectangle { anchors.fill: parent; anchors.leftMargin: 18; anchors.rightMargin: 18; color: sheet.base }
     Image {
         id: backdrop
         anchors.fill: parent

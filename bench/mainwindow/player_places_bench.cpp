@@ -85,6 +85,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // As the app does: the detached window is made, hidden, at the start.
+    DetachedPlayerWindowController::shared()->setEngine(&ui.engine());
+    DetachedPlayerWindowController::shared()->prepare();
     QQuickWindow *window = ui.show("import QtQuick\nimport Kalvane\nCinematicMainView {}", QSize(1600, 1000));
     if (!window)
         return 1;

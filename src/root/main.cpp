@@ -7,6 +7,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QTimer>
 
 Q_IMPORT_QML_PLUGIN(KalvanePlugin)
 
@@ -51,5 +52,7 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kalvane/app/Main.qml")));
+    // Made once the main window is up, before anything plays.
+    QTimer::singleShot(0, detached, [detached] { detached->prepare(); });
     return app.exec();
 }

@@ -72,7 +72,9 @@ Item {
                     active: model.videoIsHere
                     opacity: model.videoIsHere ? 1 : 0
                     enabled: model.videoIsHere
-                    layer.enabled: model.videoIsHere
+                    // Kept while the video is elsewhere: making the mask
+                    // again on every return stalls the window.
+                    layer.enabled: true
                     layer.effect: OpacityMask {
                         maskSource: Rectangle { width: host.width; height: host.height; radius: 12 }
                     }

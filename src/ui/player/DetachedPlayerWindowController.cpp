@@ -42,6 +42,11 @@ void DetachedPlayerWindowController::setEngine(QQmlEngine *engine)
         m_engine = engine;
 }
 
+void DetachedPlayerWindowController::prepare()
+{
+    ensureWindow();
+}
+
 QPoint DetachedPlayerWindowController::initialPosition(const QRect &available, const QSize &size)
 {
     return QPoint(available.left() + 100, available.bottom() + 1 - 100 - size.height());

@@ -28,6 +28,9 @@ public:
 
     // The engine the window is made with (the first one given is kept).
     void setEngine(QQmlEngine *engine);
+    // Makes the window now, hidden, so that its first opening, a move of
+    // the playing video, does not also build it. Without an engine: nothing.
+    void prepare();
     QQmlEngine *engine() const { return m_engine; }
 
     // On screen: raise, activate and take the video again, nothing posted.

@@ -182,6 +182,16 @@ private slots:
                 });
         QSignalSpy states(m_player.get(), &SharedVLCPlayer::mediaStateChanged);
 
+        // The detached window made ahead, as the app does: hidden, holding
+        // nothing, nothing posted; opening later shows this one.
+        DetachedPlayerWindowController *controller = DetachedPlayerWindowController::shared();
+        controller->setEngine(&m_ui->engine());
+        controller->prepare();
+        const QPointer<QQuickWindow> prepared = controller->window();
+        QVERIFY(prepared);
+        QVERIFY(!prepared->isVisible());
+        QVERIFY(!controller->isOnScreen());
+
         QVERIFY(m_player->play(m_server.url(QStringLiteral("/live/u/p/bars.ts")), false, 1.0));
         QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 20000);
         QCOMPARE(m_player->videoPlace(), QStringLiteral("panel"));
@@ -238,9 +248,9 @@ private slots:
         QTRY_VERIFY(openButton->isVisible() && openButton->opacity() > 0.99);
         const QPointF at = openButton->mapToScene(QPointF(openButton->width() / 2, openButton->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, at.toPoint());
-        DetachedPlayerWindowController *controller = DetachedPlayerWindowController::shared();
         QTRY_VERIFY(controller->isOnScreen());
         QQuickWindow *detached = controller->window();
+        QCOMPARE(detached, prepared.data());
         QVERIFY(QTest::qWaitForWindowExposed(detached));
         QCOMPARE(detached->title(), QStringLiteral("Player"));
         QCOMPARE(detached->minimumSize(), QSize(480, 270));

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kalvane
 
 // One card of the channel tower. The tower places, scales, fades and tilts
@@ -24,31 +23,8 @@ Item {
     function grey(level) { return Qt.rgba(level, level, level, 1) }
     function tint(alpha) { return Qt.rgba(accentColor.r, accentColor.g, accentColor.b, alpha) }
 
-    // Glow and shadow exist only on the selected card.
-    Loader {
-        anchors.fill: parent
-        active: card.isSelected
-        sourceComponent: Item {
-            RectangularGlow {
-                anchors.fill: parent
-                scale: 1.1
-                glowRadius: 20
-                spread: 0.1
-                cornerRadius: 22
-                color: card.tint(0.15)
-            }
-            RectangularGlow {
-                anchors.fill: parent
-                anchors.topMargin: 12
-                anchors.bottomMargin: -12
-                glowRadius: 15
-                cornerRadius: 16
-                color: card.tint(0.6)
-                opacity: 0.6
-            }
-        }
-    }
-    // A light drop shadow for the others, without an effect pass.
+    // The selected card's glow is the tower's one glow, moved into it; the
+    // others get a light drop shadow without an effect pass.
     Rectangle {
         visible: !card.isSelected
         anchors.fill: body

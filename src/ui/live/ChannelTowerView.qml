@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Kalvane
 
 // The default live layout: a column of cards around one focused channel.
@@ -106,6 +107,35 @@ FocusScope {
         return menu
     }
 
+    // The selected card's glow and shadow: made once and moved into whichever
+    // card is selected, so a step builds no effect items.
+    property Item selectedCard: null
+    function tint(alpha) { return Qt.rgba(accentColor.r, accentColor.g, accentColor.b, alpha) }
+    Item {
+        objectName: "towerSelectedGlow"
+        parent: view.selectedCard ? view.selectedCard : view
+        visible: view.selectedCard !== null
+        anchors.fill: parent
+        z: -1
+        RectangularGlow {
+            anchors.fill: parent
+            scale: 1.1
+            glowRadius: 20
+            spread: 0.1
+            cornerRadius: 22
+            color: view.tint(0.15)
+        }
+        RectangularGlow {
+            anchors.fill: parent
+            anchors.topMargin: 12
+            anchors.bottomMargin: -12
+            glowRadius: 15
+            cornerRadius: 16
+            color: view.tint(0.6)
+            opacity: 0.6
+        }
+    }
+
     Repeater {
         id: towerCards
         objectName: "towerCards"
@@ -130,6 +160,8 @@ FocusScope {
             category: categoryText
             accentColor: view.accentColor
             isSelected: listRow === towerFocus.focusedIndex
+            onIsSelectedChanged: if (isSelected) view.selectedCard = towerCard
+            Component.onCompleted: if (isSelected) view.selectedCard = towerCard
             dragOffset: view.shownDrag
 
             width: towerFocus.cardWidth(view.width, distance)

@@ -22,6 +22,10 @@ Item {
     implicitHeight: 80 + textBlock.implicitHeight
     scale: isHovered ? 1.03 : 1.0
     Behavior on scale { NumberAnimation { duration: 250; easing.type: Easing.OutBack } }
+    // How far the hover look is shown; its parts exist only while it shows,
+    // so a card scrolled in builds none of them.
+    property real hoverLevel: isHovered ? 1 : 0
+    Behavior on hoverLevel { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
 
     // The accent shadow only on the hovered card.
     Loader {
@@ -44,15 +48,12 @@ Item {
         border.color: card.isHovered ? card.tint(0.5) : Qt.rgba(1, 1, 1, 0.08)
     }
 
-    Item {
+    Rectangle {
         id: logoArea
         width: parent.width
         height: 80
-        Rectangle {
-            anchors.fill: parent
-            radius: 10
-            color: Qt.rgba(0, 0, 0, 0.25)
-        }
+        radius: 10
+        color: Qt.rgba(0, 0, 0, 0.25)
         Image {
             id: logoImage
             anchors.fill: parent
@@ -73,32 +74,30 @@ Item {
             font.bold: true
             color: card.tint(0.8)
         }
-        Rectangle {
+        // The dimmed logo and the play disc, faded in and out with the hover.
+        Loader {
             anchors.fill: parent
-            radius: 10
-            color: Qt.rgba(0, 0, 0, 0.35)
-            opacity: card.isHovered ? 1 : 0
-            visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
-        }
-        Rectangle {
-            objectName: "gridPlayDisc"
-            width: 36
-            height: 36
-            radius: 18
-            anchors.centerIn: parent
-            color: card.tint(0.9)
-            scale: card.isHovered ? 1 : 0.00001
-            opacity: card.isHovered ? 1 : 0
-            visible: opacity > 0
-            Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
-            Behavior on opacity { NumberAnimation { duration: 150 } }
-            // Icons are effect items: made only where they show, not per scrolled-in card.
-            Loader {
-                anchors.centerIn: parent
-                anchors.horizontalCenterOffset: 1
-                active: parent.visible
-                sourceComponent: TintedIcon { symbol: "play.fill"; size: 13; color: "white" }
+            active: card.hoverLevel > 0
+            sourceComponent: Rectangle {
+                radius: 10
+                color: Qt.rgba(0, 0, 0, 0.35)
+                opacity: card.hoverLevel
+                Rectangle {
+                    objectName: "gridPlayDisc"
+                    width: 36
+                    height: 36
+                    radius: 18
+                    anchors.centerIn: parent
+                    color: card.tint(0.9)
+                    scale: Math.max(0.00001, card.hoverLevel)
+                    TintedIcon {
+                        anchors.centerIn: parent
+                        anchors.horizontalCenterOffset: 1
+                        symbol: "play.fill"
+                        size: 13
+                        color: "white"
+                    }
+                }
             }
         }
         Loader {
@@ -131,25 +130,23 @@ Item {
             font.weight: Font.DemiBold
             color: Theme.text
         }
+        // The current programme, or a dash without one.
         Text {
-            visible: card.hasProgram
             width: parent.width
-            text: card.programTitle
+            text: card.hasProgram ? card.programTitle : "\u2014"
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 10
-            color: Theme.textSecondary
+            color: card.hasProgram ? Theme.textSecondary
+                                   : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.4)
         }
-        Item {
+        Rectangle {
             visible: card.hasProgram
             width: parent.width
             height: 2
-            Rectangle {
-                anchors.fill: parent
-                radius: 1
-                color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.2)
-            }
+            radius: 1
+            color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.2)
             Rectangle {
                 objectName: "gridProgressBar"
                 width: parent.width * Math.min(1, Math.max(0, card.progress))
@@ -157,12 +154,6 @@ Item {
                 radius: 1
                 color: card.accentColor
             }
-        }
-        Text {
-            visible: !card.hasProgram
-            text: "\u2014"
-            font.pixelSize: 10
-            color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.4)
         }
     }
 }

@@ -59,44 +59,34 @@ GridView {
         return menu
     }
 
-    delegate: Item {
-        id: cell
+    // The card is the delegate itself: each scrolled-in cell builds as few items as it can.
+    delegate: ChannelGridCard {
+        id: gridCard
         required property int index
         required property string channelId
-        required property string name
         required property string upperInitials
         required property url cardLogo
-        required property bool favorite
-        required property bool hasProgram
-        required property string programTitle
-        required property real progress
+        required name
+        required favorite
+        required hasProgram
+        required programTitle
+        required progress
         objectName: "gridCell_" + index
-        width: view.cellWidth
-        height: view.cellHeight
-        z: gridCard.isHovered ? 1 : 0
+        width: columns.itemWidth
+        height: view.cellHeight - 12
+        z: isHovered ? 1 : 0
+        initials: upperInitials
+        logo: cardLogo
+        accentColor: view.accentColor
+        isHovered: gridHover.hoveredId === channelId
 
-        ChannelGridCard {
-            id: gridCard
-            width: columns.itemWidth
-            height: parent.height - 12
-            name: cell.name
-            initials: cell.upperInitials
-            logo: cell.cardLogo
-            favorite: cell.favorite
-            hasProgram: cell.hasProgram
-            programTitle: cell.programTitle
-            progress: cell.progress
-            accentColor: view.accentColor
-            isHovered: gridHover.hoveredId === cell.channelId
-
-            HoverHandler {
-                onHoveredChanged: hovered ? gridHover.enter(cell.index) : gridHover.leave(cell.index)
-            }
-            TapHandler { onTapped: gridHover.click(cell.index) }
-            TapHandler {
-                acceptedButtons: Qt.RightButton
-                onTapped: view.openFavoriteMenu(cell.index, gridCard)
-            }
+        HoverHandler {
+            onHoveredChanged: hovered ? gridHover.enter(gridCard.index) : gridHover.leave(gridCard.index)
+        }
+        TapHandler { onTapped: gridHover.click(gridCard.index) }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: view.openFavoriteMenu(gridCard.index, gridCard)
         }
     }
 }

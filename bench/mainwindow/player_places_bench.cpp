@@ -91,6 +91,10 @@ int main(int argc, char **argv)
     QQuickWindow *window = ui.show("import QtQuick\nimport Kalvane\nCinematicMainView {}", QSize(1600, 1000));
     if (!window)
         return 1;
+    // The app's main window drives asynchronous loading; the harness's
+    // window is made in C++ and would leave it to no one.
+    if (!ui.engine().incubationController())
+        ui.engine().setIncubationController(window->incubationController());
     auto *view = UiHarness::find<QQuickItem>(window, QStringLiteral("cinematicMainView"));
     auto *main = view ? view->property("mainModel").value<MainWindowModel *>() : nullptr;
     if (!main)

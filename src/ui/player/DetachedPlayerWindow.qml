@@ -36,6 +36,9 @@ Window {
         objectName: "detachedOverlay"
         anchors.fill: parent
         active: false
+        // Built over the window's first frames rather than in the turn that
+        // opens it, which already waits for the window's first frame.
+        asynchronous: true
         sourceComponent: DetachedOverlayView {}
     }
 }

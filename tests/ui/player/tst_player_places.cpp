@@ -164,6 +164,9 @@ private slots:
             CinematicMainView {})",
                                           QSize(1600, 1000));
         QVERIFY(window);
+        // As in the app, the main window drives asynchronous loading.
+        if (!m_ui->engine().incubationController())
+            m_ui->engine().setIncubationController(window->incubationController());
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
         auto *view = UiHarness::find<QQuickItem>(window, QStringLiteral("cinematicMainView"));
@@ -256,6 +259,10 @@ private slots:
         QCOMPARE(detached->minimumSize(), QSize(480, 270));
         QCOMPARE(posted, QStringList{QStringLiteral("detachedPlayerOpened")});
         QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("detached"));
+        // The controls are built over the window's first frames.
+        auto *overlayLoader = UiHarness::find<QQuickItem>(detached, QStringLiteral("detachedOverlay"));
+        QVERIFY(overlayLoader);
+        QTRY_VERIFY(overlayLoader->property("item").value<QQuickItem *>());
         problems = checkControls(detached->contentItem(), false);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         problems = waitBars(detached, [&] { return QRectF(0, 0, detached->width(), detached->height()); },

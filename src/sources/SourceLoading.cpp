@@ -15,6 +15,8 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSources)
 
@@ -221,7 +223,20 @@ QCoro::Task<void> SourceManager::xtreamListTask(Kind kind, QString what, QString
     }
     if (!self || !isCurrent(g))
         co_return;
-    publishXtreamList(marked(std::move(list), effectiveFavorites(kind, favorites), key), g);
+    QList<T> published = marked(std::move(list), effectiveFavorites(kind, favorites), key);
+    if constexpr (std::is_same_v<T, Series>) {
+        // Grouping a large catalogue by category copies every series and
+        // took the main thread for several frames.
+        auto job = [published] {
+            return std::pair(groupSeriesByCategory(published), sortedSeriesCategories(published));
+        };
+        auto grouped = co_await runInBackground(std::move(job));
+        if (!self || !isCurrent(g))
+            co_return;
+        publishXtreamList(std::move(published), std::move(grouped.first), std::move(grouped.second), g);
+    } else {
+        publishXtreamList(std::move(published), g);
+    }
 }
 
 void SourceManager::publishXtreamList(QList<Channel> list, quint64 g)
@@ -245,13 +260,14 @@ void SourceManager::publishXtreamList(QList<Movie> list, quint64 g)
     postCategoriesDidLoad();
 }
 
-void SourceManager::publishXtreamList(QList<Series> list, quint64 g)
+void SourceManager::publishXtreamList(QList<Series> list, QMap<QString, QList<Series>> byCategory,
+                                      QList<SeriesCategory> categories, quint64 g)
 {
     if (!isCurrent(g))
         return;
     setSeries(std::move(list), /*appended=*/true);
-    setSeriesByCategory(groupSeriesByCategory(m_series));
-    setSeriesCategories(sortedSeriesCategories(m_series));
+    setSeriesByCategory(std::move(byCategory));
+    setSeriesCategories(std::move(categories));
     setLoadingFlag(Kind::series, false);
     postCategoriesDidLoad();
 }

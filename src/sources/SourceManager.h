@@ -276,7 +276,9 @@ private:
     QCoro::Task<void> xtreamGuideTask(QString username, QString password, QString serverURL);
     void publishXtreamList(QList<Channel> list, quint64 g);
     void publishXtreamList(QList<Movie> list, quint64 g);
-    void publishXtreamList(QList<Series> list, quint64 g);
+    // With their grouping by category, made on a worker.
+    void publishXtreamList(QList<Series> list, QMap<QString, QList<Series>> byCategory,
+                           QList<SeriesCategory> categories, quint64 g);
 
     QCoro::Task<void> loadStalkerContent(QString mac, QString portalURL, quint64 g);
     template<typename T>

@@ -40,22 +40,31 @@ Item {
         anchors.fill: parent
         visible: browserModel.backdropSource.toString().length > 0
         opacity: 0.25
-        Image {
-            id: backdropImage
-            anchors.fill: parent
-            source: browserModel.backdropSource
-            sourceSize: Qt.size(32, 48)
-            asynchronous: true
-            fillMode: Image.PreserveAspectCrop
-            smooth: true
-            visible: false
-        }
-        FastBlur {
-            anchors.fill: parent
-            source: backdropImage
-            radius: 64
-            transparentBorder: false
-            visible: backdropImage.status === Image.Ready
+        // Blurred at an eighth of the size and scaled up: the image has only
+        // 32 x 48 pixels, and a blur over the whole area cost a full-size
+        // pass for every focused movie, for the same picture.
+        Item {
+            width: parent.width / 8
+            height: parent.height / 8
+            scale: 8
+            transformOrigin: Item.TopLeft
+            Image {
+                id: backdropImage
+                anchors.fill: parent
+                source: browserModel.backdropSource
+                sourceSize: Qt.size(32, 48)
+                asynchronous: true
+                fillMode: Image.PreserveAspectCrop
+                smooth: true
+                visible: false
+            }
+            FastBlur {
+                anchors.fill: parent
+                source: backdropImage
+                radius: 8
+                transparentBorder: false
+                visible: backdropImage.status === Image.Ready
+            }
         }
         Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
     }

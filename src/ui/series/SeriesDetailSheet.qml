@@ -32,21 +32,28 @@ Item {
     // so the carousel behind the sheet is not painted again with each frame.
     Rectangle { anchors.fill: parent; anchors.topMargin: 18; anchors.bottomMargin: 18; color: sheet.base }
     Rectangle { anchors.fill: parent; anchors.leftMargin: 18; anchors.rightMargin: 18; color: sheet.base }
-    Image {
-        id: backdrop
-        anchors.fill: parent
-        source: sheet.model.posterUrl
-        visible: false
-        asynchronous: true
-        fillMode: Image.PreserveAspectCrop
-        sourceSize: Qt.size(230, 170)
-    }
-    FastBlur {
-        anchors.fill: parent
-        source: backdrop
-        radius: 60
-        opacity: backdrop.status === Image.Ready ? (Theme.dark ? 0.25 : 0.12) : 0
-        visible: sheet.model.posterUrl.toString().length > 0
+    // Blurred at a quarter of the size (the image is 230 x 170) and scaled up.
+    Item {
+        width: parent.width / 4
+        height: parent.height / 4
+        scale: 4
+        transformOrigin: Item.TopLeft
+        Image {
+            id: backdrop
+            anchors.fill: parent
+            source: sheet.model.posterUrl
+            visible: false
+            asynchronous: true
+            fillMode: Image.PreserveAspectCrop
+            sourceSize: Qt.size(230, 170)
+        }
+        FastBlur {
+            anchors.fill: parent
+            source: backdrop
+            radius: 15
+            opacity: backdrop.status === Image.Ready ? (Theme.dark ? 0.25 : 0.12) : 0
+            visible: sheet.model.posterUrl.toString().length > 0
+        }
     }
     Rectangle {
         anchors.fill: parent

@@ -396,7 +396,9 @@ GuideGridModel::Cell GuideGridModel::cell(int row, int index, const QDateTime &n
     cell.x = x;
     cell.width = std::min(cache.width.at(index), contentWidth() - x);
     cell.title = p.title;
-    cell.startText = QLocale::c().toString(p.start.addSecs(m_cacheShift).toTimeZone(zone), QStringLiteral("HH:mm"));
+    const QTime start = p.start.addSecs(m_cacheShift).toTimeZone(zone).time();
+    cell.startText = QString::number(start.hour()).rightJustified(2, QLatin1Char('0')) + QLatin1Char(':')
+        + QString::number(start.minute()).rightJustified(2, QLatin1Char('0'));
     updateStatus(cell, row, now);
     return cell;
 }

@@ -100,16 +100,22 @@ void GuideRowCells::updateRange()
 {
     if (m_viewWidth <= 0)
         return setRange(0, 0);
-    setRange(std::floor((m_viewX - m_viewWidth) / m_step) * m_step,
-             std::ceil((m_viewX + 2 * m_viewWidth) / m_step) * m_step);
+    const auto down = [this](double x) { return std::floor(x / m_step) * m_step; };
+    const auto up = [this](double x) { return std::ceil(x / m_step) * m_step; };
+    setRanges(down(m_viewX - m_viewWidth), up(m_viewX + 2 * m_viewWidth), down(m_viewX - m_step),
+              up(m_viewX + m_viewWidth + m_step));
 }
 
-void GuideRowCells::setRange(double x0, double x1)
+void GuideRowCells::setRanges(double x0, double x1, double joinX0, double joinX1)
 {
-    if (x0 == m_x0 && x1 == m_x1)
+    joinX0 = std::max(joinX0, x0);
+    joinX1 = std::max(joinX0, std::min(joinX1, x1));
+    if (x0 == m_x0 && x1 == m_x1 && joinX0 == m_j0 && joinX1 == m_j1)
         return;
     m_x0 = x0;
     m_x1 = x1;
+    m_j0 = joinX0;
+    m_j1 = joinX1;
     moveRange();
 }
 
@@ -126,8 +132,8 @@ void GuideRowCells::notifySlots(const QVector<int> &which, const QList<int> &rol
 
 void GuideRowCells::replace()
 {
-    const bool any = m_grid && m_row >= 0 && m_x1 > m_x0;
-    const QVector<int> wanted = any ? m_grid->cellIndexes(m_row, m_x0, m_x1) : QVector<int>{};
+    const bool any = m_grid && m_row >= 0 && m_j1 > m_j0;
+    const QVector<int> wanted = any ? m_grid->cellIndexes(m_row, m_j0, m_j1) : QVector<int>{};
     const QDateTime now = any ? m_grid->time().now() : QDateTime();
     const QTimeZone zone = any && !wanted.isEmpty() ? m_grid->time().zone() : QTimeZone();
     // The cells take the first slots in order; slots holding the same cell
@@ -160,7 +166,8 @@ void GuideRowCells::replace()
 void GuideRowCells::moveRange()
 {
     const bool any = m_grid && m_row >= 0 && m_x1 > m_x0;
-    const QVector<int> wanted = any ? m_grid->cellIndexes(m_row, m_x0, m_x1) : QVector<int>{};
+    const QVector<int> kept = any ? m_grid->cellIndexes(m_row, m_x0, m_x1) : QVector<int>{};
+    const QVector<int> wanted = any && m_j1 > m_j0 ? m_grid->cellIndexes(m_row, m_j0, m_j1) : QVector<int>{};
     // Cells that left free their slots; cells that stay keep theirs.
     QVector<int> freeSlots, freed;
     QVector<int> have;
@@ -168,7 +175,7 @@ void GuideRowCells::moveRange()
         const int i = m_cells.at(s).index;
         if (i < 0) {
             freeSlots.append(int(s));
-        } else if (std::binary_search(wanted.cbegin(), wanted.cend(), i)) {
+        } else if (std::binary_search(kept.cbegin(), kept.cend(), i)) {
             have.append(i);
         } else {
             m_cells[s].index = -1;

@@ -21,9 +21,11 @@ class GuideRowCells : public QAbstractListModel
     QML_ELEMENT
     Q_PROPERTY(GuideGridModel *grid READ grid WRITE setGrid NOTIFY gridChanged)
     Q_PROPERTY(int row READ row WRITE setRow NOTIFY rowChanged)
-    // The view's left edge and width in row coordinates: cells are kept for
-    // the visible range and one view width either side, its ends moved in
-    // steps of `step`, so each scroll step hands over a cell or two at the ends.
+    // The view's left edge and width in row coordinates: cells join when they
+    // come within one `step` of the visible range and are kept until they are
+    // one view width away, the ends moved in whole steps, so each scroll step
+    // hands over a cell or two at the ends, and a row that enters the view
+    // makes only the cells near it.
     Q_PROPERTY(double viewX READ viewX WRITE setViewX NOTIFY viewChanged)
     Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY viewChanged)
     Q_PROPERTY(double step READ step WRITE setStep NOTIFY viewChanged)
@@ -55,10 +57,14 @@ public:
     void setViewWidth(double width);
     double step() const { return m_step; }
     void setStep(double step);
-    // The range of cells to keep, [x0, x1).
+    // The range of cells to keep, [x0, x1), and the one cells join in.
     double x0() const { return m_x0; }
     double x1() const { return m_x1; }
-    void setRange(double x0, double x1);
+    double joinX0() const { return m_j0; }
+    double joinX1() const { return m_j1; }
+    // Keeps and makes the cells of [x0, x1).
+    void setRange(double x0, double x1) { setRanges(x0, x1, x0, x1); }
+    void setRanges(double x0, double x1, double joinX0, double joinX1);
 
     // The programme index of the topmost cell at `x` (row coordinates), -1 for none.
     Q_INVOKABLE int cellAt(double x) const;
@@ -88,6 +94,8 @@ private:
     double m_step = 200;
     double m_x0 = 0;
     double m_x1 = 0;
+    double m_j0 = 0;
+    double m_j1 = 0;
     QVector<GuideGridModel::Cell> m_cells; // slots; free ones have index -1
 };
 

@@ -18,22 +18,18 @@ Item {
     readonly property bool live: status === 1
     readonly property bool past: status === 2
     scale: hovered ? 1.02 : 1
-    Behavior on scale { SpringAnimation { spring: 3; damping: 0.6 } }
 
-    // Live glow below the body and the progress: made for live cells only.
-    Loader {
-        active: cellItem.live
+    // The live parts are plain items that hide rather than loaders: a hidden
+    // item adds nothing to the scene, and re-binding a slot makes nothing.
+    // Live glow below the body.
+    Rectangle {
+        visible: cellItem.live
         anchors.fill: parent
+        anchors.topMargin: 2
+        anchors.bottomMargin: -4
         z: -1
-        sourceComponent: Item {
-            Rectangle {
-                anchors.fill: parent
-                anchors.topMargin: 2
-                anchors.bottomMargin: -4
-                radius: 8
-                color: EPGTheme.alpha(cellItem.accent, 0.25)
-            }
-        }
+        radius: 8
+        color: EPGTheme.alpha(cellItem.accent, 0.25)
     }
     Rectangle {
         id: body
@@ -47,14 +43,13 @@ Item {
         border.width: cellItem.live ? 1.5 : 0.5
         border.color: cellItem.live ? EPGTheme.alpha(cellItem.accent, 0.8)
                                     : (EPGTheme.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.08))
-        Loader {
-            active: cellItem.live && cellItem.progress > 0
+        // Live progress.
+        Rectangle {
+            visible: cellItem.live && cellItem.progress > 0
             height: parent.height
             width: parent.width * cellItem.progress
-            sourceComponent: Rectangle {
-                color: EPGTheme.alpha(cellItem.accent, 0.22)
-                Rectangle { anchors.right: parent.right; width: 2; height: parent.height; color: cellItem.accent }
-            }
+            color: EPGTheme.alpha(cellItem.accent, 0.22)
+            Rectangle { anchors.right: parent.right; width: 2; height: parent.height; color: cellItem.accent }
         }
     }
     Text {

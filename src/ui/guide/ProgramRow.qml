@@ -33,9 +33,11 @@ Item {
 
     Repeater {
         model: cellsModel
-        // A free slot has no programme; a later programme is drawn above an earlier one.
+        // A free slot has no programme; a later programme is drawn above an
+        // earlier one. Cells kept beside the view stay out of the scene until
+        // they scroll in: every item in it costs on each scroll step.
         delegate: ProgramCell {
-            visible: programIndex >= 0
+            visible: programIndex >= 0 && x < rowItem.viewX + rowItem.viewWidth && x + width > rowItem.viewX
             z: programIndex
             programIndex: model.programIndex
             x: model.cellX

@@ -317,12 +317,20 @@ private slots:
         QCOMPARE(row.cellAt(100), -1);
         QVERIFY(row.cellInfo(-1).isEmpty());
 
-        // From the view: its width either side, ends on whole steps.
+        // From the view, ends on whole steps: cells join within a step of it
+        // and stay until a view width away.
         row.setViewWidth(400);
         row.setViewX(1010);
         QCOMPARE(row.x0(), 600.0);
         QCOMPARE(row.x1(), 2000.0);
-        QCOMPARE(shown(), expected(0, 600, 2000));
+        QCOMPARE(shown(), expected(0, 800, 1800));
+        row.setViewX(1210);
+        QCOMPARE(shown(), expected(0, 800, 2000));
+        row.setViewX(810);
+        QCOMPARE(shown(), expected(0, 600, 1800));
+        // A row handed over makes only the cells near the view.
+        row.setRow(1);
+        QCOMPARE(shown(), expected(1, 600, 1600));
     }
 
     // The label follows the system zone in use now, not the one of the first cell.

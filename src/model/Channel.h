@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/UrlText.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -25,7 +27,7 @@ struct Channel
     QUuid id;
     QString name;
     std::optional<QUrl> logoURL;
-    QUrl streamURL;
+    UrlText streamURL;
     QString category;
     std::optional<QString> epgId;
     std::optional<QString> originalCmd;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/UrlText.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -45,6 +47,13 @@ inline bool textEquals(const QStringList &a, const QStringList &b)
 inline bool urlEquals(const QUrl &a, const QUrl &b)
 {
     return a.toString(QUrl::FullyEncoded) == b.toString(QUrl::FullyEncoded);
+}
+
+inline bool urlEquals(const UrlText &a, const UrlText &b)
+{
+    if (!a.text().isEmpty() && a.text() == b.text())
+        return true;
+    return urlEquals(a.toUrl(), b.toUrl());
 }
 
 inline bool urlEquals(const std::optional<QUrl> &a, const std::optional<QUrl> &b)

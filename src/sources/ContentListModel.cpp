@@ -65,7 +65,7 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
     case IdRole: return uuidText(c.id);
     case NameRole: return c.name;
     case LogoRole: return opt(c.logoURL);
-    case StreamUrlRole: return c.streamURL;
+    case StreamUrlRole: return c.streamURL.toUrl();
     case CategoryRole: return c.category;
     case StreamIdRole: return opt(c.streamId);
     case EpgIdRole: return opt(c.epgId);

@@ -73,7 +73,7 @@ QCoro::Task<QUrl> SourceManager::getStreamURL(Channel channel)
         throw StalkerAPIError(StalkerAPIError::Kind::noData);
     const UserSource source = *m_currentSource;
     if (source.type.asM3U() || source.type.asM3UFile())
-        co_return channel.streamURL;
+        co_return channel.streamURL.toUrl();
     if (auto s = source.type.asStalker())
         co_return co_await m_stalker->channelStreamURL(channel, s->macAddress, s->portalURL);
     const auto *x = source.type.asXtream();

@@ -112,17 +112,31 @@ std::optional<QUrl> UrlParseCache::parse(QStringView text)
     return fromBase(m_lastBase, text.sliced(s.authEnd, s.pathEnd - s.authEnd).toString(), query, fragment);
 }
 
+const QUrl *UrlParseCache::baseForUtf8(QByteArrayView prefix)
+{
+    if (m_lastBase.isEmpty() || prefix != m_lastPrefixUtf8) {
+        if (!baseFor(utf8ToString(prefix)))
+            return nullptr;
+        m_lastPrefixUtf8 = prefix.toByteArray();
+    }
+    return &m_lastBase;
+}
+
+bool UrlParseCache::parsesUtf8(QByteArrayView text)
+{
+    const Split s = split(text);
+    // With a valid scheme and authority, a path starting with "/" and any
+    // query or fragment read tolerantly, the URL is valid (see fromBase).
+    if (s.usable && baseForUtf8(text.first(s.authEnd)))
+        return true;
+    return parseUrl(utf8ToString(text)).has_value();
+}
+
 std::optional<QUrl> UrlParseCache::parseUtf8(QByteArrayView text)
 {
     const Split s = split(text);
-    if (!s.usable)
+    if (!s.usable || !baseForUtf8(text.first(s.authEnd)))
         return parseUrl(utf8ToString(text));
-    const QByteArrayView prefix = text.first(s.authEnd);
-    if (m_lastBase.isEmpty() || prefix != m_lastPrefixUtf8) {
-        if (!baseFor(utf8ToString(prefix)))
-            return parseUrl(utf8ToString(text));
-        m_lastPrefixUtf8 = prefix.toByteArray();
-    }
     std::optional<QString> query, fragment;
     if (s.queryEnd > s.pathEnd)
         query = utf8ToString(text.sliced(s.pathEnd + 1, s.queryEnd - s.pathEnd - 1));

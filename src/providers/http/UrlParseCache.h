@@ -21,6 +21,8 @@ public:
     std::optional<QUrl> parse(QStringView text);
     // The same from UTF-8 bytes, without making text of the whole URL.
     std::optional<QUrl> parseUtf8(QByteArrayView text);
+    // Whether parseUtf8(text) gives a URL, without making it.
+    bool parsesUtf8(QByteArrayView text);
 
 private:
     std::optional<QUrl> fromBase(const QUrl &base, const QString &path, const std::optional<QString> &query,
@@ -28,6 +30,8 @@ private:
     // The base URL of a "scheme://authority" prefix, or nothing when the
     // prefix does not parse on its own.
     const QUrl *baseFor(const QString &prefix);
+    // The base for the prefix of UTF-8 text that splits into parts.
+    const QUrl *baseForUtf8(QByteArrayView prefix);
 
     QHash<QString, QUrl> m_prefixes;
     // The prefix of the previous call: most calls share it.

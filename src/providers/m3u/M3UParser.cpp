@@ -196,6 +196,20 @@ inline std::optional<QUrl> parseWith(UrlParseCache &cache, Span<char> s)
     return cache.parseUtf8(QByteArrayView(s.data, s.size));
 }
 
+// A stream address read from bytes stays text until it is played.
+inline std::optional<UrlText> streamUrl(UrlParseCache &cache, Span<char16_t> s)
+{
+    if (auto url = parseWith(cache, s))
+        return UrlText(std::move(*url));
+    return std::nullopt;
+}
+inline std::optional<UrlText> streamUrl(UrlParseCache &cache, Span<char> s)
+{
+    if (!cache.parsesUtf8(QByteArrayView(s.data, s.size)))
+        return std::nullopt;
+    return UrlText::fromValidText(QByteArray(s.data, s.size));
+}
+
 template<typename Ch>
 bool startsWith(Span<Ch> s, const char *prefix)
 {
@@ -522,7 +536,7 @@ private:
               || startsWith(line, "rtmp://")))
             return;
         if (m_pending) {
-            if (auto url = parseWith(m_interner.urls, line)) {
+            if (auto url = streamUrl(m_interner.urls, line)) {
                 const qsizetype capacity = channels.capacity();
                 Channel &c = channels.emplaceBack();
                 if (channels.capacity() != capacity)

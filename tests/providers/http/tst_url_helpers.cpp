@@ -128,7 +128,10 @@ void TestUrlHelpers::cachedParseMatchesFullParse_data()
                              "HTTP://S.Test/a%zz b/ž?q=1 2&x=%41#frag ment", "http://u:p@s.test/x",
                              "http://[::1]:80/a", "http://[::1/a", "http://s.test:99999999/a", "http://s.test",
                              "http://s.test?x", "http://s.test/a?", "http://s.test/a#", "https://s.test/a?b#c",
-                             "rtsp://cam.test/4", "http://ž.test/a", "mailto:a@b", "not a url", "http://s.test/a b"})
+                             "rtsp://cam.test/4", "http://ž.test/a", "mailto:a@b", "not a url", "http://s.test/a b",
+                             "http://s.test//a", "http://s.test:/a", "http://s.test:-1/a", "http://s.test:8o/a",
+                             "http://a b.test/x", "http://@s.test/x", "http://s.test/%zz?%zz#%zz", "http:///a",
+                             "http://[v1.x]/a", "http://[::1]x/a", "http://s.test/a?b?c#d#e", "http://xn--a.test/a"})
         QTest::newRow(text) << QString::fromUtf8(text);
 }
 
@@ -146,6 +149,8 @@ void TestUrlHelpers::cachedParseMatchesFullParse()
                 QCOMPARE(*cached, *full);
             }
         }
+        // The check without building the URL gives the same answer.
+        QCOMPARE(bytes.parsesUtf8(text.toUtf8()), full.has_value());
     }
 }
 

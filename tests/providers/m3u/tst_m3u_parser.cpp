@@ -35,6 +35,8 @@ private slots:
     void playlists();
     void channelFields();
     void lineEndingsAgree();
+    void streamAddressesAgree_data();
+    void streamAddressesAgree();
     void extInf_data();
     void extInf();
     void extractAttribute_data();
@@ -181,6 +183,41 @@ void TestM3UParser::lineEndingsAgree()
     QCOMPARE(expected.size(), 2);
     QCOMPARE(summaries(parser.parseContent(crlf)), expected);
     QCOMPARE(summaries(parser.parseContent(cr)), expected);
+}
+
+void TestM3UParser::streamAddressesAgree_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("port and path") << "http://s.test:8080/live/u/p/1.ts" << true;
+    QTest::newRow("blanks, letters, bad escapes")
+        << QString::fromUtf8("http://s.test/a b/ž%zz?q=1 2&x=%41#frag ment") << true;
+    QTest::newRow("user info") << "http://u:p@s.test/x" << true;
+    QTest::newRow("IPv6 host") << "rtsp://[::1]:554/a" << true;
+    QTest::newRow("non-ascii host") << QString::fromUtf8("https://ž.test/a") << true;
+    QTest::newRow("empty query mark") << "http://s.test/a?" << true;
+    QTest::newRow("port out of range") << "http://s.test:99999999/a" << false;
+    QTest::newRow("port not a number") << "http://s.test:8o/a" << false;
+    QTest::newRow("blank in the host") << "http://a b.test/x" << false;
+    QTest::newRow("unclosed IPv6 host") << "http://[::1/a" << false;
+}
+
+void TestM3UParser::streamAddressesAgree()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, kept);
+    const QString text = QStringLiteral("#EXTINF:-1,A\n") + url + QStringLiteral("\n");
+    const QList<Channel> fromText = M3UParser().parseContent(text);
+    const QList<Channel> fromBytes = M3UParser().parseUtf8(text.toUtf8());
+    QCOMPARE(fromText.size(), kept ? 1 : 0);
+    QCOMPARE(fromBytes.size(), kept ? 1 : 0);
+    if (!kept)
+        return;
+    const QUrl expected(url, QUrl::TolerantMode);
+    for (const QList<Channel> *channels : {&fromText, &fromBytes}) {
+        QCOMPARE(channels->at(0).streamURL.toUrl(), expected);
+        QCOMPARE(channels->at(0).streamURL.toString(QUrl::FullyEncoded), expected.toString(QUrl::FullyEncoded));
+    }
 }
 
 void TestM3UParser::extInf_data()

@@ -81,6 +81,27 @@ FocusScope {
         return menu
     }
 
+    // The focused card's glow and mirror: made once and moved into whichever
+    // card is focused, so a step builds no effect items.
+    property ShelfCard focusedCard: null
+    readonly property bool effectsShown: focusedCard !== null && focusedCard.isFocused
+    ShelfGlow {
+        objectName: "shelfFocusGlow"
+        parent: view.effectsShown ? view.focusedCard.glowHost : view
+        visible: view.effectsShown
+        anchors.fill: parent
+        z: -1
+        accentColor: view.accentColor
+    }
+    ShelfMirror {
+        parent: view.effectsShown ? view.focusedCard : view
+        visible: view.effectsShown
+        width: parent.width
+        height: parent.height
+        y: parent.height * 0.65 + parent.height * 0.3
+        z: -1
+    }
+
     ShelfHeader {
         id: header
         anchors.left: parent.left
@@ -158,6 +179,9 @@ FocusScope {
                 airing: slot.airing
                 accentColor: view.accentColor
                 isFocused: slot.focused
+                sharedEffects: true
+                onIsFocusedChanged: if (isFocused) view.focusedCard = shelfCard
+                Component.onCompleted: if (isFocused) view.focusedCard = shelfCard
                 showPreview: slot.focused && shelfFocus.showPreview
                 playEntry: shelfFocus.takeEntry(slot.channelId)
                 trackWidthFor: (p, t) => cardModel.fillWidth(p, t)

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kalvane
 
 // One glass card of the shelf: full size with the expanded content while
@@ -52,23 +51,17 @@ Item {
     }
     Component.onCompleted: if (playEntry) entry.start()
 
-    // Mirror of the glass slab under the focused card.
+    // Inside a shelf the view owns one glow and one mirror and moves them into
+    // the focused card; a card on its own makes its own.
+    property bool sharedEffects: false
+    readonly property Item glowHost: slab
+    property bool fullMade: false
     Loader {
-        active: card.isFocused
+        active: card.isFocused && !card.sharedEffects
         width: card.width
         height: card.height
         y: card.height * 0.65 + card.height * 0.3
-        sourceComponent: Rectangle {
-            objectName: "shelfMirror"
-            radius: 18
-            height: card.height * 0.3
-            width: card.width
-            opacity: 0.5
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.06 * 0.8) }
-                GradientStop { position: 1; color: "transparent" }
-            }
-        }
+        sourceComponent: ShelfMirror {}
     }
 
     Item {
@@ -84,13 +77,8 @@ Item {
 
         Loader {
             anchors.fill: parent
-            active: card.isFocused
-            sourceComponent: RectangularGlow {
-                anchors.topMargin: 8
-                glowRadius: 20
-                cornerRadius: 18
-                color: card.tint(0.35)
-            }
+            active: card.isFocused && !card.sharedEffects
+            sourceComponent: ShelfGlow { accentColor: card.accentColor }
         }
         Rectangle {
             id: glass
@@ -104,10 +92,19 @@ Item {
             }
         }
 
+        // Both contents are kept once made and only shown or hidden, so a
+        // focus step creates no items; the full one is made on first focus.
         Loader {
-            id: contentLoader
             anchors.fill: parent
-            sourceComponent: card.isFocused ? focusedContent : compactContent
+            visible: !card.isFocused
+            sourceComponent: compactContent
+        }
+        Loader {
+            anchors.fill: parent
+            active: card.isFocused || card.fullMade
+            visible: card.isFocused
+            sourceComponent: focusedContent
+            onLoaded: card.fullMade = true
         }
 
         Rectangle {
@@ -189,7 +186,8 @@ Item {
                 LogoTile {
                     anchors.fill: parent
                     size: 64
-                    url: card.logo
+                    // Kept while the card is compact: fetch only when shown.
+                    url: card.isFocused ? card.logo : ""
                     initials: card.logoInitials
                     accentColor: card.accentColor
                     opacity: card.showPreview ? 0 : 1

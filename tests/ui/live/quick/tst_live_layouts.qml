@@ -226,6 +226,32 @@ Item {
             compare(main.focusedChannelName, "Channel 11")
         }
 
+        // A step moves the one glow and mirror to the newly focused card and
+        // only hides the full content of the card it leaves.
+        function test_shelf_step_keeps_items() {
+            const v = createTemporaryObject(shelfComponent, root)
+            v.forceActiveFocus()
+            const first = findByName(v, "shelfCard_0")
+            const glow = findByName(first, "shelfFocusGlow")
+            const mirror = findByName(first, "shelfMirror")
+            const full = findByName(first, "shelfFocusedContent")
+            verify(glow && mirror && full)
+            verify(glow.visible && full.visible)
+            keyClick(Qt.Key_Right)
+            const second = findByName(v, "shelfCard_1")
+            compare(findByName(second, "shelfFocusGlow"), glow)
+            compare(findByName(second, "shelfMirror"), mirror)
+            verify(glow.visible)
+            compare(findByName(first, "shelfFocusGlow"), null)
+            compare(findByName(first, "shelfFocusedContent"), full)
+            verify(!full.visible)
+            keyClick(Qt.Key_Left)
+            compare(findByName(first, "shelfFocusGlow"), glow)
+            compare(findByName(first, "shelfFocusedContent"), full)
+            verify(full.visible)
+            verify(!findByName(second, "shelfFocusedContent").visible)
+        }
+
         function test_shelf_header_guide() {
             const v = createTemporaryObject(shelfComponent, root)
             compare(v.headerInfo.currentTitle, "Show 1")

@@ -10,6 +10,10 @@ GridView {
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
     property color accentColor: Theme.accent
+    // False while the main window keeps this browser hidden for another tab:
+    // it then reports nothing and takes no keys, and it starts over at its
+    // first item when shown again.
+    property bool shown: true
     readonly property alias hoverModel: gridHover
     readonly property alias cards: cardModel
 
@@ -44,6 +48,7 @@ GridView {
         onSelected: row => view.contentArea.chooseChannel(row)
     }
     model: cardModel
+    onShownChanged: shown ? contentY = originY - topMargin : gridHover.reset()
 
     Component {
         id: favoriteMenu

@@ -10,6 +10,10 @@ FocusScope {
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
     property color accentColor: Theme.accent
+    // False while the main window keeps this browser hidden for another tab:
+    // it then reports nothing and takes no keys, and it starts over at its
+    // first item when shown again.
+    property bool shown: true
     readonly property alias focusModel: shelfFocus
     readonly property alias cards: cardModel
     readonly property alias row: shelfRow
@@ -34,7 +38,16 @@ FocusScope {
         onFocusChanged: view.updateHeader()
         onCentreRequested: (row, animated) => view.centre(row, animated)
     }
-    Component.onCompleted: shelfFocus.start()
+    Component.onCompleted: if (shown) shelfFocus.start()
+    onShownChanged: {
+        if (shown) {
+            shelfRow.contentX = shelfRow.originX - shelfRow.leftMargin
+            shelfFocus.start()
+        } else {
+            scroll.stop()
+            shelfFocus.stop()
+        }
+    }
 
     function updateHeader() {
         headerInfo = shelfFocus.focusedRow >= 0 ? cardModel.headerInfo(shelfFocus.focusedRow) : ({})

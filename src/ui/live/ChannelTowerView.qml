@@ -11,6 +11,10 @@ FocusScope {
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
     property color accentColor: Theme.accent
+    // False while the main window keeps this browser hidden for another tab:
+    // it then reports nothing and takes no keys, and it starts over at its
+    // first item when shown again.
+    property bool shown: true
     readonly property alias focusModel: towerFocus
     readonly property alias cards: cardModel
 
@@ -26,12 +30,13 @@ FocusScope {
         onFocusReported: row => view.contentArea.focusChannel(row)
         onSelected: row => view.contentArea.chooseChannel(row)
     }
-    Component.onCompleted: towerFocus.start()
+    Component.onCompleted: if (shown) towerFocus.start()
+    onShownChanged: shown ? towerFocus.start() : towerFocus.stop()
 
     // The focus position the cards are drawn around; it springs after a step.
     property real shownFocus: towerFocus.focusedIndex
     Behavior on shownFocus {
-        enabled: view.visible
+        enabled: view.visible && view.shown
         NumberAnimation { duration: 450; easing.type: Easing.OutCubic }
     }
     // The drag follows the pointer, and springs back when it ends.
@@ -85,6 +90,7 @@ FocusScope {
 
     Connections {
         target: NotificationCenter
+        enabled: view.shown
         function onPosted(name, payload) {
             if (name === "towerNavigateUp")
                 towerFocus.stepUp()

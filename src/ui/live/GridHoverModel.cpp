@@ -52,6 +52,12 @@ void GridHoverModel::click(int row)
         emit selected(row);
 }
 
+void GridHoverModel::reset()
+{
+    m_reportedId.clear();
+    setHover(QString(), -1);
+}
+
 void GridHoverModel::listChanged()
 {
     if (m_rows.changing())

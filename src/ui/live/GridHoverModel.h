@@ -29,6 +29,8 @@ public:
     Q_INVOKABLE void enter(int row);
     Q_INVOKABLE void leave(int row);
     Q_INVOKABLE void click(int row);
+    // The grid left the screen: no hover, and nothing reported to take back.
+    Q_INVOKABLE void reset();
 
 signals:
     void modelChanged();

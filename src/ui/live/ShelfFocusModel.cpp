@@ -33,6 +33,17 @@ void ShelfFocusModel::start()
         focusChannel(0, false);
 }
 
+void ShelfFocusModel::stop()
+{
+    m_started = false;
+    m_hoverTimer.stop();
+    m_hoverId.clear();
+    m_hoverRow = -1;
+    m_reported = false;
+    setFocus(QString(), -1);
+    m_entered.clear();
+}
+
 void ShelfFocusModel::setFocus(const QString &id, int row)
 {
     const bool idChanged = id != m_focusedId;

@@ -35,6 +35,9 @@ public:
 
     // The shelf came on screen: focuses the first channel without scrolling.
     Q_INVOKABLE void start();
+    // The shelf left the screen: reports nothing more; timers, preview,
+    // focus and card entries start over at its next showing.
+    Q_INVOKABLE void stop();
     // The pointer entered or left the card at `row`.
     Q_INVOKABLE void hoverEnter(int row);
     Q_INVOKABLE void hoverLeave(int row);

@@ -46,6 +46,18 @@ void TowerFocusModel::start()
     }
 }
 
+void TowerFocusModel::stop()
+{
+    m_started = false;
+    m_reportedId.clear();
+    if (m_dragging || m_dragOffset != 0) {
+        m_dragging = false;
+        m_dragOffset = 0;
+        emit dragOffsetChanged();
+    }
+    setFocused(0);
+}
+
 void TowerFocusModel::setFocused(int index)
 {
     if (index == m_focused)

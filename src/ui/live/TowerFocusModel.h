@@ -43,8 +43,11 @@ public:
     Q_INVOKABLE int indexForSlot(int slot) const;
     tower::Window window() const { return tower::window(m_focused, m_count, m_layout.visibleCount); }
 
-    // The tower came on screen: reports the first channel.
+    // The tower came on screen: reports the channel at the focus.
     Q_INVOKABLE void start();
+    // The tower left the screen: reports nothing more, and the focus goes
+    // back to the first channel for its next showing.
+    Q_INVOKABLE void stop();
     // Steps; false when the focus stayed.
     Q_INVOKABLE bool stepUp();
     Q_INVOKABLE bool stepDown();

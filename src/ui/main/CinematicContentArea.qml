@@ -60,6 +60,7 @@ Item {
                 function onFrameSwapped() {
                     firstFrame.enabled = false
                     toolbarSlot.buildAll()
+                    area.prebuildBrowsers()
                 }
             }
 
@@ -93,28 +94,18 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            // A new identity builds the layout afresh (focus and scroll start
-            // over). A series search keeps the layout, which starts over itself:
-            // building the carousel again on each keystroke stalls typing.
-            Repeater {
-                id: layoutSlot
-                objectName: "layoutSlot"
-                model: area.screen === ContentAreaModel.Browser ? [area.contentArea.navigationIdentity] : []
-                delegate: Loader {
-                    width: layoutSlot.parent.width
-                    height: layoutSlot.parent.height
-                    // Chosen once: the identity changes with tab and layout, so a
-                    // new delegate comes for every change. A live binding would
-                    // first rebuild the outgoing delegate for the new tab, and
-                    // the keyboard would go with it when it is destroyed.
-                    Component.onCompleted: sourceComponent = area.layoutComponent()
-                    onLoaded: {
-                        area.layoutItem = item
-                        area.takeFocusIfNavigated()
-                    }
-                    Component.onDestruction: if (area.layoutItem === item) area.layoutItem = null
-                }
-            }
+            // One browser for each kind of tab (channels, movies, series),
+            // kept once built: the one of the shown tab is visible and told so
+            // through its `shown`; the others stay hidden, take no keys and
+            // run nothing. A browser shown again, or shown for a new tab,
+            // category or layout choice, starts over at its first item; a
+            // new category or layout builds it afresh. A series search keeps
+            // it, and it starts over itself: building the carousel again on
+            // each keystroke stalls typing. The browsers of the other tabs
+            // are built after the first frame.
+            BrowserSlot { id: channelSlot; objectName: "channelBrowserSlot"; kind: 0 }
+            BrowserSlot { id: movieSlot; objectName: "movieBrowserSlot"; kind: 1 }
+            BrowserSlot { id: seriesSlot; objectName: "seriesBrowserSlot"; kind: 2 }
 
             SearchEmptyState {
                 objectName: "searchEmptyState"
@@ -164,15 +155,140 @@ Item {
         }
     }
 
-    function layoutComponent() {
-        // The model's tab, not the `tab` binding: the identity may change first.
-        const tab = area.contentArea.selectedTab
-        if (tab === ContentTab.Live || tab === ContentTab.Catchup)
+    // Read from the model, not from bindings: these run while its change
+    // signals are still going out.
+    function kindOf(tab) {
+        return tab === ContentTab.Live || tab === ContentTab.Catchup ? 0 : tab === ContentTab.Movies ? 1 : 2
+    }
+    function layoutComponent(kind) {
+        if (kind === 0)
             return area.contentArea.channelLayout === "shelf" ? shelfLayout
                  : area.contentArea.channelLayout === "grid" ? channelGridLayout : towerLayout
-        if (tab === ContentTab.Movies)
+        if (kind === 1)
             return area.contentArea.movieLayout === "grid" ? movieGridLayout : movieCarouselLayout
         return area.contentArea.seriesLayout === "grid" ? seriesGridLayout : seriesCarouselLayout
+    }
+    // What a kept browser was built for, beside its layout: the category
+    // (live and catch-up share theirs).
+    function buildKey(kind) {
+        const c = area.contentArea.selectedCategory
+        return c === null || c === undefined ? "\u0000" : String(c)
+    }
+    function shownKind() {
+        return area.contentArea.screen === ContentAreaModel.Browser ? area.kindOf(area.contentArea.selectedTab) : -1
+    }
+
+    function syncBrowsers() {
+        const kind = area.shownKind()
+        // The outgoing browser is hidden first, so it lets go of the keyboard
+        // and reports nothing once the incoming one has reported.
+        for (const slot of [channelSlot, movieSlot, seriesSlot])
+            if (slot.kind !== kind)
+                slot.sync(false)
+        const shown = kind === 0 ? channelSlot : kind === 1 ? movieSlot : kind === 2 ? seriesSlot : null
+        if (shown)
+            shown.sync(true)
+        area.layoutItem = shown ? shown.item : null
+        area.takeFocusIfNavigated()
+    }
+    function prebuildBrowsers() {
+        for (const slot of [channelSlot, movieSlot, seriesSlot])
+            slot.prebuild()
+    }
+    Connections {
+        target: area.contentArea
+        function onScreenChanged() { area.syncBrowsers() }
+        function onLayoutChanged() { area.syncBrowsers() }
+    }
+    Component.onCompleted: syncBrowsers()
+
+    // A focus scope: a browser built ahead (its root asks for the focus)
+    // gets the keyboard only when its slot is given it.
+    component BrowserSlot: FocusScope {
+        id: slot
+        required property int kind
+        property Item item: null
+        property Component builtComponent: null
+        property string builtKey
+        // The navigation the browser was last shown for; empty while hidden.
+        property string shownIdentity
+        // An unfinished build after the first frame.
+        property var incubator: null
+
+        anchors.fill: parent
+        visible: false
+        enabled: false
+
+        function sync(shown) {
+            if (!shown) {
+                slot.visible = slot.enabled = false
+                slot.shownIdentity = ""
+                if (slot.item)
+                    slot.item.shown = false
+                return
+            }
+            const component = area.layoutComponent(slot.kind)
+            const key = area.buildKey(slot.kind)
+            if (component !== slot.builtComponent || key !== slot.builtKey)
+                slot.build(component, key, false)
+            else if (slot.incubator)
+                slot.finishBuild()
+            const identity = area.contentArea.navigationIdentity
+            if (slot.item && identity !== slot.shownIdentity) {
+                // Shown for another tab, or again: it starts over.
+                slot.item.shown = false
+                slot.visible = slot.enabled = true
+                slot.item.shown = true
+            }
+            slot.visible = slot.enabled = true
+            slot.shownIdentity = identity
+        }
+
+        function prebuild() {
+            if (!slot.item && !slot.incubator)
+                slot.build(area.layoutComponent(slot.kind), area.buildKey(slot.kind), true)
+        }
+
+        function build(component, key, later) {
+            slot.discard()
+            slot.builtComponent = component
+            slot.builtKey = key
+            const inc = component.incubateObject(slot, { shown: false }, later ? Qt.Asynchronous : Qt.Synchronous)
+            if (inc.status === Component.Ready) {
+                slot.item = inc.object
+                return
+            }
+            slot.incubator = inc
+            inc.onStatusChanged = function(status) {
+                if (slot.incubator === inc && status === Component.Ready) {
+                    slot.incubator = null
+                    slot.item = inc.object
+                }
+            }
+        }
+
+        function finishBuild() {
+            const inc = slot.incubator
+            inc.forceCompletion()
+            if (slot.incubator === inc) {
+                slot.incubator = null
+                slot.item = inc.status === Component.Ready ? inc.object : null
+            }
+        }
+
+        function discard() {
+            if (slot.incubator) {
+                slot.finishBuild()
+            }
+            if (slot.item) {
+                const old = slot.item
+                slot.item = null
+                old.shown = false
+                old.visible = false
+                old.destroy()
+            }
+            slot.shownIdentity = ""
+        }
     }
 
     // A tab, category or layout change gives the new layout the keyboard;
@@ -189,11 +305,11 @@ Item {
     Component { id: movieToolbar; MovieCarouselToolbar { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
     Component { id: seriesToolbar; SeriesToolbar { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
 
-    Component { id: towerLayout; ChannelTowerView { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: shelfLayout; ChannelShelfView { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: channelGridLayout; ChannelGridView { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: movieCarouselLayout; MovieCarouselView { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: movieGridLayout; MovieGridView { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: seriesCarouselLayout; SeriesCarouselView { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: seriesGridLayout; SeriesGridView { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
+    Component { id: towerLayout; ChannelTowerView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
+    Component { id: shelfLayout; ChannelShelfView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
+    Component { id: channelGridLayout; ChannelGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
+    Component { id: movieCarouselLayout; MovieCarouselView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
+    Component { id: movieGridLayout; MovieGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
+    Component { id: seriesCarouselLayout; SeriesCarouselView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
+    Component { id: seriesGridLayout; SeriesGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
 }

@@ -181,6 +181,9 @@ void CarouselController::appear()
 {
     m_shown = true;
     emit shownChanged();
+    setDragging(false);
+    setDragOffset(0);
+    setShowUI(true);
     if (m_count > 0) {
         setSelected(0);
         report(0);
@@ -196,6 +199,16 @@ void CarouselController::disappear()
     m_hideTimer.stop();
     m_shown = false;
     emit shownChanged();
+    // Back at the first item while off screen, so a kept carousel shows
+    // again the way a new one would; nothing is fetched for it meanwhile.
+    setDragging(false);
+    setDragOffset(0);
+    if (m_selected != 0) {
+        m_selected = 0;
+        updateRange(false);
+        emit selectedIndexChanged();
+        emit arrowsChanged();
+    }
 }
 
 void CarouselController::movePrevious()

@@ -68,9 +68,11 @@ public:
     // Whether the card at `index` is drawn as focused.
     Q_INVOKABLE bool isFocusedCard(int index) const;
 
-    // On screen: starts at the first item, wheel paging and the hide timer.
+    // On screen: starts at the first item with the controls shown, wheel
+    // paging and the hide timer.
     Q_INVOKABLE void appear();
-    // Off screen: wheel paging and the hide timer stop.
+    // Off screen: wheel paging and the hide timer stop, nothing is reported,
+    // and the selection goes back to the first item.
     Q_INVOKABLE void disappear();
     Q_INVOKABLE void movePrevious();
     Q_INVOKABLE void moveNext();

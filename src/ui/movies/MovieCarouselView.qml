@@ -15,6 +15,10 @@ Item {
     property real cardHeight: 270
     property int visibleItems: 9
     property int uiHideDelayMs: 4000
+    // False while the main window keeps this browser hidden for another tab:
+    // it then reports nothing and takes no keys, and it starts over at its
+    // first item when shown again.
+    property bool shown: true
     readonly property MovieBrowserModel browser: browserModel
     readonly property CarouselController controller: browserModel.carousel
 
@@ -222,6 +226,7 @@ Item {
 
     Connections {
         target: NotificationCenter
+        enabled: view.shown
         function onPosted(name, payload) {
             if (name === "towerNavigateUp")
                 view.controller.movePrevious()
@@ -230,6 +235,7 @@ Item {
         }
     }
 
-    Component.onCompleted: view.controller.appear()
+    Component.onCompleted: if (view.shown) view.controller.appear()
+    onShownChanged: view.shown ? view.controller.appear() : view.controller.disappear()
     Component.onDestruction: view.controller.disappear()
 }

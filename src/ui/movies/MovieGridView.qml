@@ -11,11 +11,20 @@ Item {
     required property MainWindowModel mainModel
     required property ContentAreaModel contentArea
     property color accentColor: Theme.accent
+    // False while the main window keeps this browser hidden for another tab:
+    // it then reports nothing and takes no keys, and it starts over at its
+    // first item when shown again.
+    property bool shown: true
     readonly property MovieBrowserModel browser: browserModel
     // The movie id under the pointer; empty for none.
     property string hoveredId: ""
     readonly property alias grid: grid
     readonly property alias columns: columns
+    onShownChanged: {
+        hoveredId = ""
+        if (shown)
+            grid.contentY = grid.originY - grid.topMargin
+    }
 
     MovieBrowserModel { id: browserModel; mainModel: view.mainModel }
 

@@ -14,6 +14,10 @@ Item {
     property real cardHeight: 270
     property int visibleItems: 9
     property int uiHideDelayMs: 4000
+    // False while the main window keeps this browser hidden for another tab:
+    // it then reports nothing and takes no keys, and it starts over at its
+    // first item when shown again.
+    property bool shown: true
     readonly property SeriesCarouselModel browser: carouselModel
     readonly property CarouselController controller: carouselModel.carousel
 
@@ -127,6 +131,7 @@ Item {
 
     Connections {
         target: NotificationCenter
+        enabled: view.shown
         function onPosted(name, payload) {
             if (name === "towerNavigateUp")
                 view.controller.movePrevious()
@@ -135,6 +140,7 @@ Item {
         }
     }
 
-    Component.onCompleted: view.controller.appear()
+    Component.onCompleted: if (view.shown) view.controller.appear()
+    onShownChanged: view.shown ? view.controller.appear() : view.controller.disappear()
     Component.onDestruction: view.controller.disappear()
 }

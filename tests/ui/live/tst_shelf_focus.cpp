@@ -242,6 +242,35 @@ private slots:
         QVERIFY(!s.model.showPreview());
     }
 
+    // Off screen: no pending reveal or hover, no preview, nothing reported
+    // on a list change; shown again it focuses the first without scrolling
+    // and its cards make their entry again.
+    void stoppedShelfIsSilentAndStartsOver()
+    {
+        Shelf s(4, {"c0", "c1"});
+        s.model.keyRight();
+        QVERIFY(s.model.takeEntry("c1"));
+        QTRY_VERIFY(s.model.showPreview());
+        s.model.hoverEnter(2); // its rest would move the focus
+        s.model.stop();
+        QVERIFY(!s.model.showPreview());
+        QVERIFY(!s.model.revealPending());
+        QCOMPARE(s.model.focusedRow(), -1);
+        s.reported.clear();
+        s.centred.clear();
+        s.list.setCount(0);
+        s.list.setCount(3);
+        QTest::qWait(kReveal * 2);
+        QVERIFY(s.reported.isEmpty());
+        QVERIFY(!s.model.showPreview());
+
+        s.model.start();
+        QCOMPARE(s.model.focusedId(), QStringLiteral("c0"));
+        QCOMPARE(rows(s.reported), QList<int>{0});
+        QCOMPARE(s.centred.last().at(1).toBool(), false);
+        QVERIFY(s.model.takeEntry("c1"));
+    }
+
     void entryOncePerChannel()
     {
         ShelfFocusModel model;

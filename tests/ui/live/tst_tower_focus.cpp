@@ -198,6 +198,21 @@ private slots:
         QCOMPARE(rows(spy), reports);
     }
 
+    // Off screen the tower reports nothing, even when its list changes, and
+    // it is back at the first channel when it comes on screen again.
+    void stoppedTowerIsSilentAndStartsOver()
+    {
+        Tower t(10, 4);
+        t.model.stop();
+        QCOMPARE(t.model.focusedIndex(), 0);
+        t.setIds(IdListModel::ids(3));
+        QVERIFY(t.reported.isEmpty());
+        t.model.start();
+        QCOMPARE(rows(t.reported), QList<int>{0});
+        t.model.stepDown();
+        QCOMPARE(rows(t.reported), (QList<int>{0, 1}));
+    }
+
     // Every input steps one channel at a time, never past an end, and
     // reports only a real change.
     void steps_data()

@@ -7,7 +7,10 @@
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
 #include "support/UiHarness.h"
+#include "ui/movies/CarouselController.h"
+#include "ui/movies/MovieScrollMonitor.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -258,6 +261,90 @@ private slots:
         if (!moviesFocused)
             qWarning() << "focus on" << app.window->activeFocusItem() << "layout" << layout();
         QVERIFY(moviesFocused);
+    }
+
+    // The browser of a tab left is kept, hidden: it takes no keys and no
+    // bottom-bar steps, reports no focus and runs no timer; shown again it
+    // is the same object, started over at its first item.
+    void keptBrowsersRestWhileHidden()
+    {
+        App app;
+        QVERIFY(app.start());
+        app.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        auto layout = [&] { return app.find("contentArea")->property("layoutItem").value<QQuickItem *>(); };
+        auto slotItem = [&](const char *name) {
+            QQuickItem *slot = app.find(QString::fromLatin1(name));
+            return slot ? slot->property("item").value<QQuickItem *>() : nullptr;
+        };
+        QVERIFY(waitFor([&] { return layout() && within(app.window->activeFocusItem(), layout()); }));
+        QPointer<QQuickItem> tower = layout();
+        QCOMPARE(tower->objectName(), QStringLiteral("ChannelTowerView"));
+        auto *towerFocus = tower->property("focusModel").value<QObject *>();
+        // The other tabs' browsers are built after the first frame.
+        QVERIFY(waitFor([&] { return slotItem("movieBrowserSlot") && slotItem("seriesBrowserSlot"); }));
+        QPointer<QQuickItem> carousel = slotItem("movieBrowserSlot");
+        QCOMPARE(carousel->objectName(), QStringLiteral("MovieCarouselView"));
+        auto *controller = carousel->property("controller").value<CarouselController *>();
+        QVERIFY(!controller->isShown());
+        QVERIFY(!controller->isHideTimerActive());
+
+        QTest::keyClick(app.window, Qt::Key_Down);
+        QTest::keyClick(app.window, Qt::Key_Down);
+        QCOMPARE(towerFocus->property("focusedIndex").toInt(), 2);
+        QCOMPARE(app.model()->focusedChannelName(), QStringLiteral("Sky Sport"));
+        // The hidden carousel ignores the bottom bar's steps.
+        app.model()->navigateNext();
+        QCOMPARE(towerFocus->property("focusedIndex").toInt(), 3);
+        QCOMPARE(controller->selectedIndex(), 0);
+
+        NavigationState::shared()->setSelectedTab(ContentTabs::Movies);
+        QCOMPARE(layout(), carousel.data());
+        QVERIFY(controller->isShown());
+        QVERIFY(controller->isHideTimerActive());
+        QVERIFY(!app.model()->focusedMovieTitle().isEmpty());
+        QVERIFY(app.model()->focusedChannelName().isEmpty());
+        QVERIFY(!tower->isVisible());
+        QVERIFY(!within(app.window->activeFocusItem(), tower));
+        QTest::keyClick(app.window, Qt::Key_Down);
+        app.model()->navigateNext();
+        QCOMPARE(controller->selectedIndex(), 1);
+        QCOMPARE(towerFocus->property("focusedIndex").toInt(), 0);
+        QVERIFY(app.model()->focusedChannelName().isEmpty());
+
+        // Hidden, the carousel's controls timer and wheel paging stop.
+        NavigationState::shared()->setSelectedTab(ContentTabs::Series);
+        QVERIFY(!controller->isShown());
+        QVERIFY(!controller->isHideTimerActive());
+        QVERIFY(!controller->scrollMonitor()->isStarted());
+        QVERIFY(!carousel->isVisible());
+        app.model()->navigateNext();
+        QCOMPARE(controller->selectedIndex(), 0);
+        QVERIFY(app.model()->focusedMovieTitle().isEmpty());
+
+        // Back on live: the same tower, at its first channel, with the keyboard.
+        NavigationState::shared()->setSelectedTab(ContentTabs::Live);
+        QCOMPARE(layout(), tower.data());
+        QCOMPARE(towerFocus->property("focusedIndex").toInt(), 0);
+        QCOMPARE(app.model()->focusedChannelName(), app.content()->channelAt(0)->name);
+        QVERIFY(waitFor([&] { return within(app.window->activeFocusItem(), tower); }));
+        QTest::keyClick(app.window, Qt::Key_Down);
+        QCOMPARE(towerFocus->property("focusedIndex").toInt(), 1);
+
+        // Catch-up shares the channel browser; it starts over there too.
+        NavigationState::shared()->setSelectedTab(ContentTabs::Catchup);
+        QVERIFY(waitFor([&] { return app.content()->visibleChannelRows().size() == 3; }));
+        QCOMPARE(layout(), tower.data());
+        QCOMPARE(towerFocus->property("focusedIndex").toInt(), 0);
+        QCOMPARE(app.model()->focusedChannelName(), app.content()->channelAt(0)->name);
+
+        // Movies again: the same carousel, first item, controls shown.
+        NavigationState::shared()->setSelectedTab(ContentTabs::Movies);
+        QCOMPARE(layout(), carousel.data());
+        QCOMPARE(controller->selectedIndex(), 0);
+        QVERIFY(controller->showUI());
+        QVERIFY(controller->isHideTimerActive());
+        QCOMPARE(app.model()->focusedMovieTitle(), app.content()->movieAt(0)->title);
     }
 
     // The sidebar's settings button and the two item sheets reach the main

@@ -173,6 +173,31 @@ private slots:
         QVERIFY(!c.isHideTimerActive());
     }
 
+    // Hidden and kept, the carousel goes back to its first item without
+    // reporting or fetching; shown again, its controls show as when new.
+    void disappearStartsOverSilently()
+    {
+        QStringListModel list(names(20));
+        CarouselController c;
+        c.setUiHideDelayMs(20);
+        c.setModel(&list);
+        c.appear();
+        c.moveNext();
+        c.moveNext();
+        QTRY_VERIFY(!c.showUI());
+        QSignalSpy focus(&c, &CarouselController::focusReported);
+        QSignalSpy prefetch(&c, &CarouselController::prefetchRequested);
+        c.disappear();
+        QCOMPARE(c.selectedIndex(), 0);
+        QCOMPARE(c.dragOffset(), 0.0);
+        list.setStringList(names(5));
+        QVERIFY(focus.isEmpty());
+        QVERIFY(prefetch.isEmpty());
+        c.appear();
+        QVERIFY(c.showUI());
+        QCOMPARE(reported(focus), QList<int>{0});
+    }
+
     void stepsStopAtTheEnds()
     {
         QStringListModel list(names(3));

@@ -1,0 +1,124 @@
+#include "ui/app/TintedSymbol.h"
+
+#include "ui/app/Icons.h"
+
+#include <QCache>
+#include <QMutex>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSvgRenderer>
+#include <cmath>
+
+namespace kalvane {
+
+namespace {
+
+QString cacheKey(const QString &symbol, const QSize &size, const QColor &color)
+{
+    return QStringLiteral("%1|%2x%3|%4").arg(symbol).arg(size.width()).arg(size.height()).arg(color.rgba(), 8, 16);
+}
+
+} // namespace
+
+TintedSymbol::TintedSymbol(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+void TintedSymbol::setSymbol(const QString &symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    m_imageDirty = true;
+    update();
+    emit symbolChanged();
+}
+
+void TintedSymbol::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    m_imageDirty = true;
+    update();
+    emit colorChanged();
+}
+
+void TintedSymbol::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        m_imageDirty = true;
+        update();
+    }
+}
+
+void TintedSymbol::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemDevicePixelRatioHasChanged) {
+        m_imageDirty = true;
+        update();
+    }
+    QQuickItem::itemChange(change, value);
+}
+
+QImage TintedSymbol::render(const QString &symbol, const QSize &size, const QColor &color)
+{
+    if (size.isEmpty() || symbol.isEmpty())
+        return {};
+    // Render threads of every window share the cache.
+    static QMutex mutex;
+    static QCache<QString, QImage> cache(4000);
+    const QString key = cacheKey(symbol, size, color);
+    QMutexLocker lock(&mutex);
+    if (const QImage *hit = cache.object(key))
+        return *hit;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QSvgRenderer svg(QStringLiteral(":/qt/qml/Kalvane/icons/%1.svg").arg(Icons::fileFor(symbol)));
+    if (svg.isValid()) {
+        QSizeF fitted = svg.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(svg.defaultSize());
+        fitted.scale(QSizeF(size), Qt::KeepAspectRatio);
+        const QPointF at((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2);
+        svg.render(&p, QRectF(at, fitted));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), color);
+    p.end();
+    cache.insert(key, new QImage(image), int(size.width() * size.height() * 4 / 1024) + 1);
+    return image;
+}
+
+QSGNode *TintedSymbol::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (pixels.isEmpty() || m_symbol.isEmpty() || m_color.alpha() == 0) {
+        delete node;
+        m_textureKey.clear();
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_imageDirty = true;
+    }
+    const QString key = cacheKey(m_symbol, pixels, m_color);
+    if (m_imageDirty || key != m_textureKey) {
+        m_imageDirty = false;
+        m_textureKey = key;
+        const QImage image = render(m_symbol, pixels, m_color);
+        node->setTexture(window()->createTextureFromImage(image, QQuickWindow::TextureCanUseAtlas));
+    }
+    node->setRect(QRectF(0, 0, width(), height()));
+    return node;
+}
+
+} // namespace kalvane

@@ -1,0 +1,63 @@
+#include "ui/app/TintedSymbol.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+
+using namespace kalvane;
+
+// The symbol image an icon draws: the shape in the given colour, its alpha
+// included, nothing around it.
+class TestTintedSymbol : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tint_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QColor>("centre");
+        QTest::newRow("opaque") << QColor(255, 59, 48) << QColor(255, 59, 48);
+        QTest::newRow("half transparent") << QColor(0, 0, 255, 128) << QColor(0, 0, 255, 128);
+    }
+    void tint()
+    {
+        QFETCH(QColor, color);
+        QFETCH(QColor, centre);
+        // "square.fill": a rounded square over 8..56 of a 64 box.
+        const QImage image = TintedSymbol::render(QStringLiteral("square.fill"), QSize(64, 64), color);
+        QCOMPARE(image.size(), QSize(64, 64));
+        const QColor mid = image.pixelColor(32, 32);
+        QCOMPARE(mid.red(), centre.red());
+        QCOMPARE(mid.green(), centre.green());
+        QCOMPARE(mid.blue(), centre.blue());
+        QVERIFY(qAbs(mid.alpha() - centre.alpha()) <= 1);
+        QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
+        // The same request is served again alike.
+        QCOMPARE(TintedSymbol::render(QStringLiteral("square.fill"), QSize(64, 64), color), image);
+    }
+
+    void fitsAndCentres()
+    {
+        // A wide box: the square shape stays square, in the middle.
+        const QImage image = TintedSymbol::render(QStringLiteral("square.fill"), QSize(128, 64), Qt::white);
+        QCOMPARE(image.pixelColor(64, 32).alpha(), 255);
+        QCOMPARE(image.pixelColor(20, 32).alpha(), 0);
+        QCOMPARE(image.pixelColor(108, 32).alpha(), 0);
+    }
+
+    void nothingToDraw()
+    {
+        QVERIFY(TintedSymbol::render(QStringLiteral("square.fill"), QSize(0, 16), Qt::white).isNull());
+        QVERIFY(TintedSymbol::render(QString(), QSize(16, 16), Qt::white).isNull());
+        // An unknown name draws the placeholder symbol rather than nothing.
+        const QImage unknown = TintedSymbol::render(QStringLiteral("no.such.symbol"), QSize(32, 32), Qt::white);
+        bool drawn = false;
+        for (int y = 0; y < 32 && !drawn; ++y)
+            for (int x = 0; x < 32 && !drawn; ++x)
+                drawn = unknown.pixelColor(x, y).alpha() > 0;
+        QVERIFY(drawn);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTintedSymbol)
+#include "tst_tinted_symbol.moc"

@@ -228,7 +228,9 @@ QCoro::Task<void> SourceManager::xtreamListTask(Kind kind, QString what, QString
         // Grouping a large catalogue by category copies every series and
         // took the main thread for several frames.
         auto job = [published] {
-            return std::pair(groupSeriesByCategory(published), sortedSeriesCategories(published));
+            auto grouped = groupSeriesByCategory(published);
+            auto categories = sortedSeriesCategoriesFromGroups(grouped);
+            return std::pair(std::move(grouped), std::move(categories));
         };
         auto grouped = co_await runInBackground(std::move(job));
         if (!self || !isCurrent(g))

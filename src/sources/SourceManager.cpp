@@ -852,7 +852,12 @@ QList<SeriesCategory> SourceManager::buildSeriesCategories(const QMap<QString, Q
 
 QList<SeriesCategory> SourceManager::sortedSeriesCategories(const QList<Series> &series)
 {
-    QList<SeriesCategory> list = buildSeriesCategories(groupSeriesByCategory(series));
+    return sortedSeriesCategoriesFromGroups(groupSeriesByCategory(series));
+}
+
+QList<SeriesCategory> SourceManager::sortedSeriesCategoriesFromGroups(const QMap<QString, QList<Series>> &grouped)
+{
+    QList<SeriesCategory> list = buildSeriesCategories(grouped);
     std::stable_sort(list.begin(), list.end(),
                      [](const SeriesCategory &a, const SeriesCategory &b) { return a.name < b.name; });
     list.removeIf([](const SeriesCategory &c) { return c.count <= 0; });

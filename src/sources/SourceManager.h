@@ -168,6 +168,7 @@ public:
     static QList<Category> buildChannelCategories(const QList<Channel> &channels);
     static QMap<QString, QList<Series>> groupSeriesByCategory(const QList<Series> &series);
     static QList<SeriesCategory> sortedSeriesCategories(const QList<Series> &series);
+    static QList<SeriesCategory> sortedSeriesCategoriesFromGroups(const QMap<QString, QList<Series>> &grouped);
     static std::optional<int> extractYear(const QString &text);
     static void sortVODCategories(QList<VODCategory> &categories);
     static QList<VODCategory> buildVODCategories(const QList<Movie> &movies);

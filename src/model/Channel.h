@@ -26,7 +26,7 @@ struct Channel
 {
     QUuid id;
     QString name;
-    std::optional<QUrl> logoURL;
+    std::optional<UrlText> logoURL;
     UrlText streamURL;
     QString category;
     std::optional<QString> epgId;

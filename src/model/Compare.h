@@ -51,9 +51,16 @@ inline bool urlEquals(const QUrl &a, const QUrl &b)
 
 inline bool urlEquals(const UrlText &a, const UrlText &b)
 {
-    if (!a.text().isEmpty() && a.text() == b.text())
+    if (a.hasSameText(b))
         return true;
-    return urlEquals(a.toUrl(), b.toUrl());
+    return a.mayEqual(b) && urlEquals(a.toUrl(), b.toUrl());
+}
+
+inline bool urlEquals(const std::optional<UrlText> &a, const std::optional<UrlText> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || urlEquals(*a, *b);
 }
 
 inline bool urlEquals(const std::optional<QUrl> &a, const std::optional<QUrl> &b)

@@ -2,18 +2,109 @@
 
 namespace kalvane {
 
+namespace {
+
+// The text of a UrlText, kept in one or two pieces.
+struct Pieces
+{
+    QByteArrayView head, tail;
+
+    qsizetype size() const { return head.size() + tail.size(); }
+    char at(qsizetype i) const { return i < head.size() ? head[i] : tail[i - head.size()]; }
+};
+
+// Where the part after "scheme://authority" starts; -1 when the text does
+// not start that way.
+qsizetype restStart(const Pieces &t)
+{
+    qsizetype i = 0;
+    for (; i < t.size() && t.at(i) != ':'; ++i) {
+        const char c = t.at(i);
+        if (c == '/' || c == '?' || c == '#')
+            return -1;
+    }
+    if (i == 0 || i + 2 >= t.size() || t.at(i + 1) != '/' || t.at(i + 2) != '/')
+        return -1;
+    for (i += 3; i < t.size(); ++i) {
+        const char c = t.at(i);
+        if (c == '/' || c == '?' || c == '#')
+            break;
+    }
+    return i;
+}
+
+// Characters a path, query or fragment keeps as they are written: no
+// percent escapes, nothing that is encoded on reading.
+bool keptAsWritten(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '\'': case '(': case ')':
+    case '*': case '+': case ',': case ';': case '=': case ':': case '@': case '/': case '?': case '#':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 UrlText UrlText::fromValidText(QByteArray utf8)
 {
     UrlText url;
-    url.m_text = std::move(utf8);
+    url.m_head = std::move(utf8);
+    return url;
+}
+
+UrlText UrlText::fromValidText(QByteArray head, QByteArray tail)
+{
+    if (head.isEmpty())
+        return fromValidText(std::move(tail));
+    UrlText url;
+    url.m_head = std::move(head);
+    url.m_tail = std::move(tail);
     return url;
 }
 
 QUrl UrlText::toUrl() const
 {
-    if (m_text.isEmpty())
+    if (m_head.isEmpty())
         return m_url;
-    return QUrl(QString::fromUtf8(m_text), QUrl::TolerantMode);
+    return QUrl(QString::fromUtf8(text()), QUrl::TolerantMode);
+}
+
+bool UrlText::hasSameText(const UrlText &other) const
+{
+    if (m_head.isEmpty() || other.m_head.isEmpty())
+        return false;
+    if (m_head.size() == other.m_head.size())
+        return m_head == other.m_head && m_tail == other.m_tail;
+    return m_head.size() + m_tail.size() == other.m_head.size() + other.m_tail.size() && text() == other.text();
+}
+
+bool UrlText::mayEqual(const UrlText &other) const
+{
+    if (m_head.isEmpty() || other.m_head.isEmpty())
+        return true;
+    // Scheme and authority may be spelt in many ways (case, port, host
+    // forms); the rest is read as written when it holds no escapes and
+    // nothing to encode, so two such rests that differ never read as equal.
+    const Pieces a{m_head, m_tail}, b{other.m_head, other.m_tail};
+    const qsizetype ra = restStart(a), rb = restStart(b);
+    if (ra < 0 || rb < 0)
+        return true;
+    bool differ = a.size() - ra != b.size() - rb;
+    for (qsizetype i = ra; i < a.size(); ++i)
+        if (!keptAsWritten(a.at(i)))
+            return true;
+    for (qsizetype i = rb; i < b.size(); ++i)
+        if (!keptAsWritten(b.at(i)))
+            return true;
+    for (qsizetype i = 0; !differ && ra + i < a.size(); ++i)
+        differ = a.at(ra + i) != b.at(rb + i);
+    return !differ;
 }
 
 } // namespace kalvane

@@ -7,8 +7,10 @@
 namespace kalvane {
 
 // A URL kept as the text it was read from and parsed only when asked for.
-// A big playlist holds a hundred thousand stream addresses and plays a few;
-// the text takes a fraction of the memory of a parsed QUrl. One made from a
+// A big playlist holds a hundred thousand stream and logo addresses and
+// shows or plays a few; the text takes a fraction of the memory of a parsed
+// QUrl. The text may be kept in two pieces so that the start many addresses
+// share (host and folder) is held once for all of them. One made from a
 // QUrl keeps that QUrl.
 class UrlText
 {
@@ -20,21 +22,32 @@ public:
     // utf8 must be text that QUrl in tolerant mode reads as a valid URL, not
     // starting with a byte-order mark. It is read that way whenever asked.
     static UrlText fromValidText(QByteArray utf8);
+    // The same for the text head + tail.
+    static UrlText fromValidText(QByteArray head, QByteArray tail);
 
     QUrl toUrl() const;
     operator QUrl() const { return toUrl(); }
     // The text it was made from; empty when it was made from a QUrl.
-    const QByteArray &text() const { return m_text; }
+    QByteArray text() const { return m_tail.isEmpty() ? m_head : m_head + m_tail; }
 
-    bool isEmpty() const { return m_text.isEmpty() && m_url.isEmpty(); }
+    bool isEmpty() const { return m_head.isEmpty() && m_url.isEmpty(); }
     bool isValid() const { return toUrl().isValid(); }
     QString toString(QUrl::FormattingOptions options = QUrl::FormattingOptions(QUrl::PrettyDecoded)) const
     {
         return toUrl().toString(options);
     }
+    QString scheme() const { return toUrl().scheme(); }
+    QString host(QUrl::ComponentFormattingOptions options = QUrl::FullyDecoded) const
+    {
+        return toUrl().host(options);
+    }
     QString path(QUrl::ComponentFormattingOptions options = QUrl::FullyDecoded) const
     {
         return toUrl().path(options);
+    }
+    QString fileName(QUrl::ComponentFormattingOptions options = QUrl::FullyDecoded) const
+    {
+        return toUrl().fileName(options);
     }
     QString query(QUrl::ComponentFormattingOptions options = QUrl::PrettyDecoded) const
     {
@@ -45,18 +58,26 @@ public:
         return toUrl().fragment(options);
     }
 
+    // Whether both were made from the same text.
+    bool hasSameText(const UrlText &other) const;
+    // False when both were made from texts that cannot read as equal URLs;
+    // true when they may (then only parsing tells).
+    bool mayEqual(const UrlText &other) const;
+
     // Equal as QUrls are.
     friend bool operator==(const UrlText &a, const UrlText &b)
     {
-        if (!a.m_text.isEmpty() && a.m_text == b.m_text)
+        if (a.hasSameText(b))
             return true;
-        return a.toUrl() == b.toUrl();
+        return a.mayEqual(b) && a.toUrl() == b.toUrl();
     }
     friend bool operator==(const UrlText &a, const QUrl &b) { return a.toUrl() == b; }
 
 private:
     QUrl m_url;
-    QByteArray m_text; // when not empty, the URL is read from it
+    // When head is not empty, the URL is read from head + tail.
+    QByteArray m_head;
+    QByteArray m_tail;
 };
 
 } // namespace kalvane

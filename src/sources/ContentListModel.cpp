@@ -10,6 +10,11 @@ QVariant opt(const std::optional<T> &v)
 {
     return v ? QVariant::fromValue(*v) : QVariant();
 }
+// Views read an address kept as text as a URL.
+QVariant opt(const std::optional<UrlText> &v)
+{
+    return v ? QVariant(v->toUrl()) : QVariant();
+}
 } // namespace
 
 void ContentListModel::publish(int newCount, bool appended)

@@ -12,6 +12,10 @@ private slots:
     void readsAsTolerantUrl_data();
     void readsAsTolerantUrl();
     void equality();
+    void piecesReadAsOne_data() { readsAsTolerantUrl_data(); }
+    void piecesReadAsOne();
+    void equalityAgreesWithParsing_data();
+    void equalityAgreesWithParsing();
 };
 
 void TestUrlText::readsAsTolerantUrl_data()
@@ -62,6 +66,84 @@ void TestUrlText::equality()
     QVERIFY(UrlText() == UrlText(QUrl()));
     QVERIFY(!(UrlText() == lower));
     QVERIFY(!urlEquals(UrlText(), lower));
+}
+
+void TestUrlText::piecesReadAsOne()
+{
+    QFETCH(QString, text);
+    const QUrl parsed(text, QUrl::TolerantMode);
+    const QByteArray utf8 = text.toUtf8();
+    const UrlText whole = UrlText::fromValidText(utf8);
+    // Cut anywhere, even inside a character.
+    for (qsizetype cut = 0; cut <= utf8.size(); ++cut) {
+        const UrlText pieces = UrlText::fromValidText(utf8.first(cut), utf8.sliced(cut));
+        QCOMPARE(pieces.text(), utf8);
+        QCOMPARE(pieces.toUrl(), parsed);
+        QVERIFY(pieces.hasSameText(whole) && whole.hasSameText(pieces));
+        QVERIFY(pieces == whole);
+        QVERIFY(urlEquals(pieces, whole));
+        QVERIFY(!pieces.isEmpty());
+    }
+}
+
+void TestUrlText::equalityAgreesWithParsing_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    const char *pairs[][2] = {
+        {"http://s.test/live/u/p/1.ts", "http://s.test/live/u/p/2.ts"},
+        {"http://s.test/a", "http://s.test/a/"},
+        {"http://s.test", "http://s.test/"},
+        {"http://s.test/a?x=1", "http://s.test/a?x=2"},
+        {"http://s.test/a?", "http://s.test/a"},
+        {"http://s.test/a#", "http://s.test/a"},
+        {"http://s.test/a#f", "http://s.test/a#g"},
+        {"http://s.test/A", "http://s.test/a"},
+        {"HTTP://S.TEST/a", "http://s.test/a"},
+        {"http://s.test:080/a", "http://s.test:80/a"},
+        {"http://s.test:/a", "http://s.test/a"},
+        {"http://@s.test/a", "http://s.test/a"},
+        {"http://u:@s.test/a", "http://u@s.test/a"},
+        {"http://[::1]/a", "http://[0:0::1]/a"},
+        {"http://127.1/a", "http://127.0.0.1/a"},
+        {"http://ž.test/a", "http://xn--7ca.test/a"},
+        {"http://s.test/%41", "http://s.test/A"},
+        {"http://s.test/%7e", "http://s.test/~"},
+        {"http://s.test/a b", "http://s.test/a%20b"},
+        {"http://s.test/ž", "http://s.test/%C5%BE"},
+        {"http://s.test/a{b}", "http://s.test/a%7Bb%7D"},
+        {"http://s.test/a?b c", "http://s.test/a?b%20c"},
+        {"http://s.test/a#b#c", "http://s.test/a#b%23c"},
+        {"http://s.test/a?q=1#b", "http://s.test/a?q=1%23b"},
+        {"http://s.test/a'b", "http://s.test/a%27b"},
+        {"http://s.test/a!$&()*+,;=:@", "http://s.test/a!$&()*+,;=:@"},
+        {"mailto:a@s.test", "MAILTO:a@s.test"},
+        {"http:s.test/a", "http:s.test/b"},
+    };
+    for (const auto &pair : pairs)
+        QTest::addRow("%s %s", pair[0], pair[1]) << QString::fromUtf8(pair[0]) << QString::fromUtf8(pair[1]);
+}
+
+// Texts that differ are only told apart without parsing when parsing could
+// not make them equal.
+void TestUrlText::equalityAgreesWithParsing()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    const QUrl ua(a, QUrl::TolerantMode), ub(b, QUrl::TolerantMode);
+    QVERIFY(ua.isValid() && ub.isValid());
+    const QByteArray ta = a.toUtf8(), tb = b.toUtf8();
+    const qsizetype cut = ta.lastIndexOf('/') + 1;
+    const UrlText wholeA = UrlText::fromValidText(ta), wholeB = UrlText::fromValidText(tb);
+    const UrlText piecesA = UrlText::fromValidText(ta.first(cut), ta.sliced(cut));
+    for (const UrlText &x : {wholeA, piecesA}) {
+        for (const UrlText &y : {wholeB, UrlText(ub)}) {
+            QCOMPARE(x == y, ua == ub);
+            QCOMPARE(y == x, ua == ub);
+            QCOMPARE(urlEquals(x, y), urlEquals(ua, ub));
+            QCOMPARE(urlEquals(y, x), urlEquals(ua, ub));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUrlText)

@@ -122,14 +122,22 @@ const QUrl *UrlParseCache::baseForUtf8(QByteArrayView prefix)
     return &m_lastBase;
 }
 
-bool UrlParseCache::parsesUtf8(QByteArrayView text)
+bool UrlParseCache::parsesUtf8(QByteArrayView text, QString *scheme)
 {
     const Split s = split(text);
     // With a valid scheme and authority, a path starting with "/" and any
     // query or fragment read tolerantly, the URL is valid (see fromBase).
-    if (s.usable && baseForUtf8(text.first(s.authEnd)))
-        return true;
-    return parseUrl(utf8ToString(text)).has_value();
+    if (s.usable) {
+        if (const QUrl *base = baseForUtf8(text.first(s.authEnd))) {
+            if (scheme)
+                *scheme = base->scheme();
+            return true;
+        }
+    }
+    const std::optional<QUrl> url = parseUrl(utf8ToString(text));
+    if (url && scheme)
+        *scheme = url->scheme();
+    return url.has_value();
 }
 
 std::optional<QUrl> UrlParseCache::parseUtf8(QByteArrayView text)

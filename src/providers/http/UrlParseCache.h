@@ -21,8 +21,9 @@ public:
     std::optional<QUrl> parse(QStringView text);
     // The same from UTF-8 bytes, without making text of the whole URL.
     std::optional<QUrl> parseUtf8(QByteArrayView text);
-    // Whether parseUtf8(text) gives a URL, without making it.
-    bool parsesUtf8(QByteArrayView text);
+    // Whether parseUtf8(text) gives a URL, without making it; scheme, when
+    // given, is set to that URL's scheme.
+    bool parsesUtf8(QByteArrayView text, QString *scheme = nullptr);
 
 private:
     std::optional<QUrl> fromBase(const QUrl &base, const QString &path, const std::optional<QString> &query,

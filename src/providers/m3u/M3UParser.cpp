@@ -196,18 +196,65 @@ inline std::optional<QUrl> parseWith(UrlParseCache &cache, Span<char> s)
     return cache.parseUtf8(QByteArrayView(s.data, s.size));
 }
 
+// Keeps URL texts read from bytes. Most addresses of a playlist start like
+// the one before up to the last "/" of their path (host, port, folders,
+// credentials); that start is held once for all of them.
+class UrlTexts
+{
+public:
+    // s must read as a valid URL.
+    UrlText keep(Span<char> s)
+    {
+        qsizetype pathEnd = 0;
+        while (pathEnd < s.size && s[pathEnd] != '?' && s[pathEnd] != '#')
+            ++pathEnd;
+        qsizetype head = pathEnd;
+        while (head > 0 && s[head - 1] != '/')
+            --head;
+        const QByteArrayView start(s.data, head);
+        if (head > 0 && head < s.size && start == QByteArrayView(m_lastHead))
+            return UrlText::fromValidText(m_lastHead, QByteArray(s.data + head, s.size - head));
+        m_lastHead = start.toByteArray();
+        return UrlText::fromValidText(QByteArray(s.data, s.size));
+    }
+
+private:
+    QByteArray m_lastHead;
+};
+
+inline bool isWebScheme(const QString &scheme)
+{
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
 // A stream address read from bytes stays text until it is played.
-inline std::optional<UrlText> streamUrl(UrlParseCache &cache, Span<char16_t> s)
+inline std::optional<UrlText> streamUrl(UrlParseCache &cache, UrlTexts &, Span<char16_t> s)
 {
     if (auto url = parseWith(cache, s))
         return UrlText(std::move(*url));
     return std::nullopt;
 }
-inline std::optional<UrlText> streamUrl(UrlParseCache &cache, Span<char> s)
+inline std::optional<UrlText> streamUrl(UrlParseCache &cache, UrlTexts &texts, Span<char> s)
 {
     if (!cache.parsesUtf8(QByteArrayView(s.data, s.size)))
         return std::nullopt;
-    return UrlText::fromValidText(QByteArray(s.data, s.size));
+    return texts.keep(s);
+}
+
+// So does a logo, which is fetched over http(s) only.
+inline std::optional<UrlText> webImageUrl(UrlParseCache &cache, UrlTexts &, Span<char16_t> s)
+{
+    if (auto url = onlyWebImage(parseWith(cache, s)))
+        return UrlText(std::move(*url));
+    return std::nullopt;
+}
+inline std::optional<UrlText> webImageUrl(UrlParseCache &cache, UrlTexts &texts, Span<char> s)
+{
+    QString scheme;
+    if (!cache.parsesUtf8(QByteArrayView(s.data, s.size), &scheme) || !isWebScheme(scheme))
+        return std::nullopt;
+    return texts.keep(s);
 }
 
 template<typename Ch>
@@ -420,19 +467,22 @@ public:
     {
         return m_groups.lookup(text, [&] { return toQString(text); });
     }
-    std::optional<QUrl> logo(Span<Ch> text)
+    std::optional<UrlText> logo(Span<Ch> text)
     {
-        return m_logos.lookup(text, [&] { return onlyWebImage(parseWith(logoUrls, text)); });
+        return m_logos.lookup(text, [&] { return webImageUrl(m_logoUrls, m_logoTexts, text); });
     }
+    std::optional<UrlText> stream(Span<Ch> text) { return streamUrl(m_urls, m_streamTexts, text); }
 
-    // Logos and streams each keep their own last host.
-    UrlParseCache logoUrls;
-    UrlParseCache urls;
     UuidSource ids;
 
 private:
+    // Logos and streams each keep their own last host and folder.
+    UrlParseCache m_logoUrls;
+    UrlParseCache m_urls;
+    UrlTexts m_logoTexts;
+    UrlTexts m_streamTexts;
     TextTable<Ch, QString> m_groups;
-    TextTable<Ch, std::optional<QUrl>> m_logos;
+    TextTable<Ch, std::optional<UrlText>> m_logos;
 };
 
 // A big list is written once from start to end: huge pages spare a page
@@ -463,8 +513,12 @@ M3UParser::ExtInf extInf(Span<Ch> line, Interner<Ch> *interner)
 {
     M3UParser::ExtInf entry;
     const auto found = attributes(line, kAttributeNames);
-    if (found[0])
-        entry.logoURL = interner ? interner->logo(*found[0]) : onlyWebImage(parseUrl(toQString(*found[0])));
+    if (found[0]) {
+        if (interner)
+            entry.logoURL = interner->logo(*found[0]);
+        else
+            entry.logoURL = onlyWebImage(parseUrl(toQString(*found[0])));
+    }
     if (found[1])
         entry.groupTitle = interner ? interner->group(*found[1]) : toQString(*found[1]);
     else
@@ -536,7 +590,7 @@ private:
               || startsWith(line, "rtmp://")))
             return;
         if (m_pending) {
-            if (auto url = streamUrl(m_interner.urls, line)) {
+            if (auto url = m_interner.stream(line)) {
                 const qsizetype capacity = channels.capacity();
                 Channel &c = channels.emplaceBack();
                 if (channels.capacity() != capacity)

@@ -23,7 +23,7 @@ public:
     struct ExtInf
     {
         QString name;
-        std::optional<QUrl> logoURL;
+        std::optional<UrlText> logoURL;
         QString groupTitle;
         std::optional<QString> tvgId;
 

@@ -187,9 +187,10 @@ QString CatchupSheetModel::initials() const
 
 QUrl CatchupSheetModel::logo() const
 {
-    if (!m_channel || !m_channel->logoURL || !isAllowedImageUrl(*m_channel->logoURL))
+    if (!m_channel || !m_channel->logoURL)
         return {};
-    return *m_channel->logoURL;
+    const QUrl logo = m_channel->logoURL->toUrl();
+    return isAllowedImageUrl(logo) ? logo : QUrl();
 }
 
 QString CatchupSheetModel::daysText() const

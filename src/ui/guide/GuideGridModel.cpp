@@ -50,8 +50,10 @@ QVariant GuideGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case NameRole:
         return c.name;
-    case LogoRole:
-        return (c.logoURL && isAllowedImageUrl(*c.logoURL)) ? *c.logoURL : QUrl();
+    case LogoRole: {
+        const QUrl logo = c.logoURL ? c.logoURL->toUrl() : QUrl();
+        return (c.logoURL && isAllowedImageUrl(logo)) ? logo : QUrl();
+    }
     case InitialsRole:
         return c.name.left(2);
     case ChannelIdRole:

@@ -37,9 +37,10 @@ void ProgramDetailModel::close()
 
 QUrl ProgramDetailModel::logo() const
 {
-    if (!m_channel || !m_channel->logoURL || !isAllowedImageUrl(*m_channel->logoURL))
+    if (!m_channel || !m_channel->logoURL)
         return {};
-    return *m_channel->logoURL;
+    const QUrl logo = m_channel->logoURL->toUrl();
+    return isAllowedImageUrl(logo) ? logo : QUrl();
 }
 
 QString ProgramDetailModel::category() const

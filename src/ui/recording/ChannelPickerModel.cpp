@@ -89,7 +89,10 @@ QVariant ChannelPickerModel::data(const QModelIndex &index, int role) const
     const Channel &c = m_channels.at(m_visible[size_t(index.row())]);
     switch (role) {
     case NameRole: return c.name;
-    case LogoRole: return c.logoURL && isAllowedImageUrl(*c.logoURL) ? *c.logoURL : QUrl();
+    case LogoRole: {
+        const QUrl logo = c.logoURL ? c.logoURL->toUrl() : QUrl();
+        return c.logoURL && isAllowedImageUrl(logo) ? logo : QUrl();
+    }
     case IsSelectedRole: return c.name == m_selectedName;
     case IdRole: return ScheduledRecording::idText(c.id);
     default: return {};

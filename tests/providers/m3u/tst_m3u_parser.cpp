@@ -17,6 +17,8 @@ QString summary(const Channel &c)
         .join(QLatin1Char('|'));
 }
 
+QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes);
+
 QStringList summaries(const QList<Channel> &channels)
 {
     QStringList out;
@@ -37,6 +39,10 @@ private slots:
     void lineEndingsAgree();
     void streamAddressesAgree_data();
     void streamAddressesAgree();
+    void logoAddressesAgree_data();
+    void logoAddressesAgree();
+    void addressesSharingAStart_data();
+    void addressesSharingAStart();
     void extInf_data();
     void extInf();
     void extractAttribute_data();
@@ -217,6 +223,88 @@ void TestM3UParser::streamAddressesAgree()
     for (const QList<Channel> *channels : {&fromText, &fromBytes}) {
         QCOMPARE(channels->at(0).streamURL.toUrl(), expected);
         QCOMPARE(channels->at(0).streamURL.toString(QUrl::FullyEncoded), expected.toString(QUrl::FullyEncoded));
+    }
+}
+
+void TestM3UParser::logoAddressesAgree_data()
+{
+    QTest::addColumn<QString>("logo");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("https") << "https://l.test/c/1.png" << true;
+    QTest::newRow("scheme in capitals") << "HTTP://L.test/c/1.png" << true;
+    QTest::newRow("blanks, letters, bad escapes") << QString::fromUtf8("http://l.test/a b/ž%zz.png?s=1 2") << true;
+    QTest::newRow("no path") << "http://l.test" << true;
+    QTest::newRow("ftp") << "ftp://l.test/1.png" << false;
+    QTest::newRow("rtsp") << "rtsp://l.test/1.png" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("no scheme") << "//l.test/1.png" << false;
+    QTest::newRow("port out of range") << "http://l.test:99999999/1.png" << false;
+}
+
+// Logos read from bytes stay text; they read as the URL a full parse gives,
+// and only http(s) ones are kept.
+void TestM3UParser::logoAddressesAgree()
+{
+    QFETCH(QString, logo);
+    QFETCH(bool, kept);
+    const QString text = QStringLiteral("#EXTINF:-1 tvg-logo=\"%1\",A\nhttp://s/1\n").arg(logo);
+    const QList<Channel> fromText = M3UParser().parseContent(text);
+    const QList<Channel> fromBytes = M3UParser().parseUtf8(text.toUtf8());
+    for (const QList<Channel> *channels : {&fromText, &fromBytes}) {
+        QCOMPARE(channels->size(), 1);
+        const std::optional<UrlText> &got = channels->at(0).logoURL;
+        QCOMPARE(got.has_value(), kept);
+        if (kept) {
+            const QUrl expected(logo, QUrl::TolerantMode);
+            QCOMPARE(got->toUrl(), expected);
+            QCOMPARE(got->toString(QUrl::FullyEncoded), expected.toString(QUrl::FullyEncoded));
+        }
+    }
+}
+
+void TestM3UParser::addressesSharingAStart_data()
+{
+    QTest::addColumn<QStringList>("urls");
+    QTest::newRow("one folder") << QStringList{"http://s.test:8080/live/u/p/1.ts", "http://s.test:8080/live/u/p/2.ts",
+                                               "http://s.test:8080/live/u/p/3.ts"};
+    QTest::newRow("folder changes and comes back")
+        << QStringList{"http://s.test/a/1", "http://s.test/b/2", "http://s.test/a/3", "http://s.test/a/4"};
+    QTest::newRow("slashes after the path")
+        << QStringList{"http://s.test/a/x?y=/b/c", "http://s.test/a/x?y=/b/d", "http://s.test/a/z#f/g",
+                       "http://s.test/a/z?"};
+    QTest::newRow("letters and escapes")
+        << QStringList{QString::fromUtf8("http://s.test/ž/a b"), QString::fromUtf8("http://s.test/ž/%zz"),
+                       QString::fromUtf8("http://s.test/ž/č")};
+    QTest::newRow("folder alone") << QStringList{"http://s.test/a/", "http://s.test/a/", "http://s.test/a/b"};
+    QTest::newRow("no path") << QStringList{"http://s.test", "http://s.test?x=1", "http://s.test#f"};
+    QTest::newRow("capitals") << QStringList{"http://S.test/A/1", "http://S.test/A/2", "http://s.test/A/3"};
+}
+
+// Addresses that start alike are each read back whole, from text, bytes and
+// a file.
+void TestM3UParser::addressesSharingAStart()
+{
+    QFETCH(QStringList, urls);
+    QString text = QStringLiteral("#EXTM3U\n");
+    for (const QString &url : urls)
+        text += QStringLiteral("#EXTINF:-1 tvg-logo=\"%1\",A\n%1\n").arg(url);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, text.toUtf8());
+    QVERIFY(!path.isEmpty());
+    for (const QList<Channel> &channels :
+         {M3UParser().parseContent(text), M3UParser().parseUtf8(text.toUtf8()), M3UParser().parseFile(path)}) {
+        QCOMPARE(channels.size(), urls.size());
+        for (qsizetype i = 0; i < urls.size(); ++i) {
+            const QUrl expected(urls[i], QUrl::TolerantMode);
+            QCOMPARE(channels[i].streamURL.toUrl(), expected);
+            QVERIFY(channels[i].logoURL);
+            QCOMPARE(channels[i].logoURL->toUrl(), expected);
+            for (qsizetype j = 0; j < urls.size(); ++j) {
+                const QUrl other(urls[j], QUrl::TolerantMode);
+                QCOMPARE(channels[i].streamURL == channels[j].streamURL, expected == other);
+                QCOMPARE(channels[i].logoURL == channels[j].logoURL, expected == other);
+            }
+        }
     }
 }
 

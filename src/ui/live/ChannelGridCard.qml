@@ -38,14 +38,16 @@ Item {
         }
     }
 
-    Rectangle {
+    // One shared image per look: every card on screen is repainted at each scroll step.
+    RoundedPanel {
         objectName: "gridCardBackground"
         anchors.fill: parent
         radius: 12
         color: card.isHovered ? (card.dark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.09))
                               : (card.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04))
-        border.width: 1
-        border.color: card.isHovered ? card.tint(0.5) : Qt.rgba(1, 1, 1, 0.08)
+        borderWidth: 1
+        borderColor: card.isHovered ? card.tint(0.5) : Qt.rgba(1, 1, 1, 0.08)
+        smooth: card.scale !== 1
     }
 
     Rectangle {

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -36,6 +37,24 @@ inline double timedFrame(QQuickWindow *w, const std::function<void()> &change)
     QObject::disconnect(c);
     deleteReleased();
     return ms;
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` pass; returns whether
+// it holds. Unlike QTest::qWaitFor it never sleeps between rounds, so a reply
+// or a worker's result is handled as soon as it comes, as the app's own loop
+// would handle it.
+inline bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QTimer wake; // checks the time limit while nothing else happens
+    wake.start(50);
+    while (!done()) {
+        if (t.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 // Scrolls a flickable from top to bottom in at most 200 steps of at least

@@ -1,11 +1,7 @@
 #pragma once
 
+#include "common/ServerThread.h"
 #include "common/XtreamCatalogue.h"
-#include "support/FixtureServer.h"
-
-#include <QObject>
-#include <QThread>
-#include <memory>
 
 namespace kalvane::bench {
 
@@ -23,41 +19,23 @@ public:
     explicit CatalogueServer(const Catalogue *catalogue, Serving serving = Serving::keep)
         : m_serving(serving), m_remaining(catalogue->bodies)
     {
-        m_anchor.moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            &m_anchor,
-            [this] {
-                m_server = std::make_unique<kalvane::test::FixtureServer>();
-                m_listening = m_server->listen();
-                m_server->route(QStringLiteral("/player_api.php"), [this](const kalvane::test::RecordedRequest &r) {
-                    const QString action = r.queryValue(QStringLiteral("action"));
-                    if (m_serving == Serving::once && m_remaining.value(action).size() > 64 * 1024)
-                        return kalvane::test::Reply::json(m_remaining.take(action));
-                    return kalvane::test::Reply::json(m_remaining.value(action, "[]"));
-                });
-                m_base = m_server->baseUrl();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~CatalogueServer()
-    {
-        QMetaObject::invokeMethod(&m_anchor, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+        m_server.configure([this](kalvane::test::FixtureServer &server) {
+            server.route(QStringLiteral("/player_api.php"), [this](const kalvane::test::RecordedRequest &r) {
+                const QString action = r.queryValue(QStringLiteral("action"));
+                if (m_serving == Serving::once && m_remaining.value(action).size() > 64 * 1024)
+                    return kalvane::test::Reply::json(m_remaining.take(action));
+                return kalvane::test::Reply::json(m_remaining.value(action, "[]"));
+            });
+        });
     }
 
-    bool listening() const { return m_listening; }
-    QString baseUrl() const { return m_base; }
+    bool listening() const { return m_server.listening(); }
+    QString baseUrl() const { return m_server.baseUrl(); }
 
 private:
     Serving m_serving;
     QHash<QString, QByteArray> m_remaining; // used on the server's thread only
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<kalvane::test::FixtureServer> m_server;
-    bool m_listening = false;
-    QString m_base;
+    ServerThread m_server;
 };
 
 } // namespace kalvane::bench

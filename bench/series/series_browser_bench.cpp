@@ -6,16 +6,17 @@
 // same with the carousel on screen built afresh for each text), the grid
 // scrolled end to end, the sheet from the info reply to
 // its first frame with episodes, and its episode grid scrolled end to end.
-// A 1 ms heartbeat measures the longest main-thread stall.
+// A 1 ms heartbeat measures the longest main-thread stall. The server runs on
+// a thread of its own, so its work is not counted as the app's.
 #include "app/SettingsStore.h"
 #include "common/BenchFrames.h"
 #include "common/BenchItems.h"
 #include "common/BenchStats.h"
+#include "common/ServerThread.h"
 #include "model/UserSource.h"
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
-#include "support/FixtureServer.h"
 #include "support/TestUtil.h"
 #include "support/UiHarness.h"
 #include "ui/main/ContentAreaModel.h"
@@ -37,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -63,8 +65,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    FixtureServer server;
-    if (!server.listen())
+    ServerThread server;
+    if (!server.listening())
         return 1;
     QJsonArray categories;
     for (int c = 0; c < kCategories; ++c)
@@ -104,22 +106,28 @@ int main(int argc, char **argv)
         b.open(QIODevice::WriteOnly);
         poster.save(&b, "PNG");
     }
-    QElapsedTimer sinceReply;
-    server.route(QStringLiteral("/player_api.php"), [&](const RecordedRequest &r) {
-        const QString action = r.queryValue(QStringLiteral("action"));
-        if (action == QLatin1String("get_series"))
-            return Reply::json(seriesBody);
-        if (action == QLatin1String("get_series_categories"))
-            return Reply::json(categoriesBody);
-        if (action == QLatin1String("get_series_info")) {
-            sinceReply.start();
-            return Reply::json(infoBody);
-        }
-        if (action.isEmpty())
-            return Reply::json(R"({"user_info":{"username":"demo","status":"Active","auth":1},"server_info":{}})");
-        return Reply::json("[]");
+    // The sheet's figure counts from the moment the server answers the info
+    // request, read on the main thread.
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> replyAtNs{-1};
+    server.configure([&](FixtureServer &s) {
+        s.route(QStringLiteral("/player_api.php"), [&](const RecordedRequest &r) {
+            const QString action = r.queryValue(QStringLiteral("action"));
+            if (action == QLatin1String("get_series"))
+                return Reply::json(seriesBody);
+            if (action == QLatin1String("get_series_categories"))
+                return Reply::json(categoriesBody);
+            if (action == QLatin1String("get_series_info")) {
+                replyAtNs = clock.nsecsElapsed();
+                return Reply::json(infoBody);
+            }
+            if (action.isEmpty())
+                return Reply::json(R"({"user_info":{"username":"demo","status":"Active","auth":1},"server_info":{}})");
+            return Reply::json("[]");
+        });
+        s.setFallback([&](const RecordedRequest &) { return Reply::text(posterBytes, "image/png"); });
     });
-    server.setFallback([&](const RecordedRequest &) { return Reply::text(posterBytes, "image/png"); });
 
     UiHarness h;
     h.stores().settings->setValue("hasSeenWelcomeGuide", true);
@@ -139,8 +147,6 @@ int main(int argc, char **argv)
     QTest::qWaitFor([&] { return UiHarness::findItem(w->contentItem(), "cinematicMainView") != nullptr; }, 10000);
     NavigationState::shared()->setSelectedTab(ContentTab::Series);
 
-    QElapsedTimer clock;
-    clock.start();
     qint64 lastBeat = clock.elapsed();
     qint64 maxStall = 0;
     QTimer heartbeat;
@@ -232,15 +238,15 @@ int main(int argc, char **argv)
     double sheetMs = -1;
     QQuickItem *episodeGrid = nullptr;
     auto sheetFrame = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
-        if (sheetMs >= 0 || !sinceReply.isValid())
+        if (sheetMs >= 0 || replyAtNs < 0)
             return;
         if (!episodeGrid)
             episodeGrid = UiHarness::findItem(w->contentItem(), QStringLiteral("seriesEpisodeGrid"));
         if (episodeGrid && episodeGrid->isVisible() && delegatesOf(episodeGrid) > 0)
-            sheetMs = sinceReply.nsecsElapsed() / 1e6;
+            sheetMs = (clock.nsecsElapsed() - replyAtNs) / 1e6;
     });
     area->chooseSeries(0);
-    QTest::qWaitFor([&] { return sheetMs >= 0; }, 20000);
+    runUntil([&] { return sheetMs >= 0; }, 20000);
     QObject::disconnect(sheetFrame);
     int episodeDelegates = -1;
     int episodeRows = 0;

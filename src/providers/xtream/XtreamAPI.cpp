@@ -657,9 +657,10 @@ QCoro::Task<QList<Season>> XtreamAPI::fetchSeriesInfo(qint64 seriesId, QString u
     const HttpReply reply = co_await net->get(url);
     const EncodedAccount account = encodedAccount(username, password, serverURL);
     auto job = [body = reply.body, account]() {
-        if (auto error = errorReply(body))
-            throw APIError::serverError(*error);
-        return convertSeasons(decodeSeriesInfo(body), account);
+        const SeriesInfoResponse response = decodeSeriesInfo(body);
+        if (response.error)
+            throw APIError::serverError(*response.error);
+        return convertSeasons(response, account);
     };
     co_return co_await runInBackground(std::move(job));
 }

@@ -475,8 +475,14 @@ void readSeriesList(const QByteArray &body, const std::function<void(SeriesData 
 
 SeriesInfoResponse decodeSeriesInfo(const QByteArray &body)
 {
+    // One parse serves both the refusal test and the decode: the body can be
+    // large (a long series), and parsing it twice doubled the wait.
     const QJsonObject o = objectOf(body);
     SeriesInfoResponse r;
+    if (const QJsonValue error = o.value(QLatin1String("error")); error.isString()) {
+        r.error = error.toString();
+        return r;
+    }
     if (auto info = optObject(o, QLatin1String("info"))) {
         SeriesInfoData d;
         d.name = optText(*info, QLatin1String("name"));

@@ -91,6 +91,8 @@ struct SeriesInfoData
 
 struct SeriesInfoResponse
 {
+    // The server's refusal ("error" a string); nothing else is read then.
+    std::optional<QString> error;
     std::optional<SeriesInfoData> info;
     // Season key as sent, with its episodes, in the order of the JSON object.
     std::optional<QList<std::pair<QString, QList<EpisodeData>>>> episodes;

@@ -1,20 +1,27 @@
 import QtQuick
 import Kalvane
 
-// One episode of the selected season; the sheet decides which card is hovered.
+// One episode of the selected season. Its row's roles fill it directly and
+// the sheet hands in colours worked out once per sheet, so building a card
+// runs no script of its own.
 Item {
     id: card
-    property string number
-    property string title
-    property string description
-    property url thumbnailUrl
-    property string durationText
-    property bool isHovered: false
-    property color accentColor: Qt.rgba(0.8, 0.4, 1.0, 1)
-    signal play()
-    signal pointerMoved(bool inside)
+    required property int index
+    required property string number
+    required property string title
+    required property string description
+    required property url thumbnailUrl
+    required property string durationText
+    required property bool isHovered
+    // Receives play and hover by row.
+    property SeriesSheetModel sheetModel
+    property color fillColor
+    property color hoverFillColor
+    property color borderColor
+    property color hoverBorderColor
+    property color placeholderColor
+    property color badgeColor
 
-    readonly property color neutral: Theme.dark ? "white" : "black"
     implicitHeight: 82
 
     Rectangle {
@@ -22,121 +29,116 @@ Item {
         anchors.fill: parent
         radius: 12
         scale: card.isHovered ? 1.02 : 1.0
-        color: card.isHovered ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.12)
-                              : Qt.rgba(card.neutral.r, card.neutral.g, card.neutral.b, 0.05)
+        color: card.isHovered ? card.hoverFillColor : card.fillColor
         border.width: 1
-        border.color: card.isHovered ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.4)
-                                     : Qt.rgba(card.neutral.r, card.neutral.g, card.neutral.b, 0.1)
+        border.color: card.isHovered ? card.hoverBorderColor : card.borderColor
         Behavior on scale { SpringAnimation { spring: 4; damping: 0.45; epsilon: 0.002 } }
 
-        Row {
-            anchors.fill: parent
-            anchors.margins: 10
-            spacing: 12
+        Item {
+            id: thumb
+            x: 10
+            width: 100
+            height: 62
+            anchors.verticalCenter: parent.verticalCenter
 
-            Item {
-                id: thumb
-                width: 100
-                height: 62
-                anchors.verticalCenter: parent.verticalCenter
-
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 8
-                    color: Qt.rgba(card.neutral.r, card.neutral.g, card.neutral.b, 0.05)
-                }
-                Image {
-                    id: picture
-                    anchors.fill: parent
-                    source: card.thumbnailUrl
-                    asynchronous: true
-                    fillMode: Image.PreserveAspectCrop
-                    sourceSize: Qt.size(200, 124)
-                    clip: true
-                    visible: status === Image.Ready
-                }
-                TintedIcon {
+            Rectangle {
+                anchors.fill: parent
+                radius: 8
+                color: card.placeholderColor
+            }
+            Image {
+                id: picture
+                anchors.fill: parent
+                source: card.thumbnailUrl
+                asynchronous: true
+                fillMode: Image.PreserveAspectCrop
+                sourceSize.width: 200
+                sourceSize.height: 124
+                clip: true
+                visible: status === Image.Ready
+            }
+            TintedIcon {
+                anchors.centerIn: parent
+                symbol: "play.rectangle"
+                size: 20
+                color: Theme.textSecondary
+                visible: picture.status !== Image.Ready
+            }
+            Rectangle {
+                x: 5
+                y: 5
+                height: badgeText.implicitHeight + 4
+                width: badgeText.implicitWidth + 12
+                radius: height / 2
+                color: card.badgeColor
+                Text {
+                    id: badgeText
                     anchors.centerIn: parent
-                    symbol: "play.rectangle"
-                    size: 20
-                    color: Theme.textSecondary
-                    visible: picture.status !== Image.Ready
+                    text: card.number
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    font.weight: Font.Black
+                    color: "white"
                 }
-                Rectangle {
-                    x: 5
-                    y: 5
-                    height: badgeText.implicitHeight + 4
-                    width: badgeText.implicitWidth + 12
-                    radius: height / 2
-                    color: Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.85)
-                    Text {
-                        id: badgeText
+            }
+            // Built for the hovered card only: a season shows many cards.
+            Loader {
+                anchors.fill: parent
+                active: card.isHovered
+                sourceComponent: Rectangle {
+                    radius: 8
+                    color: "#66000000"
+                    TintedIcon {
                         anchors.centerIn: parent
-                        text: card.number
-                        textFormat: Text.PlainText
-                        font.pixelSize: 10
-                        font.weight: Font.Black
+                        symbol: "play.fill"
+                        size: 22
                         color: "white"
                     }
                 }
-                // Built for the hovered card only: a season shows many cards.
-                Loader {
-                    anchors.fill: parent
-                    active: card.isHovered
-                    sourceComponent: Rectangle {
-                        radius: 8
-                        color: Qt.rgba(0, 0, 0, 0.4)
-                        TintedIcon {
-                            anchors.centerIn: parent
-                            symbol: "play.fill"
-                            size: 22
-                            color: "white"
-                        }
-                    }
-                }
             }
+        }
 
-            Column {
-                width: parent.width - thumb.width - 12
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
-                Text {
-                    width: parent.width
-                    text: card.title
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    font.weight: Font.DemiBold
-                    color: Theme.text
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
+        Column {
+            x: thumb.x + thumb.width + 12
+            width: parent.width - x - 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            Text {
+                width: parent.width
+                text: card.title
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: Theme.text
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width
+                visible: card.description.length > 0
+                text: card.description
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                color: Theme.textSecondary
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Row {
+                visible: card.durationText.length > 0
+                spacing: 3
+                TintedIcon {
+                    symbol: "clock"
+                    size: 8
+                    color: Theme.textSecondary
+                    anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
-                    width: parent.width
-                    visible: card.description.length > 0
-                    text: card.description
+                    text: card.durationText
                     textFormat: Text.PlainText
                     font.pixelSize: 10
                     color: Theme.textSecondary
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-                Row {
-                    visible: card.durationText.length > 0
-                    spacing: 3
-                    TintedIcon {
-                        symbol: "clock"
-                        size: 8
-                        color: Theme.textSecondary
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Text {
-                        text: card.durationText
-                        textFormat: Text.PlainText
-                        font.pixelSize: 10
-                        color: Theme.textSecondary
-                    }
                 }
             }
         }
@@ -146,8 +148,8 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onEntered: card.pointerMoved(true)
-        onExited: card.pointerMoved(false)
-        onClicked: card.play()
+        onEntered: card.sheetModel.setEpisodePointer(card.index, true)
+        onExited: card.sheetModel.setEpisodePointer(card.index, false)
+        onClicked: card.sheetModel.playEpisodeAt(card.index)
     }
 }

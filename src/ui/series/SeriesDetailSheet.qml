@@ -15,6 +15,17 @@ Item {
     readonly property color neutral: Theme.dark ? "white" : "black"
     function tint(a) { return Qt.rgba(neutral.r, neutral.g, neutral.b, a) }
     function accentAt(a) { return Qt.rgba(accent.r, accent.g, accent.b, a) }
+    // Worked out once for all episode cards and season tabs.
+    readonly property color cardFill: tint(0.05)
+    readonly property color cardBorder: tint(0.1)
+    readonly property color cardHoverFill: accentAt(0.12)
+    readonly property color cardHoverBorder: accentAt(0.4)
+    readonly property color badgeFill: accentAt(0.85)
+    readonly property color tabFill: tint(0.05)
+    readonly property color tabBorder: tint(0.1)
+    readonly property color tabSelectedFill: accentAt(0.2)
+    readonly property color tabSelectedBorder: accentAt(0.7)
+    readonly property string seasonLabel: Lang.revision, Lang.localized("series.season_label")
 
     SeriesSheetModel {
         id: sheetModel
@@ -263,7 +274,7 @@ Item {
             Column {
                 anchors.centerIn: parent
                 spacing: 10
-                visible: !sheet.model.isLoadingSeasons && sheet.model.seasonNumbers.length === 0
+                visible: !sheet.model.isLoadingSeasons && sheet.model.seasonCount === 0
                 TintedIcon { anchors.horizontalCenter: parent.horizontalCenter; symbol: "tv.slash"; size: 40; color: Theme.textSecondary }
                 Text {
                     objectName: "seriesNoSeasons"
@@ -275,7 +286,7 @@ Item {
 
             Column {
                 anchors.fill: parent
-                visible: !sheet.model.isLoadingSeasons && sheet.model.seasonNumbers.length > 0
+                visible: !sheet.model.isLoadingSeasons && sheet.model.seasonCount > 0
 
                 ListView {
                     id: tabs
@@ -290,41 +301,42 @@ Item {
                     clip: true
                     model: sheet.model.seasonNumbers
                     delegate: Rectangle {
+                        id: tab
                         required property int index
-                        required property var modelData
+                        required property string modelData
                         readonly property bool selected: index === sheet.model.selectedSeasonIndex
                         width: 62
                         height: 52
                         radius: 10
-                        color: selected ? sheet.accentAt(0.2) : sheet.tint(0.05)
-                        border.color: selected ? sheet.accentAt(0.7) : sheet.tint(0.1)
-                        border.width: selected ? 1.5 : 0.5
+                        color: tab.selected ? sheet.tabSelectedFill : sheet.tabFill
+                        border.color: tab.selected ? sheet.tabSelectedBorder : sheet.tabBorder
+                        border.width: tab.selected ? 1.5 : 0.5
                         Behavior on color { ColorAnimation { duration: 200 } }
                         Column {
                             anchors.centerIn: parent
                             spacing: 3
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: Lang.revision, Lang.localized("series.season_label")
+                                text: sheet.seasonLabel
                                 textFormat: Text.PlainText
                                 font.pixelSize: 9
                                 font.weight: Font.Medium
                                 color: Theme.textSecondary
-                                opacity: parent.parent.selected ? 1 : 0.6
+                                opacity: tab.selected ? 1 : 0.6
                             }
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: modelData
+                                text: tab.modelData
                                 textFormat: Text.PlainText
                                 font.pixelSize: 18
                                 font.weight: Font.Black
-                                color: parent.parent.selected ? Theme.text : Theme.textSecondary
+                                color: tab.selected ? Theme.text : Theme.textSecondary
                             }
                         }
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: sheet.model.selectSeason(index)
+                            onClicked: sheet.model.selectSeason(tab.index)
                         }
                     }
                 }
@@ -348,28 +360,17 @@ Item {
                     cellWidth: Math.min(320 + 12, (width - 40) / columns)
                     cellHeight: 82 + 12
                     model: sheet.model.episodes
-                    // The card's own properties are filled from the row; declaring
-                    // them again here would hide the ones the card draws.
+                    // The card's required properties take the row's roles.
                     delegate: EpisodeCard {
-                        id: episode
-                        required property int index
-                        required property var model
-                        number: episode.model.number
-                        title: episode.model.title
-                        description: episode.model.description
-                        thumbnailUrl: episode.model.thumbnailUrl
-                        durationText: episode.model.durationText
                         width: grid.cellWidth - 12
                         height: 82
-                        isHovered: sheet.model.hoveredEpisodeRow === index
-                        accentColor: sheet.accent
-                        onPlay: sheet.model.playEpisodeAt(index)
-                        onPointerMoved: (inside) => {
-                            if (inside)
-                                sheet.model.hoveredEpisodeRow = index
-                            else if (sheet.model.hoveredEpisodeRow === index)
-                                sheet.model.hoveredEpisodeRow = -1
-                        }
+                        sheetModel: sheet.model
+                        fillColor: sheet.cardFill
+                        hoverFillColor: sheet.cardHoverFill
+                        borderColor: sheet.cardBorder
+                        hoverBorderColor: sheet.cardHoverBorder
+                        placeholderColor: sheet.cardFill
+                        badgeColor: sheet.badgeFill
                     }
                 }
             }

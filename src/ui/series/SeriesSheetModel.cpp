@@ -10,6 +10,7 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSeriesSheet, "kalvane.series.sheet", QtWarningMsg)
 
@@ -51,6 +52,8 @@ QVariant SeriesEpisodeListModel::data(const QModelIndex &index, int role) const
         return seriestexts::durationText(e.duration);
     case EpisodeIdRole:
         return e.id.toString(QUuid::WithoutBraces);
+    case HoveredRole:
+        return index.row() == m_hoveredRow;
     default:
         return {};
     }
@@ -60,14 +63,27 @@ QHash<int, QByteArray> SeriesEpisodeListModel::roleNames() const
 {
     return {{NumberRole, "number"},           {TitleRole, "title"},
             {DescriptionRole, "description"}, {ThumbnailRole, "thumbnailUrl"},
-            {DurationTextRole, "durationText"}, {EpisodeIdRole, "episodeId"}};
+            {DurationTextRole, "durationText"}, {EpisodeIdRole, "episodeId"},
+            {HoveredRole, "isHovered"}};
 }
 
 void SeriesEpisodeListModel::setEpisodes(const QList<Episode> &episodes)
 {
     beginResetModel();
     m_episodes = episodes;
+    m_hoveredRow = -1;
     endResetModel();
+}
+
+void SeriesEpisodeListModel::setHoveredRow(int row)
+{
+    if (row == m_hoveredRow)
+        return;
+    const int old = std::exchange(m_hoveredRow, row);
+    for (int r : {old, row}) {
+        if (r >= 0 && r < m_episodes.size())
+            emit dataChanged(index(r), index(r), {HoveredRole});
+    }
 }
 
 void SeriesEpisodeListModel::refreshTexts()
@@ -270,7 +286,16 @@ void SeriesSheetModel::setHoveredEpisodeRow(int row)
     if (row == m_hoveredRow)
         return;
     m_hoveredRow = row;
+    m_episodes->setHoveredRow(row);
     emit hoverChanged();
+}
+
+void SeriesSheetModel::setEpisodePointer(int row, bool inside)
+{
+    if (inside)
+        setHoveredEpisodeRow(row);
+    else if (m_hoveredRow == row)
+        setHoveredEpisodeRow(-1);
 }
 
 void SeriesSheetModel::onPlaybackStateChanged()

@@ -40,6 +40,7 @@ public:
         ThumbnailRole,
         DurationTextRole,
         EpisodeIdRole,
+        HoveredRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -50,9 +51,13 @@ public:
     void setEpisodes(const QList<Episode> &episodes);
     const QList<Episode> &episodes() const { return m_episodes; }
     void refreshTexts();
+    // The card under the pointer, as a role: cards bind to their own row
+    // instead of each comparing itself with the sheet's hovered row.
+    void setHoveredRow(int row);
 
 private:
     QList<Episode> m_episodes;
+    int m_hoveredRow = -1;
 };
 
 // One opening of the series sheet: seasons, the episode grid, playing an
@@ -69,6 +74,7 @@ class SeriesSheetModel : public QObject
     Q_PROPERTY(QUrl posterUrl READ posterUrl NOTIFY seriesChanged)
     Q_PROPERTY(bool isLoadingSeasons READ isLoadingSeasons NOTIFY seasonsChanged)
     Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY seasonsChanged)
+    Q_PROPERTY(int seasonCount READ seasonCount NOTIFY seasonsChanged)
     Q_PROPERTY(QString seasonsCountText READ seasonsCountText NOTIFY textsChanged)
     Q_PROPERTY(int selectedSeasonIndex READ selectedSeasonIndex WRITE selectSeason NOTIFY selectionChanged)
     Q_PROPERTY(kalvane::SeriesEpisodeListModel *episodes READ episodes CONSTANT)
@@ -98,6 +104,8 @@ public:
 
     Q_INVOKABLE void selectSeason(int index);
     Q_INVOKABLE void playEpisodeAt(int row);
+    // The pointer entered (inside) or left the card of this row.
+    Q_INVOKABLE void setEpisodePointer(int row, bool inside);
     void playEpisode(const Episode &episode);
     Q_INVOKABLE void toggleFavorite();
     Q_INVOKABLE void playPendingEpisode();
@@ -111,6 +119,7 @@ public:
     QUrl posterUrl() const;
     bool isLoadingSeasons() const { return m_isLoadingSeasons; }
     QVariantList seasonNumbers() const;
+    int seasonCount() const { return int(m_seasons.size()); }
     QString seasonsCountText() const;
     int selectedSeasonIndex() const { return m_selectedSeason; }
     SeriesEpisodeListModel *episodes() const { return m_episodes; }

@@ -384,6 +384,40 @@ private slots:
         QCOMPARE(second.episodes()->rowCount(), 1);
     }
 
+    // Cards draw their hover from their own row's role.
+    void hoverIsTheRowsRole()
+    {
+        Player p;
+        Loader l;
+        l.seasons = {season(1, {episode("A", 1), episode("B", 2), episode("C", 3)}), season(2, {episode("D", 1)})};
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), shortTimings());
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        SeriesEpisodeListModel *rows = m.episodes();
+        auto hovered = [rows] {
+            QList<int> out;
+            for (int i = 0; i < rows->rowCount(); ++i)
+                if (rows->data(rows->index(i), SeriesEpisodeListModel::HoveredRole).toBool())
+                    out << i;
+            return out;
+        };
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        m.setEpisodePointer(0, true);
+        m.setEpisodePointer(2, true);
+        QCOMPARE(hovered(), QList<int>({2}));
+        QCOMPARE(m.hoveredEpisodeRow(), 2);
+        // Leaving a card the pointer already left changes nothing.
+        m.setEpisodePointer(0, false);
+        QCOMPARE(hovered(), QList<int>({2}));
+        QCOMPARE(changed.size(), 3); // row 0 on, row 0 off, row 2 on
+        m.setEpisodePointer(2, false);
+        QCOMPARE(hovered(), QList<int>());
+        m.setEpisodePointer(1, true);
+        m.selectSeason(1);
+        QCOMPARE(hovered(), QList<int>());
+        QCOMPARE(m.hoveredEpisodeRow(), -1);
+    }
+
     void cardTexts_data()
     {
         QTest::addColumn<QVariant>("minutes");

@@ -24,15 +24,22 @@ Item {
 
     implicitHeight: 82
 
-    Rectangle {
+    Item {
         id: body
         anchors.fill: parent
-        radius: 12
         scale: card.isHovered ? 1.02 : 1.0
-        color: card.isHovered ? card.hoverFillColor : card.fillColor
-        border.width: 1
-        border.color: card.isHovered ? card.hoverBorderColor : card.borderColor
         Behavior on scale { SpringAnimation { spring: 4; damping: 0.45; epsilon: 0.002 } }
+
+        // Shared images rather than translucent fills: a repaint of the grid
+        // copies one picture per card.
+        RoundedPanel {
+            anchors.fill: parent
+            radius: 12
+            color: card.isHovered ? card.hoverFillColor : card.fillColor
+            borderWidth: 1
+            borderColor: card.isHovered ? card.hoverBorderColor : card.borderColor
+            smooth: body.scale !== 1
+        }
 
         Item {
             id: thumb
@@ -41,10 +48,11 @@ Item {
             height: 62
             anchors.verticalCenter: parent.verticalCenter
 
-            Rectangle {
+            RoundedPanel {
                 anchors.fill: parent
                 radius: 8
                 color: card.placeholderColor
+                smooth: body.scale !== 1
             }
             Image {
                 id: picture

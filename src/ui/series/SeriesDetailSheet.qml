@@ -300,7 +300,7 @@ Item {
                     topMargin: 14
                     clip: true
                     model: sheet.model.seasonNumbers
-                    delegate: Rectangle {
+                    delegate: RoundedPanel {
                         id: tab
                         required property int index
                         required property string modelData
@@ -309,8 +309,8 @@ Item {
                         height: 52
                         radius: 10
                         color: tab.selected ? sheet.tabSelectedFill : sheet.tabFill
-                        border.color: tab.selected ? sheet.tabSelectedBorder : sheet.tabBorder
-                        border.width: tab.selected ? 1.5 : 0.5
+                        borderColor: tab.selected ? sheet.tabSelectedBorder : sheet.tabBorder
+                        borderWidth: tab.selected ? 1.5 : 0.5
                         Behavior on color { ColorAnimation { duration: 200 } }
                         Column {
                             anchors.centerIn: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kalvane
 
 // Where one card of a CarouselFan sits. Put the card inside (anchors.fill).
@@ -27,8 +26,8 @@ Item {
         axis { x: 0; y: 1; z: 0 }
         angle: slot.placement.rotation
     }
-    layer.enabled: slot.placement.blur > 0
-    layer.effect: FastBlur { radius: slot.placement.blur * 2 }
+    // How blurred the card draws itself (its poster is made blurred once).
+    readonly property real blur: placement.blur * 2
 
     // A click focuses the card, a double click plays it (the platform's
     // double-click interval tells them apart).

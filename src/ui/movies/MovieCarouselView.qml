@@ -108,6 +108,9 @@ Item {
                 isFocused: slot.isFocused
                 showUI: view.controller.showUI
                 accentColor: view.accentColor
+                blur: slot.blur
+                flatten: slot.opacity < 1
+                restSize: Qt.size(view.cardWidth, view.cardHeight)
                 posterSize: Qt.size(Math.ceil(view.cardWidth * 1.25), Math.ceil(view.cardHeight * 1.25))
                 onFavoriteToggled: browserModel.toggleFavorite(slot.carouselIndex)
             }

@@ -17,9 +17,15 @@ Item {
     property bool isFocused: false
     property bool showUI: true
     property color accentColor: Theme.accent
-    // The largest size the card is drawn at (the focused size): the poster is
-    // decoded once at that size, not again while the card grows and shrinks.
+    // The sizes the card rests at, unfocused and focused: the poster is made
+    // once at each, not again while the card grows and shrinks.
+    property size restSize: Qt.size(180, 270)
     property size posterSize: Qt.size(225, 338)
+    // Far cards are drawn blurred (their poster made blurred once).
+    property real blur: 0
+    readonly property bool blurred: blur > 0
+    // Drawn faded: the face is flattened before it fades.
+    property bool flatten: false
     signal favoriteToggled()
 
     readonly property color borderColor: isFocused ? Qt.rgba(accentColor.r, accentColor.g, accentColor.b, 0.7)
@@ -30,8 +36,11 @@ Item {
     property real uiAmount: showUI ? 1 : 0
     Behavior on uiAmount { NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
 
+    // Far cards have no shadow: it would only show beside the card, and
+    // their blur kept it inside.
     RectangularGlow {
-        anchors.fill: body
+        visible: !card.blurred
+        anchors.fill: face
         anchors.topMargin: card.isFocused ? 10 : 3
         anchors.bottomMargin: card.isFocused ? -10 : -3
         glowRadius: card.isFocused ? 25 : 6
@@ -41,152 +50,161 @@ Item {
                               : Qt.rgba(0, 0, 0, 0.3)
     }
 
+    // The face of the card: poster, texts and border. A faded card draws
+    // it flattened first, so it fades as one picture (the texts and the
+    // darkening over the poster do not let the background through).
     Item {
-        id: body
+        id: face
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: body.width; height: body.height; radius: 12 }
-        }
+        layer.enabled: card.flatten
+        layer.smooth: true
 
-        Rectangle {
-            objectName: "glow"
+        Item {
+            id: body
             anchors.fill: parent
-            visible: card.focusAmount > 0
-            opacity: card.focusAmount
-            color: Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.18)
-        }
 
-        Image {
-            id: poster
-            objectName: "poster"
-            anchors.fill: parent
-            source: card.posterSource
-            asynchronous: true
-            cache: true
-            fillMode: Image.PreserveAspectCrop
-            sourceSize: Qt.size(card.posterSize.width * Screen.devicePixelRatio, card.posterSize.height * Screen.devicePixelRatio)
-            visible: status === Image.Ready
-        }
-        // The spinner, the placeholder and the star are built only while
-        // they show (the spinner at idle: a poster from the cache comes first).
-        Loader {
-            objectName: "posterLoading"
-            anchors.fill: parent
-            visible: card.posterSource.toString().length > 0 && poster.status !== Image.Ready
-                     && poster.status !== Image.Error
-            active: visible
-            asynchronous: true
-            sourceComponent: Item {
-                Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.3) }
-                BusyIndicator { anchors.centerIn: parent; scale: 0.6; running: true }
+            Rectangle {
+                objectName: "glow"
+                anchors.fill: parent
+                radius: 12
+                visible: card.focusAmount > 0
+                opacity: card.focusAmount
+                color: Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.18)
             }
-        }
-        Loader {
-            objectName: "placeholder"
-            anchors.fill: parent
-            visible: card.posterSource.toString().length === 0 || poster.status === Image.Error
-            active: visible
-            sourceComponent: PosterPlaceholder {
-                title: card.title
-                accentColor: card.accentColor
-            }
-        }
-        // Sheen.
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.12 * card.focusAmount) }
-                GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0) }
-            }
-        }
-        // Bottom gradient.
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 0.5; color: "transparent" }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.3 + 0.65 * card.uiAmount) }
-            }
-        }
-        // Information block.
-        Column {
-            objectName: "info"
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom
-                      leftMargin: 8; rightMargin: 8; bottomMargin: 8 }
-            spacing: 3
-            opacity: card.uiAmount
-            visible: opacity > 0
 
-            Row {
-                width: parent.width
-                spacing: 5
-                Text {
-                    objectName: "cardTitle"
-                    width: Math.min(implicitWidth, parent.width - (favStar.visible ? favStar.width + 5 : 0))
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.title
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    font.pixelSize: card.isFocused ? 13 : 11
-                    font.bold: true
-                    color: "white"
-                    style: Text.Raised
-                    styleColor: Qt.rgba(0, 0, 0, 0.5)
+            RoundedPoster {
+                id: poster
+                anchors.fill: parent
+                source: card.posterSource
+                restSize: card.restSize
+                focusedSize: card.posterSize
+                focusAmount: card.focusAmount
+                blur: card.blur
+            }
+            // The spinner, the placeholder and the star are built only while
+            // they show (the spinner at idle: a poster from the cache comes first).
+            Loader {
+                objectName: "posterLoading"
+                anchors.fill: parent
+                visible: poster.loading
+                active: visible
+                asynchronous: true
+                sourceComponent: Item {
+                    Rectangle { anchors.fill: parent; radius: 12; color: Qt.rgba(0, 0, 0, 0.3) }
+                    BusyIndicator { anchors.centerIn: parent; scale: 0.6; running: true }
                 }
-                Loader {
-                    id: favStar
-                    objectName: "favoriteStar"
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: card.isFavorite
-                    active: visible
-                    sourceComponent: TintedIcon {
-                        symbol: "star.fill"
-                        size: card.isFocused ? 10 : 8
-                        color: "#FFD60A"
+            }
+            Loader {
+                objectName: "placeholder"
+                anchors.fill: parent
+                visible: poster.failed
+                active: visible
+                sourceComponent: PosterPlaceholder {
+                    radius: 12
+                    blurred: card.blurred
+                    title: card.title
+                    accentColor: card.accentColor
+                }
+            }
+            // Sheen.
+            Rectangle {
+                anchors.fill: parent
+                radius: 12
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.12 * card.focusAmount) }
+                    GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0) }
+                }
+            }
+            // Bottom gradient.
+            Rectangle {
+                anchors.fill: parent
+                radius: 12
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: "transparent" }
+                    GradientStop { position: 0.5; color: "transparent" }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.3 + 0.65 * card.uiAmount) }
+                }
+            }
+            // Information block.
+            Column {
+                objectName: "info"
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom
+                          leftMargin: 8; rightMargin: 8; bottomMargin: 8 }
+                spacing: 3
+                opacity: card.uiAmount * (card.blurred ? 0.4 : 1)
+                visible: opacity > 0
+
+                Row {
+                    width: parent.width
+                    spacing: 5
+                    Text {
+                        objectName: "cardTitle"
+                        width: Math.min(implicitWidth, parent.width - (favStar.visible ? favStar.width + 5 : 0))
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: card.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font.pixelSize: card.isFocused ? 13 : 11
+                        font.bold: true
+                        color: "white"
+                        style: Text.Raised
+                        styleColor: Qt.rgba(0, 0, 0, 0.5)
+                    }
+                    Loader {
+                        id: favStar
+                        objectName: "favoriteStar"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: card.isFavorite
+                        active: visible
+                        sourceComponent: TintedIcon {
+                            symbol: "star.fill"
+                            size: card.isFocused ? 10 : 8
+                            color: "#FFD60A"
+                        }
+                    }
+                }
+                Row {
+                    width: parent.width
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: text.length > 0
+                        text: card.yearText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 10
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                    }
+                    RatingLabel {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: card.ratingText
+                    }
+                    Text {
+                        objectName: "detailText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: text.length > 0
+                        text: card.detailText
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 9
+                        color: card.detailIsGenre ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.85)
+                                                  : Qt.rgba(1, 1, 1, 0.35)
                     }
                 }
             }
-            Row {
-                width: parent.width
-                spacing: 6
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: text.length > 0
-                    text: card.yearText
-                    textFormat: Text.PlainText
-                    font.pixelSize: 10
-                    color: Qt.rgba(1, 1, 1, 0.7)
-                }
-                RatingLabel {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.ratingText
-                }
-                Text {
-                    objectName: "detailText"
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: text.length > 0
-                    text: card.detailText
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font.pixelSize: 9
-                    color: card.detailIsGenre ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.85)
-                                              : Qt.rgba(1, 1, 1, 0.35)
-                }
-            }
         }
-    }
 
-    Rectangle {
-        objectName: "border"
-        anchors.fill: parent
-        radius: 12
-        color: "transparent"
-        border.width: card.isFocused ? 2 : 0.5
-        border.color: card.borderColor
+        Rectangle {
+            objectName: "border"
+            anchors.fill: parent
+            visible: !card.blurred
+            radius: 12
+            color: "transparent"
+            border.width: card.isFocused ? 2 : 0.5
+            border.color: card.borderColor
+        }
     }
 
     TapHandler {

@@ -13,9 +13,14 @@ Item {
     property real titleSize: 11
     property real spacing: 8
     property real titleOpacity: 0.5
+    property real radius: 0
+    // A far carousel card: its symbol and title only faintly, as a blur
+    // would leave them.
+    property bool blurred: false
 
     Rectangle {
         anchors.fill: parent
+        radius: placeholder.radius
         // Top-leading to bottom-trailing.
         gradient: Gradient {
             orientation: Gradient.Horizontal
@@ -28,6 +33,7 @@ Item {
         anchors.centerIn: parent
         width: parent.width
         spacing: placeholder.spacing
+        opacity: placeholder.blurred ? 0.4 : 1
         TintedIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             symbol: placeholder.symbol

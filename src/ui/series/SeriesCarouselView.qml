@@ -69,6 +69,9 @@ Item {
                 seasonsText: slot.seasonsText
                 isFocused: slot.isFocused
                 accentColor: view.accentColor
+                blur: slot.blur
+                flatten: slot.opacity < 1
+                restSize: Qt.size(view.cardWidth, view.cardHeight)
                 posterSize: Qt.size(Math.ceil(view.cardWidth * 1.25), Math.ceil(view.cardHeight * 1.25))
             }
         }

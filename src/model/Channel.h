@@ -10,9 +10,9 @@
 
 namespace kalvane {
 
-enum class StreamType { live, vod, series };
-enum class Resolution { sd, hd, fhd, uhd, qhd };
-enum class CatchupType { stalker, flussonic, nimble, xtream };
+enum class StreamType : quint8 { live, vod, series };
+enum class Resolution : quint8 { sd, hd, fhd, uhd, qhd };
+enum class CatchupType : quint8 { stalker, flussonic, nimble, xtream };
 
 QString toText(StreamType t);
 QString toText(Resolution r);
@@ -22,6 +22,8 @@ std::optional<Resolution> resolutionFromText(const QString &text);
 std::optional<CatchupType> catchupTypeFromText(const QString &text);
 
 // A live channel. Built once per load; only streamURL and isFavorite change later.
+// Big lists hold a hundred thousand of these: the small members sit together
+// at the end so that they share one word.
 struct Channel
 {
     QUuid id;
@@ -34,17 +36,17 @@ struct Channel
     std::optional<QString> streamId;
     std::optional<QString> country;
     std::optional<QString> language;
-    bool isHD = false;
     std::optional<QString> groupId;
     std::optional<QString> groupName;
-    std::optional<StreamType> streamType;
     std::optional<qint64> bitrate;
-    std::optional<Resolution> resolution;
-    bool catchupSupported = false;
     std::optional<qint64> catchupDays;
-    std::optional<CatchupType> catchupType;
     std::optional<QString> containerExtension;
     std::optional<QUrl> previewURL;
+    std::optional<StreamType> streamType;
+    std::optional<Resolution> resolution;
+    std::optional<CatchupType> catchupType;
+    bool isHD = false;
+    bool catchupSupported = false;
     bool isFavorite = false;
 
     friend bool operator==(const Channel &a, const Channel &b);

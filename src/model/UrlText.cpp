@@ -51,10 +51,20 @@ bool keptAsWritten(char ch)
 
 } // namespace
 
+UrlText::Start::Start(QByteArray text) : d(new Data)
+{
+    d->text = std::move(text);
+}
+
+const QByteArray &UrlText::Start::text() const
+{
+    return d->text;
+}
+
 UrlText UrlText::fromValidText(QByteArray utf8)
 {
     UrlText url;
-    url.m_head = std::move(utf8);
+    url.m_text = std::move(utf8);
     return url;
 }
 
@@ -62,36 +72,46 @@ UrlText UrlText::fromValidText(QByteArray head, QByteArray tail)
 {
     if (head.isEmpty())
         return fromValidText(std::move(tail));
+    return fromValidText(Start(std::move(head)), std::move(tail));
+}
+
+UrlText UrlText::fromValidText(const Start &head, QByteArray tail)
+{
+    if (head.isNull() || head.text().isEmpty())
+        return fromValidText(std::move(tail));
     UrlText url;
-    url.m_head = std::move(head);
-    url.m_tail = std::move(tail);
+    url.m_head = head;
+    url.m_text = std::move(tail);
     return url;
 }
 
 QUrl UrlText::toUrl() const
 {
-    if (m_head.isEmpty())
+    if (!isText())
         return m_url;
     return QUrl(QString::fromUtf8(text()), QUrl::TolerantMode);
 }
 
 bool UrlText::hasSameText(const UrlText &other) const
 {
-    if (m_head.isEmpty() || other.m_head.isEmpty())
+    if (!isText() || !other.isText())
         return false;
-    if (m_head.size() == other.m_head.size())
-        return m_head == other.m_head && m_tail == other.m_tail;
-    return m_head.size() + m_tail.size() == other.m_head.size() + other.m_tail.size() && text() == other.text();
+    const QByteArrayView ha = head(), hb = other.head();
+    if (ha.size() + m_text.size() != hb.size() + other.m_text.size())
+        return false;
+    if (ha.size() == hb.size())
+        return (ha.data() == hb.data() || ha == hb) && m_text == other.m_text;
+    return text() == other.text();
 }
 
 bool UrlText::mayEqual(const UrlText &other) const
 {
-    if (m_head.isEmpty() || other.m_head.isEmpty())
+    if (!isText() || !other.isText())
         return true;
     // Scheme and authority may be spelt in many ways (case, port, host
     // forms); the rest is read as written when it holds no escapes and
     // nothing to encode, so two such rests that differ never read as equal.
-    const Pieces a{m_head, m_tail}, b{other.m_head, other.m_tail};
+    const Pieces a{head(), m_text}, b{other.head(), other.m_text};
     const qsizetype ra = restStart(a), rb = restStart(b);
     if (ra < 0 || rb < 0)
         return true;

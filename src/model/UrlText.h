@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <QString>
 #include <QUrl>
 
@@ -15,6 +17,23 @@ namespace kalvane {
 class UrlText
 {
 public:
+    // The start of many URL texts, held once for all of them.
+    class Start
+    {
+    public:
+        Start() = default;
+        explicit Start(QByteArray text);
+        const QByteArray &text() const;
+        bool isNull() const { return !d; }
+
+    private:
+        struct Data : QSharedData
+        {
+            QByteArray text;
+        };
+        QExplicitlySharedDataPointer<Data> d;
+    };
+
     UrlText() = default;
     UrlText(const QUrl &url) : m_url(url) {}
     UrlText(QUrl &&url) : m_url(std::move(url)) {}
@@ -24,13 +43,14 @@ public:
     static UrlText fromValidText(QByteArray utf8);
     // The same for the text head + tail.
     static UrlText fromValidText(QByteArray head, QByteArray tail);
+    static UrlText fromValidText(const Start &head, QByteArray tail);
 
     QUrl toUrl() const;
     operator QUrl() const { return toUrl(); }
     // The text it was made from; empty when it was made from a QUrl.
-    QByteArray text() const { return m_tail.isEmpty() ? m_head : m_head + m_tail; }
+    QByteArray text() const { return m_head.isNull() ? m_text : m_head.text() + m_text; }
 
-    bool isEmpty() const { return m_head.isEmpty() && m_url.isEmpty(); }
+    bool isEmpty() const { return !isText() && m_url.isEmpty(); }
     bool isValid() const { return toUrl().isValid(); }
     QString toString(QUrl::FormattingOptions options = QUrl::FormattingOptions(QUrl::PrettyDecoded)) const
     {
@@ -74,10 +94,13 @@ public:
     friend bool operator==(const UrlText &a, const QUrl &b) { return a.toUrl() == b; }
 
 private:
+    bool isText() const { return !m_head.isNull() || !m_text.isEmpty(); }
+    QByteArrayView head() const { return m_head.isNull() ? QByteArrayView() : QByteArrayView(m_head.text()); }
+
     QUrl m_url;
-    // When head is not empty, the URL is read from head + tail.
-    QByteArray m_head;
-    QByteArray m_tail;
+    // When there is text, the URL is read from the head (if any) and m_text.
+    QByteArray m_text;
+    Start m_head;
 };
 
 } // namespace kalvane

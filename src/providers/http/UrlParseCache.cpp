@@ -3,6 +3,8 @@
 #include "providers/http/UrlHelpers.h"
 #include "providers/http/Utf8.h"
 
+#include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace kalvane {
@@ -40,15 +42,28 @@ Split split(View text)
     if (schemeEnd <= 0)
         return s;
     qsizetype authEnd = schemeEnd + 3;
-    while (authEnd < text.size() && at(authEnd) != '/' && at(authEnd) != '?' && at(authEnd) != '#')
-        ++authEnd;
-    qsizetype pathEnd = authEnd;
-    while (pathEnd < text.size() && at(pathEnd) != '?' && at(pathEnd) != '#')
-        ++pathEnd;
-    qsizetype queryEnd = pathEnd;
-    if (queryEnd < text.size() && at(queryEnd) == '?')
-        while (queryEnd < text.size() && at(queryEnd) != '#')
-            ++queryEnd;
+    qsizetype pathEnd, queryEnd;
+    if constexpr (std::is_same_v<View, QByteArrayView>) {
+        // The first "/", "?" and "#" after the scheme, found a block at a time.
+        auto first = [&](char c) {
+            const void *hit = std::memchr(text.data() + authEnd, c, size_t(text.size() - authEnd));
+            return hit ? qsizetype(static_cast<const char *>(hit) - text.data()) : text.size();
+        };
+        const qsizetype question = first('?'), hash = first('#');
+        pathEnd = std::min(question, hash);
+        authEnd = std::min(first('/'), pathEnd);
+        queryEnd = question < hash ? hash : pathEnd;
+    } else {
+        while (authEnd < text.size() && at(authEnd) != '/' && at(authEnd) != '?' && at(authEnd) != '#')
+            ++authEnd;
+        pathEnd = authEnd;
+        while (pathEnd < text.size() && at(pathEnd) != '?' && at(pathEnd) != '#')
+            ++pathEnd;
+        queryEnd = pathEnd;
+        if (queryEnd < text.size() && at(queryEnd) == '?')
+            while (queryEnd < text.size() && at(queryEnd) != '#')
+                ++queryEnd;
+    }
     // An empty query or fragment ("x?" or "x#") keeps its marker only in a full parse.
     if (pathEnd + 1 == queryEnd || (queryEnd < text.size() && queryEnd + 1 == text.size()))
         return s;
@@ -162,8 +177,10 @@ UuidSource::UuidSource()
 
 QUuid UuidSource::next()
 {
-    const quint64 hi = m_generator.generate64();
-    const quint64 lo = m_generator.generate64();
+    quint64 words[2];
+    m_generator.fillRange(words);
+    const quint64 hi = words[0];
+    const quint64 lo = words[1];
     char bytes[16];
     for (int i = 0; i < 8; ++i) {
         bytes[i] = char(hi >> (56 - 8 * i));

@@ -205,25 +205,32 @@ public:
     // s must read as a valid URL.
     UrlText keep(Span<char> s)
     {
-        qsizetype pathEnd = 0;
-        while (pathEnd < s.size && s[pathEnd] != '?' && s[pathEnd] != '#')
-            ++pathEnd;
+        const qsizetype pathEnd = std::min(findUnit(s, 0, '?'), findUnit(s, 0, '#'));
         qsizetype head = pathEnd;
         while (head > 0 && s[head - 1] != '/')
             --head;
         const QByteArrayView start(s.data, head);
-        if (head > 0 && head < s.size && start == QByteArrayView(m_lastHead))
-            return UrlText::fromValidText(m_lastHead, QByteArray(s.data + head, s.size - head));
+        if (head > 0 && head < s.size && start == QByteArrayView(m_lastHead)) {
+            if (m_start.isNull())
+                m_start = UrlText::Start(m_lastHead);
+            return UrlText::fromValidText(m_start, QByteArray(s.data + head, s.size - head));
+        }
         m_lastHead = start.toByteArray();
+        m_start = {};
         return UrlText::fromValidText(QByteArray(s.data, s.size));
     }
 
 private:
     QByteArray m_lastHead;
+    // Made once a second text starts with m_lastHead.
+    UrlText::Start m_start;
 };
 
 inline bool isWebScheme(const QString &scheme)
 {
+    // Parsed schemes are lower case; the comparison that ignores case is the slow one.
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return true;
     return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
         || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
@@ -308,7 +315,8 @@ bool nameEndsAt(Span<Ch> line, qsizetype end, QLatin1StringView name)
     const qsizetype n = name.size();
     if (end < n)
         return false;
-    for (qsizetype k = 0; k < n; ++k)
+    // From the end: the names an entry uses share their starts.
+    for (qsizetype k = n - 1; k >= 0; --k)
         if (asciiLower(unit(line[end - n + k])) != unsigned(name[k].unicode()))
             return false;
     return true;

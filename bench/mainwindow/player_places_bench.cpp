@@ -85,9 +85,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // As the app does: the detached window is made, hidden, at the start.
+    // As the app does: the detached window is made, hidden, at the start,
+    // and drawn once unseen.
     DetachedPlayerWindowController::shared()->setEngine(&ui.engine());
     DetachedPlayerWindowController::shared()->prepare();
+    DetachedPlayerWindowController::shared()->prime();
     QQuickWindow *window = ui.show("import QtQuick\nimport Kalvane\nCinematicMainView {}", QSize(1600, 1000));
     if (!window)
         return 1;

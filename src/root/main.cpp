@@ -52,7 +52,11 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kalvane/app/Main.qml")));
-    // Made once the main window is up, before anything plays.
-    QTimer::singleShot(0, detached, [detached] { detached->prepare(); });
+    // Made once the main window is up, before anything plays, and drawn
+    // once unseen so that its first opening does not start its graphics.
+    QTimer::singleShot(0, detached, [detached] {
+        detached->prepare();
+        detached->prime();
+    });
     return app.exec();
 }

@@ -31,6 +31,12 @@ public:
     // Makes the window now, hidden, so that its first opening, a move of
     // the playing video, does not also build it. Without an engine: nothing.
     void prepare();
+    // Has the hidden window draw one frame, unseen, and hides it again, so
+    // that its first opening finds its render thread and graphics context
+    // made (where the window system lets a window be mapped unseen: X11).
+    // Returns whether it started; `primed()` follows when it is done.
+    bool prime();
+    bool isPriming() const { return m_priming; }
     QQmlEngine *engine() const { return m_engine; }
 
     // On screen: raise, activate and take the video again, nothing posted.
@@ -50,15 +56,23 @@ public:
 
 signals:
     void onScreenChanged();
+    void primed();
 
 private slots:
     void windowClosing();
 
 private:
     bool ensureWindow();
+    void endPriming();
 
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
+    // While priming: the window is mapped off the desktop, transparent and
+    // out of the window manager's hands; what it had before comes back after.
+    bool m_priming = false;
+    Qt::WindowFlags m_savedFlags;
+    QRect m_savedGeometry;
+    qreal m_savedOpacity = 1.0;
 };
 
 // QML face: `DetachedPlayer.show()`, `DetachedPlayer.onScreen`.

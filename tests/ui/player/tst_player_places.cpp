@@ -195,6 +195,29 @@ private slots:
         QVERIFY(!prepared->isVisible());
         QVERIFY(!controller->isOnScreen());
 
+        // Drawn once unseen, as the app does next: never on screen, nothing
+        // posted, no video taken, and back hidden with its flags and place.
+        const QRect placed = prepared->geometry();
+        const Qt::WindowFlags flags = prepared->flags();
+        const QString place = m_player->videoPlace();
+        QSignalSpy onScreen(controller, &DetachedPlayerWindowController::onScreenChanged);
+        QSignalSpy primed(controller, &DetachedPlayerWindowController::primed);
+        QVERIFY(controller->prime());
+        QVERIFY(controller->isPriming());
+        QVERIFY(!controller->isOnScreen());
+        QVERIFY(!controller->prime());
+        QVERIFY(primed.wait(5000));
+        QVERIFY(!controller->isPriming());
+        QVERIFY(!prepared->isVisible());
+        QVERIFY(!controller->isOnScreen());
+        QCOMPARE(prepared->geometry(), placed);
+        QCOMPARE(prepared->flags(), flags);
+        QCOMPARE(prepared->opacity(), 1.0);
+        QCOMPARE(onScreen.count(), 0);
+        QVERIFY(posted.isEmpty());
+        QCOMPARE(m_player->videoPlace(), place);
+        QVERIFY(place != QLatin1String("detached"));
+
         QVERIFY(m_player->play(m_server.url(QStringLiteral("/live/u/p/bars.ts")), false, 1.0));
         QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 20000);
         QCOMPARE(m_player->videoPlace(), QStringLiteral("panel"));

@@ -11,7 +11,7 @@ import Kalvane
 // keeping the properties listed:
 //   sidebar/GlassSidebar.qml          mainModel (writes NavigationState and mainModel.showSettings)
 //   player/CinematicPlayerPanel.qml   mainModel
-//   player/ExpandedPlayerOverlay.qml  mainModel  (slot z 200, shown while mainModel.isExpanded)
+//   player/ExpandedPlayerOverlay.qml  mainModel  (slot z 200, kept; shown while mainModel.isExpanded)
 //   pinSlot (z 9999): above the expanded player; the PIN overlay lives in the app window
 //   series/SeriesDetailSheet.qml      seriesId; signal closeRequested()
 //   guide/CatchupDetailSheet.qml      channelId; signal dismissed()
@@ -82,12 +82,16 @@ Item {
         }
     }
 
+    // Built once, over the frames after the view's first, and kept hidden
+    // between expands, so that an expand only shows it. An expand that
+    // comes before it is built finishes building it at once.
     Loader {
         id: expanded
         objectName: "expandedSlot"
         anchors.fill: parent
         z: 200
-        active: windowModel.isExpanded || opacity > 0
+        asynchronous: !windowModel.isExpandedTransitioning && !windowModel.isExpanded
+        visible: windowModel.isExpanded || opacity > 0
         opacity: windowModel.isExpanded ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         sourceComponent: ExpandedPlayerOverlay { mainModel: windowModel }

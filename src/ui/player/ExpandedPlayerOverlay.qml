@@ -3,7 +3,8 @@ import Kalvane
 
 // The player filling the main window: black, the video host (holding the
 // video while arming or expanded; else transparent and without input), the
-// subtitles, then the controls, whose close collapses.
+// subtitles, then the controls, whose close collapses. Made once and kept;
+// hidden while not expanded.
 Item {
     id: overlay
     objectName: "ExpandedPlayerOverlay"
@@ -26,6 +27,7 @@ Item {
     SubtitleView {}
 
     PlayerControlsOverlay {
+        id: controls
         anchors.fill: parent
         // While the layer fades out after a collapse, clicks go to the panel.
         enabled: overlay.mainModel.isExpandedTransitioning
@@ -33,5 +35,16 @@ Item {
         mouseMoveThreshold: 5
         alwaysShowControls: false
         closeAction: function() { overlay.mainModel.collapsePlayer() }
+    }
+
+    // Kept between expands: each expand starts the controls as a freshly
+    // made layer would, with the bar up and no sheet open.
+    onVisibleChanged: {
+        if (visible) {
+            controls.visibility.reveal()
+        } else {
+            controls.showOnlineSearch = false
+            controls.showSubtitleSettings = false
+        }
     }
 }

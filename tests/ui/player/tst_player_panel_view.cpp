@@ -1,5 +1,6 @@
 // The panel's view in the main view: a double click in the padded video area
 // (its margin too) expands, the panel is rebuilt fresh after a collapse, the
+// expanded layer is kept and starts its controls afresh at each expand, the
 // slots are there, and the picture-in-picture button waits for an implementation.
 #include "support/UiHarness.h"
 #include "ui/main/MainWindowModel.h"
@@ -54,7 +55,17 @@ private slots:
         QVERIFY(main->isExpandedTransitioning());
         QTRY_VERIFY(main->isExpanded());
         QTRY_VERIFY(!UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel")));
-        QVERIFY(UiHarness::find<QQuickItem>(window, QStringLiteral("ExpandedPlayerOverlay")));
+        const QPointer<QQuickItem> layer = UiHarness::find<QQuickItem>(window, QStringLiteral("ExpandedPlayerOverlay"));
+        QVERIFY(layer);
+        QVERIFY(layer->isVisible());
+        // Leave its controls hidden and a sheet open: the next expand must
+        // not find them so.
+        QObject *controls = UiHarness::findItem(layer, QStringLiteral("PlayerControlsOverlay"));
+        QVERIFY(controls);
+        QVERIFY(controls->property("showControls").toBool());
+        QMetaObject::invokeMethod(controls->property("visibility").value<QObject *>(), "clicked");
+        QVERIFY(!controls->property("showControls").toBool());
+        controls->setProperty("showSubtitleSettings", true);
 
         main->collapsePlayer();
         QTRY_VERIFY(UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel")));
@@ -64,7 +75,19 @@ private slots:
         QVERIFY(firstModel.isNull()); // the old panel went with the layout
         QVERIFY(model->property("showControls").toBool());
         QVERIFY(model->property("videoIsHere").toBool());
-        QTRY_VERIFY(!UiHarness::find<QQuickItem>(window, QStringLiteral("ExpandedPlayerOverlay")));
+        // The layer is kept for the next expand, hidden once it has faded.
+        QTRY_VERIFY(!layer->isVisible());
+        QCOMPARE(UiHarness::find<QQuickItem>(window, QStringLiteral("ExpandedPlayerOverlay")), layer.data());
+
+        // Expanded again: the same layer, its controls as a new one's.
+        main->expandPlayer();
+        QTRY_VERIFY(main->isExpanded());
+        QVERIFY(layer);
+        QVERIFY(layer->isVisible());
+        QVERIFY(controls->property("showControls").toBool());
+        QVERIFY(!controls->property("showSubtitleSettings").toBool());
+        main->collapsePlayer();
+        QTRY_VERIFY(!layer->isVisible());
         delete window;
     }
 };

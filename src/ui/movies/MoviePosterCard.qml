@@ -106,9 +106,10 @@ Item {
                     accentColor: card.accentColor
                 }
             }
-            // Sheen.
+            // Sheen (nothing to draw while unfocused).
             Rectangle {
                 anchors.fill: parent
+                visible: card.focusAmount > 0
                 radius: 12
                 gradient: Gradient {
                     GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.12 * card.focusAmount) }

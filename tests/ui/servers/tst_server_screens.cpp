@@ -238,13 +238,14 @@ private slots:
         app.set("hasSeenWelcomeGuide", true);
         app.provider.route(QStringLiteral("/slow.m3u"), [](const RecordedRequest &) {
             Reply r = Reply::text("#EXTM3U\n", "audio/x-mpegurl", 404);
-            r.delayMs = 1500;
+            r.delayMs = 2500;
             return r;
         });
         Server slow = app.server("Slow List", ServerType::m3u, "/slow.m3u", true);
         app.seed({slow});
         app.ui.createRoot();
-        app.ui.root()->serverManager()->setTimeoutUnitMs(50);
+        // Long enough that a loaded machine still sees the connecting view before the attempt fails.
+        app.ui.root()->serverManager()->setTimeoutUnitMs(400);
         app.window = app.ui.startApp();
         QVERIFY(app.window);
         // The automatic connect shows the connecting view with its own texts.

@@ -1,7 +1,7 @@
 #include "ui/app/RoundedPanel.h"
 
-#include <QCache>
-#include <QMutex>
+#include "ui/app/SharedImageCache.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -89,36 +89,31 @@ QImage RoundedPanel::render(const QSize &pixels, qreal dpr, const Look &look)
 {
     if (pixels.isEmpty() || dpr <= 0)
         return {};
-    // Render threads of every window share the cache.
-    static QMutex mutex;
-    static QCache<QString, QImage> cache(16 * 1024); // KiB
-    const QString key = cacheKey(pixels, dpr, look);
-    QMutexLocker lock(&mutex);
-    if (const QImage *hit = cache.object(key))
-        return *hit;
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(dpr, dpr);
-    p.setPen(Qt::NoPen);
-    const QRectF outer(0, 0, pixels.width() / dpr, pixels.height() / dpr);
-    const double radius = std::clamp(look.radius, 0.0, std::min(outer.width(), outer.height()) / 2);
-    const double border = std::clamp(look.borderWidth, 0.0, std::min(outer.width(), outer.height()) / 2);
-    const QRectF inner = outer.adjusted(border, border, -border, -border);
-    const double innerRadius = std::max(0.0, radius - border);
-    if (border > 0 && look.borderColor.alpha() > 0) {
-        p.setBrush(look.borderColor);
-        p.drawRoundedRect(outer, radius, radius);
-    }
-    // The fill replaces the border's colour inside it rather than blending over it.
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setBrush(look.color.alpha() > 0 ? QBrush(look.color) : QBrush(Qt::transparent));
-    if (!inner.isEmpty())
-        p.drawRoundedRect(inner, innerRadius, innerRadius);
-    p.end();
-    cache.insert(key, new QImage(image), int(qint64(pixels.width()) * pixels.height() * 4 / 1024) + 1);
-    return image;
+    static SharedImageCache cache(16 * 1024);
+    return cache.get(cacheKey(pixels, dpr, look), [&] {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.setPen(Qt::NoPen);
+        const QRectF outer(0, 0, pixels.width() / dpr, pixels.height() / dpr);
+        const double radius = std::clamp(look.radius, 0.0, std::min(outer.width(), outer.height()) / 2);
+        const double border = std::clamp(look.borderWidth, 0.0, std::min(outer.width(), outer.height()) / 2);
+        const QRectF inner = outer.adjusted(border, border, -border, -border);
+        const double innerRadius = std::max(0.0, radius - border);
+        if (border > 0 && look.borderColor.alpha() > 0) {
+            p.setBrush(look.borderColor);
+            p.drawRoundedRect(outer, radius, radius);
+        }
+        // The fill replaces the border's colour inside it rather than blending over it.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setBrush(look.color.alpha() > 0 ? QBrush(look.color) : QBrush(Qt::transparent));
+        if (!inner.isEmpty())
+            p.drawRoundedRect(inner, innerRadius, innerRadius);
+        p.end();
+        return image;
+    });
 }
 
 QSGNode *RoundedPanel::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

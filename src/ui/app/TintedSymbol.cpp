@@ -1,9 +1,8 @@
 #include "ui/app/TintedSymbol.h"
 
 #include "ui/app/Icons.h"
+#include "ui/app/SharedImageCache.h"
 
-#include <QCache>
-#include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -68,30 +67,25 @@ QImage TintedSymbol::render(const QString &symbol, const QSize &size, const QCol
 {
     if (size.isEmpty() || symbol.isEmpty())
         return {};
-    // Render threads of every window share the cache.
-    static QMutex mutex;
-    static QCache<QString, QImage> cache(4000);
-    const QString key = cacheKey(symbol, size, color);
-    QMutexLocker lock(&mutex);
-    if (const QImage *hit = cache.object(key))
-        return *hit;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QSvgRenderer svg(QStringLiteral(":/qt/qml/Kalvane/icons/%1.svg").arg(Icons::fileFor(symbol)));
-    if (svg.isValid()) {
-        QSizeF fitted = svg.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(svg.defaultSize());
-        fitted.scale(QSizeF(size), Qt::KeepAspectRatio);
-        const QPointF at((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2);
-        svg.render(&p, QRectF(at, fitted));
-    }
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(image.rect(), color);
-    p.end();
-    cache.insert(key, new QImage(image), int(size.width() * size.height() * 4 / 1024) + 1);
-    return image;
+    static SharedImageCache cache(4000);
+    return cache.get(cacheKey(symbol, size, color), [&] {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSvgRenderer svg(QStringLiteral(":/qt/qml/Kalvane/icons/%1.svg").arg(Icons::fileFor(symbol)));
+        if (svg.isValid()) {
+            QSizeF fitted = svg.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(svg.defaultSize());
+            fitted.scale(QSizeF(size), Qt::KeepAspectRatio);
+            const QPointF at((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2);
+            svg.render(&p, QRectF(at, fitted));
+        }
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), color);
+        p.end();
+        return image;
+    });
 }
 
 QSGNode *TintedSymbol::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

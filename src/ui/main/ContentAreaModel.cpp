@@ -8,6 +8,8 @@
 #include "ui/main/NavigationState.h"
 #include "ui/main/ViewSettings.h"
 
+#include <algorithm>
+
 namespace kalvane {
 
 namespace {
@@ -79,11 +81,14 @@ ContentAreaModel::ContentAreaModel(MainWindowModel *main, const MainDependencies
         rebuildMovieTexts();
         rebuildSeriesTexts();
     }
-    if (deps.enrichment)
-        connect(deps.enrichment, &VodEnrichmentStore::changed, this, [this] {
+    if (deps.enrichment) {
+        connect(deps.enrichment, &EnrichmentLookup::entryChanged, this, &ContentAreaModel::onMovieEntryChanged);
+        connect(deps.enrichment, &EnrichmentLookup::cleared, this, [this] {
+            m_movieGenres.clearGenres();
             if (m_filterMode == MovieFilterMode::genre && m_genre)
                 recomputeMovies();
         });
+    }
     if (deps.viewSettings) {
         connect(deps.viewSettings, &ViewSettings::channelViewModeChanged, this, &ContentAreaModel::layoutChanged);
         connect(deps.viewSettings, &ViewSettings::movieViewModeChanged, this, &ContentAreaModel::layoutChanged);
@@ -128,6 +133,7 @@ void ContentAreaModel::rebuildMovieTexts()
 {
     m_movieTitles.clear();
     m_movieCategories.clear();
+    m_movieGenres.clear();
     if (m_deps.sources)
         appendMovieTexts(0, int(m_deps.sources->movies().size()) - 1);
 }
@@ -138,12 +144,16 @@ void ContentAreaModel::appendMovieTexts(int first, int last)
     if (first != m_movieTitles.size()) {
         m_movieTitles.clear();
         m_movieCategories.clear();
+        m_movieGenres.clear();
         first = 0;
     }
     last = std::min(last, int(list.size()) - 1);
+    const VodEnrichmentStore *store = m_deps.enrichment;
     for (int i = first; i <= last; ++i) {
         m_movieTitles.append(list[i].title.toLower());
         m_movieCategories.append(list[i].categoryName.value_or(QString()).toLower());
+        const VodEnrichment *e = store && list[i].streamId ? store->entry(*list[i].streamId) : nullptr;
+        m_movieGenres.appendRow(list[i].streamId, e ? e->genres : QStringList());
     }
     m_movieTitles.squeeze();
     m_movieCategories.squeeze();
@@ -221,13 +231,53 @@ void ContentAreaModel::recomputeMovies()
     q.genre = m_genre;
     q.ratingBucket = m_bucket;
     q.favoritesSourceKey = sm->favoritesSourceKey();
-    VodEnrichmentStore *store = m_deps.enrichment;
-    auto lookup = [store](const QString &id) { return store ? store->entry(id) : nullptr; };
     auto rows = pipelines::movieRows(sm->movies(), sm->vodCategories(), sm->favoriteMovieKeys(), m_movieTitles,
-                                     m_movieCategories, lookup, q);
+                                     m_movieCategories, m_movieGenres, q);
     m_categoryMovies->setRows(std::move(rows.category));
     m_movies->setRows(std::move(rows.visible));
     updateScreen();
+}
+
+void ContentAreaModel::onMovieEntryChanged(const QString &streamId)
+{
+    SourceManager *sm = m_deps.sources;
+    if (!sm || !m_deps.enrichment)
+        return;
+    const bool filtering = m_filterMode == MovieFilterMode::genre && m_genre;
+    if (filtering && m_movieTitles.size() != sm->movies().size()) {
+        recomputeMovies();
+        return;
+    }
+    const VodEnrichment *e = m_deps.enrichment->entry(streamId);
+    const QStringList genres = e ? e->genres : QStringList();
+    // Entries arrive one by one while a genre is shown: only this movie can
+    // come or go, so it alone is tested again.
+    for (int row : m_movieGenres.rowsOf(streamId)) {
+        const bool before = filtering && m_movieGenres.has(row, *m_genre);
+        m_movieGenres.setGenres(row, genres);
+        if (filtering && m_movieGenres.has(row, *m_genre) != before)
+            retestMovieRow(row);
+    }
+}
+
+void ContentAreaModel::retestMovieRow(int row)
+{
+    const QVector<int> &shown = m_movies->rows(); // ascending: the genre filter keeps source order
+    const auto at = std::lower_bound(shown.cbegin(), shown.cend(), row);
+    const int place = int(at - shown.cbegin());
+    const bool isShown = at != shown.cend() && *at == row;
+    bool wanted = m_movieGenres.has(row, *m_genre);
+    if (wanted) {
+        const QVector<int> &category = m_categoryMovies->rows();
+        wanted = std::binary_search(category.cbegin(), category.cend(), row)
+            && (m_movieSearch.isEmpty()
+                || pipelines::movieMatchesSearch(m_deps.sources->movies(), m_movieTitles, m_movieCategories, row,
+                                                 m_movieSearch.toLower()));
+    }
+    if (wanted && !isShown)
+        m_movies->insertRow(place, row);
+    else if (!wanted && isShown)
+        m_movies->removeRowAt(place);
 }
 
 void ContentAreaModel::recomputeSeries()

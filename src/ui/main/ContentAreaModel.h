@@ -187,6 +187,10 @@ private:
     // `searchOnly`: only the search changed since the last run.
     void filterChannels(bool searchOnly);
     void recomputeMovies();
+    // An enrichment entry came or changed: its movie's genres, and with a
+    // genre chosen, whether that movie is shown.
+    void onMovieEntryChanged(const QString &streamId);
+    void retestMovieRow(int row);
     void recomputeSeries();
     void updateScreen();
     void scheduleZapLists();
@@ -209,6 +213,7 @@ private:
     QHash<QUuid, int> m_channelRowById;
     PackedTexts m_movieTitles;
     InternedTexts m_movieCategories;
+    MovieGenreIndex m_movieGenres; // follows the titles' rows and the store's entries
     PackedTexts m_seriesTitles;
     InternedTexts m_seriesCategories;
     InternedTextLists m_seriesGenres;

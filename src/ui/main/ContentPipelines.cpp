@@ -85,10 +85,24 @@ double ratingBucketLowerBound(const QString &bucket)
     return 6;
 }
 
-MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCategories,
-                    const QSet<QString> &favoriteKeys, const PackedTexts &lowerTitles,
-                    const InternedTexts &lowerCategoryNames, const EnrichmentFinder &enrichment,
-                    const MovieQuery &q)
+bool movieMatchesSearch(const QList<Movie> &movies, const PackedTexts &lowerTitles,
+                        const InternedTexts &lowerCategoryNames, int row, const QString &needle)
+{
+    const bool hit = row < lowerTitles.size() ? lowerTitles.at(row).contains(needle)
+                                              : movies[row].title.toLower().contains(needle);
+    return hit
+        || (row < lowerCategoryNames.size() ? lowerCategoryNames.at(row)
+                                            : movies[row].categoryName.value_or(QString()).toLower())
+               .contains(needle);
+}
+
+namespace {
+
+// `hasGenre(row)` is asked only in genre mode with a genre chosen.
+template<typename HasGenre>
+MovieRows filterMovies(const QList<Movie> &movies, const QList<VODCategory> &vodCategories,
+                       const QSet<QString> &favoriteKeys, const PackedTexts &lowerTitles,
+                       const InternedTexts &lowerCategoryNames, const HasGenre &hasGenre, const MovieQuery &q)
 {
     MovieRows out;
     const int n = int(movies.size());
@@ -113,27 +127,17 @@ MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCat
     if (!q.search.isEmpty()) {
         const QString needle = q.search.toLower();
         QVector<int> kept;
-        for (int row : std::as_const(rows)) {
-            const bool hit = row < lowerTitles.size() ? lowerTitles.at(row).contains(needle)
-                                                      : movies[row].title.toLower().contains(needle);
-            if (hit || (row < lowerCategoryNames.size() ? lowerCategoryNames.at(row)
-                                                        : movies[row].categoryName.value_or(QString()).toLower())
-                           .contains(needle))
+        for (int row : std::as_const(rows))
+            if (movieMatchesSearch(movies, lowerTitles, lowerCategoryNames, row, needle))
                 kept.append(row);
-        }
         rows = std::move(kept);
     }
 
     if (q.mode == MovieFilterMode::genre && q.genre) {
         QVector<int> kept;
-        for (int row : std::as_const(rows)) {
-            const Movie &m = movies[row];
-            if (!m.streamId || !enrichment)
-                continue;
-            const VodEnrichment *e = enrichment(*m.streamId);
-            if (e && e->genres.contains(*q.genre))
+        for (int row : std::as_const(rows))
+            if (hasGenre(row))
                 kept.append(row);
-        }
         rows = std::move(kept);
     } else if (q.mode == MovieFilterMode::rating) {
         if (q.ratingBucket) {
@@ -154,6 +158,32 @@ MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCat
     }
     out.visible = std::move(rows);
     return out;
+}
+
+} // namespace
+
+MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCategories,
+                    const QSet<QString> &favoriteKeys, const PackedTexts &lowerTitles,
+                    const InternedTexts &lowerCategoryNames, const EnrichmentFinder &enrichment,
+                    const MovieQuery &q)
+{
+    auto hasGenre = [&](int row) {
+        const Movie &m = movies[row];
+        if (!m.streamId || !enrichment)
+            return false;
+        const VodEnrichment *e = enrichment(*m.streamId);
+        return e && e->genres.contains(*q.genre);
+    };
+    return filterMovies(movies, vodCategories, favoriteKeys, lowerTitles, lowerCategoryNames, hasGenre, q);
+}
+
+MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCategories,
+                    const QSet<QString> &favoriteKeys, const PackedTexts &lowerTitles,
+                    const InternedTexts &lowerCategoryNames, const MovieGenreIndex &genres, const MovieQuery &q)
+{
+    const int id = q.genre ? genres.genreId(*q.genre) : -1;
+    auto hasGenre = [&genres, id](int row) { return genres.has(row, id); };
+    return filterMovies(movies, vodCategories, favoriteKeys, lowerTitles, lowerCategoryNames, hasGenre, q);
 }
 
 QVector<int> seriesRows(const QList<Series> &series, const QList<SeriesCategory> &seriesCategories,

@@ -5,6 +5,7 @@
 #include "sources/SourceCategories.h"
 #include "ui/main/ContentTab.h"
 #include "ui/main/LoweredTexts.h"
+#include "ui/main/MovieGenreIndex.h"
 
 #include <QHash>
 #include <QSet>
@@ -60,6 +61,15 @@ MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCat
                     const QSet<QString> &favoriteKeys, const PackedTexts &lowerTitles,
                     const InternedTexts &lowerCategoryNames, const EnrichmentFinder &enrichment,
                     const MovieQuery &query);
+// The same, with the genres read from the index (rows of `movies`).
+MovieRows movieRows(const QList<Movie> &movies, const QList<VODCategory> &vodCategories,
+                    const QSet<QString> &favoriteKeys, const PackedTexts &lowerTitles,
+                    const InternedTexts &lowerCategoryNames, const MovieGenreIndex &genres,
+                    const MovieQuery &query);
+
+// Whether a movie's title or category name holds the lower-cased `needle`.
+bool movieMatchesSearch(const QList<Movie> &movies, const PackedTexts &lowerTitles,
+                        const InternedTexts &lowerCategoryNames, int row, const QString &needle);
 
 // Lowest rating a bucket admits: "9+" 9, "8+" 8, "7+" 7, anything else 6.
 double ratingBucketLowerBound(const QString &bucket);

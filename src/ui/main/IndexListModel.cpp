@@ -124,6 +124,26 @@ void IndexListModel::setRows(QVector<int> rows, bool fine)
         emit rowsSettled();
 }
 
+void IndexListModel::insertRow(int at, int sourceRow)
+{
+    if (at < 0 || at > m_rows.size())
+        return;
+    beginInsertRows({}, at, at);
+    m_rows.insert(at, sourceRow);
+    endInsertRows();
+    emit countChanged();
+}
+
+void IndexListModel::removeRowAt(int at)
+{
+    if (at < 0 || at >= m_rows.size())
+        return;
+    beginRemoveRows({}, at, at);
+    m_rows.remove(at);
+    endRemoveRows();
+    emit countChanged();
+}
+
 void IndexListModel::refreshAll()
 {
     if (!m_rows.isEmpty())

@@ -37,6 +37,9 @@ public:
     // narrowed or widened) is told as removals or insertions in runs, so
     // views keep the delegates of the rows that stay.
     void setRows(QVector<int> rows, bool fine = false);
+    // One row shown at `at` (0..count) or taken away, told as that row alone.
+    void insertRow(int at, int sourceRow);
+    void removeRowAt(int at);
     // True while setRows tells a change in several steps: the rows are then
     // between the old list and the new one, and rowsSettled follows.
     bool changing() const { return m_changing; }

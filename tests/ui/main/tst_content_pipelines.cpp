@@ -185,6 +185,9 @@ private slots:
     void channels();
     void movies_data();
     void movies();
+    void moviesByGenreIndex_data() { movies_data(); }
+    void moviesByGenreIndex();
+    void genreIndexFollowsEntries();
     void series_data();
     void series();
     void categoryNames_data();
@@ -357,6 +360,76 @@ void ContentPipelinesTest::movies()
     auto title = [](const Movie &m) { return m.title; };
     QCOMPARE(names(c.movies, rows.category, title), category_titles);
     QCOMPARE(names(c.movies, rows.visible, title), visible);
+}
+
+void ContentPipelinesTest::moviesByGenreIndex()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, search);
+    QFETCH(int, mode);
+    QFETCH(QString, genre);
+    QFETCH(QString, bucket);
+    const Catalogue &c = fixture();
+    MovieGenreIndex index;
+    for (const Movie &m : c.movies) {
+        const VodEnrichment *e = m.streamId ? c.lookup()(*m.streamId) : nullptr;
+        index.appendRow(m.streamId, e ? e->genres : QStringList());
+    }
+    MovieQuery q;
+    q.category = opt(category);
+    q.search = search;
+    q.mode = MovieFilterMode(mode);
+    q.genre = opt(genre);
+    q.ratingBucket = opt(bucket);
+    q.favoritesSourceKey = QStringLiteral("K");
+    const auto byIndex = movieRows(c.movies, c.vodCategories, c.favoriteMovieKeys, c.movieTitles,
+                                   c.movieCategories, index, q);
+    const auto byStore = movieRows(c.movies, c.vodCategories, c.favoriteMovieKeys, c.movieTitles,
+                                   c.movieCategories, c.lookup(), q);
+    QCOMPARE(byIndex.category, byStore.category);
+    QCOMPARE(byIndex.visible, byStore.visible);
+}
+
+void ContentPipelinesTest::genreIndexFollowsEntries()
+{
+    MovieGenreIndex index;
+    auto rowsWith = [&index](const QString &genre) {
+        QList<int> out;
+        for (int r = 0; r < index.size(); ++r)
+            if (index.has(r, genre))
+                out << r;
+        return out;
+    };
+    // 70 rows, so the bits span two words; a stream id listed twice.
+    for (int r = 0; r < 70; ++r)
+        index.appendRow(r == 3 ? std::nullopt : std::optional<QString>(QString::number(r % 66)),
+                        r % 10 == 0 ? QStringList{"Drama", "Crime"} : QStringList{});
+    QCOMPARE(index.size(), 70);
+    QCOMPARE(index.rowsOf(QStringLiteral("1")).size(), 2);        // rows 1 and 67
+    QCOMPARE(index.rowsOf(QStringLiteral("3")), QList<int>{69}); // row 3 has no stream id
+    QCOMPARE(rowsWith("Drama"), (QList<int>{0, 10, 20, 30, 40, 50, 60}));
+    QCOMPARE(index.genreId(QStringLiteral("drama")), -1); // exact case
+
+    // An entry replaced: the old genres go, the new ones come.
+    index.setGenres(60, {QStringLiteral("Comedy")});
+    index.setGenres(67, {QStringLiteral("Drama")});
+    QCOMPARE(rowsWith("Drama"), (QList<int>{0, 10, 20, 30, 40, 50, 67}));
+    QCOMPARE(rowsWith("Crime"), (QList<int>{0, 10, 20, 30, 40, 50}));
+    QCOMPARE(rowsWith("Comedy"), QList<int>{60});
+    index.setGenres(70, {QStringLiteral("Drama")}); // past the rows: ignored
+    QVERIFY(!index.has(70, QStringLiteral("Drama")));
+
+    // The store emptied: no genres, the rows stay.
+    index.clearGenres();
+    QVERIFY(rowsWith("Drama").isEmpty());
+    QCOMPARE(index.genreId(QStringLiteral("Drama")), -1);
+    QCOMPARE(index.rowsOf(QStringLiteral("1")).size(), 2);
+    index.setGenres(5, {QStringLiteral("Drama")});
+    QCOMPARE(rowsWith("Drama"), QList<int>{5});
+
+    index.clear();
+    QCOMPARE(index.size(), 0);
+    QVERIFY(index.rowsOf(QStringLiteral("1")).isEmpty());
 }
 
 void ContentPipelinesTest::series_data()

@@ -232,6 +232,117 @@ private slots:
         QVERIFY(m.rig.enrichment.allGenres().contains(QStringLiteral("Drama")));
     }
 
+    // Entries arriving while a genre is shown add or take away only their
+    // own movie, told to the views as that one row.
+    void genreShownFollowsArrivingEntries_data()
+    {
+        QTest::addColumn<QStringList>("entries"); // "<stream id>=<genres>", before the pick
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<QStringList>("steps"); // "<stream id>=<genres>", "clear", "drop:<title>"
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("told"); // the shown list's signals
+
+        const QString none;
+        const QStringList heatBlade{"501=Action,Crime", "505=Action"};
+        QTest::newRow("arriving in the middle") << heatBlade << none << none << "Action"
+                                                << QStringList{"502=Action,Sci-Fi"} << QStringList{"Heat", "Blade"}
+                                                << QStringList{"Heat", "Alien", "Blade"} << QStringList{"+1"};
+        QTest::newRow("arriving at the end") << QStringList{"503=Animation"} << none << none << "Animation"
+                                             << QStringList{"504=Animation"} << QStringList{"Up"}
+                                             << QStringList{"Up", "Cars"} << QStringList{"+1"};
+        QTest::newRow("other genres change nothing")
+            << QStringList{"501=Action"} << none << none << "Action" << QStringList{"502=Sci-Fi,Horror", "506=Drama"}
+            << QStringList{"Heat"} << QStringList{"Heat"} << QStringList{};
+        QTest::newRow("an entry losing the genre") << heatBlade << none << none << "Action"
+                                                   << QStringList{"501=Crime"} << QStringList{"Heat", "Blade"}
+                                                   << QStringList{"Blade"} << QStringList{"-0"};
+        QTest::newRow("an entry keeping the genre") << QStringList{"501=Action"} << none << none << "Action"
+                                                    << QStringList{"501=Crime,Action"} << QStringList{"Heat"}
+                                                    << QStringList{"Heat"} << QStringList{};
+        QTest::newRow("an entry losing every genre") << heatBlade << none << none << "Action"
+                                                     << QStringList{"505="} << QStringList{"Heat", "Blade"}
+                                                     << QStringList{"Heat"} << QStringList{"-1"};
+        QTest::newRow("the search still applies")
+            << QStringList{"505=Action"} << none << "l" << "Action" << QStringList{"501=Action", "502=Action"}
+            << QStringList{"Blade"} << QStringList{"Alien", "Blade"} << QStringList{"+0"};
+        QTest::newRow("the category still applies")
+            << QStringList{"503=Animation"} << "11" << none << "Animation"
+            << QStringList{"505=Animation", "504=Animation"} << QStringList{"Up"} << QStringList{"Up", "Cars"}
+            << QStringList{"+1"};
+        QTest::newRow("a movie removed from the list")
+            << heatBlade << none << none << "Action" << QStringList{"drop:Heat", "502=Action"}
+            << QStringList{"Heat", "Blade"} << QStringList{"Alien", "Blade"} << QStringList{"+0"};
+        QTest::newRow("the store emptied") << heatBlade << none << none << "Action"
+                                           << QStringList{"clear", "505=Action"} << QStringList{"Heat", "Blade"}
+                                           << QStringList{"Blade"} << QStringList{"reset", "+0"};
+    }
+
+    void genreShownFollowsArrivingEntries()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, category);
+        QFETCH(QString, search);
+        QFETCH(QString, genre);
+        QFETCH(QStringList, steps);
+        MovieRig m;
+        auto setEntry = [&m](const QString &spec) {
+            const QString id = spec.section('=', 0, 0);
+            const QString genres = spec.section('=', 1);
+            m.rig.enrichment.setEntry(id, VodEnrichment{genres.isEmpty() ? QStringList() : genres.split(','),
+                                                        QStringLiteral("Plot")});
+        };
+        for (const QString &e : std::as_const(entries))
+            setEntry(e);
+        if (!category.isNull())
+            m.rig.navigation.setSelectedCategory(category);
+        m.toolbar->setSearchText(search);
+        m.toolbar->chooseGenre(genre);
+        QTEST(m.visibleTitles(), "before");
+
+        IndexListModel *shown = m.rig.content()->movieModel();
+        QStringList told;
+        auto tell = [&told](const QString &what) {
+            if (told.isEmpty() || told.last() != what || what != QLatin1String("reset"))
+                told << what;
+        };
+        connect(shown, &QAbstractItemModel::modelReset, this, [&] { tell(QStringLiteral("reset")); });
+        connect(shown, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int last) {
+                    tell(QStringLiteral("+%1").arg(first) + (last > first ? "…" : ""));
+                });
+        connect(shown, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex &, int first, int last) {
+                    tell(QStringLiteral("-%1").arg(first) + (last > first ? "…" : ""));
+                });
+        for (const QString &step : std::as_const(steps)) {
+            if (step == QLatin1String("clear")) {
+                m.rig.enrichment.clear();
+            } else if (step.startsWith(QLatin1String("drop:"))) {
+                // The same source reloaded without one movie: rows move, entries stay.
+                QJsonArray kept;
+                for (const QJsonValue &v : QJsonDocument::fromJson(MainCatalogue::vodStreams()).array())
+                    if (v.toObject().value("name").toString() != step.mid(5))
+                        kept.append(v);
+                m.rig.xtream.overrides.insert("get_vod_streams", MainCatalogue::array(kept));
+                await(m.rig.sources->loadContent());
+                QCOMPARE(m.visibleTitles(), QStringList{"Blade"});
+                told.clear(); // the reload's own signals are the loader's
+            } else {
+                setEntry(step);
+            }
+        }
+        QTEST(m.visibleTitles(), "after");
+        QTEST(told, "told");
+        disconnect(shown, nullptr, this, nullptr);
+        // What a full filtering run shows.
+        m.rig.content()->setMovieFilterMode(MovieFilterMode::all);
+        m.rig.content()->setMovieFilterMode(MovieFilterMode::genre);
+        QTEST(m.visibleTitles(), "after");
+    }
+
     void viewModeSwitch()
     {
         MovieRig m;

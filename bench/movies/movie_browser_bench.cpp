@@ -198,11 +198,27 @@ int main(int argc, char **argv)
         });
     }
     phase("batches");
+    // More batches while a genre is shown: each entry may add its movie to
+    // the shown list.
+    toolbar->chooseGenre(QStringLiteral("Drama"));
+    QList<double> genreEnrich;
+    for (int b = 40; b < 80; ++b) {
+        genreEnrich << timedFrame(w, [&] {
+            for (int k = 0; k < 5; ++k) {
+                const int i = b * 5 + k;
+                store->setEntry(QString::number(100000 + i),
+                                VodEnrichment{{QString::fromLatin1(kGenres[i % 8]), QStringLiteral("Adventure")},
+                                              QStringLiteral("Plot")});
+            }
+        });
+    }
+    timedFrame(w, [&] { toolbar->chooseGenre(QVariant()); });
+    phase("batches, genre shown");
     toolbar->setShowGenrePopover(false);
     // Every movie fetched, then the genre filter. The entries come as the
     // store's batches bring them, five at a time with the event loop running
     // in between, not all in one turn of it.
-    for (int i = 200; i < kMovies; ++i) {
+    for (int i = 400; i < kMovies; ++i) {
         store->setEntry(QString::number(100000 + i),
                         VodEnrichment{{QString::fromLatin1(kGenres[i % 8]), QStringLiteral("Adventure")}, {}});
         if (i % VodEnrichmentStore::kBatchSize == VodEnrichmentStore::kBatchSize - 1)
@@ -242,9 +258,11 @@ int main(int argc, char **argv)
     heartbeat.stop();
     phase("carousel");
 
-    std::printf("movies=%d load_ms=%.1f search_ms=%.2f genre_ms=%.2f sort_ms=%.2f enrich_ms=%.2f max_stall_ms=%lld "
+    std::printf("movies=%d load_ms=%.1f search_ms=%.2f genre_ms=%.2f sort_ms=%.2f enrich_ms=%.2f genre_enrich_ms=%.2f "
+                "max_stall_ms=%lld "
                 "carousel_delegates=%d grid_delegates=%d grid_rows_visible=%d grid_columns=%d peak_rss_mb=%.0f\n",
                 int(sources->movies().size()), loadMs, bench::median(search), bench::median(genre), bench::median(sort), bench::median(enrich),
+                bench::median(genreEnrich),
                 maxStall, carouselDelegates, gridDelegates, visibleRows, columns, bench::peakRssMb());
     return 0;
 }

@@ -473,70 +473,171 @@ void readSeriesList(const QByteArray &body, const std::function<void(SeriesData 
                           "series", take, consumed);
 }
 
+namespace {
+
+// An object member's value when it may come more than once: the last one counts.
+std::optional<QString> streamEpisodeId(JsonReader &r)
+{
+    switch (r.peek()) {
+    case Kind::string: return r.readString();
+    case Kind::number: {
+        const auto n = r.readNumber();
+        return n.integer ? std::optional<QString>(QString::number(*n.integer)) : std::nullopt;
+    }
+    default: r.skipValue(); return std::nullopt;
+    }
+}
+
+std::optional<qint64> streamEpisodeNumber(JsonReader &r)
+{
+    switch (r.peek()) {
+    case Kind::number: return r.readNumber().integer;
+    case Kind::string: return wholeInteger(r.readString());
+    default: r.skipValue(); return std::nullopt;
+    }
+}
+
+std::optional<EpisodeInfo> streamEpisodeInfo(JsonReader &r)
+{
+    if (r.peek() != Kind::object) {
+        r.skipValue();
+        return std::nullopt;
+    }
+    EpisodeInfo info;
+    r.beginObject();
+    while (auto key = r.nextKey()) {
+        if (is(*key, "plot"))
+            info.plot = streamOptText(r);
+        else if (is(*key, "duration"))
+            info.duration = streamOptText(r);
+        else if (is(*key, "movie_image"))
+            info.movieImage = streamOptText(r);
+        else
+            r.skipValue();
+    }
+    return info;
+}
+
+// One season's array; elements that are not objects or have no id are
+// counted and left out.
+QList<EpisodeData> streamEpisodes(JsonReader &r, Skipped &skipped)
+{
+    QList<EpisodeData> episodes;
+    r.beginArray();
+    while (r.nextElement()) {
+        ++skipped.total;
+        if (r.peek() != Kind::object) {
+            r.skipValue();
+            ++skipped.notObject;
+            continue;
+        }
+        EpisodeData d;
+        r.beginObject();
+        while (auto key = r.nextKey()) {
+            if (is(*key, "id"))
+                d.id = streamEpisodeId(r);
+            else if (is(*key, "episode_num"))
+                d.episodeNum = streamEpisodeNumber(r);
+            else if (is(*key, "title"))
+                d.title = streamOptText(r);
+            else if (is(*key, "container_extension"))
+                d.containerExtension = streamOptText(r);
+            else if (is(*key, "info"))
+                d.info = streamEpisodeInfo(r);
+            else
+                r.skipValue();
+        }
+        if (!d.id) {
+            ++skipped.noId;
+            continue;
+        }
+        episodes.append(std::move(d));
+    }
+    return episodes;
+}
+
+} // namespace
+
 SeriesInfoResponse decodeSeriesInfo(const QByteArray &body)
 {
-    // One parse serves both the refusal test and the decode: the body can be
-    // large (a long series), and parsing it twice doubled the wait.
-    const QJsonObject o = objectOf(body);
-    SeriesInfoResponse r;
-    if (const QJsonValue error = o.value(QLatin1String("error")); error.isString()) {
-        r.error = error.toString();
-        return r;
-    }
-    if (auto info = optObject(o, QLatin1String("info"))) {
-        SeriesInfoData d;
-        d.name = optText(*info, QLatin1String("name"));
-        d.cover = optText(*info, QLatin1String("cover"));
-        d.plot = optText(*info, QLatin1String("plot"));
-        r.info = d;
-    }
-    if (auto seasons = optObject(o, QLatin1String("episodes"))) {
-        QList<std::pair<QString, QList<EpisodeData>>> list;
-        Skipped skipped;
-        for (auto it = seasons->begin(); it != seasons->end(); ++it) {
-            if (!it.value().isArray())
+    // Read in one pass straight into the decoded seasons: a long series
+    // makes a large body, and a document built first doubled the work.
+    if (!isValidUtf8(body))
+        JsonReader::fail();
+    JsonReader r(body);
+    if (r.peek() != Kind::object)
+        typeMismatch(QLatin1String("<root>"));
+    std::optional<QString> error;
+    std::optional<SeriesInfoData> info;
+    std::optional<QList<std::pair<QString, QList<EpisodeData>>>> seasons;
+    Skipped skipped;
+    r.beginObject();
+    while (auto key = r.nextKey()) {
+        if (is(*key, "error")) {
+            error = r.peek() == Kind::string ? std::optional<QString>(r.readString()) : std::nullopt;
+            if (!error)
+                r.skipValue();
+        } else if (is(*key, "info")) {
+            info.reset();
+            if (r.peek() != Kind::object) {
+                r.skipValue();
                 continue;
-            QList<EpisodeData> episodes;
-            for (const QJsonValue &ev : it.value().toArray()) {
-                ++skipped.total;
-                if (!ev.isObject()) {
-                    ++skipped.notObject;
-                    continue;
-                }
-                const QJsonObject e = ev.toObject();
-                EpisodeData d;
-                const QJsonValue id = e.value(QLatin1String("id"));
-                if (id.isString())
-                    d.id = id.toString();
-                else if (auto n = integerOf(id))
-                    d.id = QString::number(*n);
-                if (!d.id) {
-                    ++skipped.noId;
-                    continue;
-                }
-                const QJsonValue num = e.value(QLatin1String("episode_num"));
-                if (auto n = integerOf(num)) {
-                    d.episodeNum = n;
-                } else if (num.isString()) {
-                    d.episodeNum = wholeInteger(num.toString());
-                }
-                d.title = optText(e, QLatin1String("title"));
-                d.containerExtension = optText(e, QLatin1String("container_extension"));
-                if (auto info = optObject(e, QLatin1String("info"))) {
-                    EpisodeInfo ei;
-                    ei.plot = optText(*info, QLatin1String("plot"));
-                    ei.duration = optText(*info, QLatin1String("duration"));
-                    ei.movieImage = optText(*info, QLatin1String("movie_image"));
-                    d.info = ei;
-                }
-                episodes.append(std::move(d));
             }
-            list.append({it.key(), std::move(episodes)});
+            SeriesInfoData d;
+            r.beginObject();
+            while (auto k = r.nextKey()) {
+                if (is(*k, "name"))
+                    d.name = streamOptText(r);
+                else if (is(*k, "cover"))
+                    d.cover = streamOptText(r);
+                else if (is(*k, "plot"))
+                    d.plot = streamOptText(r);
+                else
+                    r.skipValue();
+            }
+            info = d;
+        } else if (is(*key, "episodes")) {
+            seasons.reset();
+            if (r.peek() != Kind::object) {
+                r.skipValue();
+                continue;
+            }
+            QList<std::pair<QString, QList<EpisodeData>>> list;
+            skipped = Skipped();
+            r.beginObject();
+            while (auto k = r.nextKey()) {
+                QString name = QString::fromUtf8(*k);
+                if (r.peek() != Kind::array) {
+                    r.skipValue();
+                    continue;
+                }
+                list.append({std::move(name), streamEpisodes(r, skipped)});
+            }
+            // As a JSON object holds them: ordered by key, a repeated key
+            // keeping its last value.
+            std::stable_sort(list.begin(), list.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            QList<std::pair<QString, QList<EpisodeData>>> unique;
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (i + 1 < list.size() && list[i + 1].first == list[i].first)
+                    continue;
+                unique.append(std::move(list[i]));
+            }
+            seasons = std::move(unique);
+        } else {
+            r.skipValue();
         }
-        skipped.report("episodes");
-        r.episodes = std::move(list);
     }
-    return r;
+    r.finish();
+    SeriesInfoResponse out;
+    if (error) {
+        out.error = error;
+        return out;
+    }
+    skipped.report("episodes");
+    out.info = std::move(info);
+    out.episodes = std::move(seasons);
+    return out;
 }
 
 VodInfoResponse decodeVodInfo(const QByteArray &body)

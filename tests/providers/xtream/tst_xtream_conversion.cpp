@@ -29,6 +29,8 @@ private slots:
     void liveConversion();
     void seriesConversion();
     void seasonsAndEpisodes();
+    void seriesInfoMembers_data();
+    void seriesInfoMembers();
     void looseMembers_data();
     void looseMembers();
     void oneBadItemKeepsTheList();
@@ -306,6 +308,47 @@ void TestXtreamConversion::seasonsAndEpisodes()
     QVERIFY(!hostile->videoURL.hasQuery() && !hostile->videoURL.hasFragment());
 
     QVERIFY(XtreamAPI::convertSeasons(xtream::decodeSeriesInfo(R"({"info":{}})"), kAccount).isEmpty());
+}
+
+// Repeated members and odd shapes read as a JSON object holds them: the
+// last value of a key counts, seasons come ordered by key.
+void TestXtreamConversion::seriesInfoMembers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("repeated season: the last") << QByteArray(R"({"episodes":{"1":[{"id":"a"}],"1":[{"id":"b"}]}})")
+                                               << "1:b";
+    QTest::newRow("seasons by key") << QByteArray(R"({"episodes":{"2":[{"id":"x"}],"1":[{"id":"y"}],"01":[{"id":"z"}]}})")
+                                    << "01:z 1:y 2:x";
+    QTest::newRow("refusal after the seasons") << QByteArray(R"({"episodes":{"1":[{"id":"a"}]},"error":"No"})")
+                                               << "error:No";
+    QTest::newRow("error not text") << QByteArray(R"({"error":5,"episodes":{"1":[{"id":"a"}]}})") << "1:a";
+    QTest::newRow("repeated id: the last") << QByteArray(R"({"episodes":{"1":[{"id":"a","id":null},{"id":1,"id":"c"}]}})")
+                                           << "1:c";
+    QTest::newRow("repeated episode info: the last")
+        << QByteArray(R"({"episodes":{"1":[{"id":"a","info":{"plot":"P"},"info":{"duration":"9"}}]}})") << "1:a(-/9)";
+    QTest::newRow("repeated series info: the last") << QByteArray(R"({"info":{"name":"A"},"info":5})") << "-";
+    QTest::newRow("season not a list") << QByteArray(R"({"episodes":{"1":{},"2":[{"id":"c"}],"3":[]}})") << "2:c 3:";
+    QTest::newRow("episodes not an object") << QByteArray(R"({"info":{"name":"A"},"episodes":[1]})") << "info:A";
+}
+
+void TestXtreamConversion::seriesInfoMembers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, read);
+    const auto r = xtream::decodeSeriesInfo(body);
+    QStringList parts;
+    if (r.error)
+        parts << "error:" + *r.error;
+    if (r.info)
+        parts << "info:" + r.info->name.value_or("-");
+    for (const auto &[key, episodes] : r.episodes.value_or(decltype(r.episodes)::value_type())) {
+        QStringList ids;
+        for (const auto &e : episodes)
+            ids << *e.id + (e.info ? "(" + e.info->plot.value_or("-") + "/" + e.info->duration.value_or("-") + ")" : "");
+        parts << key + ":" + ids.join(",");
+    }
+    QCOMPARE(parts.isEmpty() ? QStringLiteral("-") : parts.join(' '), read);
 }
 
 namespace {

@@ -13,7 +13,7 @@ import Kalvane
 //   player/CinematicPlayerPanel.qml   mainModel
 //   player/ExpandedPlayerOverlay.qml  mainModel  (slot z 200, kept; shown while mainModel.isExpanded)
 //   pinSlot (z 9999): above the expanded player; the PIN overlay lives in the app window
-//   series/SeriesDetailSheet.qml      seriesId; signal closeRequested()
+//   series/SeriesDetailSheet.qml      seriesId (empty while closed; kept built); signal closeRequested()
 //   guide/CatchupDetailSheet.qml      channelId; signal dismissed()
 //   settings/SettingsView.qml         signal closeRequested() (optional)
 // The content area's own slots are listed in CinematicContentArea.qml.
@@ -119,6 +119,8 @@ Item {
     MainSheet {
         objectName: "seriesSheet"
         shown: windowModel.showEpisodePicker
+        // Built while the series screen is up, so that an opening only fills it.
+        keepContent: NavigationState.selectedTab === ContentTab.Series
         onDismissed: windowModel.closeEpisodePicker()
         content: SeriesDetailSheet { seriesId: windowModel.episodePickerSeriesId }
     }

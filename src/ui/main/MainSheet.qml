@@ -3,11 +3,14 @@ import QtQuick.Controls
 import Kalvane
 
 // A modal sheet over the main window. `open` follows the presenter's flag;
-// the content is built afresh each time it is presented. Closing (Escape,
-// a click outside, or the content's closeRequested signal) calls `dismissed`.
+// the content is built afresh each time it is presented, unless
+// `keepContent` holds: then it is built ahead, at idle, and kept while
+// hidden, and each showing only refills it. Closing (Escape, a click
+// outside, or the content's closeRequested signal) calls `dismissed`.
 Popup {
     id: sheet
     property bool shown: false
+    property bool keepContent: false
     property Component content
     readonly property Item contentItemLoaded: loader.item
     signal dismissed()
@@ -33,7 +36,9 @@ Popup {
     Loader {
         id: loader
         anchors.fill: parent
-        active: sheet.shown
+        active: sheet.shown || sheet.keepContent
+        // A showing before the content is built finishes it at once.
+        asynchronous: sheet.keepContent && !sheet.shown
         sourceComponent: sheet.content
     }
     Connections {

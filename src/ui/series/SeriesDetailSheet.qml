@@ -4,11 +4,15 @@ import Qt5Compat.GraphicalEffects
 import Kalvane
 
 // The series sheet: header, season tabs, episode cards and the next-episode offer.
+// It stays built between openings; each opening has a model of its own,
+// made when the series is set and destroyed when it is cleared.
 Item {
     id: sheet
-    // The series to show, by its id in the published list.
+    // The series to show, by its id in the published list; empty while closed.
     property string seriesId
-    readonly property SeriesSheetModel model: sheetModel
+    property SeriesSheetModel opening: null
+    // An empty model stands in while no series is shown.
+    readonly property SeriesSheetModel model: opening ? opening : idleModel
     signal closeRequested()
     readonly property color accent: Qt.rgba(0.8, 0.4, 1.0, 1)
     readonly property color base: Theme.dark ? "black" : Theme.background
@@ -27,11 +31,28 @@ Item {
     readonly property color tabSelectedBorder: accentAt(0.7)
     readonly property string seasonLabel: Lang.revision, Lang.localized("series.season_label")
 
-    SeriesSheetModel {
-        id: sheetModel
-        onCloseRequested: sheet.closeRequested()
+    SeriesSheetModel { id: idleModel }
+    Component { id: openingModel; SeriesSheetModel {} }
+    // Only the current opening speaks for the sheet: a replaced one may
+    // still have a timer running until it is deleted.
+    Connections {
+        target: sheet.opening
+        function onCloseRequested() { sheet.closeRequested() }
     }
-    Component.onCompleted: sheetModel.openSeriesById(seriesId)
+    property string openedId
+    function begin() {
+        if (seriesId === openedId)
+            return
+        openedId = seriesId
+        const old = opening
+        opening = seriesId.length > 0 ? openingModel.createObject(sheet) : null
+        if (old)
+            old.destroy()
+        if (opening)
+            opening.openSeriesById(seriesId)
+    }
+    onSeriesIdChanged: begin()
+    Component.onCompleted: begin()
 
     implicitWidth: 920
     implicitHeight: 680

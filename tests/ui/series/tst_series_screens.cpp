@@ -250,8 +250,20 @@ private slots:
         QTRY_VERIFY(UiHarness::showsText(w->contentItem(), QStringLiteral("Episode 1")));
         QTest::qWait(400);
         UiHarness::save(UiHarness::grab(w), "series_sheet_from_carousel_" + suffix);
+        // The sheet stays built between openings; each opening has a model of its own.
+        auto sheetContent = [&] {
+            QObject *slot = UiHarness::find<QObject>(w, QStringLiteral("seriesSheet"));
+            return slot ? slot->property("contentItemLoaded").value<QQuickItem *>() : nullptr;
+        };
+        QPointer<QQuickItem> sheet = sheetContent();
+        QVERIFY(sheet);
+        QPointer<QObject> firstOpening = sheet->property("model").value<QObject *>();
+        QVERIFY(firstOpening);
+        QCOMPARE(firstOpening->property("title").toString(), seriesTitle(1));
         model->closeEpisodePicker();
         QTRY_VERIFY(!visibleItem(w, "seriesSeasonTabs"));
+        QTRY_VERIFY(!firstOpening);
+        QCOMPARE(sheetContent(), sheet.data());
 
         // The grid, from the toolbar's switch: a hovered card lifts and shows its facts.
         QQuickItem *gridButton = visibleItem(w, "viewMode_grid");
@@ -279,6 +291,14 @@ private slots:
         QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(cell));
         QTRY_VERIFY(model->isEpisodePickerOpen());
         QCOMPARE(model->showEpisodePickerFor()->title, seriesTitle(4));
+        // The kept sheet shows this series and its seasons, nothing of the first one.
+        QCOMPARE(sheetContent(), sheet.data());
+        QObject *secondOpening = sheet->property("model").value<QObject *>();
+        QVERIFY(secondOpening);
+        QCOMPARE(secondOpening->property("title").toString(), seriesTitle(4));
+        QTRY_VERIFY(visibleItem(w, "seriesSeasonTabs") != nullptr);
+        QVERIFY(UiHarness::showsText(sheet, seriesTitle(4)));
+        QVERIFY(!UiHarness::showsText(sheet, seriesTitle(1)));
         model->closeEpisodePicker();
         QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(visibleItem(w, "viewMode_carousel")));
         QTRY_VERIFY(visibleItem(w, "SeriesCarouselView"));

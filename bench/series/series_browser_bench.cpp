@@ -231,6 +231,10 @@ int main(int argc, char **argv)
         gridDelegates = countNamed(grid, QStringLiteral("gridCell_"));
     }
     timedFrame(w, [&] { ViewSettings::shared()->setSeriesViewMode(QStringLiteral("carousel")); });
+    // The carousel settles before a card is opened, as between a user's
+    // clicks: its first frames finish work it leaves for later (the
+    // reflection's paint), which is no part of opening the sheet.
+    QTest::qWait(300);
 
     const double rssGrid = statusMb("VmRSS:");
     std::fprintf(stderr, "grid scrolled\n");

@@ -150,12 +150,14 @@ void SeriesSheetModel::open(const Series &series)
                                      << (series.posterURL ? redactUrl(*series.posterURL) : QStringLiteral("none"));
     qCDebug(lcSeriesSheet).noquote() << "Series description: '" + series.description + "'";
     qCDebug(lcSeriesSheet).noquote() << "Series genres:" << series.genres.join(QStringLiteral(", "));
+    // The request goes out before the header is filled: the reply's wait
+    // then covers that work.
+    m_isLoadingSeasons = true;
+    loadSeasons(++m_generation);
     emit seriesChanged();
     emit favoriteChanged();
     emit openChanged();
-    m_isLoadingSeasons = true;
     emit seasonsChanged();
-    loadSeasons(++m_generation);
 }
 
 void SeriesSheetModel::openSeriesById(const QString &uuid)

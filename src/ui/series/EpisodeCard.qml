@@ -65,10 +65,12 @@ Item {
                 clip: true
                 visible: status === Image.Ready
             }
-            TintedIcon {
+            // Symbols as the bare C++ item: each card builds less.
+            TintedSymbol {
                 anchors.centerIn: parent
+                width: 20
+                height: 20
                 symbol: "play.rectangle"
-                size: 20
                 color: Theme.textSecondary
                 visible: picture.status !== Image.Ready
             }
@@ -136,9 +138,10 @@ Item {
             Row {
                 visible: card.durationText.length > 0
                 spacing: 3
-                TintedIcon {
+                TintedSymbol {
+                    width: 8
+                    height: 8
                     symbol: "clock"
-                    size: 8
                     color: Theme.textSecondary
                     anchors.verticalCenter: parent.verticalCenter
                 }

@@ -320,6 +320,8 @@ Item {
                     rightMargin: 24
                     topMargin: 14
                     clip: true
+                    // Only the tabs in view: the rest are built as they scroll in.
+                    cacheBuffer: 0
                     model: sheet.model.seasonNumbers
                     delegate: RoundedPanel {
                         id: tab

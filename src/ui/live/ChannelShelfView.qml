@@ -19,6 +19,7 @@ FocusScope {
     readonly property alias row: shelfRow
     // The focused channel's header facts; re-read when the guide or the focus changes.
     property var headerInfo: ({})
+    readonly property real slotWidth: 260
 
     focus: true
     activeFocusOnTab: true
@@ -61,11 +62,13 @@ FocusScope {
             // The first focus does not scroll.
             return
         }
-        const from = shelfRow.contentX
-        shelfRow.positionViewAtIndex(row, ListView.Center)
-        const to = shelfRow.contentX
-        shelfRow.contentX = from
-        scroll.to = to
+        // Worked out rather than positioned there and back: that would
+        // release and rebuild every card twice when the card is not built yet.
+        const pitch = slotWidth + shelfRow.spacing
+        const centred = shelfRow.originX + row * pitch + (slotWidth - shelfRow.width) / 2
+        const first = shelfRow.originX - shelfRow.leftMargin
+        const last = shelfRow.originX + shelfRow.contentWidth + shelfRow.rightMargin - shelfRow.width
+        scroll.to = Math.max(first, Math.min(centred, last))
         scroll.start()
     }
 
@@ -172,7 +175,7 @@ FocusScope {
             required property bool airing
             readonly property bool focused: channelId === shelfFocus.focusedId
             objectName: "shelfSlot_" + index
-            width: 260
+            width: view.slotWidth
             height: shelfRow.height
             z: focused ? 1 : 0
 

@@ -280,6 +280,32 @@ Item {
             verify(!findByName(second, "shelfFocusedContent").visible)
         }
 
+        // A step centres the focused card; steps faster than the row scrolls,
+        // past the cards already built, still end with it in the middle, and
+        // the last card ends against the row's end margin.
+        function test_shelf_centres_the_focused_card() {
+            const v = createTemporaryObject(shelfComponent, root)
+            v.forceActiveFocus()
+            const row = v.row
+            const centreOf = name => {
+                const slot = findByName(v, name)
+                return slot ? slot.mapToItem(row, slot.width / 2, 0).x : NaN
+            }
+            for (let i = 0; i < 3; ++i)
+                keyClick(Qt.Key_Right)
+            tryVerify(() => Math.abs(centreOf("shelfSlot_3") - row.width / 2) < 1, 3000, "card 3 centred")
+            for (let i = 0; i < 5; ++i)
+                keyClick(Qt.Key_Right)
+            compare(v.focusModel.focusedRow, 8)
+            tryVerify(() => Math.abs(centreOf("shelfSlot_8") - row.width / 2) < 1, 3000,
+                      "card 8 centred")
+            for (let i = 0; i < 11; ++i)
+                keyClick(Qt.Key_Right)
+            compare(v.focusModel.focusedRow, 19)
+            tryVerify(() => Math.abs(centreOf("shelfSlot_19") + v.slotWidth / 2 - (row.width - row.rightMargin)) < 1,
+                      3000, "last card at the end margin")
+        }
+
         function test_shelf_header_guide() {
             const v = createTemporaryObject(shelfComponent, root)
             compare(v.headerInfo.currentTitle, "Show 1")

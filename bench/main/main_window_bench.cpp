@@ -54,9 +54,25 @@ public:
     explicit FrameClock(QQuickWindow *window) : m_window(window)
     {
         m_clock.start();
+        // The stages of the shown frame: animations done on this thread,
+        // then polish here, sync (this thread blocked), render and swap.
+        QObject::connect(window, &QQuickWindow::afterAnimating, window, [this] {
+            if (m_armed.load() && !m_synced.load())
+                m_stage[Animated] = m_clock.nsecsElapsed();
+        }, Qt::DirectConnection);
         QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] {
-            if (m_armed.load())
+            if (m_armed.load() && !m_synced.load()) {
+                m_stage[SyncStart] = m_clock.nsecsElapsed();
                 m_synced.store(true);
+            }
+        }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [this] {
+            if (m_synced.load() && !m_shown.load())
+                m_stage[Synced] = m_clock.nsecsElapsed();
+        }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterRendering, window, [this] {
+            if (m_synced.load() && !m_shown.load())
+                m_stage[Rendered] = m_clock.nsecsElapsed();
         }, Qt::DirectConnection);
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
             const qint64 now = m_clock.nsecsElapsed();
@@ -64,9 +80,24 @@ public:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_swaps.push_back(now);
             }
-            if (m_synced.load())
+            if (m_synced.load() && !m_shown.load()) {
+                m_stage[Swapped] = now;
                 m_shown.store(true);
+            }
         }, Qt::DirectConnection);
+    }
+
+    // The last toShownFrame's stages in milliseconds: to the frame's start
+    // (its animations), polish, sync, render, swap.
+    QString stages() const
+    {
+        auto ms = [&](qint64 from, qint64 to) { return from && to ? (to - from) / 1e6 : -1.0; };
+        return QStringLiteral("wait %1, polish %2, sync %3, render %4, swap %5")
+            .arg(ms(m_changed, m_stage[Animated]), 0, 'f', 1)
+            .arg(ms(m_stage[Animated], m_stage[SyncStart]), 0, 'f', 1)
+            .arg(ms(m_stage[SyncStart], m_stage[Synced]), 0, 'f', 1)
+            .arg(ms(m_stage[Synced], m_stage[Rendered]), 0, 'f', 1)
+            .arg(ms(m_stage[Rendered], m_stage[Swapped]), 0, 'f', 1);
     }
 
     qint64 now() const { return m_clock.nsecsElapsed(); }
@@ -77,8 +108,11 @@ public:
     {
         m_synced.store(false);
         m_shown.store(false);
+        for (auto &t : m_stage)
+            t = 0;
         const qint64 start = now();
         action();
+        m_changed = now();
         m_armed.store(true);
         m_window->update();
         waitFor([&] { return m_shown.load(); }, 10000);
@@ -105,6 +139,9 @@ private:
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_synced{false};
     std::atomic<bool> m_shown{false};
+    enum Stage { Animated, SyncStart, Synced, Rendered, Swapped, StageCount };
+    std::atomic<qint64> m_stage[StageCount] = {};
+    qint64 m_changed = 0;
 };
 
 // Turns the mouse wheel one notch at a time over `item`, a notch every
@@ -215,28 +252,50 @@ int main(int argc, char **argv)
         const QString id = uuidText(sources->categories()[c * 5].id);
         category << frames.toShownFrame([&] { nav->setSelectedCategoryValue(id); });
     }
-    nav->setSelectedCategoryValue(QVariant());
-
-    // Tab switches, each to the frame that shows it.
-    QVector<double> tabs;
+    // Back to all channels, also a category change; the tab switches start
+    // from a window that has shown it and gone idle.
+    category << frames.toShownFrame([&] { nav->setSelectedCategoryValue(QVariant()); });
+    waitFor([] { return false; }, 300);
+    // Tab switches, each to the frame that shows it: three rounds through
+    // the tabs, then from catch-up to movies and to series (the channel
+    // browser, hidden there, had its catch-up list) and back to live.
+    QVector<ContentTab> switches;
     const ContentTab order[] = {ContentTabs::Movies, ContentTabs::Series, ContentTabs::Catchup, ContentTabs::Live};
     for (int round = 0; round < 3; ++round)
-        for (ContentTab tab : order) {
-            QElapsedTimer t;
-            double built = 0;
-            const double cpu0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), all0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-            tabs << frames.toShownFrame([&] {
-                t.start();
-                nav->setSelectedTab(tab);
-                built = t.nsecsElapsed() / 1e6;
-            });
-            // Where the time goes: the change itself, then to the frame; the
-            // processor time of this thread and of the others (rendering).
-            const double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
-            std::fprintf(stderr, "tab %s: change %.1f ms, shown %.1f ms, cpu here %.1f ms, elsewhere %.1f ms\n",
-                         qPrintable(rawValue(tab)), built, tabs.last(), cpu,
-                         cpuMs(CLOCK_PROCESS_CPUTIME_ID) - all0 - cpu);
-        }
+        switches << QVector<ContentTab>(std::begin(order), std::end(order));
+    switches << ContentTabs::Catchup << ContentTabs::Movies << ContentTabs::Catchup << ContentTabs::Series
+             << ContentTabs::Live;
+
+    // With PERF_CTL naming the control fifo of a `perf record -D -1
+    // --control fifo:…` around this program, only the switch numbered
+    // PERF_SWITCH (from 0, the first switch to movies) is sampled.
+    QFile perfControl(qEnvironmentVariable("PERF_CTL"));
+    if (!perfControl.fileName().isEmpty() && !perfControl.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        std::fprintf(stderr, "main_window_bench: cannot open %s\n", qPrintable(perfControl.fileName()));
+    const int sampled = qEnvironmentVariableIntValue("PERF_SWITCH");
+
+    QVector<double> tabs;
+    for (int i = 0; i < switches.size(); ++i) {
+        const ContentTab tab = switches[i];
+        if (perfControl.isOpen())
+            perfControl.write(i == sampled ? "enable\n" : "disable\n");
+        QElapsedTimer t;
+        double built = 0;
+        const double cpu0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), all0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        tabs << frames.toShownFrame([&] {
+            t.start();
+            nav->setSelectedTab(tab);
+            built = t.nsecsElapsed() / 1e6;
+        });
+        // Where the time goes: the change itself, then to the frame; the
+        // processor time of this thread and of the others (rendering).
+        const double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+        std::fprintf(stderr, "tab %s: change %.1f ms, shown %.1f ms (%s), cpu here %.1f ms, elsewhere %.1f ms\n",
+                     qPrintable(rawValue(tab)), built, tabs.last(), qPrintable(frames.stages()), cpu,
+                     cpuMs(CLOCK_PROCESS_CPUTIME_ID) - all0 - cpu);
+    }
+    if (perfControl.isOpen())
+        perfControl.write("disable\n");
     waitFor([] { return false; }, 300);
 
     // Scrolling: the wheel over the live tower (the default layout), a notch

@@ -7,6 +7,8 @@
 #include "ui/main/IndexListModel.h"
 #include "ui/movies/MovieCardTexts.h"
 
+#include <algorithm>
+
 namespace kalvane {
 
 MovieCardModel::MovieCardModel(SourceManager *sources, VodEnrichmentStore *store, QObject *parent)
@@ -105,19 +107,44 @@ QHash<int, QByteArray> MovieCardModel::roleNames() const
 
 void MovieCardModel::onEntryChanged(const QString &streamId)
 {
-    if (!m_indexed) {
-        m_rowsByStreamId.clear();
-        const int n = rowCount();
-        for (int r = 0; r < n; ++r) {
-            const Movie *m = movieAt(r);
-            if (m && m->streamId)
-                m_rowsByStreamId[*m->streamId].append(r);
-        }
-        m_indexed = true;
-    }
-    const auto rows = m_rowsByStreamId.value(streamId);
-    for (int r : rows)
+    if (!m_indexed)
+        buildIndex();
+    const int first = m_rowByStreamId.value(streamId) - 1;
+    if (first < 0)
+        return;
+    QList<int> rows = m_moreRowsByStreamId.values(streamId);
+    rows.prepend(first);
+    std::sort(rows.begin() + 1, rows.end());
+    for (int r : std::as_const(rows))
         emit dataChanged(index(r, 0), index(r, 0), {GenreLineRole, DetailTextRole, DetailIsGenreRole});
+}
+
+void MovieCardModel::buildIndex()
+{
+    // Built on the first entry after each change of the rows, which comes as
+    // the carousel first shows: one flat entry per movie (a list per movie
+    // cost tens of milliseconds over a large catalogue), the source rows read
+    // straight from the content area's list.
+    m_rowByStreamId.clear();
+    m_moreRowsByStreamId.clear();
+    m_indexed = true;
+    if (!m_sources || !sourceModel())
+        return;
+    const auto *list = qobject_cast<const IndexListModel *>(sourceModel());
+    const QList<Movie> &movies = m_sources->movies();
+    const int n = rowCount();
+    m_rowByStreamId.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        const int src = list ? list->sourceRow(r) : -1;
+        const Movie *m = list ? (src >= 0 && src < movies.size() ? &movies[src] : nullptr) : movieAt(r);
+        if (!m || !m->streamId)
+            continue;
+        int &first = m_rowByStreamId[*m->streamId];
+        if (first == 0)
+            first = r + 1;
+        else
+            m_moreRowsByStreamId.insert(*m->streamId, r);
+    }
 }
 
 } // namespace kalvane

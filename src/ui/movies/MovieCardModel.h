@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMultiHash>
 #include <QIdentityProxyModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -51,12 +52,20 @@ signals:
 
 private:
     void onEntryChanged(const QString &streamId);
-    void invalidateIndex() { m_rowsByStreamId.clear(); m_indexed = false; }
+    void buildIndex();
+    void invalidateIndex()
+    {
+        m_rowByStreamId.clear();
+        m_moreRowsByStreamId.clear();
+        m_indexed = false;
+    }
 
     QPointer<SourceManager> m_sources;
     QPointer<VodEnrichmentStore> m_store;
-    mutable QHash<QString, QList<int>> m_rowsByStreamId;
-    mutable bool m_indexed = false;
+    // The first row of each stream id plus one, and any further rows.
+    QHash<QString, int> m_rowByStreamId;
+    QMultiHash<QString, int> m_moreRowsByStreamId;
+    bool m_indexed = false;
 };
 
 } // namespace kalvane

@@ -22,6 +22,16 @@ Item {
     readonly property int screen: contentArea.screen
     readonly property int tab: contentArea.selectedTab
     readonly property bool channelTab: tab === ContentTab.Live || tab === ContentTab.Catchup
+    // Each browser and toolbar is drawn in the accent of its own tab, so one
+    // kept hidden does not repaint in another tab's colour on every switch
+    // (and again in its own when shown). The channel browser serves live and
+    // catch-up and keeps the last of them.
+    // (Read from `tab` itself: `channelTab` may not have followed it yet.)
+    property int channelTabShown: tab === ContentTab.Catchup ? ContentTab.Catchup : ContentTab.Live
+    onTabChanged: if (tab === ContentTab.Live || tab === ContentTab.Catchup) channelTabShown = tab
+    readonly property color channelAccent: contentArea.tabAccent(channelTabShown)
+    readonly property color movieAccent: contentArea.tabAccent(ContentTab.Movies)
+    readonly property color seriesAccent: contentArea.tabAccent(ContentTab.Series)
     // The layout on screen (null while an empty state shows).
     property Item layoutItem: null
     property string focusedNavigation: ""
@@ -301,15 +311,15 @@ Item {
         area.layoutItem.forceActiveFocus()
     }
 
-    Component { id: liveToolbar; LiveTVToolbar { mainModel: area.mainModel; accentColor: area.accentColor } }
-    Component { id: movieToolbar; MovieCarouselToolbar { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: seriesToolbar; SeriesToolbar { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
+    Component { id: liveToolbar; LiveTVToolbar { mainModel: area.mainModel; accentColor: area.channelAccent } }
+    Component { id: movieToolbar; MovieCarouselToolbar { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.movieAccent } }
+    Component { id: seriesToolbar; SeriesToolbar { mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.seriesAccent } }
 
-    Component { id: towerLayout; ChannelTowerView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: shelfLayout; ChannelShelfView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: channelGridLayout; ChannelGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: movieCarouselLayout; MovieCarouselView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: movieGridLayout; MovieGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: seriesCarouselLayout; SeriesCarouselView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
-    Component { id: seriesGridLayout; SeriesGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.accentColor } }
+    Component { id: towerLayout; ChannelTowerView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.channelAccent } }
+    Component { id: shelfLayout; ChannelShelfView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.channelAccent } }
+    Component { id: channelGridLayout; ChannelGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.channelAccent } }
+    Component { id: movieCarouselLayout; MovieCarouselView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.movieAccent } }
+    Component { id: movieGridLayout; MovieGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.movieAccent } }
+    Component { id: seriesCarouselLayout; SeriesCarouselView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.seriesAccent } }
+    Component { id: seriesGridLayout; SeriesGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.seriesAccent } }
 }

@@ -87,6 +87,8 @@ public:
     const std::optional<QString> &selectedCategory() const { return m_category; }
     QVariant selectedCategoryValue() const { return m_category ? QVariant(*m_category) : QVariant(); }
     QColor accentColor() const { return kalvane::accentColor(m_tab); }
+    // The accent of any tab, for what is drawn only on that tab.
+    Q_INVOKABLE QColor tabAccent(kalvane::ContentTabs::Tab tab) const { return kalvane::accentColor(tab); }
     Screen screen() const { return m_screen; }
 
     IndexListModel *channelModel() const { return m_channels; }

@@ -288,6 +288,11 @@ private slots:
         auto *controller = carousel->property("controller").value<CarouselController *>();
         QVERIFY(!controller->isShown());
         QVERIFY(!controller->isHideTimerActive());
+        // Each is drawn in its own tab's accent.
+        QCOMPARE(carousel->property("accentColor").value<QColor>(), accentColor(ContentTabs::Movies));
+        QCOMPARE(slotItem("seriesBrowserSlot")->property("accentColor").value<QColor>(),
+                 accentColor(ContentTabs::Series));
+        QCOMPARE(tower->property("accentColor").value<QColor>(), accentColor(ContentTabs::Live));
 
         QTest::keyClick(app.window, Qt::Key_Down);
         QTest::keyClick(app.window, Qt::Key_Down);
@@ -330,6 +335,7 @@ private slots:
         QVERIFY(waitFor([&] { return within(app.window->activeFocusItem(), tower); }));
         QTest::keyClick(app.window, Qt::Key_Down);
         QCOMPARE(towerFocus->property("focusedIndex").toInt(), 1);
+        QCOMPARE(tower->property("accentColor").value<QColor>(), accentColor(ContentTabs::Live));
 
         // Catch-up shares the channel browser; it starts over there too.
         NavigationState::shared()->setSelectedTab(ContentTabs::Catchup);
@@ -337,6 +343,8 @@ private slots:
         QCOMPARE(layout(), tower.data());
         QCOMPARE(towerFocus->property("focusedIndex").toInt(), 0);
         QCOMPARE(app.model()->focusedChannelName(), app.content()->channelAt(0)->name);
+        QCOMPARE(tower->property("accentColor").value<QColor>(), accentColor(ContentTabs::Catchup));
+        QCOMPARE(carousel->property("accentColor").value<QColor>(), accentColor(ContentTabs::Movies));
 
         // Movies again: the same carousel, first item, controls shown.
         NavigationState::shared()->setSelectedTab(ContentTabs::Movies);

@@ -43,6 +43,7 @@ Item {
         anchors.fill: parent
         spacing: 0
         visible: area.screen === ContentAreaModel.Browser || area.screen === ContentAreaModel.SearchEmpty
+        onVisibleChanged: if (visible) [channelSlot, movieSlot, seriesSlot].forEach(slot => slot.warmLater())
 
         // Each toolbar is built once and then kept, hidden on the other tabs:
         // building the movie toolbar again on every switch would count every
@@ -228,6 +229,57 @@ Item {
         anchors.fill: parent
         visible: false
         enabled: false
+        transform: Translate { id: aside }
+
+        // The rows of this kind of browser.
+        readonly property int contentCount: (slot.kind === 0 ? area.contentArea.channels
+                                             : slot.kind === 1 ? area.contentArea.movies
+                                                               : area.contentArea.series).count
+        // Whether the browser has been drawn with rows since it was built.
+        property bool drawn: false
+        onContentCountChanged: {
+            if (slot.contentCount === 0)
+                slot.drawn = false
+            slot.noteDrawn()
+            slot.warmLater()
+        }
+        onVisibleChanged: slot.noteDrawn()
+        function noteDrawn() {
+            if (slot.visible && !slot.warming && slot.contentCount > 0)
+                slot.drawn = true
+        }
+
+        // A browser built ahead or filled while hidden is drawn once beside
+        // the area, out of sight behind its clip, so the textures, glyphs,
+        // layers and shaders its first showing needs are made at idle and
+        // not in the frame of the tab switch.
+        property bool warming: false
+        function warmLater() {
+            if (!slot.drawn && slot.item && !slot.visible && slot.contentCount > 0)
+                Qt.callLater(slot.warm)
+        }
+        function warm() {
+            // Not while the browsers' column is hidden (guide, empty state):
+            // nothing would be drawn; it is tried again when the column shows.
+            if (slot.drawn || !slot.item || slot.visible || slot.contentCount === 0 || !stack.visible)
+                return
+            slot.drawn = true
+            aside.x = area.width + 1
+            slot.warming = true
+            slot.visible = true
+        }
+        function endWarm() {
+            slot.warming = false
+            aside.x = 0
+            if (!slot.shownIdentity)
+                slot.visible = false
+        }
+        Connections {
+            target: area.Window.window
+            enabled: slot.warming
+            // The frame being prepared has taken the browser in once this runs.
+            function onAfterAnimating() { Qt.callLater(slot.endWarm) }
+        }
 
         function sync(shown) {
             if (!shown) {
@@ -263,6 +315,7 @@ Item {
             slot.discard()
             slot.builtComponent = component
             slot.builtKey = key
+            slot.drawn = false
             const inc = component.incubateObject(slot, { shown: false }, later ? Qt.Asynchronous : Qt.Synchronous)
             if (inc.status === Component.Ready) {
                 slot.item = inc.object
@@ -273,6 +326,7 @@ Item {
                 if (slot.incubator === inc && status === Component.Ready) {
                     slot.incubator = null
                     slot.item = inc.object
+                    slot.warmLater()
                 }
             }
         }

@@ -288,7 +288,16 @@ private slots:
         auto *controller = carousel->property("controller").value<CarouselController *>();
         QVERIFY(!controller->isShown());
         QVERIFY(!controller->isHideTimerActive());
-        // Each is drawn in its own tab's accent.
+        // Filled while hidden, each is drawn once out of sight, in its own
+        // tab's accent, and stays hidden, reporting nothing.
+        QQuickItem *movieSlot = app.find("movieBrowserSlot");
+        QQuickItem *seriesSlot = app.find("seriesBrowserSlot");
+        QVERIFY(waitFor([&] { return movieSlot->property("drawn").toBool() && seriesSlot->property("drawn").toBool(); }));
+        QVERIFY(waitFor([&] { return !movieSlot->isVisible() && !seriesSlot->isVisible(); }));
+        QVERIFY(!controller->isShown());
+        QVERIFY(app.model()->focusedMovieTitle().isEmpty());
+        QCOMPARE(layout(), tower.data());
+        QVERIFY(within(app.window->activeFocusItem(), tower));
         QCOMPARE(carousel->property("accentColor").value<QColor>(), accentColor(ContentTabs::Movies));
         QCOMPARE(slotItem("seriesBrowserSlot")->property("accentColor").value<QColor>(),
                  accentColor(ContentTabs::Series));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/OptionalText.h"
 #include "model/UrlText.h"
 
 #include <QList>
@@ -32,15 +33,16 @@ struct Channel
     UrlText streamURL;
     QString category;
     std::optional<QString> epgId;
-    std::optional<QString> originalCmd;
     std::optional<QString> streamId;
-    std::optional<QString> country;
-    std::optional<QString> language;
-    std::optional<QString> groupId;
-    std::optional<QString> groupName;
+    // Most channels lack these, or share them with their category.
+    OptionalText originalCmd;
+    OptionalText country;
+    OptionalText language;
+    OptionalText groupId;
+    OptionalText groupName;
+    OptionalText containerExtension;
     std::optional<qint64> bitrate;
     std::optional<qint64> catchupDays;
-    std::optional<QString> containerExtension;
     std::optional<QUrl> previewURL;
     std::optional<StreamType> streamType;
     std::optional<Resolution> resolution;

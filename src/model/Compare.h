@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/OptionalText.h"
 #include "model/UrlText.h"
 
 #include <QString>
@@ -27,6 +28,13 @@ inline bool textEquals(const QString &a, const QString &b)
 }
 
 inline bool textEquals(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || textEquals(*a, *b);
+}
+
+inline bool textEquals(const OptionalText &a, const OptionalText &b)
 {
     if (a.has_value() != b.has_value())
         return false;

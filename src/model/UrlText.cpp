@@ -1,5 +1,9 @@
 #include "model/UrlText.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 namespace kalvane {
 
 namespace {
@@ -61,27 +65,142 @@ const QByteArray &UrlText::Start::text() const
     return d->text;
 }
 
-UrlText UrlText::fromValidText(QByteArray utf8)
+static_assert(UrlText::inPlaceSize >= qsizetype(sizeof(void *)), "a rest in place shares its room with a pointer");
+
+// The bytes follow the block in the same allocation.
+struct UrlText::Block
+{
+    QAtomicInt ref;
+    qsizetype size;
+
+    const char *data() const { return reinterpret_cast<const char *>(this + 1); }
+
+    static Block *make(QByteArrayView text)
+    {
+        void *memory = std::malloc(sizeof(Block) + size_t(text.size()));
+        if (!memory)
+            qBadAlloc();
+        Block *b = new (memory) Block{1, text.size()};
+        std::memcpy(static_cast<char *>(memory) + sizeof(Block), text.data(), size_t(text.size()));
+        return b;
+    }
+};
+
+UrlText::UrlText(const UrlText &other)
+    : m_url(other.m_url), m_head(other.m_head), m_restSize(other.m_restSize)
+{
+    std::memcpy(m_rest, other.m_rest, sizeof m_rest);
+    if (Block *b = block())
+        b->ref.ref();
+}
+
+UrlText::UrlText(UrlText &&other) noexcept
+    : m_url(std::move(other.m_url)), m_head(std::move(other.m_head)), m_restSize(other.m_restSize)
+{
+    std::memcpy(m_rest, other.m_rest, sizeof m_rest);
+    other.m_restSize = 0;
+}
+
+UrlText &UrlText::operator=(const UrlText &other)
+{
+    if (this != &other) {
+        UrlText copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+UrlText &UrlText::operator=(UrlText &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_url = std::move(other.m_url);
+        m_head = std::move(other.m_head);
+        std::memcpy(m_rest, other.m_rest, sizeof m_rest);
+        m_restSize = other.m_restSize;
+        other.m_restSize = 0;
+    }
+    return *this;
+}
+
+UrlText::~UrlText()
+{
+    release();
+}
+
+UrlText::Block *UrlText::block() const
+{
+    if (m_restSize != kInBlock)
+        return nullptr;
+    Block *b;
+    std::memcpy(&b, m_rest, sizeof b);
+    return b;
+}
+
+void UrlText::release()
+{
+    if (Block *b = block()) {
+        if (!b->ref.deref()) {
+            b->~Block();
+            std::free(b);
+        }
+    }
+    m_restSize = 0;
+}
+
+QByteArrayView UrlText::rest() const
+{
+    if (Block *b = block())
+        return QByteArrayView(b->data(), b->size);
+    return QByteArrayView(m_rest, m_restSize);
+}
+
+void UrlText::setRest(QByteArrayView rest)
+{
+    release();
+    if (rest.size() <= inPlaceSize) {
+        if (!rest.isEmpty())
+            std::memcpy(m_rest, rest.data(), size_t(rest.size()));
+        m_restSize = quint8(rest.size());
+        return;
+    }
+    Block *b = Block::make(rest);
+    std::memcpy(m_rest, &b, sizeof b);
+    m_restSize = kInBlock;
+}
+
+QByteArray UrlText::text() const
+{
+    if (m_head.isNull())
+        return rest().toByteArray();
+    const QByteArrayView tail = rest();
+    QByteArray whole;
+    whole.reserve(m_head.text().size() + tail.size());
+    whole.append(m_head.text()).append(tail);
+    return whole;
+}
+
+UrlText UrlText::fromValidText(QByteArrayView utf8)
 {
     UrlText url;
-    url.m_text = std::move(utf8);
+    url.setRest(utf8);
     return url;
 }
 
-UrlText UrlText::fromValidText(QByteArray head, QByteArray tail)
+UrlText UrlText::fromValidText(QByteArrayView head, QByteArrayView tail)
 {
     if (head.isEmpty())
-        return fromValidText(std::move(tail));
-    return fromValidText(Start(std::move(head)), std::move(tail));
+        return fromValidText(tail);
+    return fromValidText(Start(head.toByteArray()), tail);
 }
 
-UrlText UrlText::fromValidText(const Start &head, QByteArray tail)
+UrlText UrlText::fromValidText(const Start &head, QByteArrayView tail)
 {
     if (head.isNull() || head.text().isEmpty())
-        return fromValidText(std::move(tail));
+        return fromValidText(tail);
     UrlText url;
     url.m_head = head;
-    url.m_text = std::move(tail);
+    url.setRest(tail);
     return url;
 }
 
@@ -97,10 +216,11 @@ bool UrlText::hasSameText(const UrlText &other) const
     if (!isText() || !other.isText())
         return false;
     const QByteArrayView ha = head(), hb = other.head();
-    if (ha.size() + m_text.size() != hb.size() + other.m_text.size())
+    const QByteArrayView ra = rest(), rb = other.rest();
+    if (ha.size() + ra.size() != hb.size() + rb.size())
         return false;
     if (ha.size() == hb.size())
-        return (ha.data() == hb.data() || ha == hb) && m_text == other.m_text;
+        return (ha.data() == hb.data() || ha == hb) && ra == rb;
     return text() == other.text();
 }
 
@@ -111,7 +231,7 @@ bool UrlText::mayEqual(const UrlText &other) const
     // Scheme and authority may be spelt in many ways (case, port, host
     // forms); the rest is read as written when it holds no escapes and
     // nothing to encode, so two such rests that differ never read as equal.
-    const Pieces a{head(), m_text}, b{other.head(), other.m_text};
+    const Pieces a{head(), rest()}, b{other.head(), other.rest()};
     const qsizetype ra = restStart(a), rb = restStart(b);
     if (ra < 0 || rb < 0)
         return true;

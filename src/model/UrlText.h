@@ -37,18 +37,23 @@ public:
     UrlText() = default;
     UrlText(const QUrl &url) : m_url(url) {}
     UrlText(QUrl &&url) : m_url(std::move(url)) {}
+    UrlText(const UrlText &other);
+    UrlText(UrlText &&other) noexcept;
+    UrlText &operator=(const UrlText &other);
+    UrlText &operator=(UrlText &&other) noexcept;
+    ~UrlText();
 
     // utf8 must be text that QUrl in tolerant mode reads as a valid URL, not
     // starting with a byte-order mark. It is read that way whenever asked.
-    static UrlText fromValidText(QByteArray utf8);
+    static UrlText fromValidText(QByteArrayView utf8);
     // The same for the text head + tail.
-    static UrlText fromValidText(QByteArray head, QByteArray tail);
-    static UrlText fromValidText(const Start &head, QByteArray tail);
+    static UrlText fromValidText(QByteArrayView head, QByteArrayView tail);
+    static UrlText fromValidText(const Start &head, QByteArrayView tail);
 
     QUrl toUrl() const;
     operator QUrl() const { return toUrl(); }
     // The text it was made from; empty when it was made from a QUrl.
-    QByteArray text() const { return m_head.isNull() ? m_text : m_head.text() + m_text; }
+    QByteArray text() const;
 
     bool isEmpty() const { return !isText() && m_url.isEmpty(); }
     bool isValid() const { return toUrl().isValid(); }
@@ -78,6 +83,10 @@ public:
         return toUrl().fragment(options);
     }
 
+    // A text's rest after a shared start of at most this many bytes is kept
+    // without an allocation of its own.
+    static constexpr qsizetype inPlaceSize = 15;
+
     // Whether both were made from the same text.
     bool hasSameText(const UrlText &other) const;
     // False when both were made from texts that cannot read as equal URLs;
@@ -94,13 +103,25 @@ public:
     friend bool operator==(const UrlText &a, const QUrl &b) { return a.toUrl() == b; }
 
 private:
-    bool isText() const { return !m_head.isNull() || !m_text.isEmpty(); }
+    // A rest too long to keep in place, shared by copies.
+    struct Block;
+    static constexpr quint8 kInBlock = 0xFF;
+
+    bool isText() const { return !m_head.isNull() || m_restSize != 0; }
     QByteArrayView head() const { return m_head.isNull() ? QByteArrayView() : QByteArrayView(m_head.text()); }
+    QByteArrayView rest() const;
+    Block *block() const;
+    void setRest(QByteArrayView rest);
+    void release();
 
     QUrl m_url;
-    // When there is text, the URL is read from the head (if any) and m_text.
-    QByteArray m_text;
+    // When there is text, the URL is read from the head (if any) and the
+    // rest. Most rests are a file name: those are kept in place, sparing an
+    // allocation per address.
     Start m_head;
+    alignas(void *) char m_rest[inPlaceSize] = {};
+    // Size of a rest kept in place, or kInBlock when m_rest holds a Block *.
+    quint8 m_restSize = 0;
 };
 
 } // namespace kalvane

@@ -16,6 +16,7 @@ private slots:
     void piecesReadAsOne();
     void equalityAgreesWithParsing_data();
     void equalityAgreesWithParsing();
+    void copiesAndMovesKeepText();
 };
 
 void TestUrlText::readsAsTolerantUrl_data()
@@ -143,6 +144,49 @@ void TestUrlText::equalityAgreesWithParsing()
             QCOMPARE(urlEquals(x, y), urlEquals(ua, ub));
             QCOMPARE(urlEquals(y, x), urlEquals(ua, ub));
         }
+    }
+}
+
+// Short rests are kept in place and long ones in a shared block: copies and
+// moves between every kind read back the text they were given, and a copy
+// outlives its source.
+void TestUrlText::copiesAndMovesKeepText()
+{
+    const QByteArray head = "http://s.test:8080/live/u/p/";
+    const QList<QByteArray> rests = {"", "1.ts", QByteArray(UrlText::inPlaceSize, 'a'),
+                                     QByteArray(UrlText::inPlaceSize + 1, 'b'), QByteArray(300, 'c')};
+    QList<UrlText> kinds = {UrlText(), UrlText(QUrl("http://q.test/x"))};
+    QList<QUrl> expected = {QUrl(), QUrl("http://q.test/x")};
+    const UrlText::Start start(head);
+    for (const QByteArray &rest : rests) {
+        kinds << UrlText::fromValidText(start, rest) << UrlText::fromValidText(head + rest);
+        expected << QUrl(QString::fromUtf8(head + rest)) << QUrl(QString::fromUtf8(head + rest));
+    }
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        for (qsizetype j = 0; j < kinds.size(); ++j) {
+            UrlText copied = kinds[j];
+            copied = kinds[i];
+            QCOMPARE(copied.toUrl(), expected[i]);
+            QCOMPARE(copied.text(), kinds[i].text());
+            UrlText moved = kinds[j];
+            UrlText source = kinds[i];
+            moved = std::move(source);
+            QCOMPARE(moved.toUrl(), expected[i]);
+            UrlText built(std::move(moved));
+            QCOMPARE(built.toUrl(), expected[i]);
+            UrlText outliving;
+            {
+                const UrlText original = UrlText(kinds[i]);
+                outliving = original;
+            }
+            QCOMPARE(outliving.toUrl(), expected[i]);
+            QCOMPARE(outliving == kinds[i], true);
+        }
+        UrlText self = kinds[i];
+        const UrlText &alias = self;
+        self = alias;
+        QCOMPARE(self.toUrl(), expected[i]);
+        QCOMPARE(self.isEmpty(), expected[i].isEmpty());
     }
 }
 

@@ -213,11 +213,11 @@ public:
         if (head > 0 && head < s.size && start == QByteArrayView(m_lastHead)) {
             if (m_start.isNull())
                 m_start = UrlText::Start(m_lastHead);
-            return UrlText::fromValidText(m_start, QByteArray(s.data + head, s.size - head));
+            return UrlText::fromValidText(m_start, QByteArrayView(s.data + head, s.size - head));
         }
         m_lastHead = start.toByteArray();
         m_start = {};
-        return UrlText::fromValidText(QByteArray(s.data, s.size));
+        return UrlText::fromValidText(QByteArrayView(s.data, s.size));
     }
 
 private:

@@ -302,13 +302,13 @@ std::optional<QUrl> imageWith(XtreamAPI::ConversionContext *context, const QStri
 }
 
 // The category id as the context keeps it, so that equal ids share one text.
-std::optional<QString> sharedCategoryId(XtreamAPI::ConversionContext *context, const std::optional<QString> &id)
+OptionalText sharedCategoryId(XtreamAPI::ConversionContext *context, const std::optional<QString> &id)
 {
     if (!context || !id)
         return id;
     auto it = context->categoryIds.constFind(*id);
     if (it == context->categoryIds.constEnd())
-        it = context->categoryIds.insert(*id);
+        it = context->categoryIds.insert(*id, *id);
     return *it;
 }
 
@@ -338,21 +338,22 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
     c.epgId = id;
     c.streamId = id;
     if (context) {
-        auto it = context->regions.constFind(category);
-        if (it == context->regions.constEnd()) {
+        auto it = context->categoryTexts.constFind(category);
+        if (it == context->categoryTexts.constEnd()) {
             auto country = countryFromCategory(category);
             auto language = languageFromCategory(category, country);
-            it = context->regions.insert(category, {std::move(country), std::move(language)});
+            it = context->categoryTexts.insert(category, {std::move(country), std::move(language), category});
         }
-        c.country = it->first;
-        c.language = it->second;
+        c.country = it->country;
+        c.language = it->language;
+        c.groupName = it->name;
     } else {
         c.country = countryFromCategory(category);
         c.language = languageFromCategory(category, c.country);
+        c.groupName = category;
     }
     c.isHD = isHDName(s.name);
     c.groupId = sharedCategoryId(context, s.categoryId);
-    c.groupName = category;
     c.streamType = StreamType::live;
     c.resolution = resolutionFromName(s.name);
     c.catchupSupported = catchup;

@@ -59,9 +59,15 @@ public:
         UrlParseCache images;
         UuidSource ids;
         // One copy of each category id, shared by the items of its category.
-        QSet<QString> categoryIds;
-        // Country and language of each category name seen.
-        QHash<QString, std::pair<std::optional<QString>, std::optional<QString>>> regions;
+        QHash<QString, OptionalText> categoryIds;
+        // What a channel takes from its category name, held once per name.
+        struct CategoryTexts
+        {
+            OptionalText country;
+            OptionalText language;
+            OptionalText name;
+        };
+        QHash<QString, CategoryTexts> categoryTexts;
     };
 
     // nullptr: NetworkManager::shared().

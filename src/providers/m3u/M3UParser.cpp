@@ -205,10 +205,7 @@ public:
     // s must read as a valid URL.
     UrlText keep(Span<char> s)
     {
-        const qsizetype pathEnd = std::min(findUnit(s, 0, '?'), findUnit(s, 0, '#'));
-        qsizetype head = pathEnd;
-        while (head > 0 && s[head - 1] != '/')
-            --head;
+        const qsizetype head = headSize(s);
         const QByteArrayView start(s.data, head);
         if (head > 0 && head < s.size && start == QByteArrayView(m_lastHead)) {
             if (m_start.isNull())
@@ -220,7 +217,26 @@ public:
         return UrlText::fromValidText(QByteArrayView(s.data, s.size));
     }
 
+    // Whether keep(s) would share the start kept before and need no
+    // allocation for the rest.
+    bool keepsInPlace(Span<char> s) const
+    {
+        const qsizetype head = headSize(s);
+        return head > 0 && head < s.size && s.size - head <= UrlText::inPlaceSize
+            && QByteArrayView(s.data, head) == QByteArrayView(m_lastHead);
+    }
+
 private:
+    // Up to the last "/" of the path.
+    static qsizetype headSize(Span<char> s)
+    {
+        const qsizetype pathEnd = std::min(findUnit(s, 0, '?'), findUnit(s, 0, '#'));
+        qsizetype head = pathEnd;
+        while (head > 0 && s[head - 1] != '/')
+            --head;
+        return head;
+    }
+
     QByteArray m_lastHead;
     // Made once a second text starts with m_lastHead.
     UrlText::Start m_start;
@@ -464,6 +480,77 @@ private:
     std::basic_string<Ch> m_keys;
 };
 
+// Makes the texts of one playlist side by side in shared blocks: names and
+// guide ids cost no allocation each, and a hundred thousand of them fill
+// memory without the gaps and headers of as many small allocations. Each
+// text holds a reference to its block and reads as any other QString; it is
+// copied before it is written to while others share the block.
+class TextArena
+{
+public:
+    QString make(Span<char> utf8)
+    {
+        const QByteArrayView bytes(utf8.data, utf8.size);
+        for (char c : bytes)
+            if (uchar(c) >= 0x80)
+                return make(utf8ToString(bytes));
+        char16_t *out = room(utf8.size);
+        if (!out)
+            return toQString(utf8);
+        for (qsizetype i = 0; i < utf8.size; ++i)
+            out[i] = char16_t(uchar(utf8.data[i]));
+        return take(out, utf8.size);
+    }
+    QString make(Span<char16_t> text)
+    {
+        char16_t *out = room(text.size);
+        if (!out)
+            return toQString(text);
+        std::copy_n(text.data, text.size, out);
+        return take(out, text.size);
+    }
+
+private:
+    static constexpr qsizetype kBlock = 32 * 1024 - 64; // code units; a block stays below 64 KiB
+    static constexpr qsizetype kLongest = kBlock / 16;
+
+    QString make(const QString &text)
+    {
+        char16_t *out = room(text.size());
+        if (!out)
+            return text;
+        std::copy_n(reinterpret_cast<const char16_t *>(text.constData()), text.size(), out);
+        return take(out, text.size());
+    }
+
+    // Room for n units and a terminating zero; null for a text kept on its own.
+    char16_t *room(qsizetype n)
+    {
+        if (n == 0 || n > kLongest)
+            return nullptr;
+        if (!m_block.d_ptr() || m_used + n + 1 > kBlock) {
+            auto [header, data] = QTypedArrayData<char16_t>::allocate(kBlock);
+            if (!header)
+                qBadAlloc();
+            m_block = QStringPrivate(header, data, 0);
+            m_used = 0;
+        }
+        return m_block.data() + m_used;
+    }
+
+    QString take(char16_t *text, qsizetype n)
+    {
+        text[n] = u'\0';
+        m_used += n + 1;
+        m_block.d_ptr()->ref();
+        return QString(QStringPrivate(m_block.d_ptr(), text, n));
+    }
+
+    // Holds one reference to the block being filled.
+    QStringPrivate m_block;
+    qsizetype m_used = 0;
+};
+
 // Reuses the texts and URLs that repeat across a playlist (group titles,
 // logos, stream hosts) so that big playlists parse fast and share memory.
 // Keys are copies: a file is read a block at a time.
@@ -477,11 +564,18 @@ public:
     }
     std::optional<UrlText> logo(Span<Ch> text)
     {
+        // A logo next to others of its host and folder costs no memory of its
+        // own: looking it up would cost more than making it again.
+        if constexpr (sizeof(Ch) == 1) {
+            if (m_logoTexts.keepsInPlace(text))
+                return webImageUrl(m_logoUrls, m_logoTexts, text);
+        }
         return m_logos.lookup(text, [&] { return webImageUrl(m_logoUrls, m_logoTexts, text); });
     }
     std::optional<UrlText> stream(Span<Ch> text) { return streamUrl(m_urls, m_streamTexts, text); }
 
     UuidSource ids;
+    TextArena texts;
 
 private:
     // Logos and streams each keep their own last host and folder.
@@ -531,17 +625,18 @@ M3UParser::ExtInf extInf(Span<Ch> line, Interner<Ch> *interner)
         entry.groupTitle = interner ? interner->group(*found[1]) : toQString(*found[1]);
     else
         entry.groupTitle = QStringLiteral("Uncategorized");
+    auto text = [&](Span<Ch> s) { return interner ? interner->texts.make(s) : toQString(s); };
     if (found[2])
-        entry.tvgId = toQString(*found[2]);
+        entry.tvgId = text(*found[2]);
     const qsizetype start = titleStart(line);
     if (start >= 0) {
         const Span<Ch> title = trimmed(line.mid(start));
         if (!title.isEmpty()) {
-            entry.name = toQString(title);
+            entry.name = text(title);
             return entry;
         }
     }
-    entry.name = found[3] ? toQString(*found[3]) : QStringLiteral("Unknown");
+    entry.name = found[3] ? text(*found[3]) : QStringLiteral("Unknown");
     return entry;
 }
 

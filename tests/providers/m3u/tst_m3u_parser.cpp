@@ -54,6 +54,7 @@ private slots:
     void fileInBlocks();
     void fileErrors_data();
     void fileErrors();
+    void namesKeptApart();
 };
 
 void TestM3UParser::playlists_data()
@@ -484,3 +485,45 @@ void TestM3UParser::fileErrors()
 
 QTEST_GUILESS_MAIN(TestM3UParser)
 #include "tst_m3u_parser.moc"
+
+// Names and guide ids of a big playlist are read back whole, and changing
+// one changes no other, while the list lives and after the rest is gone.
+void TestM3UParser::namesKeptApart()
+{
+    QStringList names, ids;
+    QString text = QStringLiteral("#EXTM3U\n");
+    for (int i = 0; i < 6000; ++i) {
+        QString name = QString::fromUtf8(i % 3 ? "Kanal %1" : "Šport Čakovec %1").arg(i);
+        if (i == 4000)
+            name = QString(5000, QLatin1Char('n'));
+        names << name;
+        ids << QStringLiteral("id%1.test").arg(i);
+        text += QStringLiteral("#EXTINF:-1 tvg-id=\"%1\",%2\nhttp://s.test/%3.ts\n").arg(ids.last(), name).arg(i);
+    }
+    for (QList<Channel> channels : {M3UParser().parseContent(text), M3UParser().parseUtf8(text.toUtf8())}) {
+        QCOMPARE(channels.size(), names.size());
+        for (qsizetype i = 0; i < channels.size(); ++i) {
+            QCOMPARE(channels[i].name, names[i]);
+            QCOMPARE(channels[i].epgId, ids[i]);
+        }
+        channels[0].name.append(QLatin1String(" changed"));
+        channels[1].name.prepend(QLatin1Char('>'));
+        channels[2].name.resize(2);
+        *channels[3].epgId += QLatin1String("-x");
+        QCOMPARE(channels[0].name, names[0] + QLatin1String(" changed"));
+        QCOMPARE(channels[1].name, QLatin1Char('>') + names[1]);
+        QCOMPARE(channels[2].name, names[2].left(2));
+        QCOMPARE(channels[3].epgId, ids[3] + QLatin1String("-x"));
+        for (qsizetype i = 4; i < channels.size(); ++i) {
+            QCOMPARE(channels[i].name, names[i]);
+            QCOMPARE(channels[i].epgId, ids[i]);
+            // Ends where a C string would.
+            QCOMPARE(QString(reinterpret_cast<const QChar *>(channels[i].name.utf16())), names[i]);
+        }
+        // The last one left may grow where its neighbours were.
+        QString last = channels[5].name;
+        channels.clear();
+        last.append(QString(100, QLatin1Char('z')));
+        QCOMPARE(last, names[5] + QString(100, QLatin1Char('z')));
+    }
+}

@@ -170,14 +170,10 @@ Item {
         }
     }
 
-    // The play disc at the trailing end of the selected card: kept once
-    // made and only shown, so a step builds no items.
-    property bool discMade: false
+    // The play disc at the trailing end of the selected card.
     Loader {
         objectName: "towerPlayDisc"
-        active: card.isSelected || card.discMade
-        visible: card.isSelected
-        onLoaded: card.discMade = true
+        active: card.isSelected
         anchors.right: parent.right
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter

@@ -142,12 +142,10 @@ FocusScope {
         }
     }
 
-    // One card per slot, built once: a step rebinds the one slot whose
-    // channel left the window to the channel that entered it.
     Repeater {
         id: towerCards
         objectName: "towerCards"
-        model: towerFocus.slotModel
+        model: towerFocus.windowModel
         delegate: ChannelTowerCard {
             id: towerCard
             required property int listRow
@@ -163,8 +161,7 @@ FocusScope {
             readonly property real distance: listRow - view.shownFocus
             readonly property real blurRadius: towerFocus.blurAt(distance)
 
-            objectName: listRow >= 0 ? "towerCard_" + listRow : ""
-            visible: listRow >= 0
+            objectName: "towerCard_" + listRow
             logo: cardLogo
             category: categoryText
             accentColor: view.accentColor

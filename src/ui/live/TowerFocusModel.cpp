@@ -9,8 +9,6 @@ TowerFocusModel::TowerFocusModel(QObject *parent)
     : QObject(parent)
     , m_window(new RowWindowModel(this))
 {
-    m_slots = new RowSlotModel(m_layout.visibleCount, this);
-    m_slots->setWindow(m_window);
 }
 
 void TowerFocusModel::updateWindow()

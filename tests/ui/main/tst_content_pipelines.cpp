@@ -172,6 +172,24 @@ std::optional<QString> opt(const QString &s)
     return s.isNull() ? std::nullopt : std::optional<QString>(s);
 }
 
+// The movie query of the current row of the movies() table.
+MovieQuery movieQueryOfRow()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, search);
+    QFETCH(int, mode);
+    QFETCH(QString, genre);
+    QFETCH(QString, bucket);
+    MovieQuery q;
+    q.category = opt(category);
+    q.search = search;
+    q.mode = MovieFilterMode(mode);
+    q.genre = opt(genre);
+    q.ratingBucket = opt(bucket);
+    q.favoritesSourceKey = QStringLiteral("K");
+    return q;
+}
+
 } // namespace
 
 class ContentPipelinesTest : public QObject
@@ -340,21 +358,10 @@ void ContentPipelinesTest::movies_data()
 
 void ContentPipelinesTest::movies()
 {
-    QFETCH(QString, category);
-    QFETCH(QString, search);
-    QFETCH(int, mode);
-    QFETCH(QString, genre);
-    QFETCH(QString, bucket);
     QFETCH(QStringList, category_titles);
     QFETCH(QStringList, visible);
     const Catalogue &c = fixture();
-    MovieQuery q;
-    q.category = opt(category);
-    q.search = search;
-    q.mode = MovieFilterMode(mode);
-    q.genre = opt(genre);
-    q.ratingBucket = opt(bucket);
-    q.favoritesSourceKey = QStringLiteral("K");
+    const MovieQuery q = movieQueryOfRow();
     const auto rows = movieRows(c.movies, c.vodCategories, c.favoriteMovieKeys, c.movieTitles, c.movieCategories,
                                 c.lookup(), q);
     auto title = [](const Movie &m) { return m.title; };
@@ -364,24 +371,13 @@ void ContentPipelinesTest::movies()
 
 void ContentPipelinesTest::moviesByGenreIndex()
 {
-    QFETCH(QString, category);
-    QFETCH(QString, search);
-    QFETCH(int, mode);
-    QFETCH(QString, genre);
-    QFETCH(QString, bucket);
     const Catalogue &c = fixture();
     MovieGenreIndex index;
     for (const Movie &m : c.movies) {
         const VodEnrichment *e = m.streamId ? c.lookup()(*m.streamId) : nullptr;
         index.appendRow(m.streamId, e ? e->genres : QStringList());
     }
-    MovieQuery q;
-    q.category = opt(category);
-    q.search = search;
-    q.mode = MovieFilterMode(mode);
-    q.genre = opt(genre);
-    q.ratingBucket = opt(bucket);
-    q.favoritesSourceKey = QStringLiteral("K");
+    const MovieQuery q = movieQueryOfRow();
     const auto byIndex = movieRows(c.movies, c.vodCategories, c.favoriteMovieKeys, c.movieTitles,
                                    c.movieCategories, index, q);
     const auto byStore = movieRows(c.movies, c.vodCategories, c.favoriteMovieKeys, c.movieTitles,

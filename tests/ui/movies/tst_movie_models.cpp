@@ -288,9 +288,9 @@ private slots:
         QFETCH(QString, genre);
         QFETCH(QStringList, steps);
         MovieRig m;
-        auto setEntry = [&m](const QString &spec) {
-            const QString id = spec.section('=', 0, 0);
-            const QString genres = spec.section('=', 1);
+        auto setEntry = [&m](const QString &entry) {
+            const QString id = entry.section('=', 0, 0);
+            const QString genres = entry.section('=', 1);
             m.rig.enrichment.setEntry(id, VodEnrichment{genres.isEmpty() ? QStringList() : genres.split(','),
                                                         QStringLiteral("Plot")});
         };

@@ -214,8 +214,9 @@ Item {
             keyClick(Qt.Key_Return)
             compare(selectedSpy.count, 1)
             // A resting pointer moves the focus.
+            // The card may be built in a later frame on a busy machine.
+            tryVerify(() => findByName(v, "shelfSlot_2") !== null)
             const slot = findByName(v, "shelfSlot_2")
-            verify(slot)
             mouseMove(slot, slot.width / 2, slot.height / 2)
             tryCompare(main, "focusedChannelName", "Channel 3")
             compare(findByName(v, "shelfHeaderName").text, "Channel 3")

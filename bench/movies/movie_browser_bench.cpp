@@ -241,6 +241,7 @@ int main(int argc, char **argv)
     // The grid, scrolled end to end.
     timedFrame(w, [&] { toolbar->selectViewMode(QStringLiteral("grid")); });
     QTest::qWait(300);
+    phase("grid shown");
     auto *grid = UiHarness::find<QQuickItem>(w, "movieGrid");
     int gridDelegates = -1;
     int visibleRows = 0;
@@ -253,7 +254,7 @@ int main(int argc, char **argv)
         columns = std::max(1, int(grid->width() / grid->property("cellWidth").toDouble()));
         gridDelegates = bench::countNamed(grid, QStringLiteral("gridCell_"));
     }
-    phase("grid");
+    phase("grid scrolled");
     timedFrame(w, [&] { toolbar->selectViewMode(QStringLiteral("carousel")); });
     heartbeat.stop();
     phase("carousel");

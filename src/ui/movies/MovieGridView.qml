@@ -20,6 +20,11 @@ Item {
     property string hoveredId: ""
     readonly property alias grid: grid
     readonly property alias columns: columns
+    // The first screen's cards are built a few at a time over the frames
+    // after the grid is built, so no single frame carries all of them; once
+    // the grid scrolls, cards of rows scrolled in are built (or reused) at
+    // once, so no row shows up empty.
+    property bool staggered: true
     onShownChanged: {
         hoveredId = ""
         if (shown)
@@ -54,6 +59,7 @@ Item {
         reuseItems: true
         cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
+        onContentYChanged: if (contentY !== originY - topMargin) view.staggered = false
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         delegate: Item {
@@ -73,31 +79,36 @@ Item {
             height: 240
             z: hovered ? 10 : 0
 
-            MovieGridCard {
-                objectName: "gridCard"
+            Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
-                title: cell.title
-                posterSource: cell.posterSource
-                yearText: cell.yearText
-                ratingText: cell.ratingText
-                genreLine: cell.genreLine
-                badge: cell.badge
-                isFavorite: cell.isFavorite
-                isHovered: cell.hovered
-                accentColor: view.accentColor
-                onFavoriteToggled: browserModel.toggleFavorite(cell.index)
-                HoverHandler {
-                    onHoveredChanged: {
-                        if (hovered) {
-                            view.hoveredId = cell.movieId
-                            browserModel.hoverCard(cell.index)
-                        } else if (view.hoveredId === cell.movieId) {
-                            view.hoveredId = ""
+                asynchronous: view.staggered
+                // Not while half built.
+                visible: status === Loader.Ready
+                sourceComponent: MovieGridCard {
+                    objectName: "gridCard"
+                    title: cell.title
+                    posterSource: cell.posterSource
+                    yearText: cell.yearText
+                    ratingText: cell.ratingText
+                    genreLine: cell.genreLine
+                    badge: cell.badge
+                    isFavorite: cell.isFavorite
+                    isHovered: cell.hovered
+                    accentColor: view.accentColor
+                    onFavoriteToggled: browserModel.toggleFavorite(cell.index)
+                    HoverHandler {
+                        onHoveredChanged: {
+                            if (hovered) {
+                                view.hoveredId = cell.movieId
+                                browserModel.hoverCard(cell.index)
+                            } else if (view.hoveredId === cell.movieId) {
+                                view.hoveredId = ""
+                            }
                         }
                     }
-                }
-                TapHandler {
-                    onTapped: browserModel.play(cell.index)
+                    TapHandler {
+                        onTapped: browserModel.play(cell.index)
+                    }
                 }
             }
         }

@@ -95,7 +95,8 @@ Item {
 
         function test_favouriteMenu() {
             const grid = createTemporaryObject(gridComponent, root)
-            tryVerify(() => findChild(grid, "gridCell_2") !== null)
+            // The first screen's cards come a few per frame.
+            tryVerify(() => findChild(findChild(grid, "gridCell_2"), "gridCard") !== null)
             const card = findChild(findChild(grid, "gridCell_2"), "gridCard")
             const key = fixture.favoriteKey(1002)
             verify(fixture.storedFavorites().indexOf(key) < 0)
@@ -157,9 +158,23 @@ Item {
             const wrapped = findChild(grid, "gridCell_" + data.columns)
             tryVerify(() => last.y === first.y && wrapped.y > first.y)
             // Cards keep 160 points, centred in their column.
+            tryVerify(() => findChild(first, "gridCard") !== null)
             const card = findChild(first, "gridCard")
             compare(card.width, 160)
-            fuzzyCompare(card.x, (first.width - 160) / 2, 1)
+            tryVerify(() => Math.abs(card.mapToItem(first, 0, 0).x - (first.width - 160) / 2) <= 1)
+        }
+
+        function test_gridRowsScrolledInShowTheirCards() {
+            const grid = createTemporaryObject(gridComponent, root)
+            tryVerify(() => findChild(grid, "gridCell_0") !== null)
+            // Scrolled to the end while the first screen may still be
+            // building: the rows scrolled in have their cards in the frame
+            // that shows them, not a frame or more later.
+            grid.grid.positionViewAtEnd()
+            grid.grid.forceLayout()
+            const last = findChild(grid, "gridCell_49")
+            verify(last !== null)
+            verify(findChild(last, "gridCard") !== null)
         }
 
         function test_bottomBarStepsTheCarousel() {

@@ -47,7 +47,10 @@ GridView {
         onFocusReported: row => view.contentArea.focusChannel(row)
         onSelected: row => view.contentArea.chooseChannel(row)
     }
-    model: cardModel
+    // At the top, a search change refills the cards on screen: the same
+    // rows show there either way, and the grid builds none.
+    RowRebindModel { id: gridRows; cards: cardModel; rebind: view.atYBeginning }
+    model: gridRows
     onShownChanged: shown ? contentY = originY - topMargin : gridHover.reset()
 
     Component {

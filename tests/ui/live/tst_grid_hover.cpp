@@ -1,14 +1,17 @@
-// The channel grid's hover focus and its columns.
+// The channel grid's hover focus, its columns and its rows.
 
 #include "LiveFixtures.h"
 #include "ui/app/AdaptiveColumns.h"
 #include "ui/live/GridHoverModel.h"
+#include "ui/live/RowRebindModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace kalvane;
 using kalvane::test::IdListModel;
+using kalvane::test::SearchedList;
 
 namespace {
 QList<int> rows(const QSignalSpy &spy)
@@ -16,6 +19,14 @@ QList<int> rows(const QSignalSpy &spy)
     QList<int> out;
     for (const auto &args : spy)
         out << args.at(0).toInt();
+    return out;
+}
+
+QStringList names(std::initializer_list<int> rows)
+{
+    QStringList out;
+    for (int r : rows)
+        out << QStringLiteral("c%1").arg(r);
     return out;
 }
 } // namespace
@@ -94,6 +105,69 @@ private slots:
         QSignalSpy reported(&model, &GridHoverModel::focusReported);
         list.setIds({});
         QVERIFY(reported.isEmpty());
+    }
+
+    // The grid's rows: with rebind, a search change told in runs reaches the
+    // grid as the rows added or taken at the end and one change of the rows
+    // kept, so no card on screen is rebuilt; without, exactly as told.
+    void rebindRows_data()
+    {
+        QTest::addColumn<bool>("rebind");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("inserted"); // rows the grid is told of, -n for removed
+        QTest::addColumn<int>("changed");  // rows told as changed
+        QTest::addColumn<int>("runs");     // insertions and removals told
+        const QStringList narrow = names({1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+        const QStringList scattered = names({0, 2, 4, 6, 8, 10, 12});
+        QTest::newRow("narrowed at the top") << true << narrow << -9 << 11 << 1;
+        QTest::newRow("scattered at the top") << true << scattered << -13 << 7 << 1;
+        QTest::newRow("narrowed below the top") << false << narrow << -9 << 0 << 2;
+        QTest::newRow("scattered below the top") << false << scattered << -13 << 0 << 7;
+        QTest::newRow("extended at the top") << true << names({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})
+                                             << 2 << 0 << 1;
+    }
+    void rebindRows()
+    {
+        QFETCH(bool, rebind);
+        QFETCH(QStringList, ids);
+        QFETCH(int, inserted);
+        QFETCH(int, changed);
+        QFETCH(int, runs);
+        SearchedList list(22);
+        list.setIds(names({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+        RowRebindModel grid;
+        grid.setCards(list.cards());
+        grid.setRebind(rebind);
+        QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy in(&grid, &QAbstractItemModel::rowsInserted);
+        QSignalSpy out(&grid, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy data(&grid, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&grid, &QAbstractItemModel::modelReset);
+        auto told = [](const QSignalSpy &spy) {
+            int n = 0;
+            for (const auto &args : spy)
+                n += args.at(2).toInt() - args.at(1).toInt() + 1;
+            return n;
+        };
+        auto changedRows = [&] {
+            int n = 0;
+            for (const auto &args : std::as_const(data))
+                n += args.at(1).toModelIndex().row() - args.at(0).toModelIndex().row() + 1;
+            return n;
+        };
+
+        list.setIds(ids);
+        QCOMPARE(told(in) - told(out), inserted);
+        QCOMPARE(changedRows(), changed);
+        QCOMPARE(in.size() + out.size(), runs);
+        QVERIFY(reset.isEmpty());
+        QCOMPARE(grid.rowCount(), ids.size());
+
+        // And back to the whole list.
+        data.clear();
+        list.setIds(names({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+        QCOMPARE(grid.rowCount(), 20);
+        QVERIFY(reset.isEmpty());
     }
 
     // The grid's column rule: 160 to 220 wide, 12 apart, inside 16 padding.

@@ -201,6 +201,23 @@ Item {
             verify(v.count <= 20)
         }
 
+        // At the top, a search refills the cards on screen in place.
+        function test_grid_search_refills_cards() {
+            const v = createTemporaryObject(gridComponent, root)
+            tryVerify(() => findByName(v, "gridCell_1") !== null)
+            const cells = [findByName(v, "gridCell_0"), findByName(v, "gridCell_1")]
+            main.channelSearch = "Channel 1" // 1, 10..19
+            tryCompare(v, "count", 11)
+            compare(findByName(v, "gridCell_0"), cells[0])
+            compare(findByName(v, "gridCell_1"), cells[1])
+            compare(cells[1].name, "Channel 10")
+            compare(findByName(v, "gridCell_11"), null)
+            main.channelSearch = ""
+            tryCompare(v, "count", 20)
+            compare(cells[1].name, "Channel 2")
+            tryVerify(() => findByName(v, "gridCell_19") !== null)
+        }
+
         function test_shelf_keys_and_hover() {
             const v = createTemporaryObject(shelfComponent, root)
             v.forceActiveFocus()

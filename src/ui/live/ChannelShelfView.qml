@@ -178,6 +178,7 @@ FocusScope {
             width: view.slotWidth
             height: shelfRow.height
             z: focused ? 1 : 0
+            ListView.onReused: shelfCard.restartEntry()
 
             ShelfCard {
                 id: shelfCard

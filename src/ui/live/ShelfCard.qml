@@ -50,6 +50,13 @@ Item {
         easing.type: Easing.OutBack
     }
     Component.onCompleted: if (playEntry) entry.start()
+    // A card a view reuses for another channel: that channel's entry, if due.
+    function restartEntry() {
+        entry.stop()
+        entryOffset = 0
+        if (playEntry)
+            entry.start()
+    }
 
     // Inside a shelf the view owns one glow and one mirror and moves them into
     // the focused card; a card on its own makes its own.

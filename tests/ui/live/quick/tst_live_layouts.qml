@@ -296,6 +296,45 @@ Item {
                       3000, "last card at the end margin")
         }
 
+        // Each channel rises in once, when a card first shows it: also a
+        // card the row reuses for it, and never again for one that did.
+        function test_shelf_entry_once_per_channel() {
+            const v = createTemporaryObject(shelfComponent, root)
+            const row = v.row
+            tryVerify(() => findByName(v, "shelfCard_0") && findByName(v, "shelfCard_0").entryOffset === 0, 2000)
+            const risen = {}
+            const cards = () => {
+                const out = []
+                for (let i = 0; i < 20; ++i) {
+                    const card = findByName(v, "shelfCard_" + i)
+                    if (card && card.parent.visible)
+                        out.push(card)
+                }
+                return out
+            }
+            for (const card of cards())
+                risen[card.channelId] = true
+            // Hops within one turn of the event loop: no rise advances, and
+            // cards released by one hop are reused by the next.
+            let shown = 0
+            for (let at = 1; at < 20; ++at) {
+                row.positionViewAtIndex(at, ListView.Beginning)
+                for (const card of cards()) {
+                    if (risen[card.channelId])
+                        continue
+                    risen[card.channelId] = true
+                    ++shown
+                    compare(card.entryOffset, 50, card.objectName + " rises in")
+                }
+            }
+            verify(shown > 0)
+            // Back at the start: the first channels do not rise again.
+            tryVerify(() => findByName(v, "shelfCard_19").entryOffset === 0, 2000)
+            row.positionViewAtIndex(0, ListView.Beginning)
+            for (const card of cards())
+                compare(card.entryOffset, 0, card.objectName + " stays")
+        }
+
         function test_shelf_header_guide() {
             const v = createTemporaryObject(shelfComponent, root)
             compare(v.headerInfo.currentTitle, "Show 1")

@@ -170,10 +170,14 @@ Item {
         }
     }
 
-    // The play disc at the trailing end of the selected card.
+    // The play disc at the trailing end of the selected card: kept once
+    // made and only shown, so a step builds no items.
+    property bool discMade: false
     Loader {
         objectName: "towerPlayDisc"
-        active: card.isSelected
+        active: card.isSelected || card.discMade
+        visible: card.isSelected
+        onLoaded: card.discMade = true
         anchors.right: parent.right
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter

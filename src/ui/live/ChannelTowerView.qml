@@ -142,10 +142,12 @@ FocusScope {
         }
     }
 
+    // One card per slot, built once: a step rebinds the one slot whose
+    // channel left the window to the channel that entered it.
     Repeater {
         id: towerCards
         objectName: "towerCards"
-        model: towerFocus.windowModel
+        model: towerFocus.slotModel
         delegate: ChannelTowerCard {
             id: towerCard
             required property int listRow
@@ -161,7 +163,8 @@ FocusScope {
             readonly property real distance: listRow - view.shownFocus
             readonly property real blurRadius: towerFocus.blurAt(distance)
 
-            objectName: "towerCard_" + listRow
+            objectName: listRow >= 0 ? "towerCard_" + listRow : ""
+            visible: listRow >= 0
             logo: cardLogo
             category: categoryText
             accentColor: view.accentColor

@@ -20,6 +20,7 @@ void RowWindowModel::setSourceModel(QAbstractItemModel *source)
     m_last = -1;
     endResetModel();
     emit countChanged();
+    emit rangeChanged();
     if (source) {
         m_connections << connect(source, &QAbstractItemModel::dataChanged, this, &RowWindowModel::sourceDataChanged);
         // Rows under an unchanged range may now hold other channels.
@@ -69,6 +70,7 @@ void RowWindowModel::setRange(int first, int last)
     }
     if (count() != oldCount)
         emit countChanged();
+    emit rangeChanged();
 }
 
 QVariant RowWindowModel::data(const QModelIndex &index, int role) const

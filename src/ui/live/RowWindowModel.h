@@ -29,6 +29,9 @@ public:
 
 signals:
     void countChanged();
+    // After the rows shown changed (a new range or a new source), once the
+    // inserts and removals that told it are all done.
+    void rangeChanged();
 
 private:
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);

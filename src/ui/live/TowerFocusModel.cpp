@@ -9,6 +9,8 @@ TowerFocusModel::TowerFocusModel(QObject *parent)
     : QObject(parent)
     , m_window(new RowWindowModel(this))
 {
+    m_slots = new RowSlotModel(m_layout.visibleCount, this);
+    m_slots->setWindow(m_window);
 }
 
 void TowerFocusModel::updateWindow()

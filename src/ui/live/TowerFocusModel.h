@@ -2,6 +2,7 @@
 
 #include "ui/live/ChannelRows.h"
 #include "ui/live/LiveTimings.h"
+#include "ui/live/RowSlotModel.h"
 #include "ui/live/RowWindowModel.h"
 #include "ui/live/TowerGeometry.h"
 
@@ -24,8 +25,10 @@ class TowerFocusModel : public QObject
     Q_PROPERTY(double dragOffset READ dragOffset NOTIFY dragOffsetChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY dragOffsetChanged)
     Q_PROPERTY(double cardHeight READ cardHeight CONSTANT)
-    // The cards to build: the rows around the focus.
+    // The rows around the focus.
     Q_PROPERTY(kalvane::RowWindowModel *windowModel READ windowModel CONSTANT)
+    // The cards to build: one per slot, each rebound as the window moves.
+    Q_PROPERTY(kalvane::RowSlotModel *slotModel READ slotModel CONSTANT)
 public:
     explicit TowerFocusModel(QObject *parent = nullptr);
 
@@ -37,6 +40,7 @@ public:
     bool dragging() const { return m_dragging; }
     double cardHeight() const { return m_layout.cardHeight; }
     RowWindowModel *windowModel() const { return m_window; }
+    RowSlotModel *slotModel() const { return m_slots; }
     void setTimings(const BrowserTimings &t) { m_timings = t; m_ownTimings = true; }
 
     // The list index a slot (0..visibleCount-1, middle = focus) shows, -1 for none.
@@ -87,6 +91,7 @@ private:
 
     ChannelRows m_rows;
     RowWindowModel *m_window = nullptr;
+    RowSlotModel *m_slots = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
     tower::Layout m_layout;
     BrowserTimings m_timings;

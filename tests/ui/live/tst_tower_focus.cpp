@@ -178,6 +178,98 @@ private slots:
         QCOMPARE(w->rowCount(), 0);
     }
 
+    // The cards: row r in slot r % 5, a slot with no row empty (-1); no
+    // slots before the list first has a row.
+    void slotRows_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("top") << 10 << 0 << QList<int>{0, 1, 2, -1, -1};
+        QTest::newRow("middle") << 10 << 5 << QList<int>{5, 6, 7, 3, 4};
+        QTest::newRow("end") << 10 << 9 << QList<int>{-1, -1, 7, 8, 9};
+        QTest::newRow("one channel") << 1 << 0 << QList<int>{0, -1, -1, -1, -1};
+        QTest::newRow("empty") << 0 << 0 << QList<int>{};
+    }
+    void slotRows()
+    {
+        QFETCH(int, count);
+        QFETCH(int, focus);
+        QFETCH(QList<int>, expected);
+        Tower t(count, focus);
+        RowSlotModel *m = t.model.slotModel();
+        QCOMPARE(m->rowCount(), expected.size());
+        QList<int> shown;
+        for (int slot = 0; slot < m->rowCount(); ++slot) {
+            shown << m->data(m->index(slot), RowWindowModel::SourceRowRole).toInt();
+            QCOMPARE(shown.last(), m->rowInSlot(slot));
+            const QVariant id = m->data(m->index(slot), IdListModel::IdRole);
+            QCOMPARE(id.toString(), shown.last() >= 0 ? QStringLiteral("c%1").arg(shown.last()) : QString());
+        }
+        QCOMPARE(shown, expected);
+    }
+
+    // The slots open when the list first has rows, with its roles, and stay
+    // (empty) when it empties again.
+    void slotsOpenWithTheListsRoles()
+    {
+        TowerFocusModel model;
+        RowSlotModel *m = model.slotModel();
+        QByteArrayList rolesAtOpen;
+        QObject::connect(m, &QAbstractItemModel::rowsInserted, m, [&] { rolesAtOpen = m->roleNames().values(); });
+        IdListModel list(0);
+        model.setModel(&list);
+        QCOMPARE(m->rowCount(), 0);
+        list.setCount(3);
+        QCOMPARE(m->rowCount(), 5);
+        QVERIFY(rolesAtOpen.contains("channelId"));
+        QVERIFY(rolesAtOpen.contains("listRow"));
+        list.setIds({});
+        QCOMPARE(m->rowCount(), 5);
+        for (int slot = 0; slot < 5; ++slot)
+            QCOMPARE(m->rowInSlot(slot), -1);
+    }
+
+    // A step rebinds only the slot whose row left to the row that entered;
+    // the slots themselves (the cards) are never inserted, removed or reset,
+    // not even when a shorter list moves the window far.
+    void slotsRebindOneCardPerStep()
+    {
+        Tower t(10, 5);
+        RowSlotModel *m = t.model.slotModel();
+        QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(m, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(m, &QAbstractItemModel::modelReset);
+        auto changedSlots = [&] {
+            QList<int> out;
+            for (const auto &args : std::as_const(changed))
+                out << args.at(0).toModelIndex().row();
+            changed.clear();
+            return out;
+        };
+        t.model.stepDown(); // window 4..8: row 8 takes row 3's slot
+        QCOMPARE(changedSlots(), QList<int>{3});
+        QCOMPARE(m->rowInSlot(3), 8);
+        t.model.stepUp(); // and back
+        QCOMPARE(changedSlots(), QList<int>{3});
+        QCOMPARE(m->rowInSlot(3), 3);
+        // A channel's data changing in the source reaches its slot.
+        t.list.item(6)->setData(QStringLiteral("renamed"), IdListModel::IdRole);
+        QCOMPARE(changedSlots(), QList<int>{1});
+        QCOMPARE(m->data(m->index(1), IdListModel::IdRole).toString(), QStringLiteral("renamed"));
+        // The list shrinks to two: the focus is clamped to 1, window 0..1.
+        t.list.setIds({"x0", "x1"});
+        QCOMPARE(m->rowInSlot(0), 0);
+        QCOMPARE(m->rowInSlot(1), 1);
+        for (int slot = 2; slot < 5; ++slot)
+            QCOMPARE(m->rowInSlot(slot), -1);
+        QCOMPARE(m->data(m->index(1), IdListModel::IdRole).toString(), QStringLiteral("x1"));
+        QVERIFY(inserted.isEmpty());
+        QVERIFY(removed.isEmpty());
+        QVERIFY(reset.isEmpty());
+    }
+
     void appearance_data()
     {
         QTest::addColumn<int>("count");

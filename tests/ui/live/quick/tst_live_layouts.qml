@@ -135,6 +135,47 @@ Item {
             compare(selectedSpy.signalArguments[0][0], 2)
         }
 
+        // A step rebinds the card that left the window to the channel that
+        // entered it: the tower's cards are the same items before and after.
+        function test_tower_step_keeps_cards() {
+            const v = makeTower()
+            for (let i = 0; i < 2; ++i)
+                keyClick(Qt.Key_Down)
+            const before = []
+            for (let row = 0; row <= 4; ++row)
+                before.push(findByName(v, "towerCard_" + row))
+            keyClick(Qt.Key_Down)
+            compare(findByName(v, "towerCard_0"), null)
+            const entered = findByName(v, "towerCard_5")
+            compare(entered, before[0])
+            verify(entered.visible)
+            compare(entered.name, "Channel 6")
+            for (let row = 1; row <= 4; ++row)
+                compare(findByName(v, "towerCard_" + row), before[row])
+            verify(findByName(v, "towerCard_3").isSelected)
+            verify(!findByName(v, "towerCard_2").isSelected)
+            // At the top only three rows are shown; the other cards hide.
+            for (let i = 0; i < 3; ++i)
+                keyClick(Qt.Key_Up)
+            let shown = 0
+            for (let i = 0; i < before.length; ++i)
+                shown += before[i].visible ? 1 : 0
+            compare(shown, 3)
+        }
+
+        // The app builds the tower before the catalogue: its cards must come
+        // with every channel role once the list fills.
+        function test_tower_built_before_the_list() {
+            const v = createTemporaryObject(towerComponent, root, { contentArea: null })
+            wait(20)
+            compare(findByName(v, "towerCard_0"), null)
+            v.contentArea = main.contentArea
+            tryVerify(() => findByName(v, "towerCard_0") !== null)
+            compare(findByName(v, "towerCard_0").name, "Channel 1")
+            compare(findByName(v, "towerCard_2").name, "Channel 3")
+            verify(findByName(v, "towerCard_0").isSelected)
+        }
+
         function test_tower_bottom_bar() {
             const v = makeTower()
             NotificationCenter.post("towerNavigateDown")

@@ -148,6 +148,10 @@ private slots:
         QVERIFY(app.start());
         app.settle();
         app.shot("main-live");
+        // The tower, built before the catalogue came, shows its channels.
+        auto *firstCard = app.find("towerCard_0");
+        QVERIFY(firstCard && firstCard->isVisible());
+        QCOMPARE(firstCard->property("name").toString(), channelNames(app.content()).value(0));
 
         // Search narrows, case-blind; no match shows the no-result state.
         app.model()->setChannelSearch(QStringLiteral("bbc"));

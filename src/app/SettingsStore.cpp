@@ -7,7 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QMultiHash>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QThread>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcSettings, "kalvane.settings", QtWarningMsg)
@@ -89,18 +92,126 @@ void restrictToOwner(const QString &filePath)
     }
 }
 
+// QSettings' own key rule: no leading, trailing or repeated slashes.
+QString normalizedKey(const QString &key)
+{
+    if (!key.contains(QLatin1Char('/')))
+        return key;
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+bool isKeyOrChild(const QString &key, const QString &candidate)
+{
+    return key.isEmpty()
+        || (candidate.startsWith(key)
+            && (candidate.size() == key.size() || candidate.at(key.size()) == QLatin1Char('/')));
+}
+
+// Stores open in this process by file, so a store opened on a file another
+// one is still writing reads what was already set.
+QMutex liveStoresMutex;
+QMultiHash<QString, SettingsStore *> liveStores;
+
 } // namespace
+
+// Owns the QSettings on a thread of its own. Changes queue up under a lock
+// and each turn of the thread writes all that queued in one save.
+class SettingsWriter
+{
+public:
+    explicit SettingsWriter(const QString &path)
+        : m_path(path), m_settings(new QSettings(path, jsonFormat()))
+    {
+        m_settings->setFallbacksEnabled(false);
+        m_thread.setObjectName(QStringLiteral("settings writer"));
+        m_settings->moveToThread(&m_thread);
+        m_thread.start();
+    }
+
+    ~SettingsWriter()
+    {
+        saveAndWait();
+        m_thread.quit();
+        m_thread.wait();
+        delete m_settings;
+    }
+
+    // A missing value removes the key.
+    void enqueue(const QString &key, const std::optional<QVariant> &value)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pending.append({key, value});
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        QMetaObject::invokeMethod(m_settings, [this] { save(); }, Qt::QueuedConnection);
+    }
+
+    bool saveAndWait()
+    {
+        bool ok = false;
+        QMetaObject::invokeMethod(m_settings, [this, &ok] { ok = save(); }, Qt::BlockingQueuedConnection);
+        return ok;
+    }
+
+private:
+    struct Change
+    {
+        QString key;
+        std::optional<QVariant> value;
+    };
+
+    // On the writer thread.
+    bool save()
+    {
+        QList<Change> changes;
+        {
+            QMutexLocker lock(&m_mutex);
+            changes.swap(m_pending);
+            m_scheduled = false;
+        }
+        for (const Change &change : std::as_const(changes)) {
+            if (change.value)
+                m_settings->setValue(change.key, *change.value);
+            else
+                m_settings->remove(change.key);
+        }
+        m_settings->sync();
+        // A save replaces the file; make sure the new one is private too.
+        QFile saved(m_path);
+        if (saved.exists() && (saved.permissions() & ~kOwnerFile) != 0)
+            saved.setPermissions(kOwnerFile);
+        if (m_settings->status() != QSettings::NoError) {
+            qCWarning(lcSettings) << "settings could not be written:" << m_settings->status();
+            return false;
+        }
+        return true;
+    }
+
+    const QString m_path;
+    QSettings *const m_settings; // lives on m_thread
+    QThread m_thread;
+    QMutex m_mutex;
+    QList<Change> m_pending;
+    bool m_scheduled = false;
+};
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
     : QObject(parent), m_path(filePath)
 {
+    {
+        QMutexLocker lock(&liveStoresMutex);
+        for (SettingsStore *other : liveStores.values(m_path))
+            other->sync();
+        liveStores.insert(m_path, this);
+    }
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     QFile file(filePath);
     if (file.exists() && file.open(QIODevice::ReadOnly)) {
-        QSettings::SettingsMap probe;
-        const bool readable = readJson(file, probe);
+        const bool readable = readJson(file, m_values);
         file.close();
         if (!readable) {
+            m_values.clear();
             const QString stem = filePath + QStringLiteral(".unreadable-")
                 + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
             m_backupPath = stem;
@@ -117,14 +228,15 @@ SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
         }
     }
     restrictToOwner(filePath);
-    m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
-    m_settings->setFallbacksEnabled(false);
 }
 
 SettingsStore::~SettingsStore()
 {
-    if (m_settings)
-        m_settings->sync();
+    {
+        QMutexLocker lock(&liveStoresMutex);
+        liveStores.remove(m_path, this);
+    }
+    m_writer.reset(); // saves what is still queued
 }
 
 QString SettingsStore::defaultFilePath()
@@ -135,12 +247,12 @@ QString SettingsStore::defaultFilePath()
 
 bool SettingsStore::contains(const QString &key) const
 {
-    return m_settings->contains(key);
+    return m_values.contains(normalizedKey(key));
 }
 
 QVariant SettingsStore::value(const QString &key) const
 {
-    return m_settings->value(key);
+    return m_values.value(normalizedKey(key));
 }
 
 QJsonValue SettingsStore::jsonValue(const QString &key) const
@@ -198,8 +310,7 @@ std::optional<QString> SettingsStore::stringValue(const QString &key) const
 
 void SettingsStore::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(key, value);
-    sync();
+    write(key, value);
     emit valueChanged(key);
 }
 
@@ -210,8 +321,7 @@ void SettingsStore::setJsonValue(const QString &key, const QJsonValue &value)
 
 void SettingsStore::remove(const QString &key)
 {
-    m_settings->remove(key);
-    sync();
+    write(key, std::nullopt);
     emit valueChanged(key);
 }
 
@@ -219,22 +329,27 @@ void SettingsStore::keepUnreadable(const QString &key)
 {
     if (!contains(key))
         return;
-    m_settings->setValue(key + QStringLiteral(".unreadable"), value(key));
-    sync();
+    write(key + QStringLiteral(".unreadable"), value(key));
+}
+
+void SettingsStore::write(const QString &key, const std::optional<QVariant> &value)
+{
+    const QString normal = normalizedKey(key);
+    if (value) {
+        m_values.insert(normal, *value);
+    } else {
+        // Like QSettings, removing a key also removes the keys below it.
+        for (auto it = m_values.begin(); it != m_values.end();)
+            it = isKeyOrChild(normal, it.key()) ? m_values.erase(it) : std::next(it);
+    }
+    if (!m_writer)
+        m_writer = std::make_unique<SettingsWriter>(m_path);
+    m_writer->enqueue(normal, value);
 }
 
 bool SettingsStore::sync()
 {
-    m_settings->sync();
-    // A save replaces the file; make sure the new one is private too.
-    QFile saved(m_path);
-    if (saved.exists() && (saved.permissions() & ~kOwnerFile) != 0)
-        saved.setPermissions(kOwnerFile);
-    if (m_settings->status() != QSettings::NoError) {
-        qCWarning(lcSettings) << "settings could not be written:" << m_settings->status();
-        return false;
-    }
-    return true;
+    return !m_writer || m_writer->saveAndWait();
 }
 
 } // namespace kalvane

@@ -9,8 +9,12 @@
 
 namespace kalvane {
 
+class SettingsWriter;
+
 // The user defaults store: a JSON file behind QSettings, written atomically.
 // Values keep their JSON types; a value of the wrong type reads as absent.
+// Reads come from memory; each change is saved on a writer thread right
+// away, so a slow disk never holds up the screen.
 class SettingsStore : public QObject
 {
     Q_OBJECT
@@ -46,16 +50,20 @@ public:
     // write to `key` cannot lose it.
     void keepUnreadable(const QString &key);
 
-    // Flushes to disk; returns false when the file could not be written.
+    // Waits until every change so far is on disk; returns false when the
+    // file could not be written.
     bool sync();
 
 signals:
     void valueChanged(const QString &key);
 
 private:
+    void write(const QString &key, const std::optional<QVariant> &value);
+
     QString m_path;
     QString m_backupPath;
-    std::unique_ptr<QSettings> m_settings;
+    QSettings::SettingsMap m_values;
+    std::unique_ptr<SettingsWriter> m_writer;
 };
 
 } // namespace kalvane

@@ -61,6 +61,7 @@ void TestSettingsManager::defaults()
     QCOMPARE(settings.appLanguage(), QStringLiteral("en"));
     QCOMPARE(language.currentLanguage(), QStringLiteral("en"));
     // First values are not written back.
+    QVERIFY(stores.settings->sync());
     QVERIFY(fileContents(stores.settingsPath).isEmpty());
 }
 
@@ -113,7 +114,8 @@ void TestSettingsManager::assignmentWritesThrough()
     settings.setTestTimeout(5); // the same value is written again
     QCOMPARE(timeoutChanged.count(), 2);
 
-    // In the store's native types, on disk at once.
+    // In the store's native types, on disk.
+    QVERIFY(stores.settings->sync());
     const QJsonObject disk = fileContents(stores.settingsPath);
     QCOMPARE(disk.value("autoTestServers"), QJsonValue(false));
     QCOMPARE(disk.value("testCacheDuration"), QJsonValue(120));
@@ -167,6 +169,7 @@ void TestSettingsManager::resetKeepsLanguage()
     QCOMPARE(settings.appLanguage(), QStringLiteral("hr"));
     QCOMPARE(language.currentLanguage(), QStringLiteral("hr"));
 
+    QVERIFY(stores.settings->sync());
     const QJsonObject disk = fileContents(stores.settingsPath);
     QCOMPARE(disk.value("autoTestServers"), QJsonValue(true));
     QCOMPARE(disk.value("testCacheDuration"), QJsonValue(3600));

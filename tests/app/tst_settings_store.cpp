@@ -48,6 +48,9 @@ private slots:
     void typedValues_data();
     void typedValues();
     void writeThrough();
+    void changesKeepTheirOrder();
+    void keysFollowQSettings_data();
+    void keysFollowQSettings();
     void unreadableFile_data();
     void unreadableFile();
     void keepUnreadableValue();
@@ -132,7 +135,9 @@ void TestSettingsStore::writeThrough()
     QCOMPARE(changed.count(), 4);
     QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("autoTestServers"));
 
-    // On disk at once, in JSON's own types, without any explicit save.
+    // On disk by itself, in JSON's own types, without any explicit save.
+    // The save runs beside the caller, so the file is polled.
+    QTRY_VERIFY(QJsonDocument::fromJson(readFile(path)).object().contains("saved"));
     const QJsonObject disk = QJsonDocument::fromJson(readFile(path)).object();
     QCOMPARE(disk.value("autoTestServers"), QJsonValue(false));
     QCOMPARE(disk.value("testTimeout"), QJsonValue(25));
@@ -145,8 +150,88 @@ void TestSettingsStore::writeThrough()
     QCOMPARE(reopened.stringValue("appLanguage"), QStringLiteral("hr"));
 
     store.remove("testTimeout");
-    QVERIFY(!QJsonDocument::fromJson(readFile(path)).object().contains("testTimeout"));
+    QVERIFY(!store.contains("testTimeout"));
+    QTRY_VERIFY(!QJsonDocument::fromJson(readFile(path)).object().contains("testTimeout"));
     QCOMPARE(changed.count(), 5);
+}
+
+void TestSettingsStore::changesKeepTheirOrder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    QJsonObject expected;
+    {
+        SettingsStore store(path);
+        // A burst of changes, many to the same keys, saved while it goes on.
+        for (int i = 0; i < 300; ++i) {
+            const QString key = QStringLiteral("key%1").arg(i % 7);
+            if (i % 5 == 4) {
+                store.remove(key);
+                expected.remove(key);
+            } else {
+                store.setValue(key, i);
+                expected.insert(key, i);
+            }
+            // A store opened meanwhile reads every change made so far.
+            if (i == 150) {
+                SettingsStore peer(path);
+                for (auto it = expected.begin(); it != expected.end(); ++it)
+                    QCOMPARE(peer.jsonValue(it.key()), it.value());
+                QCOMPARE(peer.contains("key4"), expected.contains("key4"));
+            }
+        }
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(store.jsonValue(it.key()), it.value());
+        // Closing the store saves what is still queued.
+    }
+    QCOMPARE(QJsonDocument::fromJson(readFile(path)).object(), expected);
+    SettingsStore reopened(path);
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QCOMPARE(reopened.jsonValue(it.key()), it.value());
+
+    // An explicit save waits for the file.
+    reopened.setValue("last", QStringLiteral("yes"));
+    QVERIFY(reopened.sync());
+    QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().value("last"), QJsonValue("yes"));
+}
+
+void TestSettingsStore::keysFollowQSettings_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("removed"); // empty: nothing removed
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<bool>("present");
+
+    QTest::newRow("plain") << "a" << "" << "a" << true;
+    QTest::newRow("stray slashes") << "/a//b/" << "" << "a/b" << true;
+    QTest::newRow("read with stray slashes") << "a/b" << "" << "//a/b" << true;
+    QTest::newRow("a group is no key") << "a/b" << "" << "a" << false;
+    QTest::newRow("removing a key") << "a" << "a" << "a" << false;
+    QTest::newRow("removing its group") << "a/b" << "a" << "a/b" << false;
+    QTest::newRow("a longer name is no child") << "ab" << "a" << "ab" << true;
+    QTest::newRow("removing a child") << "a" << "a/b" << "a" << true;
+}
+
+void TestSettingsStore::keysFollowQSettings()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, removed);
+    QFETCH(QString, read);
+    QFETCH(bool, present);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    {
+        SettingsStore store(path);
+        store.setValue(written, 1);
+        if (!removed.isEmpty())
+            store.remove(removed);
+        QCOMPARE(store.contains(read), present);
+        QCOMPARE(store.intValue(read), present ? std::optional<qint64>(1) : std::nullopt);
+    }
+    // What was kept in memory is what the file holds.
+    SettingsStore reopened(path);
+    QCOMPARE(reopened.contains(read), present);
 }
 
 void TestSettingsStore::unreadableFile_data()
@@ -185,7 +270,7 @@ void TestSettingsStore::unreadableFile()
 
     // New values are written to a fresh file; the backup is left alone.
     store.setValue("appLanguage", QStringLiteral("en"));
-    QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().value("appLanguage"), QJsonValue("en"));
+    QTRY_COMPARE(QJsonDocument::fromJson(readFile(path)).object().value("appLanguage"), QJsonValue("en"));
     QCOMPARE(readFile(backup), contents);
 
     // A second bad file in the same second gets a backup of its own.

@@ -14,6 +14,7 @@
 #include "common/BenchStats.h"
 #include "common/ServerThread.h"
 #include "model/UserSource.h"
+#include "providers/http/NetworkManager.h"
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
@@ -24,6 +25,7 @@
 #include "ui/main/NavigationState.h"
 #include "ui/main/ViewSettings.h"
 #include "ui/series/SeriesCarouselModel.h"
+#include "ui/series/SeriesSheetModel.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -33,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -149,11 +152,49 @@ int main(int argc, char **argv)
 
     qint64 lastBeat = clock.elapsed();
     qint64 maxStall = 0;
+    // The worst stall of each phase, printed on stderr: which step carries it.
+    const char *phase = "settle";
+    QList<std::pair<const char *, qint64>> phaseStalls;
+    // With PERF_CTL naming the control fifo of a `perf record -D -1
+    // --control fifo:…` around this program, only the phase named
+    // PERF_PHASE is sampled.
+    QFile perfControl(qEnvironmentVariable("PERF_CTL"));
+    if (!perfControl.fileName().isEmpty() && !perfControl.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        std::fprintf(stderr, "series_browser_bench: cannot open %s\n", qPrintable(perfControl.fileName()));
+    const QByteArray sampledPhase = qgetenv("PERF_PHASE");
+    auto enterPhase = [&](const char *name) {
+        phase = name;
+        phaseStalls.append({name, 0});
+        if (perfControl.isOpen())
+            perfControl.write(sampledPhase == name ? "enable\n" : "disable\n");
+    };
+    enterPhase("settle");
     QTimer heartbeat;
     heartbeat.setInterval(1);
+    // With BENCH_TRACE set, each stall over 25 ms is printed with the frame
+    // stages that fell in it.
+    const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
+    QList<std::pair<const char *, qint64>> stages;
+    auto stage = [&](const char *what) {
+        if (trace && heartbeat.isActive())
+            stages.append({what, clock.nsecsElapsed() / 1000});
+    };
+    QObject::connect(w, &QQuickWindow::afterAnimating, w, [&] { stage("polished"); });
+    QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [&] { stage("synced"); });
+    QObject::connect(w, &QQuickWindow::afterRendering, w, [&] { stage("rendered"); });
+    QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] { stage("swapped"); });
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
         maxStall = std::max(maxStall, now - lastBeat);
+        phaseStalls.last().second = std::max(phaseStalls.last().second, now - lastBeat);
+        if (trace && now - lastBeat > 25) {
+            QString line;
+            for (const auto &[what, us] : stages)
+                if (us >= lastBeat * 1000)
+                    line += QStringLiteral(" %1@%2").arg(QLatin1String(what)).arg((us - lastBeat * 1000) / 1000.0, 0, 'f', 1);
+            std::fprintf(stderr, "stall %lld ms in %s:%s\n", now - lastBeat, phase, qPrintable(line));
+        }
+        stages.clear();
         lastBeat = now;
     });
 
@@ -194,6 +235,7 @@ int main(int argc, char **argv)
     // series layout on screen (the Live tab shows).
     QList<double> filters;
     {
+        enterPhase("filters");
         SeriesCarouselModel probe;
         probe.setMainModel(main);
         NavigationState::shared()->setSelectedTab(ContentTab::Live);
@@ -207,6 +249,7 @@ int main(int argc, char **argv)
         QTest::qWait(300);
     }
     // Search keystrokes on screen: the filters and the carousel built afresh for the new text.
+    enterPhase("search");
     QList<double> search;
     const QString typed = QStringLiteral("series 12");
     for (int i = 1; i <= typed.size(); ++i)
@@ -217,6 +260,7 @@ int main(int argc, char **argv)
     const double rssSearched = statusMb("VmRSS:");
     std::fprintf(stderr, "searched\n");
     // The grid, scrolled end to end.
+    enterPhase("grid_switch");
     timedFrame(w, [&] { ViewSettings::shared()->setSeriesViewMode(QStringLiteral("grid")); });
     QTest::qWait(300);
     auto *grid = UiHarness::find<QQuickItem>(w, "seriesGrid");
@@ -226,10 +270,12 @@ int main(int argc, char **argv)
     if (grid) {
         gridRows = int(std::ceil(grid->height() / grid->property("cellHeight").toDouble()));
         gridColumns = std::max(1, int(grid->width() / grid->property("cellWidth").toDouble()));
+        enterPhase("grid_scroll");
         scrollThrough(w, grid);
         QTest::qWait(200);
         gridDelegates = countNamed(grid, QStringLiteral("gridCell_"));
     }
+    enterPhase("carousel_switch");
     timedFrame(w, [&] { ViewSettings::shared()->setSeriesViewMode(QStringLiteral("carousel")); });
     // The carousel settles before a card is opened, as between a user's
     // clicks: its first frames finish work it leaves for later (the
@@ -249,9 +295,38 @@ int main(int argc, char **argv)
         if (episodeGrid && episodeGrid->isVisible() && delegatesOf(episodeGrid) > 0)
             sheetMs = (clock.nsecsElapsed() - replyAtNs) / 1e6;
     });
+    // The sheet's timeline from the reply: model filled, frame stages.
+    QList<std::pair<QString, qint64>> sheetEvents;
+    auto mark = [&](const char *what) {
+        if (sheetMs < 0 && replyAtNs >= 0)
+            sheetEvents.append({QLatin1String(what), clock.nsecsElapsed() - replyAtNs});
+    };
+    QList<QMetaObject::Connection> marks;
+    // A frame polishes its items before it animates.
+    marks << QObject::connect(w, &QQuickWindow::afterAnimating, w, [&] { mark("polished"); });
+    marks << QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [&] { mark("synced"); });
+    marks << QObject::connect(w, &QQuickWindow::afterRendering, w, [&] { mark("rendered"); });
+    enterPhase("sheet_open");
     area->chooseSeries(0);
+    if (QNetworkAccessManager *net = sharedNetworkAccessManager())
+        marks << QObject::connect(net, &QNetworkAccessManager::finished, w, [&] { mark("reply_read"); });
+    for (SeriesSheetModel *opening : w->findChildren<SeriesSheetModel *>()) {
+        if (!opening->isOpen())
+            continue;
+        marks << QObject::connect(opening, &SeriesSheetModel::seasonsChanged, w, [&] { mark("seasons"); });
+        marks << QObject::connect(opening, &SeriesSheetModel::selectionChanged, w, [&] { mark("selected"); });
+    }
     runUntil([&] { return sheetMs >= 0; }, 20000);
     QObject::disconnect(sheetFrame);
+    for (const auto &c : marks)
+        QObject::disconnect(c);
+    {
+        QString line;
+        for (const auto &[what, ns] : sheetEvents)
+            line += QStringLiteral(" %1@%2").arg(what).arg(ns / 1e6, 0, 'f', 1);
+        std::fprintf(stderr, "sheet timeline (ms after reply):%s\n", qPrintable(line));
+    }
+    enterPhase("sheet_settle");
     int episodeDelegates = -1;
     int episodeRows = 0;
     int episodeColumns = 0;
@@ -260,13 +335,21 @@ int main(int argc, char **argv)
         const double cellHeight = episodeGrid->property("cellHeight").toDouble();
         episodeRows = cellHeight > 0 ? int(std::ceil(episodeGrid->height() / cellHeight)) : 0;
         episodeColumns = episodeGrid->property("columns").toInt();
+        enterPhase("sheet_scroll");
         scrollThrough(w, episodeGrid);
         QTest::qWait(200);
         episodeDelegates = delegatesOf(episodeGrid);
     }
+    enterPhase("sheet_close");
     main->closeEpisodePicker();
     QTest::qWait(300);
     heartbeat.stop();
+    {
+        QString line;
+        for (const auto &[name, ms] : phaseStalls)
+            line += QStringLiteral(" %1=%2").arg(QLatin1String(name)).arg(ms);
+        std::fprintf(stderr, "worst stall per phase (ms):%s\n", qPrintable(line));
+    }
 
     std::printf("series=%d load_ms=%.1f search_ms=%.2f carousel_delegates=%d grid_delegates=%d sheet_ms=%.1f "
                 "episode_delegates=%d max_stall_ms=%lld peak_rss_mb=%.0f (rebuild_search_ms=%.2f "

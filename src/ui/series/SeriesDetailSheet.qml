@@ -32,6 +32,9 @@ Item {
     readonly property string seasonLabel: Lang.revision, Lang.localized("series.season_label")
 
     SeriesSheetModel { id: idleModel }
+    // The episode grid's rows, kept between openings: each opening fills the
+    // cards already built rather than building its own.
+    SeriesEpisodeListModel { id: shownEpisodes }
     Component { id: openingModel; SeriesSheetModel {} }
     // Only the current opening speaks for the sheet: a replaced one may
     // still have a timer running until it is deleted.
@@ -45,14 +48,34 @@ Item {
             return
         openedId = seriesId
         const old = opening
-        opening = seriesId.length > 0 ? openingModel.createObject(sheet) : null
-        if (old)
+        opening = seriesId.length > 0 ? openingModel.createObject(sheet, { episodes: shownEpisodes }) : null
+        // Closed first: its load must not fill the list the new one shows.
+        if (old) {
+            old.close()
             old.destroy()
+        }
         if (opening)
             opening.openSeriesById(seriesId)
     }
     onSeriesIdChanged: begin()
-    Component.onCompleted: begin()
+    Component.onCompleted: {
+        begin()
+        Qt.callLater(prepareCards)
+    }
+    // The cards of a screenful are built at idle, while the sheet is hidden.
+    function prepareCards() {
+        if (grid.height <= 0)
+            return
+        shownEpisodes.prepareRows(grid.columns * Math.ceil(grid.height / grid.cellHeight))
+        // The hidden sheet is in no window, so the grid is never polished:
+        // its cards are built here.
+        grid.forceLayout()
+    }
+    // A season shown afresh starts at its first episode.
+    Connections {
+        target: sheet.model
+        function onSelectionChanged() { grid.contentY = grid.originY - grid.topMargin }
+    }
 
     implicitWidth: 920
     implicitHeight: 680
@@ -382,7 +405,9 @@ Item {
                     readonly property int columns: Math.max(1, Math.floor((width - 40 + 12) / (260 + 12)))
                     cellWidth: Math.min(320 + 12, (width - 40) / columns)
                     cellHeight: 82 + 12
-                    model: sheet.model.episodes
+                    model: shownEpisodes
+                    // No current card: it would be kept built wherever the grid scrolls.
+                    currentIndex: -1
                     // The card's required properties take the row's roles.
                     delegate: EpisodeCard {
                         width: grid.cellWidth - 12

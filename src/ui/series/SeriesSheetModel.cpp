@@ -69,10 +69,32 @@ QHash<int, QByteArray> SeriesEpisodeListModel::roleNames() const
 
 void SeriesEpisodeListModel::setEpisodes(const QList<Episode> &episodes)
 {
-    beginResetModel();
-    m_episodes = episodes;
     m_hoveredRow = -1;
-    endResetModel();
+    const int now = int(episodes.size());
+    const int before = int(m_episodes.size());
+    if (now < before) {
+        beginRemoveRows({}, now, before - 1);
+        m_episodes.resize(now);
+        endRemoveRows();
+    }
+    const int kept = std::min(now, before);
+    if (kept > 0) {
+        for (int i = 0; i < kept; ++i)
+            m_episodes[i] = episodes[i];
+        emit dataChanged(index(0), index(kept - 1));
+    }
+    if (now > before) {
+        beginInsertRows({}, before, now - 1);
+        m_episodes.append(episodes.mid(before));
+        endInsertRows();
+    }
+}
+
+void SeriesEpisodeListModel::prepareRows(int count)
+{
+    if (!m_episodes.isEmpty() || count <= 0)
+        return;
+    setEpisodes(QList<Episode>(count));
 }
 
 void SeriesEpisodeListModel::setHoveredRow(int row)
@@ -109,7 +131,8 @@ SeriesSheetModel::SeriesSheetModel(SeasonLoader loader, SourceManager *sources, 
     , m_sources(sources)
     , m_player(player)
     , m_timings(timings)
-    , m_episodes(new SeriesEpisodeListModel(this))
+    , m_ownEpisodes(new SeriesEpisodeListModel(this))
+    , m_episodes(m_ownEpisodes)
 {
     if (!m_loader && sources) {
         QPointer<SourceManager> src = sources;
@@ -139,6 +162,21 @@ SeriesSheetModel::SeriesSheetModel(SeasonLoader loader, SourceManager *sources, 
 }
 
 SeriesSheetModel::~SeriesSheetModel() = default;
+
+void SeriesSheetModel::setEpisodeList(SeriesEpisodeListModel *list)
+{
+    if (!list)
+        list = m_ownEpisodes;
+    if (list == m_episodes)
+        return;
+    if (m_episodes != m_ownEpisodes)
+        disconnect(m_episodes, &QObject::destroyed, this, nullptr);
+    m_episodes = list;
+    if (list != m_ownEpisodes)
+        connect(list, &QObject::destroyed, this, [this] { m_episodes = m_ownEpisodes; });
+    // What the list held stays until a season is chosen: it shows only then.
+    emit episodesChanged();
+}
 
 void SeriesSheetModel::open(const Series &series)
 {
@@ -227,11 +265,12 @@ void SeriesSheetModel::selectSeason(int index)
 
 void SeriesSheetModel::setSeasonIndex(int index)
 {
-    if (m_selectedSeason == index && (index < 0 || m_episodes->episodes() == m_seasons[index].episodes))
+    const QList<Episode> episodes = index >= 0 ? m_seasons[index].episodes : QList<Episode>();
+    if (m_selectedSeason == index && m_episodes->episodes() == episodes)
         return;
     m_selectedSeason = index;
     m_hoveredRow = -1;
-    m_episodes->setEpisodes(index >= 0 ? m_seasons[index].episodes : QList<Episode>());
+    m_episodes->setEpisodes(episodes);
     emit selectionChanged();
     emit hoverChanged();
 }

@@ -27,11 +27,12 @@ struct SeriesSheetTimings
     int delayedPlayMs = 300;
 };
 
-// The selected season's episodes in the order the season stores them.
+// The selected season's episodes in the order the season stores them. The
+// series sheet keeps one between openings, so its cards outlive an opening.
 class SeriesEpisodeListModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
 public:
     enum Role {
         NumberRole = Qt::UserRole + 1,
@@ -48,8 +49,13 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Rows that stay are changed in place and the rest inserted or removed,
+    // so a view keeps the cards it has and only fills them anew.
     void setEpisodes(const QList<Episode> &episodes);
     const QList<Episode> &episodes() const { return m_episodes; }
+    // An empty list takes this many blank rows, so that a hidden view builds
+    // its cards ahead at idle; the first real episodes then only fill them.
+    Q_INVOKABLE void prepareRows(int count);
     void refreshTexts();
     // The card under the pointer, as a role: cards bind to their own row
     // instead of each comparing itself with the sheet's hovered row.
@@ -77,7 +83,8 @@ class SeriesSheetModel : public QObject
     Q_PROPERTY(int seasonCount READ seasonCount NOTIFY seasonsChanged)
     Q_PROPERTY(QString seasonsCountText READ seasonsCountText NOTIFY textsChanged)
     Q_PROPERTY(int selectedSeasonIndex READ selectedSeasonIndex WRITE selectSeason NOTIFY selectionChanged)
-    Q_PROPERTY(kalvane::SeriesEpisodeListModel *episodes READ episodes CONSTANT)
+    // Its own list unless the sheet hands in the one it keeps.
+    Q_PROPERTY(kalvane::SeriesEpisodeListModel *episodes READ episodes WRITE setEpisodeList NOTIFY episodesChanged)
     Q_PROPERTY(int hoveredEpisodeRow READ hoveredEpisodeRow WRITE setHoveredEpisodeRow NOTIFY hoverChanged)
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY favoriteChanged)
     Q_PROPERTY(bool showAutoplayBanner READ showAutoplayBanner NOTIFY autoplayChanged)
@@ -123,6 +130,7 @@ public:
     QString seasonsCountText() const;
     int selectedSeasonIndex() const { return m_selectedSeason; }
     SeriesEpisodeListModel *episodes() const { return m_episodes; }
+    void setEpisodeList(SeriesEpisodeListModel *list);
     int hoveredEpisodeRow() const { return m_hoveredRow; }
     void setHoveredEpisodeRow(int row);
     bool isFavorite() const { return m_isFavorite; }
@@ -143,6 +151,7 @@ signals:
     void seasonsChanged();
     void textsChanged();
     void selectionChanged();
+    void episodesChanged();
     void hoverChanged();
     void favoriteChanged();
     void autoplayChanged();
@@ -187,6 +196,7 @@ private:
     QTimer m_autoCloseTimer;
     QTimer m_dismissTimer;
     QTimer m_autoplayTimer;
+    SeriesEpisodeListModel *m_ownEpisodes;
     SeriesEpisodeListModel *m_episodes;
 };
 

@@ -260,6 +260,22 @@ private slots:
         QPointer<QObject> firstOpening = sheet->property("model").value<QObject *>();
         QVERIFY(firstOpening);
         QCOMPARE(firstOpening->property("title").toString(), seriesTitle(1));
+        // Another season fills the same cards, and the card beyond its
+        // episodes leaves the grid (a card let go stays built, undrawn).
+        auto cardTitles = [&] {
+            QStringList out;
+            QQuickItem *grid = UiHarness::findItem(sheet, "seriesEpisodeGrid");
+            for (QQuickItem *c : grid->property("contentItem").value<QQuickItem *>()->childItems())
+                if (c->isVisible() && c->property("index").toInt() >= 0 && c->property("title").isValid())
+                    out << c->property("title").toString();
+            out.sort();
+            return out;
+        };
+        QTRY_COMPARE(cardTitles(), QStringList({"Episode 1", "Episode 2", "Episode 3", "Episode 4"}));
+        QMetaObject::invokeMethod(firstOpening, "selectSeason", Q_ARG(int, 1));
+        QTRY_COMPARE(cardTitles(), QStringList({"Episode 1", "Episode 2", "Episode 3"}));
+        QMetaObject::invokeMethod(firstOpening, "selectSeason", Q_ARG(int, 0));
+        QTRY_COMPARE(cardTitles(), QStringList({"Episode 1", "Episode 2", "Episode 3", "Episode 4"}));
         model->closeEpisodePicker();
         QTRY_VERIFY(!visibleItem(w, "seriesSeasonTabs"));
         QTRY_VERIFY(!firstOpening);

@@ -12,6 +12,7 @@
 #include "ui/series/SeriesTexts.h"
 
 #include <QCoro/QCoroTimer>
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -382,6 +383,90 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(closed.size(), 0);
         QCOMPARE(second.episodes()->rowCount(), 1);
+    }
+
+    // The sheet keeps one list between openings: its rows are changed in
+    // place, never reset, and end as the selected season whatever they held.
+    void keptListFilledInPlace_data()
+    {
+        QTest::addColumn<QStringList>("held");  // "" is a blank row made ahead
+        QTest::addColumn<QStringList>("season"); // empty: the load fails
+        QTest::newRow("blank rows, fewer episodes") << QStringList({"", "", "", ""}) << QStringList({"A", "B"});
+        QTest::newRow("blank rows, more episodes") << QStringList({"", ""}) << QStringList({"A", "B", "C"});
+        QTest::newRow("an earlier series, as many") << QStringList({"X", "Y"}) << QStringList({"A", "B"});
+        QTest::newRow("an earlier series, failed load") << QStringList({"X", "Y"}) << QStringList();
+        QTest::newRow("empty list") << QStringList() << QStringList({"A"});
+    }
+    void keptListFilledInPlace()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(QStringList, season);
+        Player p;
+        SeriesEpisodeListModel kept;
+        QAbstractItemModelTester tester(&kept, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<Episode> before;
+        for (const QString &t : held)
+            before << (t.isEmpty() ? Episode() : episode(t, before.size() + 1));
+        kept.setEpisodes(before);
+        Loader l;
+        l.fail = season.isEmpty();
+        QList<Episode> episodes;
+        for (const QString &t : season)
+            episodes << episode(t, episodes.size() + 1);
+        l.seasons = {::season(1, episodes), ::season(2, {episode("Other", 1)})};
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), shortTimings());
+        m.setEpisodeList(&kept);
+        QSignalSpy resets(&kept, &QAbstractItemModel::modelReset);
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        QCOMPARE(m.episodes(), &kept);
+        QCOMPARE(titles(&kept), season);
+        m.selectSeason(1);
+        QCOMPARE(titles(&kept), season.isEmpty() ? QStringList() : QStringList({"Other"}));
+        QCOMPARE(resets.size(), 0);
+        if (!season.isEmpty()) {
+            // A card plays the episode of its row as it is now.
+            m.playEpisodeAt(0);
+            QCOMPARE(m.selectedEpisode()->title, QString("Other"));
+        }
+    }
+
+    // A replaced opening, closed, does not fill the list the next one shows.
+    void replacedOpeningLeavesTheKeptListAlone()
+    {
+        Player p;
+        SeriesEpisodeListModel kept;
+        Loader slow;
+        slow.delayMs = 80;
+        slow.seasons = {season(1, {episode("Old", 1)})};
+        Loader quick;
+        quick.seasons = {season(1, {episode("New", 1), episode("New 2", 2)})};
+        SeriesSheetModel first(slow.fn(), nullptr, p.vm.get(), shortTimings());
+        first.setEpisodeList(&kept);
+        first.open(makeSeries());
+        SeriesSheetModel second(quick.fn(), nullptr, p.vm.get(), shortTimings());
+        second.setEpisodeList(&kept);
+        first.close();
+        second.open(makeSeries(QStringLiteral("Other")));
+        QTRY_VERIFY(!second.isLoadingSeasons());
+        QTest::qWait(150);
+        QCOMPARE(titles(&kept), QStringList({"New", "New 2"}));
+    }
+
+    // The list handed in may go first: the opening falls back on its own.
+    void keptListGoingFirst()
+    {
+        Player p;
+        Loader l;
+        l.seasons = {season(1, {episode("A", 1)})};
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), shortTimings());
+        auto kept = std::make_unique<SeriesEpisodeListModel>();
+        m.setEpisodeList(kept.get());
+        kept.reset();
+        QVERIFY(m.episodes() != nullptr);
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        QCOMPARE(titles(m.episodes()), QStringList({"A"}));
     }
 
     // Cards draw their hover from their own row's role.

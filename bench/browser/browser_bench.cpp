@@ -243,6 +243,16 @@ Item {
     focus << towerSteps;
     const int towerDelegates = bench::countNamed(tower, QStringLiteral("towerCard_"));
     noteRss();
+    // Back to back, the cards' spring falls behind the focus and leaves the
+    // screen after a few steps, so most steps above draw no card. A step
+    // taken with the spring at rest, as a user steps, draws them all.
+    QList<double> restedSteps, restedR;
+    renderLog = &restedR;
+    for (int i = 0; i < 12; ++i) {
+        settle(window, 500);
+        restedSteps << timedFrame(window, [&] { QMetaObject::invokeMethod(towerFocus, "stepDown"); });
+    }
+    renderLog = nullptr;
 
     // Shelf: the same search, then steps to the right.
     QQuickItem *shelf = show("shelf");
@@ -308,6 +318,8 @@ Item {
                  gridBound, shelfBound, baseRss, layoutRss);
     worst("filter", filter);
     worst("tower step", towerSteps, towerCpu);
+    std::fprintf(stderr, "tower steps at rest %.2f/%.2f, render median %.2f\n", bench::median(restedSteps),
+                 bench::maximum(restedSteps), bench::median(restedR));
     worst("shelf step", shelfSteps, shelfCpu);
     worst("grid row", scroll, scrollCpu);
     std::fprintf(stderr, "render medians: tower %.2f shelf %.2f grid %.2f\n", bench::median(towerR),

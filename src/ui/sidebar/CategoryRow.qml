@@ -79,7 +79,9 @@ AbstractButton {
             color: root.nameColor
             Behavior on color { enabled: root.animated; ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
         }
-        Rectangle {
+        // A shared image per size and colour: a new row's badge costs no
+        // rasterising of its own rounded corners.
+        RoundedPanel {
             id: badge
             objectName: "countBadge"
             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }

@@ -122,17 +122,46 @@ Item {
         leftMargin: 8
         rightMargin: 8
         boundsBehavior: Flickable.StopAtBounds
+        // Only the rows in view are built; rows scrolled in come one by one.
+        cacheBuffer: 0
+        // Rows the list gains while at its top (the catalogue arriving) are
+        // built over the next frames rather than all in one; once the list
+        // scrolls, rows scrolled in are built at once, so none shows empty.
+        property bool staggered: true
+        onContentYChanged: if (contentY !== originY - topMargin) staggered = false
         model: sidebar.model
-        delegate: CategoryRow {
+        delegate: Item {
+            id: cell
             required property int index
             required property var categoryId
             required property int itemCount
-            objectName: "category_" + name
+            required property string name
+            required property string symbol
+            required property bool isSelected
+            required property bool isLocked
+            required property bool isAdult
             width: categories.width - 16
-            count: itemCount
-            animated: !sidebar.switchingTab
-            accentColor: sidebar.model.accentColor
-            onClicked: sidebar.model.selectCategory(index)
+            height: 22 + 14
+
+            Loader {
+                anchors.fill: parent
+                asynchronous: categories.staggered
+                // Not while half built.
+                visible: status === Loader.Ready
+                sourceComponent: CategoryRow {
+                    readonly property var categoryId: cell.categoryId
+                    objectName: "category_" + cell.name
+                    name: cell.name
+                    symbol: cell.symbol
+                    isSelected: cell.isSelected
+                    isLocked: cell.isLocked
+                    isAdult: cell.isAdult
+                    count: cell.itemCount
+                    animated: !sidebar.switchingTab
+                    accentColor: sidebar.model.accentColor
+                    onClicked: sidebar.model.selectCategory(cell.index)
+                }
+            }
         }
     }
 

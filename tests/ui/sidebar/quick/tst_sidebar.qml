@@ -23,6 +23,12 @@ Item {
         height: 300
     }
 
+    Component {
+        id: shortSidebar
+        // Room for two rows, so the list scrolls.
+        GlassSidebar { width: 220; height: 380 }
+    }
+
     TestCase {
         id: tc
         name: "Sidebar"
@@ -57,6 +63,21 @@ Item {
             compare(list.contentY, list.originY - list.topMargin)
             verify(row("All").isSelected)
             compare(findChild(row("All"), "categoryName").color, Theme.text)
+        }
+
+        function test_rowsScrolledInShowAtOnce() {
+            const small = createTemporaryObject(shortSidebar, top, { x: 600, mainModel: mainModel })
+            const list = findChild(small, "categoryList")
+            tryVerify(() => list.count > 3 && findChild(small, "category_All") !== null)
+            verify(list.contentHeight > list.height)
+            // Rows scrolled in are built in the frame that shows them, not
+            // left empty for a frame or more.
+            list.positionViewAtEnd()
+            list.forceLayout()
+            const last = list.itemAtIndex(list.count - 1)
+            verify(last !== null)
+            compare(last.children[0].status, Loader.Ready)
+            verify(last.children[0].item.objectName.startsWith("category_"))
         }
 
         function test_hover() {

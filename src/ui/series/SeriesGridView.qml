@@ -20,6 +20,11 @@ Item {
     property string hoveredId: ""
     readonly property alias grid: grid
     readonly property alias columns: columns
+    // The first screen's cards are built a few at a time over the frames
+    // after the grid is built, so no single frame carries all of them; once
+    // the grid scrolls, cards of rows scrolled in are built (or reused) at
+    // once, so no row shows up empty.
+    property bool staggered: true
     onShownChanged: {
         hoveredId = ""
         if (shown)
@@ -63,6 +68,7 @@ Item {
         reuseItems: true
         cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
+        onContentYChanged: if (contentY !== originY - topMargin) view.staggered = false
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
         delegate: Item {
@@ -81,29 +87,34 @@ Item {
             height: 240
             z: hovered ? 10 : 0
 
-            SeriesGridCard {
-                objectName: "gridCard"
+            Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
-                title: cell.title
-                posterSource: cell.posterSource
-                yearText: cell.yearText
-                ratingText: cell.ratingText
-                genreLine: cell.genreLine
-                seasonBadge: cell.seasonBadge
-                isHovered: cell.hovered
-                accentColor: view.accentColor
-                HoverHandler {
-                    onHoveredChanged: {
-                        if (hovered) {
-                            view.hoveredId = cell.seriesKey
-                            gridModel.hoverCard(cell.index)
-                        } else if (view.hoveredId === cell.seriesKey) {
-                            view.hoveredId = ""
+                asynchronous: view.staggered
+                // Not while half built.
+                visible: status === Loader.Ready
+                sourceComponent: SeriesGridCard {
+                    objectName: "gridCard"
+                    title: cell.title
+                    posterSource: cell.posterSource
+                    yearText: cell.yearText
+                    ratingText: cell.ratingText
+                    genreLine: cell.genreLine
+                    seasonBadge: cell.seasonBadge
+                    isHovered: cell.hovered
+                    accentColor: view.accentColor
+                    HoverHandler {
+                        onHoveredChanged: {
+                            if (hovered) {
+                                view.hoveredId = cell.seriesKey
+                                gridModel.hoverCard(cell.index)
+                            } else if (view.hoveredId === cell.seriesKey) {
+                                view.hoveredId = ""
+                            }
                         }
                     }
-                }
-                TapHandler {
-                    onTapped: gridModel.select(cell.index)
+                    TapHandler {
+                        onTapped: gridModel.select(cell.index)
+                    }
                 }
             }
         }

@@ -288,14 +288,17 @@ private slots:
         QQuickItem *cell = nullptr;
         QTRY_VERIFY((cell = visibleItem(w, "gridCell_4")) != nullptr);
         QVERIFY(!visibleItem(w, "SeriesCarouselView"));
-        // No cover: the failure placeholder at once, never a shimmer.
+        // No cover: the failure placeholder as soon as the card is there
+        // (the first screen's cards come a few per frame), never a shimmer.
         QQuickItem *bareCell = visibleItem(w, "gridCell_3");
         QVERIFY(bareCell);
+        QTRY_VERIFY(UiHarness::findItem(bareCell, "gridCard"));
         QVERIFY(UiHarness::findItem(bareCell, "placeholder")->isVisible());
         QVERIFY(!UiHarness::findItem(bareCell, "shimmer")->isVisible());
         QTest::qWait(300);
         QTest::mouseMove(w, centreOf(cell));
-        QQuickItem *cardItem = UiHarness::findItem(cell, "gridCard");
+        QQuickItem *cardItem = nullptr;
+        QTRY_VERIFY((cardItem = UiHarness::findItem(cell, "gridCard")) != nullptr);
         QTRY_VERIFY(cardItem->scale() > 1.05);
         QTRY_VERIFY(UiHarness::findItem(cell, "playMark")->isVisible());
         QTRY_COMPARE(model->focusedSeriesTitle(), seriesTitle(4));
@@ -419,6 +422,19 @@ private slots:
         QVERIFY(!view->property("hoveredId").toString().isEmpty());
         const double top = grid->property("contentY").toDouble();
         grid->setProperty("contentY", top + 300);
+        // Rows scrolled in show their cards in the frame that shows them,
+        // not a frame or more later.
+        QMetaObject::invokeMethod(grid, "forceLayout");
+        const double shownTop = grid->property("contentY").toDouble();
+        int cellsInView = 0;
+        for (QQuickItem *item : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (!item->objectName().startsWith(QLatin1String("gridCell_")) || !item->isVisible()
+                || item->y() + item->height() <= shownTop || item->y() >= shownTop + grid->height())
+                continue;
+            ++cellsInView;
+            QVERIFY2(UiHarness::findItem(item, "gridCard"), qPrintable(item->objectName()));
+        }
+        QVERIFY(cellsInView > 0);
         content->setSeriesSearchText(QStringLiteral("series"));
         QTRY_COMPARE(grid->property("contentY").toDouble(), top);
         QVERIFY(grid && visibleItem(w, "seriesGrid") == grid);

@@ -87,11 +87,9 @@ Item {
             height: 240
             z: hovered ? 10 : 0
 
-            Loader {
+            CellLoader {
                 anchors.horizontalCenter: parent.horizontalCenter
-                asynchronous: view.staggered
-                // Not while half built.
-                visible: status === Loader.Ready
+                staggered: view.staggered
                 sourceComponent: SeriesGridCard {
                     objectName: "gridCard"
                     title: cell.title

@@ -143,11 +143,9 @@ Item {
             width: categories.width - 16
             height: 22 + 14
 
-            Loader {
+            CellLoader {
                 anchors.fill: parent
-                asynchronous: categories.staggered
-                // Not while half built.
-                visible: status === Loader.Ready
+                staggered: categories.staggered
                 sourceComponent: CategoryRow {
                     readonly property var categoryId: cell.categoryId
                     objectName: "category_" + cell.name

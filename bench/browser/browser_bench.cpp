@@ -46,6 +46,9 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 QList<double> *cpuLog = nullptr;
+// BENCH_PHASES=1 prints when each measured frame begins, syncs, renders and
+// is swapped, in ms from the change.
+const bool phases = qEnvironmentVariableIsSet("BENCH_PHASES");
 QList<double> *renderLog = nullptr;
 
 // Runs `change`, then an event loop until the window has put on screen a
@@ -55,27 +58,49 @@ double timedFrame(QQuickWindow *w, const std::function<void()> &change)
     QEventLoop loop;
     std::atomic<bool> synced = false;
     auto a = QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [&] { synced = true; }, Qt::DirectConnection);
+    QElapsedTimer t;
+    // The time is taken when the frame that shows the change is swapped: a
+    // running animation can render further frames before the loop quits, and
+    // on a display those fall in later refreshes.
+    std::atomic<qint64> shownNs = -1;
+    double shownCpu = 0;
     auto b = QObject::connect(
         w, &QQuickWindow::frameSwapped, w,
         [&] {
-            if (synced)
+            if (synced && shownNs < 0) {
+                shownNs = t.nsecsElapsed();
+                shownCpu = cpuMs();
                 QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            }
         },
         Qt::DirectConnection);
     QElapsedTimer rt;
     double renderMs = 0;
     auto c = QObject::connect(w, &QQuickWindow::beforeRendering, w, [&] { rt.start(); }, Qt::DirectConnection);
-    auto d = QObject::connect(w, &QQuickWindow::afterRendering, w, [&] { if (synced) renderMs += rt.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+    auto d = QObject::connect(w, &QQuickWindow::afterRendering, w, [&] { if (synced && shownNs < 0) renderMs += rt.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    QElapsedTimer t;
+    QList<QMetaObject::Connection> pc;
+    if (phases) {
+        auto mark = [&t](const char *n) { return [&t, n] { std::fprintf(stderr, " %s@%.2f", n, t.nsecsElapsed() / 1e6); }; };
+        pc << QObject::connect(w, &QQuickWindow::beforeFrameBegin, w, mark("fb"), Qt::DirectConnection);
+        pc << QObject::connect(w, &QQuickWindow::beforeSynchronizing, w, mark("bs"), Qt::DirectConnection);
+        pc << QObject::connect(w, &QQuickWindow::afterSynchronizing, w, mark("as"), Qt::DirectConnection);
+        pc << QObject::connect(w, &QQuickWindow::beforeRendering, w, mark("br"), Qt::DirectConnection);
+        pc << QObject::connect(w, &QQuickWindow::afterRendering, w, mark("ar"), Qt::DirectConnection);
+        pc << QObject::connect(w, &QQuickWindow::frameSwapped, w, mark("sw"), Qt::DirectConnection);
+    }
     const double cpu0 = cpuMs();
     t.start();
     change();
     w->update();
     loop.exec();
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = (shownNs >= 0 ? shownNs.load() : t.nsecsElapsed()) / 1e6;
+    if (phases)
+        std::fprintf(stderr, " = %.2f\n", ms);
+    for (const auto &x : pc)
+        QObject::disconnect(x);
     if (cpuLog)
-        *cpuLog << cpuMs() - cpu0;
+        *cpuLog << (shownNs >= 0 ? shownCpu : cpuMs()) - cpu0;
     if (renderLog)
         *renderLog << renderMs;
     QObject::disconnect(c);
@@ -236,6 +261,8 @@ Item {
     auto *towerFocus = tower->property("focusModel").value<QObject *>();
     QList<double> towerCpu, shelfCpu, scrollCpu, towerR, shelfR, scrollR;
     cpuLog = &towerCpu; renderLog = &towerR;
+    if (phases)
+        std::fprintf(stderr, "tower steps:\n");
     for (int i = 0; i < 1000; ++i)
         towerSteps << timedFrame(window, [&] { QMetaObject::invokeMethod(towerFocus, "stepDown"); });
     cpuLog = nullptr;
@@ -248,6 +275,8 @@ Item {
     // taken with the spring at rest, as a user steps, draws them all.
     QList<double> restedSteps, restedR;
     renderLog = &restedR;
+    if (phases)
+        std::fprintf(stderr, "tower steps at rest:\n");
     for (int i = 0; i < 12; ++i) {
         settle(window, 500);
         restedSteps << timedFrame(window, [&] { QMetaObject::invokeMethod(towerFocus, "stepDown"); });
@@ -262,6 +291,8 @@ Item {
     auto *shelfRow = shelf->property("row").value<QQuickItem *>();
     int shelfDelegates = 0;
     cpuLog = &shelfCpu; renderLog = &shelfR;
+    if (phases)
+        std::fprintf(stderr, "shelf steps:\n");
     for (int i = 0; i < 1000; ++i) {
         shelfSteps << timedFrame(window, [&] {
             bool taken = false;
@@ -272,8 +303,22 @@ Item {
     cpuLog = nullptr;
     renderLog = nullptr;
     focus << shelfSteps;
-    census("shelf", shelfRow, QStringLiteral("shelfSlot_"), false);
     const int shelfFocused = shelfFocus->property("focusedRow").toInt();
+    // As for the tower: steps the user takes, with the row and cards at rest.
+    QList<double> shelfRested, shelfRestedR;
+    renderLog = &shelfRestedR;
+    if (phases)
+        std::fprintf(stderr, "shelf steps at rest:\n");
+    for (int i = 0; i < 12; ++i) {
+        settle(window, 600);
+        shelfRested << timedFrame(window, [&] {
+            bool taken = false;
+            QMetaObject::invokeMethod(shelfFocus, "keyRight", Q_RETURN_ARG(bool, taken));
+        });
+    }
+    renderLog = nullptr;
+    focus << restedSteps << shelfRested;
+    census("shelf", shelfRow, QStringLiteral("shelfSlot_"), false);
     const double shelfBound = std::ceil((shelfRow->width() + 2 * shelfRow->property("cacheBuffer").toDouble())
                                         / (260 + shelfRow->property("spacing").toDouble()))
                               + 1;
@@ -321,6 +366,8 @@ Item {
     std::fprintf(stderr, "tower steps at rest %.2f/%.2f, render median %.2f\n", bench::median(restedSteps),
                  bench::maximum(restedSteps), bench::median(restedR));
     worst("shelf step", shelfSteps, shelfCpu);
+    std::fprintf(stderr, "shelf steps at rest %.2f/%.2f, render median %.2f\n", bench::median(shelfRested),
+                 bench::maximum(shelfRested), bench::median(shelfRestedR));
     worst("grid row", scroll, scrollCpu);
     std::fprintf(stderr, "render medians: tower %.2f shelf %.2f grid %.2f\n", bench::median(towerR),
                  bench::median(shelfR), bench::median(scrollR));

@@ -35,6 +35,7 @@ FocusScope {
 
     // The focus position the cards are drawn around; it springs after a step.
     property real shownFocus: towerFocus.focusedIndex
+    readonly property bool paintsOnCpu: GraphicsInfo.api === GraphicsInfo.Software
     Behavior on shownFocus {
         enabled: view.visible && view.shown
         NumberAnimation { duration: 450; easing.type: Easing.OutCubic }
@@ -197,9 +198,16 @@ FocusScope {
             // Only the far cards are blurred: drawn through a small texture
             // scaled up smoothly, which softens them without building a blur
             // effect for every card that crosses the threshold during a step.
-            layer.enabled: blurRadius > 0.1
+            // Painted on the CPU, a tilted card is also drawn flat into a
+            // layer that is then tilted, as tilting each of its glyphs and
+            // edges costs several times more; a graphics card tilts for free.
+            readonly property bool blurred: blurRadius > 0.1
+            layer.enabled: blurred || (view.paintsOnCpu && Math.abs(distance) > 0.001)
             layer.smooth: true
-            layer.textureSize: Qt.size(Math.max(1, Math.round(width / 3)), Math.max(1, Math.round(height / 3)))
+            // The selected outline and the shadow reach past the card.
+            layer.sourceRect: Qt.rect(-2, -2, width + 4, height + 5)
+            layer.textureSize: blurred ? Qt.size(Math.max(1, Math.round(width / 3)), Math.max(1, Math.round(height / 3)))
+                                       : Qt.size(0, 0)
 
             TapHandler {
                 onTapped: { view.forceActiveFocus(); towerFocus.click(towerCard.listRow) }

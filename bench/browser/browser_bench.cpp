@@ -119,6 +119,23 @@ void settle(QQuickWindow *w, int ms)
     timedFrame(w, [] {});
 }
 
+// Steps taken as a user takes them: each after `pauseMs` for the animations
+// of the one before to come to rest. Render times go to `render`.
+QList<double> stepsAtRest(QQuickWindow *w, const char *what, int pauseMs, const std::function<void()> &step,
+                          QList<double> &render)
+{
+    if (phases)
+        std::fprintf(stderr, "%s steps at rest:\n", what);
+    QList<double> steps;
+    renderLog = &render;
+    for (int i = 0; i < 12; ++i) {
+        settle(w, pauseMs);
+        steps << timedFrame(w, step);
+    }
+    renderLog = nullptr;
+    return steps;
+}
+
 // Visible delegates under a view's content item whose objectName starts with `prefix`.
 int delegates(QQuickItem *view, const QString &prefix)
 {
@@ -263,8 +280,9 @@ Item {
     cpuLog = &towerCpu; renderLog = &towerR;
     if (phases)
         std::fprintf(stderr, "tower steps:\n");
+    auto towerStep = [&] { QMetaObject::invokeMethod(towerFocus, "stepDown"); };
     for (int i = 0; i < 1000; ++i)
-        towerSteps << timedFrame(window, [&] { QMetaObject::invokeMethod(towerFocus, "stepDown"); });
+        towerSteps << timedFrame(window, towerStep);
     cpuLog = nullptr;
     renderLog = nullptr;
     focus << towerSteps;
@@ -273,15 +291,8 @@ Item {
     // Back to back, the cards' spring falls behind the focus and leaves the
     // screen after a few steps, so most steps above draw no card. A step
     // taken with the spring at rest, as a user steps, draws them all.
-    QList<double> restedSteps, restedR;
-    renderLog = &restedR;
-    if (phases)
-        std::fprintf(stderr, "tower steps at rest:\n");
-    for (int i = 0; i < 12; ++i) {
-        settle(window, 500);
-        restedSteps << timedFrame(window, [&] { QMetaObject::invokeMethod(towerFocus, "stepDown"); });
-    }
-    renderLog = nullptr;
+    QList<double> restedR;
+    const QList<double> restedSteps = stepsAtRest(window, "tower", 500, towerStep, restedR);
 
     // Shelf: the same search, then steps to the right.
     QQuickItem *shelf = show("shelf");
@@ -293,11 +304,12 @@ Item {
     cpuLog = &shelfCpu; renderLog = &shelfR;
     if (phases)
         std::fprintf(stderr, "shelf steps:\n");
+    auto shelfStep = [&] {
+        bool taken = false;
+        QMetaObject::invokeMethod(shelfFocus, "keyRight", Q_RETURN_ARG(bool, taken));
+    };
     for (int i = 0; i < 1000; ++i) {
-        shelfSteps << timedFrame(window, [&] {
-            bool taken = false;
-            QMetaObject::invokeMethod(shelfFocus, "keyRight", Q_RETURN_ARG(bool, taken));
-        });
+        shelfSteps << timedFrame(window, shelfStep);
         shelfDelegates = std::max(shelfDelegates, delegates(shelfRow, QStringLiteral("shelfSlot_")));
     }
     cpuLog = nullptr;
@@ -305,18 +317,8 @@ Item {
     focus << shelfSteps;
     const int shelfFocused = shelfFocus->property("focusedRow").toInt();
     // As for the tower: steps the user takes, with the row and cards at rest.
-    QList<double> shelfRested, shelfRestedR;
-    renderLog = &shelfRestedR;
-    if (phases)
-        std::fprintf(stderr, "shelf steps at rest:\n");
-    for (int i = 0; i < 12; ++i) {
-        settle(window, 600);
-        shelfRested << timedFrame(window, [&] {
-            bool taken = false;
-            QMetaObject::invokeMethod(shelfFocus, "keyRight", Q_RETURN_ARG(bool, taken));
-        });
-    }
-    renderLog = nullptr;
+    QList<double> shelfRestedR;
+    const QList<double> shelfRested = stepsAtRest(window, "shelf", 600, shelfStep, shelfRestedR);
     focus << restedSteps << shelfRested;
     census("shelf", shelfRow, QStringLiteral("shelfSlot_"), false);
     const double shelfBound = std::ceil((shelfRow->width() + 2 * shelfRow->property("cacheBuffer").toDouble())

@@ -21,10 +21,8 @@ Item {
     readonly property alias grid: grid
     readonly property alias columns: columns
     // The first screen's cards are built a few at a time over the frames
-    // after the grid is built, so no single frame carries all of them; once
-    // the grid scrolls, cards of rows scrolled in are built (or reused) at
-    // once, so no row shows up empty.
-    property bool staggered: true
+    // after the grid is built, so no single frame carries all of them.
+    CellStagger { id: stagger; view: grid }
     onShownChanged: {
         hoveredId = ""
         if (shown)
@@ -68,7 +66,6 @@ Item {
         reuseItems: true
         cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
-        onContentYChanged: if (contentY !== originY - topMargin) view.staggered = false
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
         delegate: Item {
@@ -89,7 +86,7 @@ Item {
 
             CellLoader {
                 anchors.horizontalCenter: parent.horizontalCenter
-                staggered: view.staggered
+                staggered: stagger.active
                 sourceComponent: SeriesGridCard {
                     objectName: "gridCard"
                     title: cell.title

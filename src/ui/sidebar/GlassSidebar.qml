@@ -125,10 +125,8 @@ Item {
         // Only the rows in view are built; rows scrolled in come one by one.
         cacheBuffer: 0
         // Rows the list gains while at its top (the catalogue arriving) are
-        // built over the next frames rather than all in one; once the list
-        // scrolls, rows scrolled in are built at once, so none shows empty.
-        property bool staggered: true
-        onContentYChanged: if (contentY !== originY - topMargin) staggered = false
+        // built over the next frames rather than all in one.
+        CellStagger { id: rowStagger; view: categories }
         model: sidebar.model
         delegate: Item {
             id: cell
@@ -145,7 +143,7 @@ Item {
 
             CellLoader {
                 anchors.fill: parent
-                staggered: categories.staggered
+                staggered: rowStagger.active
                 sourceComponent: CategoryRow {
                     readonly property var categoryId: cell.categoryId
                     objectName: "category_" + cell.name

@@ -138,7 +138,7 @@ Item {
                         objectName: "expandButton"
                         symbol: "arrow.up.left.and.arrow.down.right"
                         outline: card.outline
-                        tooltipKey: "player.fullscreen"
+                        tooltipKey: "player.expand"
                         onClicked: if (typeof card.expandAction === "function") card.expandAction()
                     }
                 }

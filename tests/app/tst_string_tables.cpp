@@ -1,0 +1,275 @@
+// Reads the string tables and every QML, JS and C++ source of the app, and
+// fails on a key the code uses that either language lacks.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("hr")};
+
+QString sourceDir()
+{
+    return QStringLiteral(KALVANE_SOURCE_DIR);
+}
+
+struct Table {
+    QHash<QString, QJsonValue> entries;
+    QStringList problems; // unreadable files, keys defined twice
+};
+
+Table loadTable(const QString &language)
+{
+    Table table;
+    QDir dir(sourceDir() + QStringLiteral("/src/app/i18n/") + language);
+    const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        table.problems << QStringLiteral("no table files in %1").arg(dir.path());
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            table.problems << QStringLiteral("%1/%2: cannot be read").arg(language, name);
+            continue;
+        }
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        if (!doc.isObject()) {
+            table.problems << QStringLiteral("%1/%2: %3").arg(language, name, error.errorString());
+            continue;
+        }
+        const QJsonObject obj = doc.object();
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            // The app keeps the first file's text of a key defined twice: the other is never shown.
+            if (table.entries.contains(it.key()))
+                table.problems << QStringLiteral("%1/%2: \"%3\" is defined in another file too").arg(language, name, it.key());
+            else
+                table.entries.insert(it.key(), it.value());
+        }
+    }
+    return table;
+}
+
+QStringList texts(const QJsonValue &value)
+{
+    if (value.isString())
+        return {value.toString()};
+    QStringList out;
+    const QJsonObject forms = value.toObject();
+    for (auto it = forms.begin(); it != forms.end(); ++it)
+        out << it.value().toString();
+    return out;
+}
+
+// The placeholders a caller fills, in order of their argument.
+QStringList placeholders(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("%(?:(\\d+)\\$)?[-+ 0#']*\\d*(?:\\.\\d+)?[hlqLzjt]*([diuxXocfeEgGs@])"));
+    QMap<int, QString> byIndex;
+    int next = 0;
+    for (const auto &m : re.globalMatch(QString(text).replace(QStringLiteral("%%"), QString()))) {
+        const int index = m.capturedLength(1) ? m.captured(1).toInt() - 1 : next++;
+        QString conversion = m.captured(2);
+        if (conversion == QLatin1String("@"))
+            conversion = QStringLiteral("s");
+        if (conversion == QLatin1String("i"))
+            conversion = QStringLiteral("d");
+        byIndex.insert(index, conversion);
+    }
+    return byIndex.values();
+}
+
+struct Use {
+    QString key;
+    QString where;
+};
+
+// Every source file of the app that may show text.
+QStringList sourceFiles()
+{
+    QStringList out;
+    QDirIterator it(sourceDir() + QStringLiteral("/src"),
+                    {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+// Symbol names of the icon table look like keys but name pictures.
+QSet<QString> symbolNames()
+{
+    QSet<QString> out;
+    QFile file(sourceDir() + QStringLiteral("/src/ui/app/Icons.cpp"));
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    static const QRegularExpression pair(QStringLiteral("\\{\\s*\"([^\"]+)\"\\s*,\\s*\"[^\"]*\"\\s*\\}"));
+    for (const auto &m : pair.globalMatch(QString::fromUtf8(file.readAll())))
+        out.insert(m.captured(1));
+    return out;
+}
+
+} // namespace
+
+class TestStringTables : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tablesAgree();
+    void usedKeysExistInEveryLanguage();
+    void keyScanner_data();
+    void keyScanner();
+
+private:
+    static QList<Use> scan(const QString &text, const QString &where, const QSet<QString> &namespaces,
+                           const QSet<QString> &known);
+    QHash<QString, Table> m_tables;
+    QSet<QString> m_namespaces;
+    QSet<QString> m_known;
+};
+
+void TestStringTables::initTestCase()
+{
+    for (const QString &language : kLanguages) {
+        m_tables.insert(language, loadTable(language));
+        for (auto it = m_tables[language].entries.cbegin(); it != m_tables[language].entries.cend(); ++it) {
+            m_namespaces.insert(it.key().section(QLatin1Char('.'), 0, 0));
+            m_known.insert(it.key());
+        }
+    }
+    QVERIFY(m_known.size() > 0);
+}
+
+void TestStringTables::tablesAgree()
+{
+    QStringList problems;
+    for (const QString &language : kLanguages)
+        problems << m_tables[language].problems;
+    const Table &en = m_tables[QStringLiteral("en")];
+    for (const QString &key : std::as_const(m_known)) {
+        for (const QString &language : kLanguages) {
+            const QJsonValue value = m_tables[language].entries.value(key);
+            if (value.isUndefined()) {
+                problems << QStringLiteral("\"%1\" is missing from the %2 table").arg(key, language);
+                continue;
+            }
+            const bool plural = value.isObject() && value.toObject().value(QStringLiteral("other")).isString();
+            if (!value.isString() && !plural) {
+                problems << QStringLiteral("\"%1\" in %2 is neither a text nor plural forms with \"other\"").arg(key, language);
+                continue;
+            }
+            for (const QString &text : texts(value))
+                if (text.trimmed().isEmpty())
+                    problems << QStringLiteral("\"%1\" in %2 is empty").arg(key, language);
+            // Callers fill the same values into every language.
+            const QJsonValue reference = en.entries.value(key);
+            if (language == QLatin1String("en") || reference.isUndefined())
+                continue;
+            const QStringList expected = placeholders(texts(reference).value(0));
+            for (const QString &text : texts(value))
+                if (placeholders(text) != expected)
+                    problems << QStringLiteral("\"%1\" in %2 fills %3, English fills %4")
+                                    .arg(key, language, placeholders(text).join(QLatin1Char(',')),
+                                         expected.join(QLatin1Char(',')));
+        }
+    }
+    problems.sort();
+    if (!problems.isEmpty())
+        QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+QList<Use> TestStringTables::scan(const QString &text, const QString &where, const QSet<QString> &namespaces,
+                                  const QSet<QString> &known)
+{
+    // A dotted lower-case literal is a key when it is handed to a lookup
+    // (Lang.localized, L, format, a screen's tr/text helper), or when it is
+    // set on a property named ...key, or when it falls in a namespace of the
+    // tables ("player.x"). Otherwise it names something else (a file, a symbol).
+    static const QRegularExpression literal(QStringLiteral("\"([a-z][a-z0-9_]*(?:\\.[a-z0-9_]+)+)\""));
+    static const QRegularExpression lookup(QStringLiteral(
+        "(?:\\b(?:localized|format|formatCount|tr|text|L)\\(\\s*(?:QStringLiteral\\(|QLatin1String\\(|u)?"
+        "|\\b\\w*[kK]ey\\s*:\\s*)$"));
+    QList<Use> out;
+    int line = 1;
+    qsizetype counted = 0;
+    for (const auto &m : literal.globalMatch(text)) {
+        const QString key = m.captured(1);
+        // A start that code completes ("epg.status_" + state) is not a key itself.
+        const bool partial = key.endsWith(QLatin1Char('_'));
+        line += text.mid(counted, m.capturedStart() - counted).count(QLatin1Char('\n'));
+        counted = m.capturedStart();
+        const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), m.capturedStart()) + 1;
+        const QString before = text.mid(lineStart, m.capturedStart() - lineStart);
+        const bool handedToLookup = lookup.match(before).hasMatch();
+        if (partial)
+            continue;
+        if (handedToLookup || known.contains(key) || namespaces.contains(key.section(QLatin1Char('.'), 0, 0)))
+            out.append({key, QStringLiteral("%1:%2").arg(where).arg(line)});
+    }
+    return out;
+}
+
+void TestStringTables::usedKeysExistInEveryLanguage()
+{
+    const QSet<QString> symbols = symbolNames();
+    QVERIFY(!symbols.isEmpty());
+    // Literals of the tables' shape that are not texts to look up.
+    const QSet<QString> notKeys = {QStringLiteral("subtitle.srt")};
+    const QString root = sourceDir() + QLatin1Char('/');
+    QStringList problems;
+    int uses = 0;
+    for (const QString &path : sourceFiles()) {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QString where = QString(path).remove(root);
+        for (const Use &use : scan(QString::fromUtf8(file.readAll()), where, m_namespaces, m_known)) {
+            if (symbols.contains(use.key) || notKeys.contains(use.key))
+                continue;
+            ++uses;
+            for (const QString &language : kLanguages)
+                if (!m_tables[language].entries.contains(use.key))
+                    problems << QStringLiteral("%1: \"%2\" is missing from the %3 table").arg(use.where, use.key, language);
+        }
+    }
+    QVERIFY(uses > 0);
+    if (!problems.isEmpty())
+        QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestStringTables::keyScanner_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("qml lookup") << "text: Lang.revision, Lang.localized(\"new.area.title\")" << QStringList{"new.area.title"};
+    QTest::newRow("qml format") << "Lang.format(\"x.count\", [n])" << QStringList{"x.count"};
+    QTest::newRow("screen helper") << "text: sheet.tr(\"a.b\")" << QStringList{"a.b"};
+    QTest::newRow("c++ shorthand") << "L(QStringLiteral(\"err.none\"))" << QStringList{"err.none"};
+    QTest::newRow("c++ member") << "m_language->formatCount(QStringLiteral(\"n.items\"), n)" << QStringList{"n.items"};
+    QTest::newRow("key property") << "tooltipKey: \"q.tip\"" << QStringList{"q.tip"};
+    QTest::newRow("known namespace") << "readonly property var rows: [\"player.somewhere\"]" << QStringList{"player.somewhere"};
+    QTest::newRow("file name") << "QStringLiteral(\"cache.json\")" << QStringList{};
+    QTest::newRow("symbol") << "symbol: \"info.circle\"" << QStringList{};
+    QTest::newRow("prefix built on") << "Lang.localized(\"epg.status_\" + s)" << QStringList{};
+}
+
+void TestStringTables::keyScanner()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, keys);
+    QStringList found;
+    for (const Use &use : scan(source, QStringLiteral("x"), {QStringLiteral("player")}, {}))
+        found << use.key;
+    QCOMPARE(found, keys);
+}
+
+QTEST_GUILESS_MAIN(TestStringTables)
+#include "tst_string_tables.moc"

@@ -17,6 +17,7 @@
 #include <QVideoSink>
 #include <QVariantList>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -210,6 +211,8 @@ public:
     Q_INVOKABLE void setBrowsingCategory(const QString &name);
     QList<Channel> zapList() const;
     void zap(int step);
+    // Channels zapping passes over (a parental lock); none by default.
+    void setZapSkip(std::function<bool(const Channel &)> skip) { m_zapSkip = std::move(skip); }
 
     // --- supervision state (read by tests and the controls) ---
     int reconnectAttempts() const { return m_reconnectAttempts; }
@@ -418,6 +421,7 @@ private:
     QList<Channel> m_filteredChannels;
     std::optional<QList<Channel>> m_currentCategoryChannels;
     QString m_browsingCategory;
+    std::function<bool(const Channel &)> m_zapSkip;
     std::optional<Episode> m_autoplayNextEpisode;
     int m_autoplayCountdown = 0;
     bool m_showAutoplayBanner = false;

@@ -99,18 +99,21 @@ void PlayerViewModel::zap(int step)
     if (!m_currentChannel)
         return;
     const QList<Channel> list = zapList();
-    if (list.isEmpty())
+    const qsizetype n = list.size();
+    if (n == 0)
         return;
     const auto it = std::find_if(list.begin(), list.end(),
                                  [&](const Channel &c) { return c.id == m_currentChannel->id; });
     // Off the list: start from its near end in the direction of travel.
-    if (it == list.end()) {
-        playChannel(step > 0 ? list.first() : list.last());
-        return;
+    qsizetype i = it != list.end() ? ((it - list.begin() + step) % n + n) % n : (step > 0 ? 0 : n - 1);
+    // A skipped channel is passed over in the same direction.
+    const qsizetype onward = step > 0 ? 1 : n - 1;
+    for (qsizetype tries = 0; tries < n; ++tries, i = (i + onward) % n) {
+        if (!m_zapSkip || !m_zapSkip(list[i])) {
+            playChannel(list[i]);
+            return;
+        }
     }
-    const qsizetype i = it - list.begin();
-    playChannel(list[(i + step + list.size()) % list.size()]);
 }
-
 
 } // namespace kalvane

@@ -9,6 +9,7 @@
 #include "app/SettingsStore.h"
 #include "root/AppState.h"
 #include "providers/http/NetworkManager.h"
+#include "parental/ContentLock.h"
 #include "parental/ParentalControlManager.h"
 #include "playback/PlayerViewModelSetup.h"
 #include "playback/SharedVLCPlayer.h"
@@ -99,6 +100,9 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     if (options.pinIterations > 0)
         parentalOptions.pinIterations = options.pinIterations;
     m_parental = new ParentalControlManager(m_settingsStore, m_secretStore, m_sources, m_clock, parentalOptions, this);
+    m_contentLock = new ContentLock(m_parental, m_sources, this);
+    if (PlayerViewModel *player = playerViewModel())
+        player->setZapSkip([lock = m_contentLock](const Channel &c) { return lock->isChannelLocked(c); });
 
     // Recording: each recording opens its address again in a player of its own
     // on the playback engine. The scheduler starts with the app so schedules

@@ -24,6 +24,7 @@ class FileRevealer;
 class RecordingFiles;
 class RecordingManager;
 class ScheduledRecordingManager;
+class ContentLock;
 class ParentalControl;
 class ParentalControlManager;
 class PlayerViewModel;
@@ -85,6 +86,7 @@ public:
     ScheduledRecordingManager *scheduledRecordingManager() const { return m_scheduledRecording; }
     ParentalControl *parentalControl() const;
     ParentalControlManager *parentalControlManager() const { return m_parental; }
+    ContentLock *contentLock() const { return m_contentLock; }
     SubtitleManager *subtitleManager() const { return m_subtitles; }
     SubtitleStyleSettings *subtitleStyle() const { return m_subtitleStyle; }
     OpenSubtitlesAuth *subtitleAuth() const { return m_subtitleAuth; }
@@ -108,6 +110,7 @@ private:
     ServerManager *m_servers = nullptr;
     ServerExportImportManager *m_serverExportImport = nullptr;
     ParentalControlManager *m_parental = nullptr;
+    ContentLock *m_contentLock = nullptr;
     std::unique_ptr<RecordingFiles> m_recordingFiles;
     FileRevealer *m_fileRevealer = nullptr;
     RecordingManager *m_recording = nullptr;

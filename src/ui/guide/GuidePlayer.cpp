@@ -1,30 +1,38 @@
 #include "ui/guide/GuidePlayer.h"
 
 #include "root/AppRoot.h"
+#include "parental/ContentLock.h"
 #include "playback/PlayerViewModel.h"
+
+#include <QPointer>
 
 namespace kalvane {
 
-namespace {
-PlayerViewModel *resolve(PlayerViewModel *given)
+void PlayerViewModelGuidePlayer::play(const Channel &channel, std::function<void(PlayerViewModel *)> start)
 {
-    if (given)
-        return given;
-    AppRoot *root = AppRoot::instance();
-    return root ? root->playerViewModel() : nullptr;
+    AppRoot *root = m_player ? nullptr : AppRoot::instance();
+    QPointer<PlayerViewModel> player = m_player ? m_player : root ? root->playerViewModel() : nullptr;
+    ContentLock *lock = m_player ? m_lock : root ? root->contentLock() : nullptr;
+    if (!player)
+        return;
+    auto go = [player, start = std::move(start)] {
+        if (player)
+            start(player);
+    };
+    if (lock)
+        lock->openChannel(channel, std::move(go));
+    else
+        go();
 }
-} // namespace
 
 void PlayerViewModelGuidePlayer::playChannel(const Channel &channel)
 {
-    if (PlayerViewModel *p = resolve(m_player))
-        p->playChannel(channel);
+    play(channel, [channel](PlayerViewModel *p) { p->playChannel(channel); });
 }
 
 void PlayerViewModelGuidePlayer::playCatchup(const Channel &channel, const EPGProgram &program)
 {
-    if (PlayerViewModel *p = resolve(m_player))
-        p->playCatchup(channel, program);
+    play(channel, [channel, program](PlayerViewModel *p) { p->playCatchup(channel, program); });
 }
 
 GuidePlayer *GuidePlayer::shared()

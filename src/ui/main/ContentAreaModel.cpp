@@ -1,6 +1,7 @@
 #include "ui/main/ContentAreaModel.h"
 
 #include "app/LanguageManager.h"
+#include "parental/ContentLock.h"
 #include "playback/PlayerViewModel.h"
 #include "sources/SourceManager.h"
 #include "sources/VodEnrichmentStore.h"
@@ -24,6 +25,13 @@ std::optional<QString> optionalText(const QVariant &v)
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toString();
+}
+
+// Leaves out the rows whose item is locked, keeping the order.
+template<typename T, typename Locked>
+void dropLocked(QVector<int> &rows, const QList<T> &items, const Locked &locked)
+{
+    rows.removeIf([&](int row) { return row >= 0 && row < items.size() && locked(items[row]); });
 }
 
 } // namespace
@@ -96,6 +104,13 @@ ContentAreaModel::ContentAreaModel(MainWindowModel *main, const MainDependencies
     }
     if (deps.language)
         connect(deps.language, &LanguageManager::revisionChanged, this, &ContentAreaModel::groupTitleChanged);
+    if (deps.lock) {
+        connect(deps.lock, &ContentLock::changed, this, [this] {
+            recomputeChannels();
+            recomputeMovies();
+            recomputeSeries();
+        });
+    }
     recomputeChannels();
     recomputeMovies();
     recomputeSeries();
@@ -209,6 +224,11 @@ void ContentAreaModel::filterChannels(bool searchOnly)
         rebuildChannelTexts();
     auto rows = pipelines::channelRows(sm->channels(), sm->categories(), m_channelRowById, m_channelNames, m_tab,
                                        m_category, channelSearch());
+    if (ContentLock *lock = m_deps.lock; lock && !lock->isIdle()) {
+        auto locked = [lock](const Channel &c) { return lock->isChannelLocked(c); };
+        dropLocked(rows.category, sm->channels(), locked);
+        dropLocked(rows.visible, sm->channels(), locked);
+    }
     m_categoryChannelRows = std::move(rows.category);
     // A search typed or deleted keeps the rows that stay; anything else starts over.
     m_channels->setRows(std::move(rows.visible), searchOnly);
@@ -233,6 +253,11 @@ void ContentAreaModel::recomputeMovies()
     q.favoritesSourceKey = sm->favoritesSourceKey();
     auto rows = pipelines::movieRows(sm->movies(), sm->vodCategories(), sm->favoriteMovieKeys(), m_movieTitles,
                                      m_movieCategories, m_movieGenres, q);
+    if (ContentLock *lock = m_deps.lock; lock && !lock->isIdle()) {
+        auto locked = [lock](const Movie &m) { return lock->isMovieLocked(m); };
+        dropLocked(rows.category, sm->movies(), locked);
+        dropLocked(rows.visible, sm->movies(), locked);
+    }
     m_categoryMovies->setRows(std::move(rows.category));
     m_movies->setRows(std::move(rows.visible));
     updateScreen();
@@ -287,8 +312,11 @@ void ContentAreaModel::recomputeSeries()
         return;
     if (m_seriesTitles.size() != sm->series().size())
         rebuildSeriesTexts();
-    m_series->setRows(pipelines::seriesRows(sm->series(), sm->seriesCategories(), m_seriesTitles,
-                                            m_seriesCategories, m_seriesGenres, m_category, m_seriesSearch));
+    QVector<int> rows = pipelines::seriesRows(sm->series(), sm->seriesCategories(), m_seriesTitles,
+                                              m_seriesCategories, m_seriesGenres, m_category, m_seriesSearch);
+    if (ContentLock *lock = m_deps.lock; lock && !lock->isIdle())
+        dropLocked(rows, sm->series(), [lock](const Series &s) { return lock->isSeriesLocked(s); });
+    m_series->setRows(std::move(rows));
     updateScreen();
 }
 

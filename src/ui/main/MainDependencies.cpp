@@ -22,6 +22,7 @@ MainDependencies MainDependencies::fromApp()
     d.enrichment = VodEnrichmentStore::shared();
     d.epg = root ? root->epgService() : EPGService::shared();
     d.language = LanguageManager::shared();
+    d.lock = root ? root->contentLock() : nullptr;
     return d;
 }
 

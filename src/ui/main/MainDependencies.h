@@ -2,6 +2,7 @@
 
 namespace kalvane {
 
+class ContentLock;
 class EPGService;
 class LanguageManager;
 class NavigationState;
@@ -21,6 +22,8 @@ struct MainDependencies
     VodEnrichmentStore *enrichment = nullptr;
     EPGService *epg = nullptr;
     LanguageManager *language = nullptr;
+    // Hides items of locked categories from every list; none shows all.
+    ContentLock *lock = nullptr;
 
     // The composition root's instances and the shared ones.
     static MainDependencies fromApp();

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
 #include "model/UserSource.h"
+#include "parental/ContentLock.h"
 #include "playback/MovieProgressManager.h"
 #include "playback/PlayerViewModel.h"
 #include "root/PosterCache.h"
@@ -38,8 +39,42 @@ ContinueWatchingModel::ContinueWatchingModel(const SidebarDependencies &deps, QO
                 emit dataChanged(index(0), index(int(m_items.size()) - 1), {RemainingRole});
         });
     }
+    if (m_deps.lock) {
+        connect(m_deps.lock, &ContentLock::changed, this, &ContinueWatchingModel::reload);
+        if (m_deps.sources) {
+            connect(m_deps.sources, &SourceManager::moviesChanged, this, [this] {
+                if (!m_deps.lock->isIdle())
+                    reload();
+            });
+        }
+    }
     refreshRegistry();
     reload();
+}
+
+QList<MovieProgress> ContinueWatchingModel::withoutLocked(QList<MovieProgress> items) const
+{
+    ContentLock *lock = m_deps.lock;
+    if (!lock || lock->isIdle() || !m_deps.sources || items.isEmpty())
+        return items;
+    // One walk of the catalogue finds the movies of the points by stream id.
+    QSet<QString> wanted;
+    for (const MovieProgress &p : std::as_const(items))
+        if (p.itemId && !isForeign(p))
+            wanted.insert(*p.itemId);
+    QSet<QString> locked;
+    for (const Movie &m : m_deps.sources->movies())
+        if (m.streamId && wanted.contains(*m.streamId) && lock->isMovieLocked(m))
+            locked.insert(*m.streamId);
+    items.removeIf([&](const MovieProgress &p) {
+        if (isForeign(p))
+            return false;
+        if (p.itemId)
+            return locked.contains(*p.itemId);
+        const std::optional<Movie> movie = catalogueMovie(p);
+        return movie && lock->isMovieLocked(*movie);
+    });
+    return items;
 }
 
 void ContinueWatchingModel::refreshRegistry()
@@ -59,7 +94,8 @@ void ContinueWatchingModel::refreshRegistry()
 
 void ContinueWatchingModel::reload()
 {
-    QList<MovieProgress> items = m_deps.progress ? m_deps.progress->allItems() : QList<MovieProgress>();
+    QList<MovieProgress> items =
+        withoutLocked(m_deps.progress ? m_deps.progress->allItems() : QList<MovieProgress>());
     // The periodic save of what plays changes positions only: update the rows
     // in place, so a hovered card keeps its buttons and the row its scroll.
     const bool sameRows = items.size() == m_items.size()

@@ -71,6 +71,8 @@ private:
     void refreshMarks();
     void refreshRegistry();
     std::optional<Movie> catalogueMovie(const MovieProgress &item) const;
+    // The points whose movie is not in a locked category.
+    QList<MovieProgress> withoutLocked(QList<MovieProgress> items) const;
 
     SidebarDependencies m_deps;
     QList<MovieProgress> m_items;

@@ -20,6 +20,7 @@ SidebarDependencies SidebarDependencies::fromApp()
     d.sources = root ? root->sourceManager() : nullptr;
     d.servers = root ? root->serverManager() : nullptr;
     d.parental = root ? root->parentalControl() : nullptr;
+    d.lock = root ? root->contentLock() : nullptr;
     d.language = LanguageManager::shared();
     d.progress = MovieProgressManager::shared();
     d.player = root ? root->playerViewModel() : PlayerViewModel::shared();

@@ -4,6 +4,7 @@ namespace kalvane {
 
 class Clock;
 class EnrichmentLookup;
+class ContentLock;
 class EPGService;
 class LanguageManager;
 class MovieProgressManager;
@@ -22,6 +23,7 @@ struct SidebarDependencies
     SourceManager *sources = nullptr;
     ServerManager *servers = nullptr;
     ParentalControl *parental = nullptr;
+    ContentLock *lock = nullptr;
     LanguageManager *language = nullptr;
     MovieProgressManager *progress = nullptr;
     PlayerViewModel *player = nullptr;

@@ -1,5 +1,6 @@
 #include "SidebarFixtures.h"
 
+#include "parental/ContentLock.h"
 #include "ui/sidebar/ContinueWatchingModel.h"
 
 #include <QSignalSpy>
@@ -154,6 +155,30 @@ private slots:
         rig.registry.servers->deleteServer(rig.server("Alpha").id);
         QCOMPARE(model.index(rowOf(model, "Movie 501")).data(ContinueWatchingModel::SourceNameRole).toString(),
                  rig.a.baseUrl());
+    }
+
+    // A point of a movie in a locked category stays out of the row until the PIN.
+    void lockedCategoryPointsAreLeftOut()
+    {
+        ResumeRig rig;
+        rig.save("Alpha", "501", 600, 6000); // Heat, Action
+        rig.save("Alpha", "503", 900, 6000); // Up, Drama
+        FakeParental parental;
+        parental.blockedVod = {QStringLiteral("Action")};
+        ContentLock lock(&parental, rig.registry.sources.get());
+        SidebarDependencies d = rig.deps();
+        d.parental = &parental;
+        d.lock = &lock;
+        ContinueWatchingModel model(d);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0).data(ContinueWatchingModel::TitleRole).toString(), QString("Movie 503"));
+        parental.set([](FakeParental &p) { p.unlocked = true; });
+        QCOMPARE(model.rowCount(), 2);
+        parental.relock();
+        QCOMPARE(model.rowCount(), 1);
+        // Opened by PIN for this session under its id.
+        parental.set([](FakeParental &p) { p.session.insert(QStringLiteral("10")); });
+        QCOMPARE(model.rowCount(), 2);
     }
 
     // Every case plays from the saved second: the start position goes to the

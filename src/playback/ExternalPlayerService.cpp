@@ -1,8 +1,10 @@
 #include "playback/ExternalPlayerService.h"
 
+#include "app/SettingsStore.h"
 #include "providers/http/UrlHelpers.h"
 
-#include <QDesktopServices>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,7 +20,7 @@ constexpr int kKillAfterMs = 3000;
 } // namespace
 
 ExternalPlayerService::ExternalPlayerService(QObject *parent)
-    : QObject(parent), m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+    : QObject(parent), m_opener(&ExternalPlayerService::openWithXdgOpen)
 {
 }
 
@@ -55,9 +57,26 @@ bool ExternalPlayerService::isAllowedScheme(const QUrl &url)
     return url.isValid() && schemes.contains(url.scheme().toLower());
 }
 
-std::pair<QString, QStringList> ExternalPlayerService::commandFor(const QUrl &url)
+ExternalPlayerService::ProgramChoice ExternalPlayerService::storedChoice(SettingsStore *store)
+{
+    return [store] {
+        if (!store)
+            return QString();
+        const QJsonValue path = store->jsonValue(QStringLiteral("appSettings")).toObject().value(
+            QLatin1String("externalPlayerPath"));
+        return path.isString() ? path.toString() : QString();
+    };
+}
+
+std::pair<QString, QStringList> ExternalPlayerService::commandFor(const QUrl &url, const QString &chosen)
 {
     const QString address = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    if (!chosen.isEmpty()) {
+        const QFileInfo program(chosen);
+        if (program.isFile() && program.isExecutable())
+            return {program.absoluteFilePath(), {QStringLiteral("--"), address}};
+        qCWarning(lcExternal) << "⚠️ the chosen player program is gone; looking for another";
+    }
     const QString vlc = QStandardPaths::findExecutable(QStringLiteral("vlc"));
     if (!vlc.isEmpty()) {
         return {vlc, {QStringLiteral("--fullscreen"), QStringLiteral("--play-and-exit"),
@@ -77,7 +96,7 @@ bool ExternalPlayerService::launch(const QUrl &url)
         emit launchRefused(QStringLiteral("Unsupported stream address"));
         return false;
     }
-    const auto [program, arguments] = commandFor(url);
+    const auto [program, arguments] = commandFor(url, m_choice ? m_choice() : QString());
     if (program.isEmpty()) {
         openWithDefaultHandler(url);
         return true;
@@ -146,6 +165,22 @@ void ExternalPlayerService::openWithDefaultHandler(const QUrl &url)
 {
     if (m_opener && !m_opener(url))
         qCWarning(lcExternal) << "❌ no handler for" << redactUrl(url);
+}
+
+bool ExternalPlayerService::openWithXdgOpen(const QUrl &url)
+{
+    // Qt's own opener logs the whole address when it finds no browser, and
+    // xdg-open prints it on failure: neither may reach a log.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(opener);
+    process.setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 } // namespace kalvane

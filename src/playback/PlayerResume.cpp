@@ -138,7 +138,8 @@ void PlayerViewModel::offerResume(std::optional<double> startAt, const std::opti
 {
     m_pendingStartAt = startAt;
     m_earlierProgressKey.reset();
-    if (startAt || !m_currentMovieProgressKey || !m_progress) {
+    // An outside program plays from its own start: no prompt over an empty view.
+    if (startAt || !m_currentMovieProgressKey || !m_progress || m_playerMode == PlayerMode::externalVLC) {
         setPendingResume(std::nullopt);
         return;
     }

@@ -190,6 +190,7 @@ void PlayerViewModel::startExternalPlayer(const QUrl &url, bool keepReconnectSer
     if (m_active == ActiveEngine::builtIn || m_engine->isPlaying() || m_engine->isLoading())
         m_engine->stop();
     m_active = ActiveEngine::external;
+    setPendingResume(std::nullopt);
     if (m_external && !m_external->launch(url)) {
         m_active = ActiveEngine::none;
         setError(QStringLiteral("Unsupported stream address"));

@@ -38,6 +38,7 @@ PlayerServices createPlayerServices(SettingsStore *store, SourceManager *sources
     deps.source = s.source.get();
     deps.progress = s.progress.get();
     deps.external = ExternalPlayerService::shared();
+    deps.external->setProgramChoice(ExternalPlayerService::storedChoice(store));
     deps.store = store;
     deps.clock = clock;
     deps.subtitles = subtitles;

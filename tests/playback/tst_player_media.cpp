@@ -15,6 +15,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -193,30 +195,52 @@ private slots:
 
     void externalPlayerProgramGetsTheAddressAfterDashes_data()
     {
-        QTest::addColumn<QStringList>("programs");
+        QTest::addColumn<QStringList>("programs"); // on PATH
+        QTest::addColumn<QString>("chosen");       // in the settings: "mine" (exists), "gone", or none
         QTest::addColumn<QStringList>("expectedArgs"); // %URL stands for the address
         QTest::newRow("vlc first")
-            << QStringList{"vlc", "mpv"}
+            << QStringList{"vlc", "mpv"} << QString()
             << QStringList{"vlc", "--fullscreen", "--play-and-exit", "--", "%URL"};
-        QTest::newRow("mpv when no vlc") << QStringList{"mpv"} << QStringList{"mpv", "--", "%URL"};
-        QTest::newRow("no program: default handler") << QStringList{} << QStringList{};
+        QTest::newRow("mpv when no vlc") << QStringList{"mpv"} << QString() << QStringList{"mpv", "--", "%URL"};
+        QTest::newRow("no program: default handler") << QStringList{} << QString() << QStringList{};
+        QTest::newRow("the chosen program before vlc")
+            << QStringList{"vlc", "mpv"} << "mine" << QStringList{"mine", "--", "%URL"};
+        QTest::newRow("the chosen program without any on PATH")
+            << QStringList{} << "mine" << QStringList{"mine", "--", "%URL"};
+        QTest::newRow("the chosen program gone: vlc")
+            << QStringList{"vlc"} << "gone" << QStringList{"vlc", "--fullscreen", "--play-and-exit", "--", "%URL"};
+        QTest::newRow("the chosen program gone, none on PATH: default handler")
+            << QStringList{} << "gone" << QStringList{};
     }
     void externalPlayerProgramGetsTheAddressAfterDashes()
     {
         QFETCH(QStringList, programs);
+        QFETCH(QString, chosen);
         QFETCH(QStringList, expectedArgs);
         QTemporaryDir bin;
+        QTemporaryDir apps;
         const QString out = bin.filePath("args.txt");
-        for (const QString &name : programs) {
-            writeScript(bin.filePath(name),
+        auto recorder = [&](const QString &path, const QString &name) {
+            writeScript(path,
                         QStringLiteral("{ echo \"%1\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"%2.tmp\"\n"
                                        "/bin/mv \"%2.tmp\" \"%2\"\nexec /bin/sleep 30\n")
                             .arg(name, out));
+        };
+        for (const QString &name : programs)
+            recorder(bin.filePath(name), name);
+        // The settings window stores the path the user browsed to.
+        TempStores stores;
+        if (!chosen.isEmpty()) {
+            const QString path = apps.filePath(chosen);
+            if (chosen == "mine")
+                recorder(path, chosen);
+            stores.settings->setJsonValue("appSettings", QJsonObject{{"externalPlayerPath", path}});
         }
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", bin.path().toUtf8());
 
         ExternalPlayerService service;
+        service.setProgramChoice(ExternalPlayerService::storedChoice(stores.settings.get()));
         QList<QUrl> opened;
         service.setUrlOpener([&](const QUrl &u) {
             opened.append(u);
@@ -225,7 +249,7 @@ private slots:
         // Characters a shell would act on reach the program as they are.
         const QUrl url("http://127.0.0.1:9/live/a;b/$(id)%20x.ts");
         QVERIFY(service.launch(url));
-        if (programs.isEmpty()) {
+        if (expectedArgs.isEmpty()) {
             QVERIFY(!service.process());
             QCOMPARE(opened, QList<QUrl>{url});
         } else {
@@ -245,6 +269,57 @@ private slots:
             service.stop();
             QVERIFY(!service.isPlaying());
         }
+        qputenv("PATH", oldPath);
+    }
+
+    // Without any player or opener, the address (with the account in its
+    // path) is in no log line, ours or Qt's.
+    void externalPlayerLogsNoPassword()
+    {
+        QTemporaryDir bin;
+        const QByteArray oldPath = qgetenv("PATH");
+        const QByteArray oldBrowser = qgetenv("BROWSER");
+        qputenv("PATH", bin.path().toUtf8());
+        qunsetenv("BROWSER");
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged << message; });
+        QLoggingCategory::setFilterRules(QStringLiteral("kalvane.*=true"));
+        {
+            ExternalPlayerService service;
+            QVERIFY(service.launch(QUrl("http://127.0.0.1:9/movie/demo/s3cretpass/501.mp4")));
+            QTest::qWait(200);
+            QVERIFY(!service.process());
+        }
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        qputenv("PATH", oldPath);
+        if (!oldBrowser.isNull())
+            qputenv("BROWSER", oldBrowser);
+        for (const QString &line : std::as_const(logged))
+            QVERIFY2(!line.contains("s3cretpass"), qPrintable(line));
+    }
+
+    // In the external mode nothing offers to resume: the prompt would sit
+    // over an empty view while the outside program plays.
+    void externalPlayerOffersNoResume()
+    {
+        QTemporaryDir bin; // no player program: the (stand-in) default handler
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+        VlcRig rig(PlayerMode::externalVLC);
+        const QUrl url("http://127.0.0.1:9/movie/demo/secret/4243.mp4");
+        rig.progress->saveProgress("fallback_4243", "Film", 40, 600, std::nullopt, url, QStringLiteral("4243"));
+        rig.progress->flush();
+        Movie movie;
+        movie.id = QUuid::createUuid();
+        movie.title = "Film";
+        movie.videoURL = url;
+        rig.vm->playMovie(movie);
+        QTRY_VERIFY(rig.vm->isPlaying());
+        QVERIFY(!rig.vm->hasPendingResume());
+        rig.vm->stop();
         qputenv("PATH", oldPath);
     }
 

@@ -175,6 +175,21 @@ QString findUrlBase(const QString &description)
     return m.hasMatch() ? decodeEntities(m.captured(1).trimmed()) : QString();
 }
 
+QString findFriendlyName(const QString &description)
+{
+    static const QRegularExpression re(
+        QStringLiteral("<(?:[a-zA-Z0-9]+:)?friendlyName>([^<]*)</(?:[a-zA-Z0-9]+:)?friendlyName>"));
+    const QRegularExpressionMatch m = re.match(description);
+    if (!m.hasMatch())
+        return {};
+    QString name = decodeEntities(m.captured(1));
+    for (QChar &c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = u' ';
+    name = name.simplified();
+    return name.left(80).trimmed();
+}
+
 namespace {
 bool isHttp(const QUrl &url)
 {

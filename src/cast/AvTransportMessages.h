@@ -44,6 +44,9 @@ struct ControlPath
 bool findControlPath(const QString &description, ControlPath *out);
 // The URLBase element of a description (empty when absent).
 QString findUrlBase(const QString &description);
+// The first friendlyName of a description (the root device's), on one line,
+// without control characters and at most 80 characters; empty when absent.
+QString findFriendlyName(const QString &description);
 
 // Where the control requests go: `path` resolved against URLBase (when it is
 // http on the description's host) or the description URL. The result must be

@@ -2,6 +2,7 @@
 
 #include "cast/RendererDiscovery.h"
 #include "cast/SsdpDiscovery.h"
+#include "app/LanguageManager.h"
 #include "model/UserSource.h"
 #include "providers/http/UrlHelpers.h"
 
@@ -200,6 +201,7 @@ void CastManager::addOrUpdateDLNADevice(const QString &id, const QString &locati
     emit availableDevicesChanged();
     qCDebug(lcCast).noquote() << "✅ Added DLNA device:" << name << "@" << redactUrl(location);
     setScanStatus(QStringLiteral("Found: ") + name);
+    fetchFriendlyName(id, location);
 }
 
 void CastManager::rendererAdded(void *item, const QString &name)
@@ -301,8 +303,18 @@ void CastManager::stopCasting()
     }
     setSelected(std::nullopt);
     setCasting(false);
+    // "Casting to …" must not outlive the cast.
+    setScanStatus(QString());
     if (m_c.sink)
         m_c.sink->refreshDrawable();
+}
+
+void CastManager::castLost()
+{
+    ++m_castGeneration;
+    setCasting(false);
+    setSelected(std::nullopt);
+    setScanStatus(LanguageManager::shared()->localized(QStringLiteral("cast.lost")));
 }
 
 void CastManager::castFailed(const DLNAError &error)

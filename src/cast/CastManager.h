@@ -50,6 +50,10 @@ public:
 
     static constexpr int kScanWindowMs = 10000;
     static constexpr int kPollCount = 60;
+    // While casting to a DLNA renderer it is asked for its state this often;
+    // this many unanswered asks in a row end the cast.
+    static constexpr int kWatchIntervalMs = 5000;
+    static constexpr int kWatchMisses = 3;
 
     explicit CastManager(Collaborators collaborators, QObject *parent = nullptr);
     ~CastManager() override;
@@ -116,6 +120,11 @@ signals:
 private:
     QCoro::Task<> castToDLNA(CastDevice device, quint64 generation);
     QCoro::Task<> stopDLNA(CastDevice device);
+    // Names a renderer after the friendlyName of its description.
+    QCoro::Task<> fetchFriendlyName(QString id, QString location);
+    // Ends the cast when the renderer stops answering.
+    QCoro::Task<> watchRenderer(QString controlUrl, quint64 generation);
+    void castLost();
     void setScanning(bool value);
     void setCasting(bool value);
     void setScanStatus(const QString &text);

@@ -235,6 +235,62 @@ QCoro::Task<> CastManager::castToDLNA(CastDevice device, quint64 generation)
     setCasting(true);
     setScanStatus(QStringLiteral("Casting to ") + device.name);
     emit castSequenceEnded(true);
+    co_await watchRenderer(controlUrl, generation);
+}
+
+QCoro::Task<> CastManager::watchRenderer(QString controlUrl, quint64 generation)
+{
+    QPointer<CastManager> self(this);
+    const casthttp::Limits limits{qMax(kMinDeadlineMs, scaled(kPollDeadlineMs)), kReplyCap};
+    const QUrl url(controlUrl);
+    const QByteArray soapAction = avtransport::soapActionHeader(QStringLiteral("GetTransportInfo"));
+    const QByteArray body = avtransport::getTransportInfoEnvelope();
+    int misses = 0;
+    while (true) {
+        co_await sleepMs(scaled(kWatchIntervalMs));
+        if (!self || !isCurrent(generation) || !m_isCasting)
+            co_return;
+        QNetworkAccessManager *network = m_network;
+        casthttp::Result reply = co_await casthttp::postSoap(network, url, soapAction, body, limits, false);
+        if (!self || !isCurrent(generation) || !m_isCasting)
+            co_return;
+        // Any HTTP answer shows the renderer is still there.
+        misses = reply.ok && reply.isHttp ? 0 : misses + 1;
+        if (misses < kWatchMisses)
+            continue;
+        qCDebug(lcCast).noquote() << "❌ DLNA renderer stopped answering:" << reply.error;
+        castLost();
+        co_return;
+    }
+}
+
+QCoro::Task<> CastManager::fetchFriendlyName(QString id, QString location)
+{
+    QPointer<CastManager> self(this);
+    const QUrl url(location, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        co_return;
+    const casthttp::Limits limits{qMax(kMinDeadlineMs, scaled(kDescriptionDeadlineMs)), kDescriptionCap};
+    QNetworkAccessManager *network = m_network;
+    casthttp::Result reply = co_await casthttp::get(network, url, limits);
+    if (!self || !reply.ok || reply.status != 200)
+        co_return;
+    const QString name = avtransport::findFriendlyName(QString::fromUtf8(reply.body));
+    if (name.isEmpty())
+        co_return;
+    for (int i = 0; i < m_devices.size(); ++i) {
+        CastDevice &d = m_devices[i];
+        if (d.id != id || d.name == name)
+            continue;
+        d.name = name;
+        emit dataChanged(index(i), index(i));
+        emit availableDevicesChanged();
+        if (m_selected && m_selected->id == id) {
+            m_selected->name = name;
+            emit selectedDeviceChanged();
+        }
+        co_return;
+    }
 }
 
 QCoro::Task<> CastManager::stopDLNA(CastDevice device)

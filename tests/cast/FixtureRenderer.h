@@ -26,7 +26,9 @@ public:
     QByteArray description() const
     {
         return "<?xml version=\"1.0\"?>\n<root xmlns=\"urn:schemas-upnp-org:device-1-0\"><device>"
-               "<deviceType>urn:schemas-upnp-org:device:MediaRenderer:1</deviceType><serviceList>"
+               "<deviceType>urn:schemas-upnp-org:device:MediaRenderer:1</deviceType>"
+            + (friendlyName.isNull() ? QByteArray() : "<friendlyName>" + friendlyName + "</friendlyName>")
+            + "<serviceList>"
                "<service><serviceType>urn:schemas-upnp-org:service:RenderingControl:1</serviceType>"
                "<controlURL>/upnp/control/RenderingControl1</controlURL></service>"
                "<service><serviceType>urn:schemas-upnp-org:service:AVTransport:1</serviceType>\n"
@@ -55,6 +57,11 @@ public:
             stall.stall = true;
             return stall;
         }
+        if (a == QLatin1String("GetTransportInfo") && gone) {
+            Reply stall;
+            stall.stall = true;
+            return stall;
+        }
         if (a == QLatin1String("GetTransportInfo")) {
             const QString state = states.isEmpty() ? QStringLiteral("TRANSITIONING")
                                   : states.size() == 1 ? states.first() : states.takeFirst();
@@ -71,6 +78,8 @@ public:
     QStringList states;     // answered in turn; the last one repeats
     int setUriStatus = 200;
     bool stallPlay = false;
+    bool gone = false;          // state requests get no answer
+    QByteArray friendlyName;    // none: the description has no friendlyName
     QByteArray setUriBody;
 
 private:

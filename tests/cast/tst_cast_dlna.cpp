@@ -43,6 +43,9 @@ class TstCastDlna : public QObject
 
 private slots:
     void castSucceeds();
+    void namedAfterTheDescription_data();
+    void namedAfterTheDescription();
+    void rendererGoneEndsTheCast();
     void failures_data();
     void failures();
     void stoppedEarlyThenPlaying();
@@ -78,7 +81,62 @@ void TstCastDlna::castSucceeds()
     QVERIFY(set.body.contains("<CurrentURI>http://127.0.0.1:9/live/u/p/101.ts?token=a&amp;b=1</CurrentURI>"));
     QVERIFY(set.body.contains("&gt;http://127.0.0.1:9/live/u/p/101.ts?token=a&amp;amp;b=1&lt;/res&gt;"));
     QVERIFY(set.body.contains("video/mpeg"));
-    QCOMPARE(server.requestCount(QStringLiteral("/description.xml")), 1);
+    // Once to name the device, once for the cast.
+    QCOMPARE(server.requestCount(QStringLiteral("/description.xml")), 2);
+}
+
+void TstCastDlna::namedAfterTheDescription_data()
+{
+    QTest::addColumn<QByteArray>("friendlyName");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("its own name") << QByteArray("TestTV") << "TestTV";
+    QTest::newRow("none: the header's") << QByteArray() << "Linux (127.0.0.1)";
+    QTest::newRow("empty: the header's") << QByteArray("  ") << "Linux (127.0.0.1)";
+    QTest::newRow("entities and line breaks") << QByteArray("Den &amp; Co\n TV\t2") << "Den & Co TV 2";
+}
+
+void TstCastDlna::namedAfterTheDescription()
+{
+    QFETCH(QByteArray, friendlyName);
+    QFETCH(QString, listed);
+    FixtureServer server;
+    QVERIFY(server.listen());
+    FixtureRenderer renderer(server);
+    renderer.friendlyName = friendlyName;
+    renderer.states = {QStringLiteral("PLAYING")};
+    Env env;
+    env.add(QStringLiteral("dlna-127.0.0.1"), renderer.descriptionUrl(), QStringLiteral("Linux (127.0.0.1)"));
+    QTRY_COMPARE(server.requestCount(QStringLiteral("/description.xml")), 1);
+    QTRY_COMPARE(env.manager->availableDevices().first().name, listed);
+    QCOMPARE(env.manager->index(0).data(CastManager::NameRole).toString(), listed);
+    QSignalSpy ended(env.manager.get(), &CastManager::castSequenceEnded);
+    env.manager->castToId(QStringLiteral("dlna-127.0.0.1"));
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(env.manager->scanStatus(), QStringLiteral("Casting to ") + listed);
+    env.manager->stopCasting();
+}
+
+void TstCastDlna::rendererGoneEndsTheCast()
+{
+    FixtureServer server;
+    QVERIFY(server.listen());
+    FixtureRenderer renderer(server);
+    renderer.states = {QStringLiteral("PLAYING")};
+    Env env;
+    env.add(QStringLiteral("dlna-127.0.0.1"), renderer.descriptionUrl(), QStringLiteral("R"));
+    QSignalSpy ended(env.manager.get(), &CastManager::castSequenceEnded);
+    env.manager->castToId(QStringLiteral("dlna-127.0.0.1"));
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY(env.manager->isCasting());
+    // While it answers, the cast goes on.
+    const int polls = renderer.count(QStringLiteral("GetTransportInfo"));
+    QTRY_VERIFY(renderer.count(QStringLiteral("GetTransportInfo")) >= polls + 3);
+    QVERIFY(env.manager->isCasting());
+    renderer.gone = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!env.manager->isCasting(), 10000);
+    QVERIFY(!env.manager->hasSelectedDevice());
+    QCOMPARE(env.manager->scanStatus(), QStringLiteral("Casting ended: the device stopped responding"));
+    QCOMPARE(ended.size(), 1);
 }
 
 void TstCastDlna::failures_data()

@@ -1,6 +1,7 @@
 // End to end in two network namespaces joined by a veth pair: a real
-// renderer (gmediarender) is found by SSDP, told to play the fixture
-// server's live stream, and stopped. Needs root; skipped otherwise.
+// renderer (gmediarender) is found by SSDP, listed under its own name, told
+// to play the fixture server's live stream, and stopped; then cast to again
+// and killed mid-cast. Needs root; skipped otherwise.
 #include "NetnsSupport.h"
 #include "cast/AvTransportMessages.h"
 #include "cast/CastHttp.h"
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QUuid>
+#include <memory>
 #include <QtTest/QtTest>
 #include <QCoro/QCoroTask>
 
@@ -34,6 +36,33 @@ class TstCastNetns : public QObject
 
     QProcess renderer;
     QNetworkAccessManager network;
+
+    MediaFixtures media;
+    QString ts;
+    std::unique_ptr<FixtureServer> server;
+
+    // A manager over the real SSDP group.
+    std::unique_ptr<CastManager> makeManager()
+    {
+        const QUrl stream = server->url(QStringLiteral("/live.ts"));
+        SsdpDiscovery::Options ssdp; // the real group and port: only the veth carries them
+        ssdp.timeScale = 0.3;
+        CastManager::Collaborators c;
+        c.ssdp = new SsdpDiscovery(ssdp);
+        c.network = &network;
+        c.currentUrl = [stream] { return stream; };
+        c.timeScale = 0.5;
+        return std::make_unique<CastManager>(c);
+    }
+    // The renderer needs a moment to come up: scan until it answers.
+    void scan(CastManager &manager)
+    {
+        for (int attempt = 0; attempt < 6 && manager.count() == 0; ++attempt) {
+            manager.startScanning();
+            QTRY_VERIFY_WITH_TIMEOUT(!manager.isScanning(), 15000);
+        }
+        QCOMPARE(manager.count(), 1);
+    }
 
     QString transportState(const QString &controlUrl)
     {
@@ -57,10 +86,16 @@ private slots:
                         QStringLiteral("--gstout-videopipe"), QStringLiteral("fakesink sync=true"),
                         QStringLiteral("--gstout-audiopipe"), QStringLiteral("fakesink sync=true")});
         QVERIFY(renderer.waitForStarted());
+        ts = media.liveTs(60);
+        QVERIFY(!ts.isEmpty());
+        server = std::make_unique<FixtureServer>();
+        QVERIFY(server->listen(QHostAddress(QStringLiteral("192.0.2.1"))));
+        MediaFixtures::serveLive(*server, QStringLiteral("/live.ts"), ts, 60);
     }
 
     void cleanupTestCase()
     {
+        server.reset();
         if (renderer.state() != QProcess::NotRunning) {
             renderer.terminate();
             if (!renderer.waitForFinished(3000))
@@ -71,29 +106,13 @@ private slots:
 
     void scanCastAndStop()
     {
-        MediaFixtures media;
-        const QString ts = media.liveTs(60);
-        QVERIFY(!ts.isEmpty());
-        FixtureServer server;
-        QVERIFY(server.listen(QHostAddress(QStringLiteral("192.0.2.1"))));
-        MediaFixtures::serveLive(server, QStringLiteral("/live.ts"), ts, 60);
-        const QUrl stream = server.url(QStringLiteral("/live.ts"));
-
-        SsdpDiscovery::Options ssdp; // the real group and port: only the veth carries them
-        ssdp.timeScale = 0.3;
-        CastManager::Collaborators c;
-        c.ssdp = new SsdpDiscovery(ssdp);
-        c.network = &network;
-        c.currentUrl = [stream] { return stream; };
-        c.timeScale = 0.5;
-        CastManager manager(c);
-
-        // The renderer needs a moment to come up: scan until it answers.
-        for (int attempt = 0; attempt < 6 && manager.count() == 0; ++attempt) {
-            manager.startScanning();
-            QTRY_VERIFY_WITH_TIMEOUT(!manager.isScanning(), 15000);
-        }
-        QCOMPARE(manager.count(), 1);
+        std::unique_ptr<CastManager> owned = makeManager();
+        CastManager &manager = *owned;
+        scan(manager);
+        if (QTest::currentTestFailed())
+            return;
+        // Listed under the renderer's own name, from its description.
+        QTRY_COMPARE_WITH_TIMEOUT(manager.availableDevices().first().name, QStringLiteral("Kalvane Test Renderer"), 10000);
         const CastDevice device = manager.availableDevices().first();
         QCOMPARE(device.id, QStringLiteral("dlna-192.0.2.2"));
         QVERIFY2(device.url.startsWith(QStringLiteral("http://192.0.2.2:")), qPrintable(device.url));
@@ -111,13 +130,40 @@ private slots:
         QVERIFY(!resolved.error);
         QCOMPARE(transportState(resolved.controlUrl), QStringLiteral("PLAYING"));
         // The renderer fetched the stream itself.
-        QVERIFY(server.requestCount(QStringLiteral("/live.ts")) >= 1);
+        QVERIFY(server->requestCount(QStringLiteral("/live.ts")) >= 1);
 
         QSignalSpy stopped(&manager, &CastManager::stopSequenceEnded);
         manager.stopCasting();
         QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, 20000);
         QVERIFY(stopped.first().first().toBool());
         QTRY_COMPARE_WITH_TIMEOUT(transportState(resolved.controlUrl), QStringLiteral("STOPPED"), 10000);
+        QVERIFY(!manager.isCasting());
+        QCOMPARE(manager.scanStatus(), QString());
+    }
+
+    // Last: the renderer is killed while it plays.
+    void rendererDiesMidCast()
+    {
+        std::unique_ptr<CastManager> owned = makeManager();
+        CastManager &manager = *owned;
+        scan(manager);
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy ended(&manager, &CastManager::castSequenceEnded);
+        manager.castToId(manager.availableDevices().first().id);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
+        QVERIFY2(ended.first().first().toBool(), qPrintable(manager.scanStatus()));
+        QVERIFY(manager.isCasting());
+
+        renderer.kill();
+        QVERIFY(renderer.waitForFinished(5000));
+        QElapsedTimer sinceDeath;
+        sinceDeath.start();
+        // Well within half a minute at full scale (this manager runs at half).
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.isCasting(), 15000);
+        qInfo() << "cast ended" << sinceDeath.elapsed() << "ms after the renderer died";
+        QVERIFY(!manager.hasSelectedDevice());
+        QCOMPARE(manager.scanStatus(), QStringLiteral("Casting ended: the device stopped responding"));
     }
 };
 

@@ -9,6 +9,10 @@ AbstractButton {
     property var castManager: CastService
     property bool showingPopover: false
     readonly property bool casting: castManager ? castManager.isCasting : false
+    // The "Casting" label is dropped where the pill has no room for it.
+    property bool labelAllowed: true
+    // The pill's width with its label, whether or not the label shows.
+    readonly property real castingWidth: castIcon.size + row.spacing + castLabel.implicitWidth + 20
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 12
@@ -42,6 +46,7 @@ AbstractButton {
             anchors.centerIn: parent
             spacing: 4
             TintedIcon {
+                id: castIcon
                 objectName: "compactCastIcon"
                 property string shown: button.casting ? "tv.fill" : "tv.outline"
                 symbol: shown
@@ -50,7 +55,9 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
-                visible: button.casting
+                id: castLabel
+                objectName: "compactCastLabel"
+                visible: button.casting && button.labelAllowed
                 text: Lang.revision, Lang.localized("cast.casting")
                 textFormat: Text.PlainText
                 font.pixelSize: 11

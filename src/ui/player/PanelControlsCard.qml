@@ -63,7 +63,9 @@ Item {
                 Layout.fillWidth: true
                 spacing: 12
 
+                // The buttons never shrink; the cast pill gives way instead.
                 Row {
+                    Layout.minimumWidth: implicitWidth
                     spacing: 8
                     PanelIconButton {
                         objectName: "playPauseButton"
@@ -92,29 +94,38 @@ Item {
                     color: Theme.separator
                 }
 
-                // The cast button (28 high on the button tint, outlined; wider while casting).
-                Rectangle {
-                    Layout.preferredWidth: Math.max(28, castButton.implicitWidth + 4)
+                // The cast button (28 high on the button tint, outlined; wider
+                // while casting, when the row has room for its label). It sits
+                // in the free width, so it never pushes the buttons after it.
+                Item {
+                    id: castRoom
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 28
                     Layout.preferredHeight: 28
-                    radius: 6
-                    color: card.buttonTint
-                    border.width: 1
-                    border.color: Theme.separator
-                    Item {
-                        id: castSlot
-                        objectName: "castSlot"
-                        anchors.fill: parent
-                        CompactCastButton {
-                            id: castButton
-                            objectName: "compactCastButton"
-                            anchors.centerIn: parent
+                    Rectangle {
+                        width: Math.min(castRoom.width, Math.max(28, (castButton.casting ? castButton.castingWidth
+                                                                                          : castButton.implicitWidth) + 4))
+                        height: 28
+                        radius: 6
+                        color: card.buttonTint
+                        border.width: 1
+                        border.color: Theme.separator
+                        Item {
+                            id: castSlot
+                            objectName: "castSlot"
+                            anchors.fill: parent
+                            CompactCastButton {
+                                id: castButton
+                                objectName: "compactCastButton"
+                                anchors.centerIn: parent
+                                labelAllowed: castRoom.width >= castingWidth + 4
+                            }
                         }
                     }
                 }
 
-                Item { Layout.fillWidth: true }
-
                 Row {
+                    Layout.minimumWidth: implicitWidth
                     spacing: 8
                     PanelIconButton {
                         objectName: "openWindowButton"

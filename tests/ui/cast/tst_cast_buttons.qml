@@ -9,6 +9,8 @@ Item {
 
     CompactCastButton { id: compact; x: 300; y: 600 }
     CastButtonView { id: controls; x: 300; y: 20 }
+    // The player panel's row of buttons at the panel's width.
+    PanelControlsCard { id: panelCard; x: 0; y: 200; width: 340; panelModel: PlayerPanelModel {} }
 
     TestCase {
         name: "CastButtons"
@@ -101,8 +103,23 @@ Item {
             var icon = findChild(controls, "castButtonIcon")
             compare(icon.shown, "tv.fill")
             compare(findChild(compact, "compactCastIcon").shown, "tv.fill")
+            // The pill gives way: every button of the panel's row stays
+            // within the row (the seek bar's width plus its 4 on each side).
+            var bar = findChild(panelCard, "seekBar")
+            var rowLeft = bar.mapToItem(panelCard, -4, 0).x
+            var rowRight = bar.mapToItem(panelCard, bar.width + 4, 0).x
+            var expand = findChild(panelCard, "expandButton")
+            var right = expand.mapToItem(panelCard, expand.width, 0).x
+            verify(right <= rowRight + 0.5, "expand button ends at " + right + ", the row at " + rowRight)
+            verify(findChild(panelCard, "playPauseButton").mapToItem(panelCard, 0, 0).x >= rowLeft - 0.5)
+            compare(findChild(panelCard, "compactCastLabel").visible, false, "no room for the label")
+            // With room, the pill says so.
+            panelCard.width = 600
+            tryCompare(findChild(panelCard, "compactCastLabel"), "visible", true)
+            panelCard.width = 340
             CastService.stopCasting()
             compare(icon.shown, "tv.outline")
+            compare(CastService.scanStatus, "", "a stop clears the status")
         }
     }
 }

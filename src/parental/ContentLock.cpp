@@ -146,6 +146,22 @@ bool ContentLock::isSeriesLocked(const Series &series) const
     return locked;
 }
 
+bool ContentLock::isCategoryLocked(const QString &kind, const QString &id, const QString &name) const
+{
+    const std::optional<QString> i = id.isEmpty() ? std::nullopt : std::optional(id);
+    const std::optional<QString> n = name.isEmpty() ? std::nullopt : std::optional(name);
+    if (kind == QLatin1String("series")) {
+        Series s;
+        s.categoryId = i;
+        s.categoryName = n;
+        return isSeriesLocked(s);
+    }
+    Movie m;
+    m.categoryId = i;
+    m.categoryName = n;
+    return isMovieLocked(m);
+}
+
 // --- Opening -----------------------------------------------------------------------
 
 void ContentLock::open(bool locked, const Target &t, std::function<void()> action)

@@ -30,6 +30,9 @@ public:
     bool isChannelLocked(const Channel &channel) const;
     bool isMovieLocked(const Movie &movie) const;
     bool isSeriesLocked(const Series &series) const;
+    // A movie ("vod") or series ("series") category by id and name, as a
+    // resume point remembers it.
+    bool isCategoryLocked(const QString &kind, const QString &id, const QString &name) const;
 
     // Runs `action` at once when the item is open; otherwise shows the PIN
     // overlay for its category and runs it after a right PIN (never on cancel).

@@ -125,6 +125,11 @@ QJsonObject MovieProgress::toJson() const
     }
     if (itemId)
         o.insert(QStringLiteral("itemId"), *itemId);
+    if (category) {
+        o.insert(QStringLiteral("category"), QJsonObject{{QStringLiteral("kind"), category->kind},
+                                                         {QStringLiteral("id"), category->id},
+                                                         {QStringLiteral("name"), category->name}});
+    }
     return o;
 }
 
@@ -148,6 +153,12 @@ MovieProgress MovieProgress::fromJson(const QJsonObject &o)
         throw DecodingError(QStringLiteral("resume point: bad \"source\""));
     }
     p.itemId = optionalString(o, "itemId");
+    // Written by later versions only: one that cannot be read costs the point nothing.
+    const QJsonObject cat = o.value(QStringLiteral("category")).toObject();
+    const QString kind = cat.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("vod") || kind == QLatin1String("series"))
+        p.category = ProgressCategory{kind, cat.value(QStringLiteral("id")).toString(),
+                                      cat.value(QStringLiteral("name")).toString()};
     return p;
 }
 

@@ -22,6 +22,17 @@ struct ProgressSourceRef
     bool operator==(const ProgressSourceRef &) const = default;
 };
 
+// The catalogue category of what a point was saved for, so a locked
+// category's points can be left out of lists without the catalogue.
+struct ProgressCategory
+{
+    QString kind; // "vod" or "series"
+    QString id;   // may be empty
+    QString name; // may be empty
+
+    bool operator==(const ProgressCategory &) const = default;
+};
+
 // One resume point of a movie or an episode. Times are seconds.
 struct MovieProgress
 {
@@ -37,6 +48,7 @@ struct MovieProgress
     std::optional<ProgressSourceRef> source;
     // Stream id of a movie or episode id, when known.
     std::optional<QString> itemId;
+    std::optional<ProgressCategory> category;
 
     // "mm:ss" below an hour, else "h:mm:ss".
     QString formattedPosition() const;

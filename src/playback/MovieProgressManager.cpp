@@ -115,7 +115,8 @@ QVariantList MovieProgressManager::itemList() const
 void MovieProgressManager::saveProgress(const QString &key, const QString &title, double position,
                                         double duration, const std::optional<QUrl> &posterURL,
                                         const std::optional<QUrl> &videoURL,
-                                        const std::optional<QString> &itemId)
+                                        const std::optional<QString> &itemId,
+                                        const std::optional<ProgressCategory> &category)
 {
     if (key.isEmpty())
         return;
@@ -148,6 +149,7 @@ void MovieProgressManager::saveProgress(const QString &key, const QString &title
     if (videoURL)
         record.videoURL = QUrl(redactUrl(*videoURL));
     record.itemId = itemId;
+    record.category = category;
     if (m_currentSource) {
         if (const auto source = m_currentSource())
             record.source = ProgressSourceRef::from(*source);

@@ -174,6 +174,9 @@ QCoro::Task<> PlayerViewModel::runMovie(Movie movie, std::optional<double> start
         m_currentItemId = movie.streamId;
     else if (const auto id = MovieProgressManager::streamId(movie.videoURL))
         m_currentItemId = QString::number(*id);
+    if (movie.categoryId || movie.categoryName)
+        m_currentItemCategory = ProgressCategory{QStringLiteral("vod"), movie.categoryId.value_or(QString()),
+                                                 movie.categoryName.value_or(QString())};
     emit mediaChanged();
     setLoading(true);
     m_isStartingPlayer = true;
@@ -219,6 +222,9 @@ QCoro::Task<> PlayerViewModel::runEpisode(Episode episode, std::optional<Series>
     m_currentEpisodeTitle = episode.title;
     m_currentChannelName = (series ? series->title : QString()) + QStringLiteral(": ") + episode.title;
     m_currentItemId = episode.episodeId;
+    if (series && (series->categoryId || series->categoryName))
+        m_currentItemCategory = ProgressCategory{QStringLiteral("series"), series->categoryId.value_or(QString()),
+                                                 series->categoryName.value_or(QString())};
     m_currentSeries = series;
     if (!episodes.isEmpty()) {
         m_currentSeriesEpisodes = episodes;
@@ -286,6 +292,10 @@ void PlayerViewModel::resume(const MovieProgress &progress)
     movie.videoURL = *url;
     movie.streamId = progress.itemId;
     runMovie(movie, progress.position, progress.key, url);
+    // The point keeps the category it was saved with (the start above has
+    // already cleared the previous one).
+    if (progress.category)
+        m_currentItemCategory = progress.category;
 }
 
 void PlayerViewModel::reportSourceUnavailable()
@@ -301,7 +311,7 @@ void PlayerViewModel::acceptResume()
     if (m_earlierProgressKey && m_currentMovieProgressKey && m_progress) {
         const MovieProgress &p = *m_pendingResume;
         m_progress->saveProgress(*m_currentMovieProgressKey, p.title, p.position, p.duration, p.posterURL,
-                                 p.videoURL, p.itemId);
+                                 p.videoURL, p.itemId, p.category);
     }
     dropEarlierProgress();
     setPendingResume(std::nullopt);
@@ -423,7 +433,7 @@ void PlayerViewModel::trackingTick()
         m_lastSaveBucket = bucket;
         m_progress->saveProgress(*m_currentMovieProgressKey, m_currentMovieTitle.value_or(QString()),
                                  m_currentTime, length, m_currentMoviePosterURL, m_currentURL,
-                                 m_currentItemId);
+                                 m_currentItemId, m_currentItemCategory);
     }
 }
 

@@ -417,6 +417,7 @@ private:
     std::optional<QString> m_earlierProgressKey;
     std::optional<QUrl> m_currentMoviePosterURL;
     std::optional<QString> m_currentItemId;
+    std::optional<ProgressCategory> m_currentItemCategory;
     QList<Channel> m_allChannels;
     QList<Channel> m_filteredChannels;
     std::optional<QList<Channel>> m_currentCategoryChannels;

@@ -179,6 +179,28 @@ private slots:
         QCOMPARE(m.loadAll().size(), 1);
     }
 
+    void categoryIsKeptAndADamagedOneIgnored()
+    {
+        TempStores stores;
+        {
+            MovieProgressManager m(stores.settings.get());
+            m.saveProgress("ep", "Pilot", 600, 2700, std::nullopt, std::nullopt, QString("7"),
+                           ProgressCategory{"series", "20", "Crime"});
+            m.flush();
+        }
+        QJsonObject all = stores.settings->jsonValue(kKey).toObject();
+        QJsonObject damaged = record("old", 600, 2700);
+        damaged.insert("category", "Crime");
+        all.insert("old", damaged);
+        stores.settings->setJsonValue(kKey, all);
+        MovieProgressManager m(stores.settings.get());
+        const auto points = m.loadAll();
+        QCOMPARE(points.value("ep").category,
+                 std::optional<ProgressCategory>(ProgressCategory{"series", "20", "Crime"}));
+        QVERIFY(points.contains("old"));
+        QVERIFY(!points.value("old").category);
+    }
+
     void noSecretsAreStored()
     {
         TempStores stores;

@@ -1108,6 +1108,63 @@ private slots:
         QVERIFY(!rig.vm->currentMovieTitle().has_value());
     }
 
+    // A point remembers the category of its movie or series, so a locked
+    // category's points can be left out without the catalogue.
+    void savedPointsKeepTheirCategory_data()
+    {
+        QTest::addColumn<bool>("episode");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("movie") << false << "vod" << "10" << "Action";
+        QTest::newRow("episode") << true << "series" << "20" << "Crime";
+    }
+    void savedPointsKeepTheirCategory()
+    {
+        QFETCH(bool, episode);
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        Rig rig;
+        if (episode) {
+            Series s;
+            s.title = "Show";
+            s.categoryId = id;
+            s.categoryName = name;
+            Episode e = makeEpisode("Pilot", 1);
+            rig.vm->playEpisode(e, s, {e});
+        } else {
+            Movie m;
+            m.id = QUuid::createUuid();
+            m.title = "Film";
+            m.categoryId = id;
+            m.categoryName = name;
+            m.videoURL = QUrl("http://host.example:8080/movie/user/s3cret/42.mp4");
+            rig.vm->playMovie(m);
+        }
+        QTRY_VERIFY(!rig.vm->isStartingPlayer());
+        rig.engine.playing = true;
+        rig.engine.lengthMs = 5400000;
+        rig.engine.timeMs = 600000;
+        rig.vm->syncFromSharedPlayer();
+        rig.vm->stop();
+        rig.progress->flush();
+        const auto all = rig.progress->loadAll();
+        QCOMPARE(all.size(), 1);
+        const MovieProgress p = all.begin().value();
+        QCOMPARE(p.category, std::optional<ProgressCategory>(ProgressCategory{kind, id, name}));
+
+        // Resumed from the row, the point keeps it.
+        rig.vm->resumeByKey(p.key);
+        QTRY_VERIFY(!rig.vm->isStartingPlayer());
+        rig.engine.playing = true;
+        rig.engine.timeMs = 700000;
+        rig.vm->syncFromSharedPlayer();
+        rig.vm->stop();
+        rig.progress->flush();
+        QCOMPARE(rig.progress->loadAll().value(p.key).category, p.category);
+    }
+
     void resumeRebuildsTheAddressWithoutStoringSecrets()
     {
         Rig rig;

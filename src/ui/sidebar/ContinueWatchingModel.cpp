@@ -67,6 +67,8 @@ QList<MovieProgress> ContinueWatchingModel::withoutLocked(QList<MovieProgress> i
         if (m.streamId && wanted.contains(*m.streamId) && lock->isMovieLocked(m))
             locked.insert(*m.streamId);
     items.removeIf([&](const MovieProgress &p) {
+        if (p.category)
+            return lock->isCategoryLocked(p.category->kind, p.category->id, p.category->name);
         if (isForeign(p))
             return false;
         if (p.itemId)

@@ -179,6 +179,16 @@ private slots:
         // Opened by PIN for this session under its id.
         parental.set([](FakeParental &p) { p.session.insert(QStringLiteral("10")); });
         QCOMPARE(model.rowCount(), 2);
+
+        // An episode's point is judged by the series category it was saved with.
+        parental.set([](FakeParental &p) { p.blockedSeries = {QStringLiteral("Crime")}; });
+        rig.progress->saveProgress("srv_ep_7", "Pilot", 600, 2700, std::nullopt, std::nullopt, QString("7"),
+                                   ProgressCategory{"series", QString(), "Crime"});
+        rig.progress->flush();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(rowOf(model, "Pilot"), -1);
+        parental.set([](FakeParental &p) { p.unlocked = true; });
+        QVERIFY(rowOf(model, "Pilot") >= 0);
     }
 
     // Every case plays from the saved second: the start position goes to the

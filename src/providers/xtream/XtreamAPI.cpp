@@ -335,7 +335,12 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
     c.logoURL = normalizedLogoURL(s.streamIcon, context ? &context->images : nullptr);
     c.streamURL = *url;
     c.category = category;
-    c.epgId = id;
+    // The server's guide keys channels by epg_channel_id; panels that leave it
+    // empty are matched by the stream id and then by name.
+    if (s.epgChannelId && !s.epgChannelId->trimmed().isEmpty())
+        c.epgId = *s.epgChannelId;
+    else
+        c.epgId = id;
     c.streamId = id;
     if (context) {
         auto it = context->categoryTexts.constFind(category);

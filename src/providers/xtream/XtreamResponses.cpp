@@ -403,6 +403,8 @@ void readStreams(const QByteArray &body, const std::function<void(StreamData &)>
                                   s.tvArchive = streamOptInt(r);
                               } else if (is(key, "tv_archive_days")) {
                                   s.tvArchiveDays = streamOptInt(r);
+                              } else if (is(key, "epg_channel_id")) {
+                                  s.epgChannelId = streamOptText(r);
                               } else {
                                   r.skipValue();
                               }

@@ -52,6 +52,7 @@ struct StreamData
     std::optional<QString> categoryName;
     std::optional<qint64> tvArchive;
     std::optional<qint64> tvArchiveDays;
+    std::optional<QString> epgChannelId; // the id the server's XMLTV guide keys the channel by
 };
 
 struct SeriesData

@@ -27,6 +27,8 @@ private slots:
     void movieDuration();
     void movieConversion();
     void liveConversion();
+    void liveGuideId_data();
+    void liveGuideId();
     void seriesConversion();
     void seasonsAndEpisodes();
     void seriesInfoMembers_data();
@@ -242,6 +244,40 @@ void TestXtreamConversion::liveConversion()
     QVERIFY(!c->catchupSupported);
 }
 
+// Real panels name each stream's guide channel in "epg_channel_id", the key
+// their xmltv.php uses; the stream id stands in only when it says nothing.
+void TestXtreamConversion::liveGuideId_data()
+{
+    QTest::addColumn<QByteArray>("member"); // the JSON after "epg_channel_id":, empty for none
+    QTest::addColumn<QString>("epgId");
+    QTest::newRow("guide id") << QByteArray("\"bbc1.uk\"") << "bbc1.uk";
+    QTest::newRow("guide id with capitals and spaces") << QByteArray("\"HRT 1.hr\"") << "HRT 1.hr";
+    QTest::newRow("number") << QByteArray("301") << "301";
+    QTest::newRow("empty text") << QByteArray("\"\"") << "7";
+    QTest::newRow("blank text") << QByteArray("\"  \"") << "7";
+    QTest::newRow("null") << QByteArray("null") << "7";
+    QTest::newRow("object") << QByteArray("{}") << "7";
+    QTest::newRow("missing") << QByteArray() << "7";
+}
+
+void TestXtreamConversion::liveGuideId()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(QString, epgId);
+    QByteArray item = R"({"num":1,"name":"BBC One HD","stream_type":"live","stream_id":7,"stream_icon":"",)";
+    if (!member.isNull())
+        item += R"("epg_channel_id":)" + member + ',';
+    item += R"("category_id":"3","tv_archive":0})";
+    const auto streams = xtream::decodeStreams('[' + item + ']');
+    QCOMPARE(streams.size(), 1);
+    const auto c = XtreamAPI::convertStream(streams.first(), {}, kAccount);
+    QVERIFY(c);
+    QCOMPARE(c->epgId, std::optional<QString>(epgId));
+    // What favourites, resume points and stream links are keyed by stays the stream id.
+    QCOMPARE(c->streamId, std::optional<QString>("7"));
+    QCOMPARE(c->streamURL.toString(), "http://h:8080/live/u/p/7.m3u8");
+}
+
 void TestXtreamConversion::seriesConversion()
 {
     xtream::SeriesData s;
@@ -422,6 +458,7 @@ QString decodedMember(Decoder d, const QByteArray &member, const QByteArray &bod
             if (member == "category_id") return show(s.categoryId);
             if (member == "category_name") return show(s.categoryName);
             if (member == "tv_archive") return show(s.tvArchive);
+            if (member == "epg_channel_id") return show(s.epgChannelId);
             return show(s.tvArchiveDays);
         });
     case movies:
@@ -483,7 +520,8 @@ void TestXtreamConversion::looseMembers_data()
     const MemberCase members[] = {
         {streams, "stream_id", Role::id},       {streams, "name", Role::name},
         {streams, "stream_icon", Role::text},   {streams, "category_id", Role::text},
-        {streams, "tv_archive", Role::integer}, {movies, "stream_id", Role::id},
+        {streams, "tv_archive", Role::integer}, {streams, "epg_channel_id", Role::text},
+        {movies, "stream_id", Role::id},
         {movies, "name", Role::name},           {movies, "description", Role::text},
         {movies, "category_id", Role::text},    {movies, "tmdb_id", Role::integer},
         {movies, "rating", Role::rating},       {series, "series_id", Role::id},

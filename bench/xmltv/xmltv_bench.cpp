@@ -76,18 +76,22 @@ int main(int argc, char **argv)
     QCoro::waitFor(service.loadEPG(QStringLiteral("user"), QStringLiteral("pass"), server));
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const kalvane::EPGService::ProgramMap &programs = service.programs();
-    if (programs.isEmpty()) {
+    if (!service.isReady()) {
         std::fprintf(stderr, "no guide published: %s\n", qPrintable(service.errorText()));
         return 1;
     }
     malloc_trim(0);
     const double retained = statusMb("VmRSS:") - baseRss;
 
-    // Now and next for random channels, in the middle of the guide.
-    const auto first = programs.records(0);
-    clock.at = QDateTime::fromMSecsSinceEpoch((first.front().start + first.back().start) / 2, Qt::UTC);
+    // Now and next for random channels, in the middle of the first channel
+    // that has programmes (a guide may have none at all).
     std::vector<kalvane::Channel> channels;
     for (int i = 0; i < int(programs.size()); ++i) {
+        const auto records = programs.records(i);
+        if (records.empty())
+            continue;
+        if (channels.empty())
+            clock.at = QDateTime::fromMSecsSinceEpoch((records.front().start + records.back().start) / 2, Qt::UTC);
         kalvane::Channel c;
         c.name = service.channelMapping().value(programs.channelId(i), programs.channelId(i));
         c.epgId = programs.channelId(i);
@@ -96,7 +100,7 @@ int main(int argc, char **argv)
     QRandomGenerator rng(26);
     std::vector<qint64> samples;
     int found = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 20000 && !channels.empty(); ++i) {
         const kalvane::Channel &c = channels[size_t(rng.bounded(int(channels.size())))];
         QElapsedTimer t;
         t.start();
@@ -105,9 +109,12 @@ int main(int argc, char **argv)
         samples.push_back(t.nsecsElapsed());
         found += (now ? 1 : 0) + (next ? 1 : 0);
     }
-    std::nth_element(samples.begin(), samples.begin() + qsizetype(samples.size() / 2), samples.end());
-    const double lookupUs = double(samples[samples.size() / 2]) / 1000.0;
-    if (found == 0)
+    double lookupUs = 0;
+    if (!samples.empty()) {
+        std::nth_element(samples.begin(), samples.begin() + qsizetype(samples.size() / 2), samples.end());
+        lookupUs = double(samples[samples.size() / 2]) / 1000.0;
+    }
+    if (found == 0 && !channels.empty())
         std::fprintf(stderr, "no programme on air in the middle of the guide\n");
 
     std::printf("channels=%lld programmes=%lld seconds=%.3f peak_rss_mb=%.1f retained_mb=%.1f lookup_us=%.2f\n",

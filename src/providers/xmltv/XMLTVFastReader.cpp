@@ -403,7 +403,8 @@ private:
             m_inProgramme = true;
             m_channel = m_writer.channel(attribute("channel", &storage));
             m_start = m_time.read(attribute("start", &storage));
-            m_stop = m_time.read(attribute("stop", &storage));
+            const QByteArrayView stop = attribute("stop", &storage);
+            m_stop = isBlankValue(stop) ? std::optional<qint64>(kOpenEnd) : m_time.read(stop);
             m_hasTitle = false;
             m_title = 0;
             m_descOffset = 0;

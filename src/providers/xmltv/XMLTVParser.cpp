@@ -130,7 +130,8 @@ private:
             m_inProgramme = true;
             m_channel = m_writer.channel(attribute(attrs, u"channel").toUtf8());
             m_start = m_time.read(attribute(attrs, u"start"));
-            m_end = m_time.read(attribute(attrs, u"stop"));
+            const QStringView stop = attribute(attrs, u"stop");
+            m_end = isBlankValue(stop) ? std::optional<qint64>(kOpenEnd) : m_time.read(stop);
             m_title.clear();
             m_desc.clear();
             m_category.clear();
@@ -259,6 +260,21 @@ qsizetype tidyChannel(ProgramRecord *first, qsizetype count, bool *ordered)
             first[kept] = first[i];
         ++kept;
     }
+
+    // A programme without a stop runs until the next one starts; the last
+    // one of the channel has nothing to end it and goes.
+    qsizetype closed = 0;
+    for (qsizetype i = 0; i < kept; ++i) {
+        if (first[i].end == kOpenEnd) {
+            if (i + 1 == kept)
+                continue;
+            first[i].end = first[i + 1].start;
+        }
+        if (closed != i)
+            first[closed] = first[i];
+        ++closed;
+    }
+    kept = closed;
 
     *ordered = true;
     for (qsizetype i = 1; i < kept; ++i) {
@@ -622,16 +638,26 @@ XMLTVParseResult assemble(std::vector<std::unique_ptr<ChunkOutput>> &outputs,
     } else {
         tidyRange(0, channelTotal);
     }
+    // A channel all of whose programmes were dropped is no guide channel:
+    // lookups and listings would take it for one with data.
     qsizetype write = 0;
+    std::vector<ProgramTable::Channel> channels;
+    channels.reserve(channelTotal);
+    data->byId.clear();
     for (size_t c = 0; c < channelTotal; ++c) {
         ProgramTable::Channel &ch = data->channels[c];
+        if (kept[c] == 0)
+            continue;
         if (write != ch.first)
             std::memmove(data->records.data() + write, data->records.data() + ch.first,
                          size_t(kept[c]) * sizeof(ProgramRecord));
         ch.first = write;
         ch.count = kept[c];
         write += kept[c];
+        data->byId.insert(ch.id, int(channels.size()));
+        channels.push_back(std::move(ch));
     }
+    data->channels = std::move(channels);
     data->records.resize(size_t(write));
     if (write < total - total / 16)
         data->records.shrink_to_fit();

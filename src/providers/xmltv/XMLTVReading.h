@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,21 @@ inline char16_t unitAt(QByteArrayView s, qsizetype i) { return char16_t(uchar(s[
 inline QString toText(QStringView s) { return s.toString(); }
 inline QString toText(QByteArrayView s) { return QString::fromUtf8(s); }
 inline bool isSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
+inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The end of a programme that has no stop: it ends where the next programme
+// of its channel starts, and is dropped when none follows.
+constexpr qint64 kOpenEnd = std::numeric_limits<qint64>::min();
+
+// An attribute that is missing or holds only blanks.
+template<typename View>
+bool isBlankValue(View s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (!isSpaceOrTab(unitAt(s, i)))
+            return false;
+    return true;
+}
 
 template<typename View>
 bool readDigits(View s, qsizetype from, qsizetype count, int *out)
@@ -102,17 +118,25 @@ public:
         while (e > b && isSpaceOrTab(unitAt(text, e - 1)))
             --e;
         text = text.sliced(b, e - b);
-        if (text.size() < 14)
+        // "yyyyMMddHHmm", seconds optional as the format allows.
+        if (text.size() < 12)
             return std::nullopt;
-        int y, mo, d, h, mi, s;
+        int y, mo, d, h, mi, s = 0;
         if (!readDigits(text, 0, 4, &y) || !readDigits(text, 4, 2, &mo) || !readDigits(text, 6, 2, &d)
-            || !readDigits(text, 8, 2, &h) || !readDigits(text, 10, 2, &mi) || !readDigits(text, 12, 2, &s))
+            || !readDigits(text, 8, 2, &h) || !readDigits(text, 10, 2, &mi))
             return std::nullopt;
+        qsizetype timeEnd = 12;
+        if (text.size() > 12 && isDigit(unitAt(text, 12))) {
+            // A lone thirteenth digit is no time.
+            if (text.size() < 14 || !readDigits(text, 12, 2, &s))
+                return std::nullopt;
+            timeEnd = 14;
+        }
         if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 || s > 59)
             return std::nullopt;
         const qint64 localSeconds = daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + s;
 
-        View rest = text.sliced(14);
+        View rest = text.sliced(timeEnd);
         qsizetype spaces = 0;
         while (spaces < rest.size() && isSpaceOrTab(unitAt(rest, spaces)))
             ++spaces;

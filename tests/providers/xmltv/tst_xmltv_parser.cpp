@@ -112,12 +112,61 @@ private slots:
 
         QCOMPARE(r.programs.size(), 1);
         const QList<EPGProgram> a = r.programs.value("a");
-        QCOMPARE(a.size(), 2);
+        QCOMPARE(a.size(), 4);
         QCOMPARE(a[0].title, QStringLiteral("Tom & Jerry"));
         QCOMPARE(a[0].description, QStringLiteral("Prvi opis <b>"));
         QCOMPARE(a[0].category, std::optional<QString>(QStringLiteral("Djeca")));
         QCOMPARE(a[1].title, QStringLiteral("Rock & Roll  Šou"));
         QCOMPARE(a[1].icon, std::nullopt);
+        QCOMPARE(a[2].title, QStringLiteral("No stop"));
+        QCOMPARE(a[2].end, utc(2026, 3, 1, 16));
+        QCOMPARE(a[3].title, QStringLiteral("Short start"));
+        QCOMPARE(a[3].start, utc(2026, 3, 1, 16));
+    }
+
+    // The format's shorter forms: times without seconds, and programmes
+    // without a stop, which end where the next one of their channel starts.
+    // Both readers (UTF-8 and the general one for other encodings) agree.
+    void shortFormsAndMissingStops_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        const QByteArray doc = readData("short_forms.xml");
+        QTest::newRow("utf-8") << doc;
+        QByteArray latin = doc;
+        latin.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
+        QTest::newRow("latin-1") << latin;
+    }
+
+    void shortFormsAndMissingStops()
+    {
+        QFETCH(QByteArray, document);
+        XMLTVParser parser;
+        const XMLTVParseResult r = parser.parse(document);
+        QCOMPARE(r.status, XMLTVParseResult::Status::ok);
+
+        const QList<EPGProgram> bbc = r.programs.value("bbc1.uk");
+        QCOMPARE(bbc.size(), 2); // "Late" has no stop and nothing after it
+        QCOMPARE(bbc[0].title, QStringLiteral("News"));
+        QCOMPARE(bbc[0].start, utc(2026, 12, 17, 15));
+        QCOMPARE(bbc[0].end, utc(2026, 12, 17, 16));
+        QCOMPARE(bbc[1].title, QStringLiteral("Film"));
+        QCOMPARE(bbc[1].start, utc(2026, 12, 17, 16));
+        QCOMPARE(bbc[1].end, utc(2026, 12, 17, 17, 30));
+
+        const QList<EPGProgram> local = r.programs.value("local.hr");
+        QCOMPARE(local.size(), 2);
+        QCOMPARE(local[0].start, utc(2026, 12, 17, 16));
+        QCOMPARE(local[0].end, utc(2026, 12, 17, 17, 30));
+        QCOMPARE(local[1].start, utc(2026, 12, 17, 17, 30));
+
+        // A channel left without programmes is no guide channel at all;
+        // what is not a time still drops its programme.
+        QVERIFY(!r.programs.contains("lonely.hr"));
+        QVERIFY(!r.programs.contains("bad.hr"));
+        QCOMPARE(r.programs.size(), 2);
+        QCOMPARE(r.programmeCount(), 4);
+        QCOMPARE(r.channelNames.value("lonely.hr"), QStringLiteral("Samo jedna"));
+        QCOMPARE(r.detectedOffset, std::optional<QString>("+0100"));
     }
 
     void times_data()
@@ -136,7 +185,14 @@ private slots:
             << "Africa/Johannesburg" << "20260301120000" << utc(2026, 3, 1, 10);
         QTest::newRow("unknown zone is UTC") << "Mars/Olympus" << "20260301120000" << utc(2026, 3, 1, 12);
         QTest::newRow("unreadable offset: local time") << "" << "20260301120000 CET" << utc(2026, 3, 1, 12);
-        QTest::newRow("12 digits") << "" << "202603011200" << none;
+        QTest::newRow("no seconds, offset") << "" << "202612171600 +0100" << utc(2026, 12, 17, 15);
+        QTest::newRow("no seconds, offset without blank") << "" << "202612171600-0200" << utc(2026, 12, 17, 18);
+        QTest::newRow("no seconds, no offset") << "" << "202612171600" << utc(2026, 12, 17, 16);
+        QTest::newRow("no seconds, zone two hours ahead")
+            << "Africa/Johannesburg" << "202603011200" << utc(2026, 3, 1, 10);
+        QTest::newRow("13 digits") << "" << "2026030112000" << none;
+        QTest::newRow("10 digits") << "" << "2026030112" << none;
+        QTest::newRow("no seconds, minute 60") << "" << "202603011260" << none;
         QTest::newRow("month 13") << "" << "20261301120000" << none;
         QTest::newRow("30 February") << "" << "20260230120000" << none;
         QTest::newRow("letters") << "" << "2026030112000x" << none;

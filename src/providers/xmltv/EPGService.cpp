@@ -55,19 +55,6 @@ QString serverErrorText(int status)
     return QStringLiteral("EPG server error (HTTP %1)").arg(status);
 }
 
-// The guide channel under key, when it has programmes; -1 otherwise.
-int nonEmptyEntry(const EPGService::ProgramMap &table, const QString &key)
-{
-    const int i = table.indexOf(key);
-    return i >= 0 && !table.records(i).empty() ? i : -1;
-}
-
-int nonEmptyEntry(const EPGService::ProgramMap &table, const QHash<QString, int> &index, const QString &key)
-{
-    const auto it = index.constFind(key);
-    return it != index.constEnd() && !table.records(*it).empty() ? *it : -1;
-}
-
 QString loadKey(const QString &serverURL, const QString &username)
 {
     return serverURL + QLatin1Char('\n') + username;
@@ -234,12 +221,14 @@ QCoro::Task<void> EPGService::loadEPG(QString username, QString password, QStrin
         m_activeReply->abort();
     m_runningKey = key;
     setLoading(true);
+    m_failure = LoadFailure::none;
+    m_failureStatus = 0;
     setError(std::nullopt);
     setStatus(kStatusStarting);
 
     const std::optional<QUrl> url = guideUrl(serverURL, username, password);
     if (!url) {
-        finishWithError(kErrorInvalidUrl, generation);
+        finishWithError(kErrorInvalidUrl, generation, LoadFailure::invalidAddress);
         co_return;
     }
     qCDebug(lcEpg).noquote() << "📡 EPG URL:" << redactUrl(*url);
@@ -265,11 +254,13 @@ QCoro::Task<void> EPGService::loadEPG(QString username, QString password, QStrin
     co_await downloadAndParse(serverURL, *url, key, generation);
 }
 
-void EPGService::finishWithError(const QString &text, quint64 generation)
+void EPGService::finishWithError(const QString &text, quint64 generation, LoadFailure kind, int httpStatus)
 {
     if (generation != m_generation)
         return;
     qCDebug(lcEpg).noquote() << "❌ EPG load failed:" << text;
+    m_failure = kind;
+    m_failureStatus = httpStatus;
     setError(text);
     setLoading(false);
 }
@@ -302,7 +293,7 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
         : QDir::tempPath() + QStringLiteral("/kalvane-epg-XXXXXX.part");
     auto temp = std::make_shared<QTemporaryFile>(tempTemplate);
     if (!temp->open()) {
-        finishWithError(temp->errorString(), generation);
+        finishWithError(temp->errorString(), generation, LoadFailure::file);
         co_return;
     }
 
@@ -389,41 +380,44 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
 
     switch (*abortReason) {
     case Abort::tooLarge:
-        finishWithError(kErrorTooLarge, generation);
+        finishWithError(kErrorTooLarge, generation, LoadFailure::tooLarge);
         co_return;
     case Abort::timedOut:
-        finishWithError(kErrorTimedOut, generation);
+        finishWithError(kErrorTimedOut, generation, LoadFailure::timedOut);
         co_return;
     case Abort::badStatus:
-        finishWithError(serverErrorText(status), generation);
+        finishWithError(serverErrorText(status), generation, LoadFailure::httpStatus, status);
         co_return;
     case Abort::writeFailed:
-        finishWithError(temp->errorString(), generation);
+        finishWithError(temp->errorString(), generation, LoadFailure::file);
         co_return;
     case Abort::none:
         break;
     }
     if (netError == QNetworkReply::OperationCanceledError) {
         // Cancelled without a reason of ours: the transfer time-out fired.
-        finishWithError(kErrorTimedOut, generation);
+        finishWithError(kErrorTimedOut, generation, LoadFailure::timedOut);
         co_return;
     }
     if (netError != QNetworkReply::NoError) {
+        const LoadFailure kind = netError == QNetworkReply::ConnectionRefusedError ? LoadFailure::refused
+            : netError == QNetworkReply::HostNotFoundError                        ? LoadFailure::hostNotFound
+                                                                                  : LoadFailure::network;
         finishWithError(withoutCredentials(netErrorText, url, QUrlQuery(url).queryItemValue(
                                                QStringLiteral("password"), QUrl::FullyDecoded)),
-                        generation);
+                        generation, kind);
         co_return;
     }
     if (status < 200 || status > 299) {
-        finishWithError(serverErrorText(status), generation);
+        finishWithError(serverErrorText(status), generation, LoadFailure::httpStatus, status);
         co_return;
     }
     if (contentLength.isValid() && contentLength.toLongLong() != *received) {
-        finishWithError(kErrorIncomplete, generation);
+        finishWithError(kErrorIncomplete, generation, LoadFailure::incomplete);
         co_return;
     }
     if (!temp->flush()) {
-        finishWithError(temp->errorString(), generation);
+        finishWithError(temp->errorString(), generation, LoadFailure::file);
         co_return;
     }
 
@@ -434,7 +428,7 @@ QCoro::Task<void> EPGService::downloadAndParse(QString serverURL, QUrl url, QStr
         co_return;
     if (!result.usable()) {
         qCDebug(lcEpg) << "❌ EPG document rejected:" << result.message;
-        finishWithError(kErrorInvalidData, generation);
+        finishWithError(kErrorInvalidData, generation, LoadFailure::invalidData);
         co_return;
     }
     // The document is sound: it belongs in the cache even when a newer load
@@ -572,123 +566,32 @@ bool EPGService::commitToCache(const std::shared_ptr<QTemporaryFile> &temp, cons
 
 QString EPGService::normalizeChannelName(const QString &name)
 {
-    static const std::pair<QString, QString> superscripts[] = {
-        {QStringLiteral("ᶠᴴᴰ"), QStringLiteral(" fhd")}, {QStringLiteral("ᴴᴰ"), QStringLiteral(" hd")},
-        {QStringLiteral("ᴱᴿᴬ"), QStringLiteral(" era")}, {QStringLiteral("⁴ᴷ"), QStringLiteral(" 4k")},
-        {QStringLiteral("ˢᴰ"), QStringLiteral(" sd")},
-    };
-    static const QStringList noise = {
-        QStringLiteral(" fhd"),      QStringLiteral(" hd"),        QStringLiteral(" sd"),
-        QStringLiteral(" 4k"),       QStringLiteral(" uhd"),       QStringLiteral(" uhd4k"),
-        QStringLiteral("(hd)"),      QStringLiteral("(sd)"),       QStringLiteral("(fhd)"),
-        QStringLiteral("(uhd)"),     QStringLiteral(" plus"),      QStringLiteral(" +"),
-        QStringLiteral(" tv"),       QStringLiteral(" bosnia"),    QStringLiteral(" croatia"),
-        QStringLiteral(" serbia"),   QStringLiteral(" herzegovina"), QStringLiteral(" ba"),
-        QStringLiteral(" hr"),       QStringLiteral(" rs"),        QStringLiteral(" bih"),
-        QStringLiteral(" cro"),      QStringLiteral(" srb"),       QStringLiteral(" hrv"),
-        QStringLiteral(" hrvatska"),
-    };
-
-    QString s = name;
-    for (const auto &[tag, word] : superscripts)
-        s.replace(tag, word);
-
-    const QString decomposed = s.normalized(QString::NormalizationForm_D);
-    QString plain;
-    plain.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        const auto cat = c.category();
-        if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining && cat != QChar::Mark_Enclosing)
-            plain.append(c);
-    }
-    s = plain.toLower().trimmed();
-
-    for (const QString &n : noise)
-        s.remove(n);
-
-    QString out;
-    out.reserve(s.size());
-    for (const QChar c : std::as_const(s)) {
-        const char16_t u = c.unicode();
-        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
-            out.append(c);
-    }
-    if (!out.isEmpty())
-        return out;
-    return name.toLower().trimmed();
+    return GuideNameIndex::normalizeChannelName(name);
 }
 
 QSet<QString> EPGService::significantWords(const QString &name)
 {
-    static const QSet<QString> stopWords = {
-        QStringLiteral("hd"),  QStringLiteral("sd"),   QStringLiteral("fhd"),
-        QStringLiteral("uhd"), QStringLiteral("the"),  QStringLiteral("and"),
-        QStringLiteral("tv"),  QStringLiteral("plus"), QStringLiteral("channel"),
-    };
-    QSet<QString> words;
-    const QString lower = name.toLower();
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= lower.size(); ++i) {
-        const bool word = i < lower.size() && lower.at(i).isLetterOrNumber();
-        if (word && start < 0) {
-            start = i;
-        } else if (!word && start >= 0) {
-            const QString w = lower.mid(start, i - start);
-            if (w.size() >= 4 && !stopWords.contains(w))
-                words.insert(w);
-            start = -1;
-        }
-    }
-    return words;
-}
-
-void EPGService::addToIndex(const QString &name, int guideChannel)
-{
-    const auto it = m_programsByName.constFind(name);
-    if (it != m_programsByName.constEnd()
-        && m_programs.records(*it).size() >= m_programs.records(guideChannel).size())
-        return;
-    m_programsByName.insert(name, guideChannel);
+    return GuideNameIndex::significantWords(name);
 }
 
 void EPGService::buildNameIndex()
 {
-    m_programsByName.clear();
-    m_allEPGChannelNames.clear();
-    m_indexedNames.clear();
+    m_nameIndex = std::make_shared<const GuideNameIndex>(m_programs, m_channelMapping);
     m_fuzzyMatchCache.clear();
     m_current.assign(size_t(m_programs.size()), HeldProgram());
     m_next.assign(size_t(m_programs.size()), HeldProgram());
     m_recentLists.fill(HeldList());
-    // A guide is found by its name as given and in its normalised form.
-    const auto indexUnder = [this](const QString &name, int guideChannel) {
-        const QString normalized = normalizeChannelName(name);
-        if (!m_allEPGChannelNames.contains(name)) {
-            m_allEPGChannelNames.insert(name);
-            m_indexedNames.append({name, normalized, significantWords(name)});
-        }
-        addToIndex(name, guideChannel);
-        addToIndex(normalized, guideChannel);
-    };
-    for (int i = 0; i < int(m_programs.size()); ++i) {
-        const QString &id = m_programs.channelId(i);
-        indexUnder(id, i);
-        const auto display = m_channelMapping.constFind(id);
-        if (display != m_channelMapping.constEnd())
-            indexUnder(*display, i);
-    }
 }
 
 int EPGService::guideChannelIndex(const Channel &channel) const
 {
+    if (!m_nameIndex)
+        return -1;
     // The channel's own guide id comes first and is never answered from the
     // name cache: two channels with similar names keep their own guides.
-    if (channel.epgId && !channel.epgId->isEmpty()) {
-        if (const int byId = nonEmptyEntry(m_programs, *channel.epgId); byId >= 0)
+    if (channel.epgId && !channel.epgId->isEmpty())
+        if (const int byId = m_nameIndex->byGuideId(*channel.epgId); byId >= 0)
             return byId;
-        if (const int byName = nonEmptyEntry(m_programs, m_programsByName, *channel.epgId); byName >= 0)
-            return byName;
-    }
 
     auto known = m_normalizedNames.constFind(channel.name);
     if (known == m_normalizedNames.constEnd()) {
@@ -700,63 +603,9 @@ int EPGService::guideChannelIndex(const Channel &channel) const
     const auto cached = m_fuzzyMatchCache.constFind(key);
     if (cached != m_fuzzyMatchCache.constEnd())
         return *cached;
-
-    const auto remember = [&](int guideChannel) {
-        m_fuzzyMatchCache.insert(key, guideChannel);
-        return guideChannel;
-    };
-    const auto nonEmpty = [this](const QString &name) { return nonEmptyEntry(m_programs, m_programsByName, name); };
-    const auto length = [this](int guideChannel) { return qsizetype(m_programs.records(guideChannel).size()); };
-
-    if (const int i = nonEmpty(channel.name); i >= 0)
-        return remember(i);
-    if (const int i = nonEmpty(key); i >= 0)
-        return remember(i);
-
-    // First fuzzy pass: normalised containment, exact matches preferred.
-    int best = -1;
-    qsizetype bestScore = -1;
-    for (const IndexedName &e : m_indexedNames) {
-        const bool exact = e.normalized == key;
-        const bool candidate = exact || (key.size() >= 5 && e.normalized.contains(key))
-            || (e.normalized.size() >= 5 && key.contains(e.normalized));
-        if (!candidate)
-            continue;
-        const int i = nonEmpty(e.raw);
-        if (i < 0)
-            continue;
-        const qsizetype score = 10 * length(i) + (exact ? 100 : 0);
-        if (score > bestScore) {
-            bestScore = score;
-            best = i;
-        }
-    }
-    if (best >= 0)
-        return remember(best);
-
-    // Second pass: shared significant words.
-    const QSet<QString> words = significantWords(channel.name);
-    if (!words.isEmpty()) {
-        for (const IndexedName &e : m_indexedNames) {
-            qsizetype common = 0;
-            for (const QString &w : e.words)
-                if (words.contains(w))
-                    ++common;
-            const bool qualifies = common >= 2
-                || (common == 1 && words.size() == 1 && words.cbegin()->size() >= 6);
-            if (!qualifies)
-                continue;
-            const int i = nonEmpty(e.raw);
-            if (i < 0)
-                continue;
-            const qsizetype score = length(i) * common;
-            if (score > bestScore) {
-                bestScore = score;
-                best = i;
-            }
-        }
-    }
-    return remember(best);
+    const int found = m_nameIndex->byName(channel.name, key);
+    m_fuzzyMatchCache.insert(key, found);
+    return found;
 }
 
 QList<EPGProgram> EPGService::programs(const Channel &channel) const

@@ -2,6 +2,7 @@
 
 #include "model/Channel.h"
 #include "model/EPGProgram.h"
+#include "providers/xmltv/GuideNameIndex.h"
 #include "providers/xmltv/ProgramTable.h"
 
 #include <QCoro/QCoroTask>
@@ -47,6 +48,21 @@ public:
     // Channel id -> programmes, held compactly; reads like a hash of lists.
     using ProgramMap = ProgramTable;
 
+    // Why the last load failed, for a message in the user's language.
+    enum class LoadFailure {
+        none,
+        invalidAddress, // the server address makes no guide address
+        httpStatus,     // the server answered with an error status
+        refused,        // the connection was refused
+        hostNotFound,
+        network,        // another transport error; the error text says which
+        timedOut,
+        tooLarge,
+        incomplete,     // fewer bytes than announced
+        invalidData,    // not a guide document
+        file,           // the download could not be written; the error text says why
+    };
+
     // `settings` may be null (times without an offset are then read as UTC and
     // no detected offset is stored); `clock` null means the system clock; an
     // empty `cacheDirectory` means defaultCacheDirectory().
@@ -82,6 +98,9 @@ public:
     QDateTime lastUpdateValue() const { return m_lastUpdate.value_or(QDateTime()); }
     std::optional<QString> error() const { return m_error; }
     QString errorText() const { return m_error.value_or(QString()); }
+    // Valid while error() is set.
+    LoadFailure loadFailure() const { return m_failure; }
+    int failureHttpStatus() const { return m_failureStatus; }
     QString loadingStatus() const { return m_loadingStatus; }
     bool isReady() const { return m_isReady; }
     int channelCount() const { return int(m_programs.size()); }
@@ -97,9 +116,9 @@ public:
 
     // Rebuilds the name index from `programs` and `channelMapping`.
     void buildNameIndex();
-    // Points `name` at a guide channel unless it already names one with at
-    // least as many programmes.
-    void addToIndex(const QString &name, int guideChannel);
+    // The matcher behind guideChannelIndex, for the published guide; null
+    // before the first. Shared read-only, so a worker may use it.
+    std::shared_ptr<const GuideNameIndex> nameIndex() const { return m_nameIndex; }
 
     static QString normalizeChannelName(const QString &name);
     static QSet<QString> significantWords(const QString &name);
@@ -129,13 +148,6 @@ private:
         double savedAt = 0;
         qint64 size = -1;
     };
-    struct IndexedName
-    {
-        QString raw;
-        QString normalized;
-        QSet<QString> words;
-    };
-
     std::optional<CacheMeta> readMeta(const QString &serverURL) const;
     double ageHours(const CacheMeta &meta) const;
     // Path of the cached document when it is complete and younger than maxAgeHours.
@@ -146,7 +158,7 @@ private:
     QCoro::Task<void> downloadAndParse(QString serverURL, QUrl url, QString key, quint64 generation);
     QCoro::Task<XMLTVParseResult> parseOffThread(QString path);
     void applyParsedGuide(XMLTVParseResult &&result, const QString &suffix, const QString &key);
-    void finishWithError(const QString &text, quint64 generation);
+    void finishWithError(const QString &text, quint64 generation, LoadFailure kind, int httpStatus = 0);
     void setLoading(bool value);
     void setStatus(const QString &text);
     void setError(const std::optional<QString> &text);
@@ -169,6 +181,8 @@ private:
     bool m_isLoading = false;
     std::optional<QDateTime> m_lastUpdate;
     std::optional<QString> m_error;
+    LoadFailure m_failure = LoadFailure::none;
+    int m_failureStatus = 0;
     QString m_loadingStatus;
     bool m_isReady = false;
 
@@ -185,10 +199,7 @@ private:
     };
     std::optional<EPGProgram> heldProgram(int channel, qsizetype index, std::vector<HeldProgram> &held) const;
 
-    // Guide channel indexes by name.
-    QHash<QString, int> m_programsByName;
-    QSet<QString> m_allEPGChannelNames;
-    QList<IndexedName> m_indexedNames; // names of m_allEPGChannelNames, normalised once
+    std::shared_ptr<const GuideNameIndex> m_nameIndex;
     mutable QHash<QString, int> m_fuzzyMatchCache;
     mutable QHash<QString, QString> m_normalizedNames; // channel name -> normalised, for views that redraw often
     // Now and next per guide channel, and the last lists handed out, so views

@@ -54,6 +54,7 @@ void EPGScreenModel::wire()
     });
     if (m_epg) {
         connect(m_epg, &EPGService::isLoadingChanged, this, &EPGScreenModel::noteStateChange);
+        connect(m_epg, &EPGService::errorChanged, this, &EPGScreenModel::noteStateChange);
         connect(m_epg, &EPGService::isReadyChanged, this, [this] {
             noteStateChange();
             if (m_visible && m_epg->isReady() && m_vm)
@@ -175,10 +176,19 @@ void EPGScreenModel::setGroupName(const QString &name)
     }
 }
 
+void EPGScreenModel::setGroupLabel(const QString &label)
+{
+    if (label == m_groupLabel)
+        return;
+    m_groupLabel = label;
+    emit textsChanged();
+}
+
 QString EPGScreenModel::groupTitle() const
 {
-    return m_groupName == QLatin1String("All") ? m_deps.language->localized(QStringLiteral("epg.all_channels"))
-                                                 : m_groupName;
+    if (m_groupName == QLatin1String("All"))
+        return m_deps.language->localized(QStringLiteral("epg.all_channels"));
+    return m_groupLabel.isEmpty() ? m_groupName : m_groupLabel;
 }
 
 void EPGScreenModel::setSelectedDate(const QDateTime &date)
@@ -212,12 +222,45 @@ QString EPGScreenModel::contentState() const
     if (loading && (!m_vm || m_vm->channelsWithEPGCount() == 0))
         return QStringLiteral("loading");
     if (!ready && !loading)
-        return QStringLiteral("notLoaded");
+        return loadFailed() ? QStringLiteral("failed") : QStringLiteral("notLoaded");
     if (m_vm && (m_vm->isComputingChannels() || m_showPreparing || m_rematchWaiting))
         return QStringLiteral("preparing");
     if (m_vm && m_vm->filteredCount() > 0)
         return QStringLiteral("grid");
-    return QStringLiteral("noData");
+    // An older guide with nothing for this group: the failed load is what to tell.
+    return loadFailed() ? QStringLiteral("failed") : QStringLiteral("noData");
+}
+
+bool EPGScreenModel::loadFailed() const
+{
+    if (!m_epg || m_epg->isLoading() || !m_epg->error())
+        return false;
+    // Only a source with a guide of its own has a load that can fail.
+    return !m_sources || (m_sources->currentSource() && m_sources->currentSource()->type.asXtream());
+}
+
+QString EPGScreenModel::failureText() const
+{
+    if (!loadFailed())
+        return {};
+    LanguageManager *lang = m_deps.language;
+    using F = EPGService::LoadFailure;
+    switch (m_epg->loadFailure()) {
+    case F::httpStatus:
+        return lang->format(QStringLiteral("epg.load_failed_http"), {m_epg->failureHttpStatus()});
+    case F::refused: return lang->localized(QStringLiteral("epg.load_failed_refused"));
+    case F::hostNotFound: return lang->localized(QStringLiteral("epg.load_failed_host"));
+    case F::timedOut: return lang->localized(QStringLiteral("epg.load_failed_timeout"));
+    case F::tooLarge: return lang->localized(QStringLiteral("epg.load_failed_too_large"));
+    case F::incomplete: return lang->localized(QStringLiteral("epg.load_failed_incomplete"));
+    case F::invalidData: return lang->localized(QStringLiteral("epg.load_failed_invalid"));
+    case F::invalidAddress: return lang->localized(QStringLiteral("epg.load_failed_address"));
+    case F::file: return lang->format(QStringLiteral("epg.load_failed_file"), {m_epg->errorText()});
+    case F::network:
+    case F::none:
+        break;
+    }
+    return lang->format(QStringLiteral("epg.load_failed_network"), {m_epg->errorText()});
 }
 
 bool EPGScreenModel::showBanner() const
@@ -288,7 +331,7 @@ QString EPGScreenModel::bannerText() const
 
 QString EPGScreenModel::noDataText() const
 {
-    return m_deps.language->format(QStringLiteral("epg.no_data_for_group"), {m_groupName});
+    return m_deps.language->format(QStringLiteral("epg.no_data_for_group"), {groupTitle()});
 }
 
 void EPGScreenModel::appear()
@@ -334,6 +377,16 @@ void EPGScreenModel::jumpToNow()
 
 void EPGScreenModel::load()
 {
+    startLoad(false);
+}
+
+void EPGScreenModel::retry()
+{
+    startLoad(true);
+}
+
+void EPGScreenModel::startLoad(bool forceRefresh)
+{
     if (!m_epg || m_epg->isLoading() || !m_sources || !m_sources->currentSource())
         return;
     const auto *xtream = m_sources->currentSource()->type.asXtream();
@@ -345,10 +398,11 @@ void EPGScreenModel::load()
     QString username = xtream->username;
     QString password = xtream->password;
     QString server = xtream->serverURL;
-    [](QPointer<EPGService> epg, QString username, QString password, QString server) -> QCoro::Task<void> {
+    [](QPointer<EPGService> epg, QString username, QString password, QString server,
+       bool force) -> QCoro::Task<void> {
         if (epg)
-            co_await epg->loadEPG(username, password, server, false);
-    }(epg, username, password, server);
+            co_await epg->loadEPG(username, password, server, force);
+    }(epg, username, password, server, forceRefresh);
 }
 
 void EPGScreenModel::openProgram(int row, int index)

@@ -28,6 +28,9 @@ class EPGScreenModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString groupName READ groupName WRITE setGroupName NOTIFY groupNameChanged)
+    // The text naming the group, as the caller shows it; the group's own
+    // name when none is given.
+    Q_PROPERTY(QString groupLabel READ groupLabel WRITE setGroupLabel NOTIFY textsChanged)
     Q_PROPERTY(QString groupTitle READ groupTitle NOTIFY textsChanged)
     Q_PROPERTY(QDateTime selectedDate READ selectedDate WRITE setSelectedDate NOTIFY selectedDateChanged)
     Q_PROPERTY(bool showDatePicker READ showDatePicker WRITE setShowDatePicker NOTIFY showDatePickerChanged)
@@ -39,6 +42,8 @@ class EPGScreenModel : public QObject
     Q_PROPERTY(QVariantList pickerDays READ pickerDays NOTIFY textsChanged)
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY stateChanged)
     Q_PROPERTY(QString noDataText READ noDataText NOTIFY textsChanged)
+    // Why the guide could not be loaded, in the user's language; empty unless it failed.
+    Q_PROPERTY(QString failureText READ failureText NOTIFY stateChanged)
     Q_PROPERTY(GuideGridModel *grid READ grid CONSTANT)
     Q_PROPERTY(ProgramDetailModel *detail READ detail CONSTANT)
     Q_PROPERTY(bool showScheduleSheet READ showScheduleSheet WRITE setShowScheduleSheet NOTIFY scheduleChanged)
@@ -60,12 +65,14 @@ public:
 
     QString groupName() const { return m_groupName; }
     void setGroupName(const QString &name);
+    QString groupLabel() const { return m_groupLabel; }
+    void setGroupLabel(const QString &label);
     QString groupTitle() const;
     QDateTime selectedDate() const { return m_selectedDate; }
     void setSelectedDate(const QDateTime &date);
     bool showDatePicker() const { return m_showDatePicker; }
     void setShowDatePicker(bool show);
-    // "loading", "notLoaded", "preparing", "grid", "noData"
+    // "loading", "notLoaded", "failed", "preparing", "grid", "noData"
     QString contentState() const;
     bool showBanner() const;
     bool isBusy() const;
@@ -74,6 +81,7 @@ public:
     QVariantList pickerDays() const;
     QString bannerText() const;
     QString noDataText() const;
+    QString failureText() const;
     GuideGridModel *grid() const { return m_grid; }
     ProgramDetailModel *detail() const { return m_detail; }
     bool showScheduleSheet() const { return m_showScheduleSheet; }
@@ -91,6 +99,8 @@ public:
     Q_INVOKABLE void pickDay(const QDateTime &date);
     Q_INVOKABLE void jumpToNow();
     Q_INVOKABLE void load();
+    // After a failed load: downloads the guide again, whatever was published.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void openProgram(int row, int index);
     Q_INVOKABLE void closeDetail();
 
@@ -123,6 +133,9 @@ private:
     // list emptied for a reload, or partly there), for one once they are in.
     void rematch();
     bool channelsLoading() const;
+    // The last load of the current source's guide failed.
+    bool loadFailed() const;
+    void startLoad(bool forceRefresh);
 
     Deps m_deps;
     EPGService *m_epg;
@@ -131,6 +144,7 @@ private:
     GuideGridModel *m_grid;
     ProgramDetailModel *m_detail;
     QString m_groupName = QStringLiteral("All");
+    QString m_groupLabel;
     QDateTime m_selectedDate;
     bool m_showDatePicker = false;
     bool m_visible = false;

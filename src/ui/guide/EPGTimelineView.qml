@@ -6,7 +6,10 @@ import Kalvane
 Rectangle {
     id: root
     objectName: "epgTimelineView"
+    // The group by identity ("All", "favorites" or a category id) and the
+    // text that names it.
     property string groupName: "All"
+    property string groupTitle: ""
     // Closes the guide; the top bar shows Done only when this is set.
     property var onDone: null
     readonly property alias screen: model
@@ -15,6 +18,7 @@ Rectangle {
     EPGScreenModel {
         id: model
         groupName: root.groupName
+        groupLabel: root.groupTitle
     }
     Component.onCompleted: model.appear()
     Component.onDestruction: model.disappear()
@@ -83,6 +87,44 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 visible: model.showBanner
                 text: model.bannerText
+            }
+            Column {
+                objectName: "epgLoadFailed"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 40, 520)
+                spacing: 12
+                visible: content.state === "failed"
+                TintedIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    symbol: "exclamationmark.triangle"
+                    size: 48
+                    color: EPGTheme.secondaryText
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
+                    text: Lang.revision, Lang.localized("epg.load_failed")
+                    color: EPGTheme.primaryText
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: model.failureText
+                    color: EPGTheme.secondaryText
+                    font.pixelSize: 13
+                }
+                Button {
+                    objectName: "epgRetryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: Lang.revision, Lang.localized("epg.retry")
+                    palette.button: EPGTheme.green
+                    palette.buttonText: "white"
+                    onClicked: model.retry()
+                }
             }
             Column {
                 objectName: "epgNoData"

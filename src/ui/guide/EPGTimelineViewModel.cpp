@@ -1,5 +1,6 @@
 #include "ui/guide/EPGTimelineViewModel.h"
 
+#include "model/UserSource.h"
 #include "root/AppRoot.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
@@ -20,6 +21,12 @@ EPGTimelineViewModel::EPGTimelineViewModel(SourceManager *sources, EPGService *e
     if (m_sources) {
         connect(m_sources, &SourceManager::channelsChanged, this, &EPGTimelineViewModel::noteInputsChanged);
         connect(m_sources, &SourceManager::currentSourceChanged, this, &EPGTimelineViewModel::noteInputsChanged);
+        connect(m_sources, &SourceManager::categoriesChanged, this, &EPGTimelineViewModel::noteInputsChanged);
+        // The favourites group lists what is flagged when it is matched.
+        connect(m_sources, &SourceManager::favoritesChanged, this, [this] {
+            if (m_selectedCategory == QLatin1String("favorites"))
+                noteInputsChanged();
+        });
     }
     // The service stamps lastUpdate before it emits programsChanged, so one signal covers both.
     if (m_epg)
@@ -78,14 +85,12 @@ EPGTimelineViewModel::Snapshot EPGTimelineViewModel::takeSnapshot() const
         if (const auto &source = m_sources->currentSource())
             s.sourceId = source->id;
         s.channels = m_sources->channels();
+        for (const Category &c : m_sources->categories())
+            s.categoryNames.insert(uuidText(c.id), c.name);
     }
     if (m_epg) {
         s.lastUpdate = m_epg->lastUpdateValue();
-        const auto &programs = m_epg->programs();
-        s.guideKeys.reserve(programs.size());
-        for (auto it = programs.cbegin(); it != programs.cend(); ++it)
-            s.guideKeys.insert(it.key());
-        s.channelMapping = m_epg->channelMapping();
+        s.guideIndex = m_epg->nameIndex();
     }
     return s;
 }
@@ -134,10 +139,40 @@ void EPGTimelineViewModel::refilter()
         return;
     }
     m_filtered.clear();
+    if (m_selectedCategory == QLatin1String("favorites")) {
+        for (const Channel &c : std::as_const(m_allChannels)) {
+            if (c.isFavorite)
+                m_filtered.append(c);
+        }
+        return;
+    }
+    const QString name = m_categoryNames.value(m_selectedCategory, m_selectedCategory);
     for (const Channel &c : std::as_const(m_allChannels)) {
-        if (c.category == m_selectedCategory)
+        if (c.category == name)
             m_filtered.append(c);
     }
+}
+
+QList<Channel> EPGTimelineViewModel::channelsWithGuide(const QList<Channel> &channels, const GuideNameIndex *index)
+{
+    QList<Channel> kept;
+    if (!index)
+        return kept;
+    // Answers by name are kept per normalised name, as the service keeps them.
+    QHash<QString, bool> byName;
+    for (const Channel &c : channels) {
+        bool found = c.epgId && index->byGuideId(*c.epgId) >= 0;
+        if (!found) {
+            const QString key = GuideNameIndex::normalizeChannelName(c.name);
+            auto it = byName.constFind(key);
+            if (it == byName.constEnd())
+                it = byName.insert(key, index->byName(c.name, key) >= 0);
+            found = *it;
+        }
+        if (found)
+            kept.append(c);
+    }
+    return kept;
 }
 
 void EPGTimelineViewModel::computeChannels()
@@ -161,20 +196,21 @@ void EPGTimelineViewModel::startRun()
     QPointer<EPGTimelineViewModel> guard(this);
     QThreadPool *pool = m_pool ? m_pool : QThreadPool::globalInstance();
     pool->start([guard, tag, snapshot = std::move(snapshot)]() mutable {
-        const auto index = guidematch::GuideIndex::build(snapshot.guideKeys, snapshot.channelMapping);
-        QList<Channel> kept = guidematch::matchChannels(snapshot.channels, index);
+        QList<Channel> kept = channelsWithGuide(snapshot.channels, snapshot.guideIndex.get());
         QList<Channel> all = std::move(snapshot.channels);
+        QHash<QString, QString> categoryNames = std::move(snapshot.categoryNames);
         QMetaObject::invokeMethod(
             qApp,
-            [guard, tag, all = std::move(all), kept = std::move(kept)]() {
+            [guard, tag, all = std::move(all), kept = std::move(kept), categoryNames = std::move(categoryNames)]() {
                 if (guard)
-                    guard->publish(tag, all, kept);
+                    guard->publish(tag, all, kept, categoryNames);
             },
             Qt::QueuedConnection);
     }, QThread::LowPriority);
 }
 
-void EPGTimelineViewModel::publish(const Tag &tag, const QList<Channel> &all, const QList<Channel> &kept)
+void EPGTimelineViewModel::publish(const Tag &tag, const QList<Channel> &all, const QList<Channel> &kept,
+                                   const QHash<QString, QString> &categoryNames)
 {
     const Tag now = currentTag();
     if (m_rerunRequested && !(now == tag)) {
@@ -185,6 +221,7 @@ void EPGTimelineViewModel::publish(const Tag &tag, const QList<Channel> &all, co
     }
     m_allChannels = all;
     m_channelsWithEPG = kept;
+    m_categoryNames = categoryNames;
     refilter();
     m_resultTag = tag;
     m_hasResults = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Channel.h"
-#include "ui/guide/GuideMatching.h"
+#include "providers/xmltv/GuideNameIndex.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 
 class QQmlEngine;
 class QJSEngine;
@@ -22,7 +23,7 @@ class EPGService;
 class SourceManager;
 
 // Decides which channels the guide lists. Matching runs on a worker over
-// snapshots; results come back to the main thread tagged with the source,
+// snapshots, with the matcher the guide service answers every lookup with; results come back to the main thread tagged with the source,
 // guide load and channel list they were made from. Results whose inputs have
 // changed since count as none.
 class EPGTimelineViewModel : public QObject
@@ -43,9 +44,14 @@ public:
         QUuid sourceId;
         QDateTime lastUpdate;
         QList<Channel> channels;
-        QSet<QString> guideKeys;
-        QHash<QString, QString> channelMapping;
+        // The guide service's own matcher for the published guide, so the
+        // channels listed are the ones whose rows find programmes.
+        std::shared_ptr<const GuideNameIndex> guideIndex;
+        QHash<QString, QString> categoryNames; // live category id -> name
     };
+
+    // The channels of `channels` that the index finds a guide channel for, in order.
+    static QList<Channel> channelsWithGuide(const QList<Channel> &channels, const GuideNameIndex *index);
     using SnapshotSource = std::function<Snapshot()>;
 
     EPGTimelineViewModel(SourceManager *sources, EPGService *epg, QObject *parent = nullptr);
@@ -53,6 +59,8 @@ public:
     static EPGTimelineViewModel *shared();
     static EPGTimelineViewModel *create(QQmlEngine *, QJSEngine *);
 
+    // The group the guide lists: "All", "favorites", or a live category's
+    // id (a category name is still understood).
     QString selectedCategory() const { return m_selectedCategory; }
     void setSelectedCategory(const QString &category);
     bool isComputingChannels() const { return m_computing; }
@@ -96,7 +104,8 @@ private:
     Snapshot takeSnapshot() const;
     Tag currentTag() const;
     void startRun();
-    void publish(const Tag &tag, const QList<Channel> &all, const QList<Channel> &kept);
+    void publish(const Tag &tag, const QList<Channel> &all, const QList<Channel> &kept,
+                 const QHash<QString, QString> &categoryNames);
     void refilter();
 
     SourceManager *m_sources;
@@ -115,6 +124,7 @@ private:
     Tag m_resultTag;
     QList<Channel> m_channelsWithEPG;
     QList<Channel> m_allChannels;
+    QHash<QString, QString> m_categoryNames;
     // The category's channels, kept so counts and reads copy nothing.
     QList<Channel> m_filtered;
 };

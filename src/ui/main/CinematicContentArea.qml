@@ -161,7 +161,8 @@ Item {
         active: area.screen === ContentAreaModel.Guide || visible
         Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         sourceComponent: EPGTimelineView {
-            groupName: area.contentArea.groupTitle
+            groupName: area.contentArea.guideGroup
+            groupTitle: area.contentArea.groupTitle
             onDone: function() { area.contentArea.closeGuide() }
         }
     }

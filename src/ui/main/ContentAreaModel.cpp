@@ -325,8 +325,10 @@ void ContentAreaModel::updateScreen()
     const bool guide = m_main && m_main->showEPG();
     const bool channelTab = m_tab == ContentTab::Live || m_tab == ContentTab::Catchup;
     Screen s = Browser;
-    if (guide) {
-        s = channelTab ? Guide : Nothing;
+    // Only the channel tabs show the guide; the flag stays set while another
+    // tab is shown, so going back to Live shows the guide again.
+    if (guide && channelTab) {
+        s = Guide;
     } else if (channelTab) {
         if (m_categoryChannelRows.isEmpty())
             s = EmptyState;

@@ -50,6 +50,8 @@ class ContentAreaModel : public QObject
                    WRITE setMovieSelectedRatingBucketValue NOTIFY movieFiltersChanged)
     Q_PROPERTY(QString localMovieDescription READ localMovieDescription NOTIFY localMovieDescriptionChanged)
     Q_PROPERTY(QString groupTitle READ groupTitle NOTIFY groupTitleChanged)
+    // The group the guide lists, by identity: "All", "favorites" or a category id.
+    Q_PROPERTY(QString guideGroup READ guideGroup NOTIFY navigationChanged)
     // The layout each browser shows ("tower"/"shelf"/"grid", "carousel"/"grid").
     Q_PROPERTY(QString channelLayout READ channelLayout NOTIFY layoutChanged)
     Q_PROPERTY(QString movieLayout READ movieLayout NOTIFY layoutChanged)
@@ -66,7 +68,7 @@ class ContentAreaModel : public QObject
 public:
     enum Screen {
         Guide,      // the programme guide (live and catch-up)
-        Nothing,    // guide flag set on movies or series
+        Nothing,    // no longer shown: movies and series ignore the guide flag
         EmptyState, // the tab has nothing to list
         SearchEmpty,// toolbar over the no-result state
         Browser     // toolbar over the layout
@@ -127,6 +129,7 @@ public:
     void setMovieSelectedRatingBucketValue(const QVariant &v);
     QString localMovieDescription() const { return m_description; }
     QString groupTitle() const;
+    QString guideGroup() const { return m_category.value_or(QStringLiteral("All")); }
 
     QString channelLayout() const;
     QString movieLayout() const;

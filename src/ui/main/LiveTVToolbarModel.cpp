@@ -28,7 +28,9 @@ QCoro::Task<void> loadGuide(QPointer<LiveTVToolbarModel> toolbar, QPointer<MainW
     }
     if (toolbar)
         done(toolbar.data());
-    if (main)
+    // A load that ends after the user moved on to movies or series does not
+    // bring the guide up over them.
+    if (main && (main->selectedTab() == ContentTab::Live || main->selectedTab() == ContentTab::Catchup))
         main->setShowEPG(true);
 }
 

@@ -15,18 +15,22 @@ namespace kalvane::test {
 
 // A loopback Xtream provider: live channels "Channel <n>" (guide ids
 // "c<n>.x", stream ids 1000 + n, three days of archive) and an XMLTV guide
-// of yesterday and today, one programme an hour.
+// of yesterday and today, one programme an hour. The guide names its
+// channels `guideName` <n>: with another word than "Channel" only the guide
+// ids the live list carries tie the two together, as with most real panels.
 struct GuideProvider
 {
     FixtureServer server;
     int channels = 0;
+    QString guideName;
     // How long the live list takes to come, so a reload's empty list lasts.
     int streamsDelayMs = 0;
     QByteArray guide;
     Reply guideReply;
     QList<RecordedRequest> guideRequests;
 
-    explicit GuideProvider(int count) : channels(count)
+    explicit GuideProvider(int count, const QString &guideChannelName = QStringLiteral("Channel"))
+        : channels(count), guideName(guideChannelName)
     {
         if (!server.listen())
             qFatal("fixture server did not start");
@@ -75,7 +79,7 @@ struct GuideProvider
         const QDateTime today = QDate::currentDate().startOfDay();
         for (int i = 0; i < channels; ++i) {
             const QString id = QStringLiteral("c%1.x").arg(i);
-            ids.append({id, QStringLiteral("Channel %1").arg(i)});
+            ids.append({id, QStringLiteral("%1 %2").arg(guideName).arg(i)});
             for (int h = -24; h < 24; ++h) {
                 const QDateTime s = today.addSecs(qint64(h) * 3600);
                 entries.append({id, QStringLiteral("Show %1 at %2").arg(i).arg(s.toString(QStringLiteral("HH:mm"))),

@@ -1,6 +1,6 @@
 #include "GuideTestEnv.h"
+#include "providers/xmltv/XMLTVParser.h"
 #include "ui/guide/EPGTimelineViewModel.h"
-#include "ui/guide/GuideMatching.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -8,7 +8,31 @@
 
 using namespace kalvane;
 using namespace kalvane::test;
-using namespace kalvane::guidematch;
+
+namespace {
+
+const QDateTime kAt(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+
+// A guide of one programme per channel id; `names` gives display names.
+QByteArray guideOf(const QStringList &ids, const QHash<QString, QString> &names = {})
+{
+    QList<QPair<QString, QString>> channels;
+    QList<GuideEntry> entries;
+    for (const QString &id : ids) {
+        channels.append({id, names.value(id)});
+        entries.append({id, QStringLiteral("P"), kAt, kAt.addSecs(3600)});
+    }
+    return xmltv(channels, entries);
+}
+
+std::shared_ptr<const GuideNameIndex> indexOf(const QByteArray &document)
+{
+    XMLTVParser parser;
+    const XMLTVParseResult r = parser.parse(document);
+    return std::make_shared<const GuideNameIndex>(r.programs, r.channelNames);
+}
+
+} // namespace
 
 class TstGuideMatching : public QObject
 {
@@ -17,11 +41,22 @@ class TstGuideMatching : public QObject
     struct Inputs
     {
         QUuid sourceId = QUuid::createUuid();
-        QDateTime lastUpdate = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+        QDateTime lastUpdate = kAt;
         QList<Channel> channels;
         QSet<QString> keys;
         QHash<QString, QString> mapping;
-        EPGTimelineViewModel::Snapshot snapshot() const { return {sourceId, lastUpdate, channels, keys, mapping}; }
+        QHash<QString, QString> categoryNames;
+        // The index of the guide made of `keys`, made again when they change.
+        mutable QSet<QString> indexedKeys;
+        mutable std::shared_ptr<const GuideNameIndex> index;
+        EPGTimelineViewModel::Snapshot snapshot() const
+        {
+            if (!index || indexedKeys != keys) {
+                index = indexOf(guideOf(QStringList(keys.begin(), keys.end()), mapping));
+                indexedKeys = keys;
+            }
+            return {sourceId, lastUpdate, channels, index, categoryNames};
+        }
     };
 
     static bool waitIdle(EPGTimelineViewModel &vm)
@@ -30,69 +65,108 @@ class TstGuideMatching : public QObject
     }
 
 private slots:
-    void forms_data()
+    // The guide lists a channel exactly when the guide service finds its
+    // programmes: one matcher answers the listing, the rows and the cards.
+    void listedExactlyWhenRowsHaveProgrammes_data()
     {
-        QTest::addColumn<QString>("input");
-        QTest::addColumn<QString>("normalized");
-        QTest::addColumn<QString>("stripped");
-        QTest::addColumn<QString>("prefix");
-        QTest::newRow("suffix stripped") << "Alpha One.hr" << "alphaonehr" << "alphaone" << "alphaonehr";
-        QTest::newRow("tags anywhere") << "Sport HRvatska HD" << "sportvatska" << "sportvatska" << "sportvatska";
-        QTest::newRow("tv prefix") << "TV Delta" << "tvdelta" << "delta" << "tvdelta";
-        QTest::newRow("three letters kept") << "RTLHD" << "rtlhd" << "rtlhd" << "rtlhd";
-        QTest::newRow("fhd before hd") << "KinoFHD" << "kinofhd" << "kino" << "kinofhd";
-        QTest::newRow("digit prefix") << "Beta Klub 2" << "betaklub2" << "betaklub2" << "betaklub";
-        QTest::newRow("leading digit") << "24Kitchen" << "24kitchen" << "24kitchen" << "";
-        QTest::newRow("(hd) removed") << "Gamma (HD)" << "gamma" << "gamma" << "gamma";
-        QTest::newRow("precomposed accent keeps base") << QString::fromUtf8("\xC4\x8C" "asa") << "casa" << "casa" << "casa";
-        QTest::newRow("decomposed accent keeps base") << QString::fromUtf8("C\xCC\x8C" "asa") << "casa" << "casa" << "casa";
-        QTest::newRow("wholly non-ASCII") << QString::fromUtf8("\xD0\x9F\xD0\xB5\xD1\x80\xD0\xB2\xD1\x8B\xD0\xB9") << "" << "" << "";
-    }
-    void forms()
-    {
-        QFETCH(QString, input);
-        QFETCH(QString, normalized);
-        QFETCH(QString, stripped);
-        QFETCH(QString, prefix);
-        QCOMPARE(normalizedEPGName(input), normalized);
-        QCOMPARE(strippedEPGName(normalizedEPGName(input)), stripped);
-        QCOMPARE(digitFreePrefix(input), prefix);
-    }
-
-    void hasEPG_data()
-    {
-        QTest::addColumn<QStringList>("guideKeys");
-        QTest::addColumn<QStringList>("displayNames");
+        QTest::addColumn<QStringList>("guide");   // channel ids, "id=display name" for one with a name
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("epgId");
-        QTest::addColumn<bool>("expected");
-        QTest::newRow("guide id") << QStringList{"alpha.x"} << QStringList{} << "Whatever" << "alpha.x" << true;
-        QTest::newRow("exact name") << QStringList{"Alpha One"} << QStringList{} << "Alpha One" << "" << true;
-        QTest::newRow("country suffix stripped") << QStringList{"NovaCast.hr"} << QStringList{} << "Nova Cast" << "" << true;
-        QTest::newRow("three letters not stripped") << QStringList{"RTLHD"} << QStringList{} << "RTL HD" << "" << false;
-        QTest::newRow("normalised id") << QStringList{"deltaone"} << QStringList{} << "Other" << "Delta One" << true;
-        QTest::newRow("display name") << QStringList{"x1"} << QStringList{"Echo Channel"} << "ECHO channel" << "" << true;
-        QTest::newRow("unique digit-free prefix") << QStringList{"sierraklub1"} << QStringList{} << "Sierra Klub 3" << "" << true;
-        QTest::newRow("prefix shared by two ids") << QStringList{"sierraklub1", "sierraklub2"} << QStringList{}
-                                                  << "Sierra Klub 3" << "" << false;
-        QTest::newRow("short prefix never") << QStringList{"abc1"} << QStringList{} << "ABC 2 HD" << "" << false;
-        QTest::newRow("empty forms never match") << QStringList{QString::fromUtf8("\xD0\x9F\xD0\xB5")} << QStringList{}
-                                                 << QString::fromUtf8("\xD0\x96\xD0\xB8") << "" << false;
-        QTest::newRow("empty guide") << QStringList{} << QStringList{} << "Alpha" << "alpha" << false;
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("guide id") << QStringList{"alpha.x"} << "Whatever" << "alpha.x" << true;
+        QTest::newRow("exact name") << QStringList{"Alpha One"} << "Alpha One" << "" << true;
+        QTest::newRow("guide id with a country tag") << QStringList{"NovaCast.hr"} << "Nova Cast" << "" << true;
+        QTest::newRow("display name") << QStringList{"x1=Echo Channel"} << "ECHO channel" << "" << true;
+        QTest::newRow("longer guide name") << QStringList{"dsc.eu=Discovery Science Europe"} << "Discovery Science"
+                                           << "" << true;
+        QTest::newRow("three letters") << QStringList{"RTLHD"} << "RTL HD" << "" << false;
+        QTest::newRow("a shared prefix is no match") << QStringList{"sierraklub1"} << "Sierra Klub 3" << "" << false;
+        QTest::newRow("guide id unlike any guide id") << QStringList{"deltaone"} << "Other" << "Delta One" << false;
+        QTest::newRow("empty guide") << QStringList{} << "Alpha" << "alpha" << false;
     }
-    void hasEPG()
+    void listedExactlyWhenRowsHaveProgrammes()
     {
-        QFETCH(QStringList, guideKeys);
-        QFETCH(QStringList, displayNames);
+        QFETCH(QStringList, guide);
         QFETCH(QString, name);
         QFETCH(QString, epgId);
-        QFETCH(bool, expected);
-        QHash<QString, QString> mapping;
-        for (int i = 0; i < displayNames.size(); ++i)
-            mapping.insert(guideKeys.value(i, QStringLiteral("k%1").arg(i)), displayNames.at(i));
-        const auto index = GuideIndex::build(QSet<QString>(guideKeys.begin(), guideKeys.end()), mapping);
+        QFETCH(bool, listed);
+        QStringList ids;
+        QHash<QString, QString> names;
+        for (const QString &entry : guide) {
+            const QString id = entry.section(u'=', 0, 0);
+            ids << id;
+            if (entry.contains(u'='))
+                names.insert(id, entry.section(u'=', 1));
+        }
+        GuideServiceEnv env(kAt);
+        env.load(guideOf(ids, names));
+        QVERIFY(env.service.isReady());
         const Channel c = channel(name, epgId.isEmpty() ? std::nullopt : std::optional<QString>(epgId));
-        QCOMPARE(guidematch::hasEPG(c, index), expected);
+
+        EPGTimelineViewModel vm(nullptr, &env.service);
+        vm.setSnapshotSource([&] {
+            return EPGTimelineViewModel::Snapshot{{}, env.service.lastUpdateValue(), {c}, env.service.nameIndex(), {}};
+        });
+        vm.computeChannels();
+        QVERIFY(waitIdle(vm));
+        QCOMPARE(vm.channelsWithEPG().size(), listed ? 1 : 0);
+        QCOMPARE(!env.service.programs(c).isEmpty(), listed);
+    }
+
+    // A guide channel all of whose programmes were dropped is no guide
+    // channel: a channel pointing at it is not listed.
+    void guideChannelWithoutProgrammesIsNotListed()
+    {
+        const QByteArray doc = "<tv><channel id=\"open.x\"><display-name>Open</display-name></channel>"
+                               "<programme start=\"202603011000 +0000\" channel=\"open.x\"><title>T</title>"
+                               "</programme></tv>";
+        GuideServiceEnv env(kAt);
+        env.load(doc);
+        const Channel c = channel(QStringLiteral("Open"), QStringLiteral("open.x"));
+        EPGTimelineViewModel vm(nullptr, &env.service);
+        vm.setSnapshotSource([&] {
+            return EPGTimelineViewModel::Snapshot{{}, env.service.lastUpdateValue(), {c}, env.service.nameIndex(), {}};
+        });
+        vm.computeChannels();
+        QVERIFY(waitIdle(vm));
+        QCOMPARE(vm.channelsWithEPG().size(), 0);
+        QVERIFY(env.service.programs(c).isEmpty());
+    }
+
+    // Groups by identity: all, the favourites, a live category by id (and,
+    // for older callers, by name).
+    void groups_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all: those with a guide") << "All" << QStringList{"A", "B", "D"};
+        QTest::newRow("favourites") << "favorites" << QStringList{"B", "C"};
+        QTest::newRow("category by id") << "7f1b0c9e-0000-4000-8000-000000000001" << QStringList{"C", "D"};
+        QTest::newRow("category by name") << "Sport" << QStringList{"C", "D"};
+        QTest::newRow("unknown id") << "7f1b0c9e-0000-4000-8000-00000000ffff" << QStringList{};
+        QTest::newRow("translated all is no group") << "Sve" << QStringList{};
+    }
+    void groups()
+    {
+        QFETCH(QString, group);
+        QFETCH(QStringList, names);
+        Inputs in;
+        in.keys = {QStringLiteral("a.x"), QStringLiteral("b.x"), QStringLiteral("d.x")};
+        in.channels = {channel("A", QStringLiteral("a.x"), "News"), channel("B", QStringLiteral("b.x"), "News"),
+                       channel("C", std::nullopt, "Sport"), channel("D", QStringLiteral("d.x"), "Sport")};
+        in.channels[1].isFavorite = true;
+        in.channels[2].isFavorite = true;
+        in.categoryNames = {{QStringLiteral("7f1b0c9e-0000-4000-8000-000000000001"), QStringLiteral("Sport")},
+                            {QStringLiteral("7f1b0c9e-0000-4000-8000-000000000002"), QStringLiteral("News")}};
+        EPGTimelineViewModel vm(nullptr, nullptr);
+        vm.setSnapshotSource([&] { return in.snapshot(); });
+        vm.setSelectedCategory(group);
+        vm.computeChannels();
+        QVERIFY(waitIdle(vm));
+        QStringList got;
+        for (const Channel &c : vm.filteredChannels())
+            got << c.name;
+        QCOMPARE(got, names);
     }
 
     void allListsFiftyNamedGroupAll()

@@ -3,12 +3,33 @@
 #include "GuideScreenEnv.h"
 #include "ui/guide/EPGTheme.h"
 #include "ui/guide/GuideGridModel.h"
+#include "ui/main/ContentAreaModel.h"
+#include "ui/main/MainWindowModel.h"
+#include "ui/main/NavigationState.h"
 
 #include <QQuickItem>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace kalvane;
 using namespace kalvane::test;
+
+namespace {
+
+// The content area of the main window, as the app has it.
+const QByteArray kContentAreaQml = "import QtQuick\nimport Kalvane\nItem {\n"
+                                   "    MainWindowModel { id: windowModel }\n"
+                                   "    CinematicContentArea { anchors.fill: parent; mainModel: windowModel }\n}\n";
+
+QString categoryId(SourceManager *sources, const QString &name)
+{
+    for (const Category &c : sources->categories())
+        if (c.name == name)
+            return uuidText(c.id);
+    return {};
+}
+
+} // namespace
 
 class TstGuideScreen : public QObject
 {
@@ -216,6 +237,126 @@ private slots:
         QTRY_VERIFY(!sheet->property("opened").toBool());
         QVERIFY(!screen->showScheduleSheet());
         delete window;
+    }
+
+    // A guide that cannot be loaded says so and why, in the user's language,
+    // and offers to try again; it never reads as a guide without data.
+    void failedLoadSaysWhyAndRetries_data()
+    {
+        QTest::addColumn<QString>("failure"); // "404" or "refused"
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("HTTP 404") << "404" << "en" << "The server answered with error 404.";
+        QTest::newRow("HTTP 404, Croatian") << "404" << "hr" << "Poslužitelj je odgovorio pogreškom 404.";
+        QTest::newRow("connection refused") << "refused" << "en" << "The server refused the connection.";
+    }
+    void failedLoadSaysWhyAndRetries()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, language);
+        QFETCH(QString, reason);
+        GuideProvider provider(4);
+        provider.guideReply = Reply::text("<html>Not Found</html>", "text/html", 404);
+        UiHarness h;
+        h.stores().settings->setValue(QStringLiteral("appLanguage"), language);
+        if (failure == QLatin1String("404")) {
+            connectSource(h, provider.source());
+        } else {
+            // A port nothing listens on any more.
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+            probe.close();
+            h.createRoot()->sourceManager()->switchSource(UserSource::create(
+                QStringLiteral("Gone"), SourceType::xtream(QStringLiteral("demo"), QStringLiteral("secret"), dead),
+                QDateTime::currentDateTimeUtc()));
+        }
+        std::unique_ptr<QQuickWindow> owned(h.show(guideViewQml(QStringLiteral("All"))));
+        QQuickWindow *window = owned.get();
+        QVERIFY(window);
+        EPGScreenModel *screen = screenOf(window);
+        QVERIFY(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("failed"), 10000);
+        QCOMPARE(screen->failureText(), reason);
+        QTRY_VERIFY(UiHarness::showsText(window->contentItem(), reason));
+        auto *retry = UiHarness::find<QQuickItem>(window, QStringLiteral("epgRetryButton"));
+        QVERIFY(retry && retry->isVisible());
+        QVERIFY(!UiHarness::find<QQuickItem>(window, QStringLiteral("epgNoData"))->isVisible());
+        QVERIFY(!UiHarness::find<QQuickItem>(window, QStringLiteral("epgEmptyState"))->isVisible());
+        // The password never shows.
+        QVERIFY(!UiHarness::showsText(window->contentItem(), QStringLiteral("secret")));
+
+        if (failure == QLatin1String("404")) {
+            // The server mends itself: trying again fills the guide.
+            const int before = int(provider.guideRequests.size());
+            provider.guideReply = Reply::text(provider.guide, "application/xml");
+            QMetaObject::invokeMethod(retry, "clicked");
+            QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 10000);
+            QCOMPARE(provider.guideRequests.size(), before + 1);
+            QCOMPARE(screen->failureText(), QString());
+            QCOMPARE(screen->channelCount(), 4);
+        }
+    }
+
+    // The content area hands the guide its group by identity, so "All" and
+    // the favourites list their channels whatever the interface language; the
+    // guide's title names the group in that language. The guide names its
+    // channels unlike the live list: only the guide ids tie them.
+    void groupsFromTheContentArea_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("group"); // "all", "favorites" or a category name
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("all, English") << "en" << "all" << 6 << "All Channels";
+        QTest::newRow("all, Croatian") << "hr" << "all" << 6 << "Svi kanali";
+        QTest::newRow("favourites, English") << "en" << "favorites" << 2 << "Favourites";
+        QTest::newRow("favourites, Croatian") << "hr" << "favorites" << 2 << "Favoriti";
+        QTest::newRow("category, Croatian") << "hr" << "News" << 6 << "News";
+    }
+    void groupsFromTheContentArea()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, group);
+        QFETCH(int, channels);
+        QFETCH(QString, title);
+        GuideProvider provider(6, QStringLiteral("Programme"));
+        UiHarness h;
+        h.stores().settings->setValue(QStringLiteral("appLanguage"), language);
+        connectSource(h, provider.source());
+        SourceManager *sources = h.root()->sourceManager();
+        QTRY_VERIFY_WITH_TIMEOUT(h.root()->epgService()->isReady(), 20000);
+        NavigationState *navigation = NavigationState::shared();
+        navigation->setSelectedTab(ContentTab::Live);
+        navigation->setSelectedCategory(std::nullopt);
+        if (group == QLatin1String("favorites")) {
+            sources->toggleChannelFavorite(sources->channels().at(1));
+            sources->toggleChannelFavorite(sources->channels().at(4));
+            navigation->setSelectedCategory(group);
+        } else if (group != QLatin1String("all")) {
+            navigation->setSelectedCategory(categoryId(sources, group));
+        }
+
+        // Closed however the test ends: a window left open keeps the app's models alive past the harness.
+        std::unique_ptr<QQuickWindow> owned(h.show(kContentAreaQml));
+        QQuickWindow *window = owned.get();
+        QVERIFY(window);
+        auto *area = UiHarness::find<QQuickItem>(window, QStringLiteral("contentArea"));
+        QVERIFY(area);
+        auto *main = area->property("mainModel").value<MainWindowModel *>();
+        QVERIFY(main);
+        main->setShowEPG(true);
+        EPGScreenModel *screen = nullptr;
+        QTRY_VERIFY((screen = screenOf(window)));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 10000);
+        QCOMPARE(screen->channelCount(), channels);
+        QCOMPARE(screen->groupTitle(), title);
+        QTRY_VERIFY(UiHarness::showsText(window->contentItem(), title));
+        for (int row = 0; row < channels; ++row)
+            QVERIFY(!screen->grid()->rowCache(row).programs.isEmpty());
+        if (group == QLatin1String("favorites"))
+            QCOMPARE(screen->grid()->channelAt(1)->name, QStringLiteral("Channel 4"));
+        navigation->setSelectedCategory(std::nullopt);
     }
 
     void screenshots_data()

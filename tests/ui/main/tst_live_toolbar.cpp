@@ -29,6 +29,7 @@ private slots:
     void noSourceLoadsNothing();
     void toolbarGoneMidLoad();
     void mainWindowGoneMidLoad();
+    void lateLoadLeavesOtherTabs();
     void layoutPicker();
     void searchAndClear();
 };
@@ -129,6 +130,26 @@ void LiveToolbarTest::mainWindowGoneMidLoad()
     rig.main.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!toolbar.isLoadingEPG(), 5000);
     QVERIFY(rig.epg->isReady());
+}
+
+// The user moved on to movies while the guide loaded: it does not open, and
+// going back to Live shows the channels.
+void LiveToolbarTest::lateLoadLeavesOtherTabs()
+{
+    MainRig rig;
+    Reply guide = Reply::text(smallGuide(), "application/xml");
+    guide.delayMs = 300;
+    rig.xtream.server.route(QStringLiteral("/xmltv.php"), guide);
+    LiveTVToolbarModel toolbar(rig.main.get());
+    toolbar.loadGuideAndOpen();
+    QVERIFY(toolbar.isLoadingEPG());
+    rig.navigation.setSelectedTab(ContentTab::Movies);
+    QTRY_VERIFY_WITH_TIMEOUT(!toolbar.isLoadingEPG(), 5000);
+    QVERIFY(rig.epg->isReady());
+    QVERIFY(!rig.main->showEPG());
+    QCOMPARE(rig.content()->screen(), ContentAreaModel::Browser);
+    rig.navigation.setSelectedTab(ContentTab::Live);
+    QCOMPARE(rig.content()->screen(), ContentAreaModel::Browser);
 }
 
 void LiveToolbarTest::layoutPicker()

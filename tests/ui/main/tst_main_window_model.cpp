@@ -96,8 +96,12 @@ void MainWindowModelTest::screens_data()
     QTest::newRow("live search in capitals") << live << "" << "BBC" << false << int(S::Browser) << 2;
     QTest::newRow("guide on live") << live << "" << "" << true << int(S::Guide) << 10;
     QTest::newRow("guide on catch-up") << catchup << "" << "" << true << int(S::Guide) << 3;
-    QTest::newRow("guide flag on movies shows nothing") << movies << "" << "" << true << int(S::Nothing) << 6;
-    QTest::newRow("guide flag on series shows nothing") << series << "" << "" << true << int(S::Nothing) << 4;
+    QTest::newRow("guide flag on movies keeps the movies") << movies << "" << "" << true << int(S::Browser) << 6;
+    QTest::newRow("guide flag on series keeps the series") << series << "" << "" << true << int(S::Browser) << 4;
+    QTest::newRow("guide flag on empty movie favourites") << movies << "favorites" << "" << true
+                                                          << int(S::EmptyState) << 0;
+    QTest::newRow("guide flag on series search without hit") << series << "" << "zzz" << true
+                                                             << int(S::SearchEmpty) << 0;
     QTest::newRow("movies") << movies << "" << "" << false << int(S::Browser) << 6;
     QTest::newRow("movie search without hit keeps the browser") << movies << "" << "zzz" << false
                                                                 << int(S::Browser) << 0;
@@ -158,9 +162,10 @@ void MainWindowModelTest::tabChangeResetsBeforeTheLayoutReports()
     QVERIFY(rig.main->showEPG());
     QCOMPARE(c->channelLayoutIdentity(), QStringLiteral("Catch-up_all_tower"));
 
-    // The guide flag stays: movies show nothing, live the guide again.
+    // The guide flag stays: movies show their browser, live the guide again.
     rig.navigation.setSelectedTab(ContentTab::Movies);
-    QCOMPARE(c->screen(), ContentAreaModel::Nothing);
+    QCOMPARE(c->screen(), ContentAreaModel::Browser);
+    QVERIFY(rig.main->showEPG());
     rig.navigation.setSelectedTab(ContentTab::Live);
     QCOMPARE(c->screen(), ContentAreaModel::Guide);
     c->closeGuide();

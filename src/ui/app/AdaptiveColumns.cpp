@@ -23,6 +23,49 @@ ColumnLayout adaptiveColumns(double width, double minimum, double maximum, doubl
     return layout;
 }
 
+int gridKeyTarget(int key, int current, int count, int columns, int pageRows)
+{
+    if (count <= 0)
+        return -1;
+    columns = std::max(1, columns);
+    pageRows = std::max(1, pageRows);
+    const int last = count - 1;
+    // The first key only shows where the focus starts.
+    if (current < 0 || current > last) {
+        switch (key) {
+        case Qt::Key_End:
+            return last;
+        case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home:
+            return 0;
+        default:
+            return -1;
+        }
+    }
+    const auto rowsDown = [&](int rows) {
+        const qint64 target = qint64(current) + qint64(rows) * columns;
+        if (target <= last)
+            return int(target);
+        // Short of a full step at the bottom: the last item, if on a lower row.
+        return last / columns > current / columns ? last : current;
+    };
+    const auto rowsUp = [&](int rows) {
+        const qint64 target = qint64(current) - qint64(rows) * columns;
+        return target >= 0 ? int(target) : current % columns;
+    };
+    switch (key) {
+    case Qt::Key_Left: return std::max(0, current - 1);
+    case Qt::Key_Right: return std::min(last, current + 1);
+    case Qt::Key_Up: return rowsUp(1);
+    case Qt::Key_Down: return rowsDown(1);
+    case Qt::Key_PageUp: return rowsUp(pageRows);
+    case Qt::Key_PageDown: return rowsDown(pageRows);
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return last;
+    default: return -1;
+    }
+}
+
 AdaptiveColumns::AdaptiveColumns(QObject *parent) : QObject(parent)
 {
     update();

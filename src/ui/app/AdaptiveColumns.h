@@ -17,6 +17,12 @@ struct ColumnLayout
 
 ColumnLayout adaptiveColumns(double width, double minimum, double maximum, double spacing);
 
+// Where a key moves the focus of a grid of `count` items in `columns`
+// columns from `current` (-1 for no focus yet): arrows step, PageUp and
+// PageDown move `pageRows` rows, Home and End go to the ends. -1 for a key
+// the grid does not take, and for every key while it is empty.
+int gridKeyTarget(int key, int current, int count, int columns, int pageRows);
+
 // The same rule for QML grids: bind `availableWidth`, read `cellWidth` (item
 // plus spacing) and `leadingInset` for the GridView.
 class AdaptiveColumns : public QObject
@@ -47,6 +53,12 @@ public:
     double itemWidth() const { return m_layout.itemWidth; }
     double cellWidth() const { return m_layout.itemWidth + m_spacing; }
     double leadingInset() const { return m_layout.leadingInset; }
+
+    // gridKeyTarget over these columns.
+    Q_INVOKABLE int keyTarget(int key, int current, int count, int pageRows) const
+    {
+        return gridKeyTarget(key, current, count, m_layout.count, pageRows);
+    }
 
 signals:
     void layoutChanged();

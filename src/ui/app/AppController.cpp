@@ -5,6 +5,7 @@
 #include "root/AppRoot.h"
 #include "sources/ServerManager.h"
 
+#include <QDir>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -71,6 +72,11 @@ void AppController::finishSplash()
         if (servers)
             co_await servers->autoConnect();
     }(m_servers);
+}
+
+QUrl AppController::homeFolder()
+{
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 } // namespace kalvane

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -32,6 +33,8 @@ public:
     bool showsMainView() const;
     QString settingsBackupPath() const { return m_settingsBackupPath; }
     Q_INVOKABLE void dismissSettingsNotice();
+    // Where file dialogs start: the user's home, not the working directory.
+    Q_INVOKABLE static QUrl homeFolder();
 
     // How long the splash stays; tests shorten it.
     void setSplashDuration(int ms) { m_splashMs = ms; }

@@ -10,6 +10,27 @@ ApplicationWindow {
     visible: true
     title: "Kalvane"
     color: Theme.background
+    // The controls, their menus and dialogs follow the app's theme, not the
+    // desktop's palette.
+    palette.window: Theme.surface
+    palette.windowText: Theme.text
+    palette.base: Theme.surface
+    palette.alternateBase: Theme.surfaceRaised
+    palette.text: Theme.text
+    palette.button: Theme.surfaceRaised
+    palette.buttonText: Theme.text
+    palette.brightText: Theme.text
+    palette.highlight: Theme.accent
+    // Drawn on `light` by the menus' current item.
+    palette.highlightedText: Theme.text
+    palette.light: Theme.surfaceRaised
+    palette.midlight: Qt.lighter(Theme.surfaceRaised, Theme.dark ? 1.3 : 0.92)
+    palette.mid: Theme.textSecondary
+    palette.dark: Theme.textSecondary
+    palette.shadow: "black"
+    palette.placeholderText: Theme.textSecondary
+    palette.toolTipBase: Theme.surfaceRaised
+    palette.toolTipText: Theme.text
 
     // Other top-level windows (detached player, picture in picture, settings)
     // would keep the app running with no way back to it.

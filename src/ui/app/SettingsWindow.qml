@@ -16,16 +16,55 @@ Window {
     title: Lang.revision, Lang.localized("settings.title")
     color: Theme.background
     readonly property Item view: loader.item
+    // The controls, their menus and dialogs follow the app's theme, not the
+    // desktop's palette.
+    palette.window: Theme.surface
+    palette.windowText: Theme.text
+    palette.base: Theme.surface
+    palette.alternateBase: Theme.surfaceRaised
+    palette.text: Theme.text
+    palette.button: Theme.surfaceRaised
+    palette.buttonText: Theme.text
+    palette.brightText: Theme.text
+    palette.highlight: Theme.accent
+    // Drawn on `light` by the menus' current item.
+    palette.highlightedText: Theme.text
+    palette.light: Theme.surfaceRaised
+    palette.midlight: Qt.lighter(Theme.surfaceRaised, Theme.dark ? 1.3 : 0.92)
+    palette.mid: Theme.textSecondary
+    palette.dark: Theme.textSecondary
+    palette.shadow: "black"
+    palette.placeholderText: Theme.textSecondary
+    palette.toolTipBase: Theme.surfaceRaised
+    palette.toolTipText: Theme.text
 
     Loader {
         id: loader
         objectName: "settingsLoader"
         anchors.fill: parent
+        focus: true
         active: window.visible
         sourceComponent: SettingsView {
             onCloseRequested: window.close()
             onResetDone: resetNotice.show()
         }
+    }
+
+    // Escape closes the window (unsaved record edits are dropped, as with
+    // any other close); an open sheet, alert or menu closes first.
+    readonly property bool popupOpen: {
+        const overlay = loader.Overlay.overlay
+        if (!overlay)
+            return false
+        for (let i = 0; i < overlay.children.length; ++i)
+            if (overlay.children[i].visible)
+                return true
+        return false
+    }
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: window.visible && !window.popupOpen
+        onActivated: window.close()
     }
 
     // The reset's confirmation, shown once the settings window has closed.

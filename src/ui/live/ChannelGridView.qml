@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Kalvane
 
-// The live channels as an adaptive grid of small cards; the pointer drives
-// it: the card under it is highlighted and reported, a click plays it.
+// The live channels as an adaptive grid of small cards; the pointer or the
+// keyboard drives it: the card under the pointer, or the one the arrows
+// moved to, is highlighted and reported; a click or Return plays it.
 GridView {
     id: view
     objectName: "ChannelGridView"
@@ -51,7 +52,38 @@ GridView {
     // rows show there either way, and the grid builds none.
     RowRebindModel { id: gridRows; cards: cardModel; rebind: view.atYBeginning }
     model: gridRows
-    onShownChanged: shown ? contentY = originY - topMargin : gridHover.reset()
+    onShownChanged: {
+        keyIndex = -1
+        shown ? contentY = originY - topMargin : gridHover.reset()
+    }
+
+    // The card the keyboard last moved to (or the pointer rested on); -1 for none.
+    property int keyIndex: -1
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            if (view.keyIndex >= 0 && view.keyIndex < view.count)
+                gridHover.click(view.keyIndex)
+            event.accepted = view.keyIndex >= 0
+            return
+        }
+        const pageRows = Math.max(1, Math.floor(view.height / view.cellHeight))
+        const next = columns.keyTarget(event.key, view.keyIndex, view.count, pageRows)
+        if (next < 0)
+            return
+        event.accepted = true
+        view.keyIndex = next
+        view.positionViewAtIndex(next, GridView.Contain)
+        gridHover.enter(next)
+    }
+
+    // A new search starts the grid over at its first result.
+    Connections {
+        target: view.contentArea
+        function onChannelSearchChanged() {
+            view.keyIndex = -1
+            view.contentY = view.originY - view.topMargin
+        }
+    }
 
     Component {
         id: favoriteMenu
@@ -89,7 +121,11 @@ GridView {
         isHovered: gridHover.hoveredId === channelId
 
         HoverHandler {
-            onHoveredChanged: hovered ? gridHover.enter(gridCard.index) : gridHover.leave(gridCard.index)
+            onHoveredChanged: {
+                if (hovered)
+                    view.keyIndex = gridCard.index
+                hovered ? gridHover.enter(gridCard.index) : gridHover.leave(gridCard.index)
+            }
         }
         TapHandler { onTapped: gridHover.click(gridCard.index) }
         TapHandler {

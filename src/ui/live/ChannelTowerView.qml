@@ -86,6 +86,17 @@ FocusScope {
 
     Keys.onUpPressed: event => { towerFocus.stepUp(); event.accepted = true }
     Keys.onDownPressed: event => { towerFocus.stepDown(); event.accepted = true }
+    Keys.onPressed: event => {
+        const page = towerFocus.pageSize()
+        switch (event.key) {
+        case Qt.Key_PageUp: towerFocus.jump(-page); break
+        case Qt.Key_PageDown: towerFocus.jump(page); break
+        case Qt.Key_Home: towerFocus.jump(-towerFocus.count); break
+        case Qt.Key_End: towerFocus.jump(towerFocus.count); break
+        default: return
+        }
+        event.accepted = true
+    }
     Keys.onReturnPressed: event => { event.accepted = towerFocus.activate() }
     Keys.onEnterPressed: event => { event.accepted = towerFocus.activate() }
 

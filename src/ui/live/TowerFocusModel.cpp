@@ -123,6 +123,16 @@ bool TowerFocusModel::stepUp()
     return m_focused != before;
 }
 
+bool TowerFocusModel::jump(int delta)
+{
+    if (m_count == 0)
+        return false;
+    const int before = m_focused;
+    const qint64 target = qint64(m_focused) + delta;
+    setFocused(int(std::clamp<qint64>(target, 0, m_count - 1)));
+    return m_focused != before;
+}
+
 bool TowerFocusModel::activate()
 {
     if (m_focused >= 0 && m_focused < m_count)

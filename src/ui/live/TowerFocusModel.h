@@ -55,6 +55,10 @@ public:
     // Steps; false when the focus stayed.
     Q_INVOKABLE bool stepUp();
     Q_INVOKABLE bool stepDown();
+    // PageUp/PageDown (a tower's height of cards) and Home/End: the focus
+    // moves by `delta` rows, kept inside the list.
+    Q_INVOKABLE bool jump(int delta);
+    Q_INVOKABLE int pageSize() const { return m_layout.visibleCount; }
     // Return: selects the focused channel. Keys are always taken.
     Q_INVOKABLE bool activate();
     Q_INVOKABLE void click(int index);

@@ -76,6 +76,7 @@ Item {
             color: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.05)
             border.width: 1
             border.color: Theme.separator
+            FocusRing { shown: searchField.activeFocus; inset: -2 }
             RowLayout {
                 id: searchRow
                 anchors { fill: parent; leftMargin: 8; rightMargin: 8; topMargin: 5; bottomMargin: 5 }
@@ -88,11 +89,15 @@ Item {
                     placeholderText: Lang.revision, Lang.localized("epg.search_channel")
                     text: toolbarModel.searchText
                     onTextEdited: toolbarModel.searchText = text
+                    // Escape empties a field with text; an empty one lets it pass on.
+                    Keys.onEscapePressed: event => {
+                        event.accepted = searchField.text.length > 0
+                        if (event.accepted)
+                            toolbarModel.clearSearch()
+                    }
                     font.pixelSize: 12
                     color: Theme.text
                     placeholderTextColor: Theme.textSecondary
-                    // Search fields take the keyboard only when clicked.
-                    activeFocusOnTab: false
                     background: null
                     padding: 0
                 }

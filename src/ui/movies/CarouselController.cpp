@@ -243,6 +243,32 @@ void CarouselController::focusCard(int index)
     report(index);
 }
 
+bool CarouselController::keyPressed(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        movePrevious();
+        return true;
+    case Qt::Key_Right:
+        moveNext();
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (m_count > 0) {
+            const int target = key == Qt::Key_Home ? 0 : m_count - 1;
+            if (target != m_selected) {
+                setSelected(target);
+                report(target);
+            }
+            revealControls();
+            restartHideTimer();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CarouselController::hoverChanged(bool inside)
 {
     m_monitor->setActive(inside);

@@ -78,6 +78,9 @@ public:
     Q_INVOKABLE void moveNext();
     // A single click on the card at `index`.
     Q_INVOKABLE void focusCard(int index);
+    // Left and Right step, Home and End go to the ends; false for other
+    // keys, which the caller leaves to others.
+    Q_INVOKABLE bool keyPressed(int key);
     Q_INVOKABLE void hoverChanged(bool inside);
     // A drag in progress (translation since it began) and its end, with the
     // horizontal release velocity in points per second.

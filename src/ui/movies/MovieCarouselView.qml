@@ -227,6 +227,32 @@ Item {
         color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
     }
 
+    // The keyboard moves through the cards as the arrows do; Return acts
+    // on the focused card as a double click does.
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            if (view.controller.count > 0)
+                browserModel.play(view.controller.selectedIndex)
+            event.accepted = true
+            return
+        }
+        event.accepted = view.controller.keyPressed(event.key)
+    }
+
+    // A new search text starts at its first result; other filters keep the
+    // place as far as the list allows.
+    property string searchSeen
+    Connections {
+        target: view.contentArea
+        function onMovieFiltersChanged() {
+            if (view.contentArea.movieSearchText === view.searchSeen)
+                return
+            view.searchSeen = view.contentArea.movieSearchText
+            if (view.shown)
+                view.controller.resetSelection()
+        }
+    }
+
     Connections {
         target: NotificationCenter
         enabled: view.shown
@@ -238,7 +264,11 @@ Item {
         }
     }
 
-    Component.onCompleted: if (view.shown) view.controller.appear()
+    Component.onCompleted: {
+        view.searchSeen = view.contentArea.movieSearchText
+        if (view.shown)
+            view.controller.appear()
+    }
     onShownChanged: view.shown ? view.controller.appear() : view.controller.disappear()
     Component.onDestruction: view.controller.disappear()
 }

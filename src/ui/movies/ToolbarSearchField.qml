@@ -17,6 +17,7 @@ Rectangle {
     implicitHeight: searchRow.implicitHeight + 10
     radius: 7
     color: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.05)
+    FocusRing { target: box; shown: searchField.activeFocus; inset: -2 }
     Row {
         id: searchRow
         anchors.centerIn: parent
@@ -30,10 +31,15 @@ Rectangle {
             placeholderText: box.placeholder
             text: box.text
             onTextEdited: box.edited(text)
+            // Escape empties a field with text; an empty one lets it pass on.
+            Keys.onEscapePressed: event => {
+                event.accepted = searchField.text.length > 0
+                if (event.accepted)
+                    box.cleared()
+            }
             font.pixelSize: 11
             color: Theme.text
             placeholderTextColor: Theme.textSecondary
-            activeFocusOnTab: false
             background: null
             padding: 0
         }

@@ -19,6 +19,7 @@ Popup {
     modal: true
     dim: true
     padding: 0
+    focus: true
     closePolicy: Popup.CloseOnEscape
 
     onShownChanged: shown ? open() : close()
@@ -32,6 +33,7 @@ Popup {
 
     contentItem: Loader {
         id: loader
+        focus: true
         active: popup.visible
         sourceComponent: popup.sheet
         clip: true

@@ -132,6 +132,18 @@ Item {
         }
     }
 
+    // The keyboard moves through the cards as the arrows do; Return acts
+    // on the focused card as a double click does.
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            if (view.controller.count > 0)
+                carouselModel.select(view.controller.selectedIndex)
+            event.accepted = true
+            return
+        }
+        event.accepted = view.controller.keyPressed(event.key)
+    }
+
     Connections {
         target: NotificationCenter
         enabled: view.shown

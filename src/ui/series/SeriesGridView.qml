@@ -5,7 +5,7 @@ import Kalvane
 // The grid layout of the Series tab: every series of the list as a card in
 // as many 160-200 point columns as fit. Pointing at a card focuses its
 // series; a click opens its sheet.
-Item {
+FocusScope {
     id: view
     objectName: "SeriesGridView"
     required property MainWindowModel mainModel
@@ -20,11 +20,22 @@ Item {
     property string hoveredId: ""
     readonly property alias grid: grid
     readonly property alias columns: columns
+    // The card the keyboard last moved to (or the pointer rested on); -1 for none.
+    property int keyIndex: -1
+    function focusCell(index) {
+        view.keyIndex = index
+        grid.positionViewAtIndex(index, GridView.Contain)
+        const cell = grid.itemAtIndex(index)
+        if (cell)
+            view.hoveredId = cell.seriesKey
+        gridModel.hoverCard(index)
+    }
     // The first screen's cards are built a few at a time over the frames
     // after the grid is built, so no single frame carries all of them.
     CellStagger { id: stagger; view: grid }
     onShownChanged: {
         hoveredId = ""
+        keyIndex = -1
         if (shown)
             grid.contentY = grid.originY - grid.topMargin
     }
@@ -36,6 +47,7 @@ Item {
         target: view.contentArea
         function onSeriesSearchTextChanged() {
             view.hoveredId = ""
+            view.keyIndex = -1
             grid.contentY = grid.originY - grid.topMargin
         }
     }
@@ -52,6 +64,7 @@ Item {
         id: grid
         objectName: "seriesGrid"
         anchors.fill: parent
+        focus: true
         leftMargin: 16 + columns.leadingInset
         // A cell holds its card and the spacing after it; the last column's
         // spacing lies in the margin.
@@ -66,6 +79,22 @@ Item {
         reuseItems: true
         cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
+        // The keyboard moves a focus over the cards, drawn and reported as
+        // the pointer's is, and scrolls to it; Return acts as a click.
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                if (view.keyIndex >= 0 && view.keyIndex < grid.count)
+                    gridModel.select(view.keyIndex)
+                event.accepted = view.keyIndex >= 0
+                return
+            }
+            const pageRows = Math.max(1, Math.floor(grid.height / grid.cellHeight))
+            const next = columns.keyTarget(event.key, view.keyIndex, grid.count, pageRows)
+            if (next < 0)
+                return
+            event.accepted = true
+            view.focusCell(next)
+        }
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
         delegate: Item {
@@ -100,6 +129,7 @@ Item {
                     HoverHandler {
                         onHoveredChanged: {
                             if (hovered) {
+                                view.keyIndex = cell.index
                                 view.hoveredId = cell.seriesKey
                                 gridModel.hoverCard(cell.index)
                             } else if (view.hoveredId === cell.seriesKey) {

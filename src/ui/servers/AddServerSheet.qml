@@ -25,6 +25,7 @@ Item {
         objectName: "playlistFileDialog"
         title: Lang.revision, Lang.localized("addserver.choose_file_title")
         nameFilters: ["Playlists (*.m3u *.m3u8)", "All files (*)"]
+        currentFolder: App.homeFolder()
         onAccepted: model.chooseLocalFile(selectedFile)
     }
 

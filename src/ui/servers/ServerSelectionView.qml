@@ -414,6 +414,7 @@ Rectangle {
     ServerSheet {
         objectName: "settingsSheet"
         shown: vm.showSettings
+        closeOnOutside: true
         onDismissed: vm.showSettings = false
         sheetWidth: 720
         sheetHeight: 760

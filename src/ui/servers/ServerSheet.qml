@@ -10,6 +10,8 @@ Popup {
     property Component sheet
     property real sheetWidth: 500
     property real sheetHeight: 600
+    // A click outside closes too (sheets without a form to lose).
+    property bool closeOnOutside: false
     readonly property var item: loader.item
     signal dismissed()
 
@@ -20,7 +22,10 @@ Popup {
     modal: true
     dim: true
     padding: 0
-    closePolicy: Popup.CloseOnEscape
+    // Takes the keyboard while open, so Escape reaches it and the content
+    // (which asks for the focus) gets its keys.
+    focus: true
+    closePolicy: closeOnOutside ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape
 
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()
@@ -47,6 +52,7 @@ Popup {
 
     contentItem: Loader {
         id: loader
+        focus: true
         active: popup.visible
         sourceComponent: popup.sheet
         clip: true

@@ -12,6 +12,7 @@ AbstractButton {
     implicitHeight: caption.implicitHeight + 20
     hoverEnabled: true
     opacity: enabled ? 1 : 0.5
+    FocusRing {}
 
     background: Rectangle {
         radius: 8

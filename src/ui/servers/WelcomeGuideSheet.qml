@@ -10,6 +10,14 @@ Item {
     objectName: "welcomeGuide"
     signal done()
     readonly property alias model: guide
+    focus: true
+
+    // Arrows page, Return acts on the focused button or goes forward
+    // (finishing on the last page); Escape closes through the sheet.
+    Keys.onLeftPressed: event => { if (guide.canGoBack) guide.back() }
+    Keys.onRightPressed: event => { if (!guide.isLastStep) guide.forward() }
+    Keys.onReturnPressed: event => backButton.activeFocus ? guide.back() : guide.forward()
+    Keys.onEnterPressed: event => backButton.activeFocus ? guide.back() : guide.forward()
 
     WelcomeGuideModel {
         id: guide
@@ -120,6 +128,7 @@ Item {
             Layout.bottomMargin: 32
             spacing: 12
             SheetButton {
+                id: backButton
                 objectName: "guideBack"
                 visible: guide.canGoBack
                 text: Lang.revision, Lang.localized("guide.button.back")
@@ -134,6 +143,7 @@ Item {
                 implicitWidth: forwardRow.implicitWidth + 56
                 implicitHeight: forwardRow.implicitHeight + 20
                 onClicked: guide.forward()
+                FocusRing {}
                 background: Rectangle {
                     radius: 10
                     color: forward.hovered ? Qt.lighter(guide.color, 1.1) : guide.color

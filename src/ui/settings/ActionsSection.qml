@@ -3,18 +3,22 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kalvane
 
-// Reset to defaults (at once, no confirmation) and apply.
+// Reset to defaults (after the user confirms) and apply.
 ColumnLayout {
     id: section
     objectName: "actionsSection"
     property SettingsViewModel vm
+    property SettingsAlert alert
     spacing: 12
     Layout.topMargin: 20
 
     Button {
         objectName: "resetButton"
         Layout.fillWidth: true
-        onClicked: section.vm.resetToDefaults()
+        // A reset loses every choice on the page: ask first.
+        onClicked: section.alert.confirm(Lang.localized("settings.reset"),
+                                         Lang.localized("settings.reset_confirm_message"),
+                                         "settings.reset", () => section.vm.resetToDefaults(), true)
         contentItem: RowLayout {
             Item { Layout.fillWidth: true }
             TintedIcon { symbol: "arrow.counterclockwise"; color: Theme.danger }

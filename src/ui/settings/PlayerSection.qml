@@ -113,7 +113,8 @@ SettingsSection {
         objectName: "playerDialog"
         title: Lang.revision, Lang.localized("player.select_player")
         fileMode: FileDialog.OpenFile
-        currentFolder: section.vm.externalPlayerStartFolder
+        currentFolder: section.vm.externalPlayerStartFolder.toString().length > 0
+                       ? section.vm.externalPlayerStartFolder : App.homeFolder()
         onAccepted: section.vm.selectExternalPlayer(selectedFile)
     }
 }

@@ -91,6 +91,7 @@ SettingsSection {
         defaultSuffix: "json"
         nameFilters: ["JSON (*.json)"]
         currentFolder: section.vm ? section.vm.exportFolder : ""
+        acceptLabel: Lang.revision, Lang.localized("general.save")
         onAccepted: {
             const error = ServerSync.writeExport(selectedFile)
             section.exporting = false
@@ -109,6 +110,7 @@ SettingsSection {
         title: Lang.revision, Lang.localized("server.sync.import")
         fileMode: FileDialog.OpenFile
         nameFilters: ["JSON (*.json)"]
+        currentFolder: section.vm ? section.vm.exportFolder : ""
         onAccepted: {
             ServerSync.showImporter = false
             ServerSync.importServers(selectedFile)

@@ -95,58 +95,54 @@ SettingsSection {
         }
     }
 
-    // Status group
-    ColumnLayout {
-        Layout.fillWidth: true
-        Layout.topMargin: 4
-        spacing: 8
-        SettingsRow {
-            objectName: "lastTestRow"
-            visible: section.model.lastTestText.length > 0
-            icon: "calendar"
-            title: "server.last_test"
-            value: section.model.lastTestText
+    // Status rows, straight in the card: a column of their own kept the
+    // height it had before the rows showed, and the rows below ran over it.
+    SettingsRow {
+        objectName: "lastTestRow"
+        visible: section.model.lastTestText.length > 0
+        icon: "calendar"
+        title: "server.last_test"
+        value: section.model.lastTestText
+        Text {
+            text: Lang.revision, Lang.format("server.available_count", [ServerManager.availableServers, section.total])
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: section.availabilityColor
+        }
+    }
+    SettingsRow {
+        objectName: "manualDisconnectRow"
+        visible: ServerManager.userDidManualDisconnect
+        icon: "power.circle"
+        title: "server.manual_disconnect"
+        value: "server.auto_disabled"
+        PillButton {
+            objectName: "clearFlagButton"
+            tint: Theme.warning
+            text: Lang.revision, Lang.localized("server.clear")
+            onClicked: section.confirmClearFlag()
+        }
+    }
+    SettingsRow {
+        objectName: "statusSummaryRow"
+        visible: section.total > 0
+        icon: "chart.bar"
+        title: "server.status_summary"
+        Column {
+            spacing: 2
             Text {
-                text: Lang.revision, Lang.format("server.available_count", [ServerManager.availableServers, section.total])
+                anchors.right: parent.right
+                text: Lang.revision, ServerManager.availableServers + " " + Lang.localized("server.available")
                 textFormat: Text.PlainText
                 font.pixelSize: 11
-                color: section.availabilityColor
+                color: Theme.success
             }
-        }
-        SettingsRow {
-            objectName: "manualDisconnectRow"
-            visible: ServerManager.userDidManualDisconnect
-            icon: "power.circle"
-            title: "server.manual_disconnect"
-            value: "server.auto_disabled"
-            PillButton {
-                objectName: "clearFlagButton"
-                tint: Theme.warning
-                text: Lang.revision, Lang.localized("server.clear")
-                onClicked: section.confirmClearFlag()
-            }
-        }
-        SettingsRow {
-            objectName: "statusSummaryRow"
-            visible: section.total > 0
-            icon: "chart.bar"
-            title: "server.status_summary"
-            Column {
-                spacing: 2
-                Text {
-                    anchors.right: parent.right
-                    text: Lang.revision, ServerManager.availableServers + " " + Lang.localized("server.available")
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    color: Theme.success
-                }
-                Text {
-                    anchors.right: parent.right
-                    text: Lang.revision, Lang.format("server.unavailable", [section.total - ServerManager.availableServers])
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    color: Theme.danger
-                }
+            Text {
+                anchors.right: parent.right
+                text: Lang.revision, Lang.format("server.unavailable", [section.total - ServerManager.availableServers])
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                color: Theme.danger
             }
         }
     }

@@ -23,6 +23,8 @@ Popup {
     modal: true
     dim: true
     padding: 20
+    // Takes the keyboard while open: Escape closes the alert, not what is under it.
+    focus: true
     closePolicy: Popup.CloseOnEscape
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
     // The controls follow the screen's theme.

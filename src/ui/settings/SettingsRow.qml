@@ -40,9 +40,31 @@ RowLayout {
             wrapMode: Text.Wrap
         }
     }
+    // Sized from the controls' own sizes, which are known as they are made:
+    // childrenRect comes later, after the column had placed the rows, and
+    // left controls and icons a row low on the first showing.
     Item {
         id: controlSlot
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
+        implicitWidth: {
+            let w = 0
+            for (let i = 0; i < children.length; ++i)
+                if (children[i].visible)
+                    w = Math.max(w, children[i].x + children[i].width)
+            return w
+        }
+        implicitHeight: {
+            let h = 0
+            for (let i = 0; i < children.length; ++i)
+                if (children[i].visible)
+                    h = Math.max(h, children[i].y + children[i].height)
+            return h
+        }
+        // A Row or Column placing several controls sizes itself only when
+        // it is next polished: have it do so now, before the first layout.
+        Component.onCompleted: {
+            for (let i = 0; i < children.length; ++i)
+                if (typeof children[i].forceLayout === "function")
+                    children[i].forceLayout()
+        }
     }
 }

@@ -12,6 +12,7 @@ Item {
     objectName: "settingsView"
     signal closeRequested()
     signal resetDone()
+    focus: true
 
     property bool showParentalSettings: false
     property bool showChangePIN: false
@@ -52,20 +53,6 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
-        // The controls follow the screen's theme.
-        palette.button: Theme.surfaceRaised
-        palette.buttonText: Theme.text
-        palette.window: Theme.surface
-        palette.windowText: Theme.text
-        palette.base: Theme.surface
-        palette.alternateBase: Theme.surfaceRaised
-        palette.text: Theme.text
-        palette.highlight: Theme.accent
-        palette.highlightedText: "white"
-        palette.light: Theme.surfaceRaised
-        palette.midlight: Theme.surfaceRaised
-        palette.mid: Theme.textSecondary
-        palette.dark: Theme.textSecondary
 
         ColumnLayout {
             id: page
@@ -126,7 +113,7 @@ Item {
                 }
                 DiagnosticsSection { model: diagnosticsData; testing: serverTests; alert: alertPopup; Layout.fillWidth: true }
                 AboutSection { vm: settingsVm; Layout.fillWidth: true }
-                ActionsSection { vm: settingsVm; Layout.fillWidth: true }
+                ActionsSection { vm: settingsVm; alert: alertPopup; Layout.fillWidth: true }
             }
 
             Item { Layout.preferredHeight: 40 }

@@ -149,10 +149,11 @@ void SettingsViewModel::setPlayerMode(const QString &mode)
     const bool first = m_playerMode.isEmpty();
     m_playerMode = mode;
     emit playerModeChanged();
-    // Saved once the change has settled: the player stores the new mode
-    // after announcing it, and the save's notice makes it read that back.
+    // Stored once the change has settled: the player stores the new mode
+    // after announcing it, and the notice makes it read that back. The
+    // screen stays open: the user is still choosing.
     if (m_loaded && !m_resetting && !m_saving && !first)
-        QMetaObject::invokeMethod(this, &SettingsViewModel::saveSettings, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SettingsViewModel::storeRecord, Qt::QueuedConnection);
 }
 
 void SettingsViewModel::pickPlayerMode(const QString &mode)
@@ -293,7 +294,7 @@ void SettingsViewModel::loadSettings()
     }
 }
 
-void SettingsViewModel::saveSettings()
+void SettingsViewModel::storeRecord()
 {
     // The player reloads its mode on the first notice; that echo must not
     // save a second time.
@@ -303,6 +304,12 @@ void SettingsViewModel::saveSettings()
     NotificationCenter::instance()->post(QStringLiteral("playerSettingsChanged"));
     NotificationCenter::instance()->post(QStringLiteral("subtitleSettingsChanged"));
     m_saving = wasSaving;
+    emit recordSaved();
+}
+
+void SettingsViewModel::saveSettings()
+{
+    storeRecord();
     emit closeRequested();
 }
 

@@ -93,7 +93,8 @@ public:
     Q_INVOKABLE void resetToDefaults();
 
     // A mode picked in the player section: handed to the player, whose own
-    // one-second guard may drop it; a change that goes through saves.
+    // one-second guard may drop it; a change that goes through is stored
+    // (and notified) without closing the screen.
     Q_INVOKABLE void pickPlayerMode(const QString &mode);
     // The program chosen in the file dialog; saves (and so closes).
     Q_INVOKABLE void selectExternalPlayer(const QUrl &fileUrl);
@@ -108,9 +109,13 @@ signals:
     void loadedChanged();
     void closeRequested();
     void resetDone();
+    // The record was stored and its notices posted.
+    void recordSaved();
 
 private:
     QString text(const QString &key) const;
+    // saveSettings without the close.
+    void storeRecord();
 
     SettingsStore *m_store;
     SettingsManager *m_settings;

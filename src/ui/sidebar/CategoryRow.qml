@@ -31,6 +31,10 @@ AbstractButton {
     implicitHeight: 22 + 14
     hoverEnabled: true
     HoverHandler { id: hoverHandler }
+    // The whole name of a shortened one.
+    ToolTip.visible: isHovered && nameText.truncated
+    ToolTip.text: name
+    ToolTip.delay: 500
 
     background: Item {
         Rectangle {
@@ -67,12 +71,15 @@ AbstractButton {
             color: root.symbolColor
         }
         Text {
+            id: nameText
             objectName: "categoryName"
             anchors { left: parent.left; leftMargin: 10 + 22 + 10; right: badge.left; rightMargin: 6
                       verticalCenter: parent.verticalCenter }
             text: root.name
             textFormat: Text.PlainText
-            elide: Text.ElideRight
+            // Names of one provider often share a long start ("Performance
+            // Live: ..."): keep the end that tells them apart.
+            elide: Text.ElideMiddle
             maximumLineCount: 1
             font.pixelSize: 12
             font.weight: root.isSelected ? Font.DemiBold : Font.Normal

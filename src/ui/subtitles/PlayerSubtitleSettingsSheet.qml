@@ -47,6 +47,7 @@ Rectangle {
 
     FolderDialog {
         id: folderDialog
+        currentFolder: App.homeFolder()
         onAccepted: SubtitleStyle.setGlobalSubtitleDirectoryUrl(selectedFolder)
     }
     ColorDialog {

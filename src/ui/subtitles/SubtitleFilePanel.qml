@@ -13,6 +13,8 @@ Item {
         objectName: "subtitleFileDialog"
         title: "Select Subtitle File"
         fileMode: FileDialog.OpenFile
+        // The user's files, not wherever the app was started from.
+        currentFolder: App.homeFolder()
         nameFilters: ["Subtitles (*.srt *.vtt *.ass *.ssa *.sub)"]
         onAccepted: panel.subtitleManager.loadSubtitleFile(selectedFile)
     }

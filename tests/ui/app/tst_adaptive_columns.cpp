@@ -42,6 +42,44 @@ private slots:
         QVERIFY(qAbs(layout.leadingInset - inset) < 1e-9);
     }
 
+    // 10 items in 4 columns (rows 0-3, 4-7, 8-9), pages of 2 rows.
+    void gridKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first arrow shows the first card") << int(Qt::Key_Down) << -1 << 10 << 0;
+        QTest::newRow("first End goes to the last") << int(Qt::Key_End) << -1 << 10 << 9;
+        QTest::newRow("right") << int(Qt::Key_Right) << 2 << 10 << 3;
+        QTest::newRow("right wraps to the next row") << int(Qt::Key_Right) << 3 << 10 << 4;
+        QTest::newRow("right stops at the last") << int(Qt::Key_Right) << 9 << 10 << 9;
+        QTest::newRow("left stops at the first") << int(Qt::Key_Left) << 0 << 10 << 0;
+        QTest::newRow("down a row") << int(Qt::Key_Down) << 1 << 10 << 5;
+        QTest::newRow("down into a short last row") << int(Qt::Key_Down) << 7 << 10 << 9;
+        QTest::newRow("down on the last row stays") << int(Qt::Key_Down) << 8 << 10 << 8;
+        QTest::newRow("up a row") << int(Qt::Key_Up) << 6 << 10 << 2;
+        QTest::newRow("up on the first row stays") << int(Qt::Key_Up) << 2 << 10 << 2;
+        QTest::newRow("page down two rows") << int(Qt::Key_PageDown) << 1 << 10 << 9;
+        QTest::newRow("page down past the end") << int(Qt::Key_PageDown) << 5 << 10 << 9;
+        QTest::newRow("page up to the first row's column") << int(Qt::Key_PageUp) << 6 << 10 << 2;
+        QTest::newRow("home") << int(Qt::Key_Home) << 7 << 10 << 0;
+        QTest::newRow("end") << int(Qt::Key_End) << 1 << 10 << 9;
+        QTest::newRow("a focus past a shrunk list starts over") << int(Qt::Key_Right) << 40 << 10 << 0;
+        QTest::newRow("empty grid takes no key") << int(Qt::Key_Down) << -1 << 0 << -1;
+        QTest::newRow("other keys are left alone") << int(Qt::Key_A) << 2 << 10 << -1;
+        QTest::newRow("Return is the caller's") << int(Qt::Key_Return) << 2 << 10 << -1;
+    }
+
+    void gridKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, current);
+        QFETCH(int, count);
+        QFETCH(int, expected);
+        QCOMPARE(gridKeyTarget(key, current, count, 4, 2), expected);
+    }
+
     void objectFollowsItsInputs()
     {
         AdaptiveColumns columns;

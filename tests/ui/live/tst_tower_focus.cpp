@@ -331,6 +331,12 @@ private slots:
         QTest::newRow("drag 40 springs back") << 10 << 4 << "drag:-40:0" << 4;
         QTest::newRow("throw back against the drag") << 10 << 4 << "drag:-60:400" << 4;
         QTest::newRow("drag down at the top") << 10 << 0 << "drag:300:0" << 0;
+        QTest::newRow("page down: a tower of cards") << 20 << 4 << "jump:5" << 9;
+        QTest::newRow("page down near the end") << 10 << 7 << "jump:5" << 9;
+        QTest::newRow("page up near the top") << 10 << 3 << "jump:-5" << 0;
+        QTest::newRow("end") << 10 << 2 << "jump:10" << 9;
+        QTest::newRow("home") << 10 << 6 << "jump:-10" << 0;
+        QTest::newRow("end at the end") << 10 << 9 << "jump:10" << 9;
     }
     void steps()
     {
@@ -348,6 +354,8 @@ private slots:
             t.model.wheel(parts[1].toDouble(), 0);
         else if (parts[0] == "angle")
             t.model.wheel(0, parts[1].toDouble());
+        else if (parts[0] == "jump")
+            QCOMPARE(t.model.jump(parts[1].toInt()), expected != focus);
         else if (parts[0] == "drag") {
             t.model.dragUpdate(parts[1].toDouble() / 2);
             t.model.dragUpdate(parts[1].toDouble());

@@ -54,6 +54,43 @@ void savePages(QQuickWindow *window, QObject *view, const QString &name)
     Q_UNUSED(view);
 }
 
+// What is laid out wrongly under `root`: in every column layout the shown
+// items sit one below the other inside it, and in every row layout inside
+// its height. Names the items at fault.
+void layoutFaults(QQuickItem *item, QStringList &faults)
+{
+    const QByteArray type = item->metaObject()->className();
+    const bool column = type.contains("ColumnLayout");
+    const bool row = type.contains("RowLayout");
+    qreal lastBottom = -1;
+    QString lastName;
+    const auto name = [](QQuickItem *i) {
+        QString n = i->objectName();
+        if (n.isEmpty())
+            n = QString::fromLatin1(i->metaObject()->className());
+        for (QQuickItem *p = i->parentItem(); p && n.count(QLatin1Char('/')) < 3; p = p->parentItem())
+            if (!p->objectName().isEmpty())
+                n = p->objectName() + QLatin1Char('/') + n;
+        return n;
+    };
+    for (QQuickItem *child : item->childItems()) {
+        if (!child->isVisible() || child->height() <= 0 || child->width() <= 0)
+            continue;
+        if (column) {
+            if (child->y() < lastBottom - 0.5)
+                faults << QStringLiteral("%1 overlaps %2").arg(name(child), lastName);
+            if (child->y() + child->height() > item->height() + 0.5)
+                faults << QStringLiteral("%1 below its column (%2 + %3 > %4)")
+                              .arg(name(child)).arg(child->y()).arg(child->height()).arg(item->height());
+            lastBottom = child->y() + child->height();
+            lastName = name(child);
+        }
+        if (row && (child->y() < -0.5 || child->y() + child->height() > item->height() + 0.5))
+            faults << QStringLiteral("%1 outside its row").arg(name(child));
+        layoutFaults(child, faults);
+    }
+}
+
 } // namespace
 
 class TestSettingsScreens : public QObject
@@ -78,7 +115,7 @@ private slots:
         qputenv("HOME", m_home.toLocal8Bit());
         m_ui = std::make_unique<UiHarness>();
         store()->setValue("hasSeenWelcomeGuide", true);
-        store()->setValue("autoTestServers", false);
+        store()->setValue("autoTestServers", true);
         seedServer(store());
         m_main = m_ui->startApp();
         QVERIFY(m_main);
@@ -97,6 +134,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_settings));
         QTRY_VERIFY(view());
         QVERIFY(UiHarness::showsText(m_settings->contentItem(), QStringLiteral("General")));
+        // Laid out right the first time, before anything moves it again.
+        QTest::qWait(100);
+        QStringList faults;
+        layoutFaults(UiHarness::find<QQuickItem>(m_settings, QStringLiteral("sections")), faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        UiHarness::save(UiHarness::grab(m_settings), QStringLiteral("settings-first-showing"));
+
         m_settings->resize(760, 1000);
         QTest::qWait(200);
         savePages(m_settings, view(), QStringLiteral("settings-dark"));

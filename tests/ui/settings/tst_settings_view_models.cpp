@@ -188,14 +188,18 @@ void TestSettingsViewModels::watchesStartAfterLoad()
     QCOMPARE(close.count(), 0);
     QCOMPARE(vm.externalPlayerPath(), QStringLiteral("/usr/bin/vlc"));
 
+    QSignalSpy saved(&vm, &SettingsViewModel::recordSaved);
+    // A new mode is stored, and the screen stays open for more choices.
     vm.setPlayerMode(QStringLiteral("External VLC"));
-    QTRY_COMPARE(close.count(), 1);
+    QTRY_COMPARE(saved.count(), 1);
+    QCOMPARE(close.count(), 0);
     QCOMPARE(stores.settings->jsonValue(QStringLiteral("appSettings")).toObject().value("playerMode").toString(),
              QStringLiteral("External VLC"));
     vm.setExternalPlayerPath(QStringLiteral("/usr/bin/mpv"));
-    QCOMPARE(close.count(), 2);
+    QCOMPARE(saved.count(), 2);
+    QCOMPARE(close.count(), 1);
     vm.setExternalPlayerPath(QStringLiteral("/usr/bin/mpv")); // unchanged
-    QCOMPARE(close.count(), 2);
+    QCOMPARE(saved.count(), 2);
 }
 
 void TestSettingsViewModels::themeIndex_data()
@@ -438,12 +442,13 @@ void TestSettingsViewModels::modePickSavesOnceAndTheOneSecondGuardDropsTheNext()
     SettingsViewModel vm(stores.settings.get(), root.settingsManager(), player);
     vm.loadSettings();
     QSignalSpy close(&vm, &SettingsViewModel::closeRequested);
+    QSignalSpy saved(&vm, &SettingsViewModel::recordSaved);
     auto recordMode = [&] {
         return stores.settings->jsonValue(QStringLiteral("appSettings")).toObject().value("playerMode").toString();
     };
 
     vm.pickPlayerMode(QStringLiteral("External VLC"));
-    QTRY_COMPARE(close.count(), 1);
+    QTRY_COMPARE(saved.count(), 1);
     QCOMPARE(recordMode(), QStringLiteral("External VLC"));
     QCOMPARE(vm.playerMode(), QStringLiteral("External VLC"));
 
@@ -451,7 +456,7 @@ void TestSettingsViewModels::modePickSavesOnceAndTheOneSecondGuardDropsTheNext()
     clock.advance(500);
     vm.pickPlayerMode(QStringLiteral("Auto"));
     QTest::qWait(20);
-    QCOMPARE(close.count(), 1);
+    QCOMPARE(saved.count(), 1);
     QCOMPARE(player->playerModeText(), QStringLiteral("External VLC"));
     QCOMPARE(recordMode(), QStringLiteral("External VLC"));
 
@@ -460,7 +465,7 @@ void TestSettingsViewModels::modePickSavesOnceAndTheOneSecondGuardDropsTheNext()
     // second save.
     clock.advance(600);
     vm.pickPlayerMode(QStringLiteral("Internal AVPlayer"));
-    QTRY_COMPARE(close.count(), 2);
+    QTRY_COMPARE(saved.count(), 2);
     QCOMPARE(recordMode(), QStringLiteral("Internal AVPlayer"));
     QCOMPARE(player->playerMode(), PlayerMode::internalLibVLC);
     QCOMPARE(vm.playerMode(), rawValue(PlayerMode::internalLibVLC));
@@ -469,7 +474,9 @@ void TestSettingsViewModels::modePickSavesOnceAndTheOneSecondGuardDropsTheNext()
     clock.advance(1100);
     vm.resetToDefaults();
     QCOMPARE(player->playerModeText(), QStringLiteral("Auto"));
-    QCOMPARE(close.count(), 3);
+    QCOMPARE(saved.count(), 3);
+    // Only the reset's save closes the screen; the picks left it open.
+    QCOMPARE(close.count(), 1);
 }
 
 void TestSettingsViewModels::externalPlayerCheck_data()

@@ -25,6 +25,8 @@ Item {
     }
 
     SignalSpy { id: selectedSpy; signalName: "selected" }
+    // Two rows of grid cards high.
+    Component { id: smallFrame; Item { width: 1200; height: 320 } }
 
     function findByName(item, name) {
         if (!item)
@@ -73,6 +75,23 @@ Item {
             keyClick(Qt.Key_Return)
             compare(selectedSpy.count, 1)
             compare(selectedSpy.signalArguments[0][0], 0)
+        }
+
+        // Page and end keys move the tower by a tower of cards and to the ends.
+        function test_tower_page_keys_data() {
+            return [
+                { tag: "page down", keys: [Qt.Key_PageDown], index: 5 },
+                { tag: "page down twice, page up", keys: [Qt.Key_PageDown, Qt.Key_PageDown, Qt.Key_PageUp], index: 5 },
+                { tag: "end", keys: [Qt.Key_End], index: 19 },
+                { tag: "end, home", keys: [Qt.Key_End, Qt.Key_Home], index: 0 },
+            ]
+        }
+        function test_tower_page_keys(data) {
+            const v = makeTower()
+            for (const k of data.keys)
+                keyClick(k)
+            compare(v.focusModel.focusedIndex, data.index)
+            compare(main.focusedChannelName, "Channel " + (data.index + 1))
         }
 
         function test_tower_cards_show_the_guide() {
@@ -240,6 +259,55 @@ Item {
             tryCompare(main.contentArea.channels, "count", 1)
             compare(main.focusedChannelName, "")
             verify(v.count <= 20)
+        }
+
+        // The keyboard drives the grid as the pointer does: the card it moves
+        // to is highlighted, reported and scrolled into view; Return plays it.
+        function test_grid_keys_data() {
+            // 1200 wide: six columns; twenty channels in four rows.
+            return [
+                { tag: "first arrow shows the first card", keys: [Qt.Key_Right], row: 0 },
+                { tag: "right", keys: [Qt.Key_Right, Qt.Key_Right], row: 1 },
+                { tag: "down a row", keys: [Qt.Key_Right, Qt.Key_Right, Qt.Key_Down], row: 7 },
+                { tag: "left at the start stays", keys: [Qt.Key_Left, Qt.Key_Left], row: 0 },
+                { tag: "end", keys: [Qt.Key_End], row: 19 },
+                { tag: "page down two rows", keys: [Qt.Key_Down, Qt.Key_PageDown], row: 12 },
+            ]
+        }
+        function test_grid_keys(data) {
+            const frame = createTemporaryObject(smallFrame, root)
+            const v = createTemporaryObject(gridComponent, frame)
+            v.forceActiveFocus()
+            selectedSpy.target = v.hoverModel
+            tryVerify(() => findByName(v, "gridCell_0") !== null)
+            for (const k of data.keys)
+                keyClick(k)
+            compare(v.hoverModel.hoveredRow, data.row)
+            tryCompare(main, "focusedChannelName", "Channel " + (data.row + 1))
+            // In view, with its highlight.
+            const cell = v.itemAtIndex(data.row)
+            verify(cell !== null)
+            verify(cell.isHovered)
+            verify(cell.y >= v.contentY - 1 && cell.y + cell.height <= v.contentY + v.height + 1,
+                   "cell " + cell.y + " in view at " + v.contentY)
+            keyClick(Qt.Key_Return)
+            compare(selectedSpy.count, 1)
+            compare(selectedSpy.signalArguments[0][0], data.row)
+        }
+
+        // Scrolled down, a new search starts at its first result.
+        function test_grid_new_search_goes_to_the_top() {
+            const frame = createTemporaryObject(smallFrame, root)
+            const v = createTemporaryObject(gridComponent, frame)
+            v.forceActiveFocus()
+            tryVerify(() => findByName(v, "gridCell_0") !== null)
+            keyClick(Qt.Key_End)
+            tryVerify(() => v.contentY > 0)
+            main.channelSearch = "Channel 1"
+            tryCompare(v, "count", 11)
+            tryCompare(v, "contentY", v.originY - v.topMargin)
+            keyClick(Qt.Key_Right)
+            compare(v.hoverModel.hoveredRow, 0)
         }
 
         // At the top, a search refills the cards on screen in place.

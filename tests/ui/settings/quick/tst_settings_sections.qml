@@ -10,9 +10,11 @@ Item {
     Loader {
         id: loader
         anchors.fill: parent
+        focus: true
         sourceComponent: SettingsView {}
     }
     SignalSpy { id: closeSpy; target: loader.item; signalName: "closeRequested" }
+    SignalSpy { id: savedSpy; target: loader.item ? loader.item.viewModel : null; signalName: "recordSaved" }
 
     TestCase {
         name: "SettingsSections"
@@ -28,8 +30,9 @@ Item {
         function reopen() {
             loader.active = false
             loader.active = true
-            closeSpy.clear()
             tryVerify(() => view() !== null)
+            closeSpy.clear()
+            savedSpy.clear()
         }
 
         function test_1_sectionsInOrder() {
@@ -134,9 +137,12 @@ Item {
             verify(shown("bufferRow"))
             compare(findChild(view(), "bufferRow").value, "10s")
 
+            closeSpy.clear()
+            savedSpy.clear()
             testClock.advance(2000)
             vm.pickPlayerMode("External VLC")
-            tryCompare(closeSpy, "count", 1) // the pick saved and closed
+            tryCompare(savedSpy, "count", 1) // the pick saved, and the screen stays for more
+            compare(closeSpy.count, 0)
             verify(shown("externalPlayerRow"))
             compare(findChild(view(), "externalPlayerRow").value, "player.not_set")
             verify(!shown("testPlayerButton"))
@@ -145,16 +151,59 @@ Item {
             testClock.advance(300)
             vm.pickPlayerMode("Auto")
             wait(50)
-            compare(closeSpy.count, 1)
+            compare(savedSpy.count, 1)
             verify(shown("externalPlayerRow"))
 
             reopen()
             testClock.advance(1100)
             view().viewModel.pickPlayerMode("Auto")
-            tryCompare(closeSpy, "count", 1)
+            tryCompare(savedSpy, "count", 1)
+            compare(closeSpy.count, 0)
             verify(!shown("externalPlayerRow"))
             verify(shown("fallbackRow"))
             verify(shown("preferVlcRow"))
+        }
+
+        // The reset asks first; cancelling it changes nothing.
+        function test_resetAsksFirst() {
+            reopen()
+            const vm = view().viewModel
+            vm.themeIndex = 0
+            findChild(view(), "resetButton").clicked()
+            const alert = view().alert
+            tryVerify(() => alert.opened)
+            compare(alert.title, Lang.localized("settings.reset"))
+            compare(vm.themeIndex, 0)
+            compare(closeSpy.count, 0)
+            findChild(alert.contentItem, "alertFirstButton").clicked()
+            tryVerify(() => !alert.visible)
+            compare(vm.themeIndex, 0)
+            compare(closeSpy.count, 0)
+
+            findChild(view(), "resetButton").clicked()
+            tryVerify(() => alert.opened)
+            findChild(alert.contentItem, "alertActionButton").clicked()
+            compare(vm.themeIndex, 1)
+            compare(closeSpy.count, 1)
+        }
+
+        // Escape closes a sheet or alert on the screen, not the screen.
+        function test_escapeClosesTheTopmost() {
+            reopen()
+            view().forceActiveFocus()
+            const alert = view().alert
+            alert.inform("Title", "Message")
+            tryVerify(() => alert.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !alert.visible)
+            compare(closeSpy.count, 0)
+            view().showChangePIN = true
+            const pin = findChild(view(), "changePinSheet")
+            tryVerify(() => pin.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !pin.visible)
+            compare(view().showChangePIN, false)
+            compare(closeSpy.count, 0)
         }
 
         function test_zLanguageRelabelsAtOnce() {

@@ -1,30 +1,40 @@
 #!/usr/bin/env bash
-# Installs everything the app, its tests and its benchmarks need on Debian 12,
-# including every QML module the screens (and the Qt Quick file dialog) import.
+# Installs what the app needs on Debian 12, including every QML module the
+# screens (and the Qt Quick file dialog) import; with --tests also what its
+# tests and benchmarks need.
 # Safe to run again: apt-get only adds what is missing.
 set -euo pipefail
 
+# What the app needs to build and run.
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev qt6-svg-dev qt6-5compat-dev qt6-qpa-plugins qt6-image-formats-plugins
   libqt6svg6 libqt6opengl6-dev
   qml6-module-qtqml qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
-  qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qt5compat-graphicaleffects
+  qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
   qml6-module-qtmultimedia qml6-module-qt-labs-platform qml6-module-qtquick-shapes
   qml6-module-qt-labs-folderlistmodel
   libvlc-dev libvlc5 libvlccore-dev vlc-plugin-base
   qcoro-qt6-dev qtkeychain-qt6-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   qml6-module-qtqml-models libgl1-mesa-dri libglx-mesa0 libegl-mesa0 mesa-utils-bin
-  xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core
-  ffmpeg libbenchmark-dev libicu-dev libxcb1-dev
-  libssl-dev gnome-keyring libsecret-tools
-  # Casting tests: a DLNA renderer and an mDNS daemon, run only inside network
-  # namespaces the tests make (never as services of this machine).
-  gmediarender gstreamer1.0-plugins-bad iproute2 avahi-daemon avahi-utils
+  xvfb xauth dbus dbus-daemon dbus-x11 gnome-keyring
+  libicu-dev libxcb1-dev libssl-dev
+  # Channel and server names carry symbols and emoji from every script.
+  fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji
 )
+
+# With --tests: also what the tests and benchmarks need.
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(
+    git qml6-module-qttest ffmpeg libbenchmark-dev libsecret-tools desktop-file-utils xdotool
+    # Casting tests: a DLNA renderer and an mDNS daemon, run only inside network
+    # namespaces the tests make (never as services of this machine).
+    gmediarender gstreamer1.0-plugins-bad iproute2 avahi-daemon avahi-utils
+  )
+fi
 
 # Packages whose services must never start or be enabled here: a renderer or
 # mDNS daemon in the machine's own namespace would announce itself on the

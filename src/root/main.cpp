@@ -1,3 +1,4 @@
+#include "root/AppIdentity.h"
 #include "root/AppRoot.h"
 #include "root/PosterCache.h"
 #include "ui/player/DetachedPlayerWindowController.h"
@@ -14,11 +15,7 @@ Q_IMPORT_QML_PLUGIN(KalvanePlugin)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Kalvane"));
-    QGuiApplication::setOrganizationDomain(QStringLiteral("com.kalvane"));
-    QGuiApplication::setApplicationName(QStringLiteral("Kalvane"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kalvane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("kalvane"));
+    kalvane::applyAppIdentity();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     kalvane::AppRoot::Options options;

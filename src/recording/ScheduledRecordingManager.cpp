@@ -5,6 +5,7 @@
 #include "app/Notifier.h"
 #include "app/SecretStore.h"
 #include "app/SettingsStore.h"
+#include "model/ReferenceDate.h"
 #include "providers/http/UrlHelpers.h"
 #include "recording/FileRevealer.h"
 #include "recording/RecordingFiles.h"
@@ -74,6 +75,7 @@ ScheduledRecordingManager::ScheduledRecordingManager(SettingsStore *store, Secre
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ScheduledRecordingManager::tick);
     load();
+    loadStopped();
     scheduleAllTimers();
     handleStartupMisses();
     // Reminders still ahead are held again (the desktop keeps none for us).
@@ -131,6 +133,41 @@ void ScheduledRecordingManager::save()
         r.channelURL = redactUrl(r.channelURL);
     m_store->setValue(QString::fromLatin1(saveKey), QString::fromUtf8(ScheduledRecordingList::encode(stored)));
     m_store->sync();
+}
+
+void ScheduledRecordingManager::loadStopped()
+{
+    if (!m_store)
+        return;
+    const QString text = m_store->stringValue(QString::fromLatin1(stoppedKey)).value_or(QString());
+    const QJsonObject stored = QJsonDocument::fromJson(text.toUtf8()).object();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const QUuid id(it.key());
+        if (id.isNull() || !it.value().isDouble() || !recording(id))
+            continue;
+        m_stopped.insert(id, fromReferenceSeconds(it.value().toDouble()));
+    }
+}
+
+void ScheduledRecordingManager::saveStopped()
+{
+    if (!m_store)
+        return;
+    QJsonObject out;
+    for (auto it = m_stopped.cbegin(); it != m_stopped.cend(); ++it)
+        out.insert(ScheduledRecording::idText(it.key()), toReferenceSeconds(it.value()));
+    if (out.isEmpty())
+        m_store->remove(QString::fromLatin1(stoppedKey));
+    else
+        m_store->setValue(QString::fromLatin1(stoppedKey),
+                          QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact)));
+    m_store->sync();
+}
+
+bool ScheduledRecordingManager::wasStopped(const QUuid &id, const QDateTime &occurrence) const
+{
+    const auto it = m_stopped.constFind(id);
+    return it != m_stopped.cend() && it->toMSecsSinceEpoch() == occurrence.toMSecsSinceEpoch();
 }
 
 QCoro::Task<void> ScheduledRecordingManager::loadSecrets()
@@ -308,7 +345,10 @@ void ScheduledRecordingManager::deleteRecording(const QUuid &id)
     cancelTimer(id);
     removeDue(DueKind::reminder, id);
     removeDue(DueKind::switchOff, id);
-    stopRecording(id);
+    if (isActive(id))
+        finishSession(id, true, std::nullopt);
+    if (m_stopped.remove(id))
+        saveStopped();
     const auto old = recording(id);
     m_list.erase(std::remove_if(m_list.begin(), m_list.end(), [&](const auto &x) { return x.id == id; }),
                  m_list.end());
@@ -485,7 +525,10 @@ void ScheduledRecordingManager::tick()
         const Due due = m_due.takeAt(best);
         switch (due.kind) {
         case DueKind::start: runStart(due, now); break;
-        case DueKind::stop: stopRecording(due.id); break;
+        case DueKind::stop:
+            if (isActive(due.id))
+                finishSession(due.id, true, std::nullopt);
+            break;
         case DueKind::switchOff: switchOff(due.id); break;
         case DueKind::reminder: {
             const QDateTime start = plusSeconds(due.at, due.record.notifyBefore);
@@ -532,9 +575,10 @@ void ScheduledRecordingManager::runStart(const Due &due, const QDateTime &now)
     const ScheduledRecording current = recording(due.id).value_or(due.record);
     const QDateTime endsAt = plusSeconds(due.at, due.record.duration);
     const bool once = due.record.repeatMode == ScheduledRecording::RepeatMode::once;
-    if (now >= endsAt || isActive(due.id)) {
-        // The window passed while we were away, or the last run still goes
-        // on: no start, but the schedule carries on as after a run.
+    if (now >= endsAt || isActive(due.id) || wasStopped(due.id, due.at)) {
+        // The window passed while we were away, the last run still goes on,
+        // or the user stopped this run: no start, but the schedule carries
+        // on as after a run.
         if (once)
             switchOff(due.id);
         else
@@ -542,6 +586,8 @@ void ScheduledRecordingManager::runStart(const Due &due, const QDateTime &now)
         return;
     }
     startRecording(due.record, endsAt);
+    if (isActive(due.id))
+        m_sessions[due.id].occurrence = due.at;
 }
 
 QString ScheduledRecordingManager::addressFor(const ScheduledRecording &r, QString *error) const
@@ -609,7 +655,7 @@ void ScheduledRecordingManager::startRecording(const ScheduledRecording &r, std:
         if (isActive(id) && m_sessions.value(id).recorder == rec)
             finishSession(id, true, std::nullopt);
     });
-    m_sessions.insert(id, {r, now, end, *path, rec});
+    m_sessions.insert(id, {r, now, now, end, *path, rec});
     removeDue(DueKind::stop, id);
     insertDue({end, DueKind::stop, id, r, {}});
     emit activeRecordingsChanged();
@@ -621,7 +667,14 @@ void ScheduledRecordingManager::stopRecording(const QUuid &id)
 {
     if (!isActive(id))
         return;
+    const ActiveRecordingSession session = m_sessions.value(id);
+    m_stopped.insert(id, session.occurrence);
+    saveStopped();
     finishSession(id, true, std::nullopt);
+    if (session.recording.repeatMode == ScheduledRecording::RepeatMode::once) {
+        removeDue(DueKind::switchOff, id);
+        switchOff(id);
+    }
 }
 
 void ScheduledRecordingManager::finishSession(const QUuid &id, bool reveal, const std::optional<QString> &failure)

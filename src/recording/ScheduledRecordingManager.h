@@ -36,12 +36,16 @@ class ScheduledRecordingManager : public QObject
 
 public:
     static constexpr const char *saveKey = "ScheduledRecordings_v2";
+    // Runs the user stopped: schedule id -> the start of that run's window,
+    // so that a restart inside the window does not record it again.
+    static constexpr const char *stoppedKey = "ScheduledRecordingsStopped";
     static QString secretAccount(const QUuid &id); // "scheduled_recording_<UUID>"
 
     struct ActiveRecordingSession
     {
         ScheduledRecording recording;
         QDateTime startedAt;
+        QDateTime occurrence; // start of the run's window
         QDateTime endsAt;
         QString filePath;
         StreamRecorder *recorder = nullptr; // owned by the manager
@@ -90,7 +94,11 @@ public:
     void cancelTimer(const QUuid &id);
     // Starts now and runs until `endsAt` (default: now + the length).
     void startRecording(const ScheduledRecording &r, std::optional<QDateTime> endsAt = std::nullopt);
+    // The user's stop: that run is over for good. A one-time schedule is
+    // switched off; a repeating one waits for its next start.
     Q_INVOKABLE void stopRecording(const QUuid &id);
+    // The run of the window starting at `occurrence` was stopped by the user.
+    bool wasStopped(const QUuid &id, const QDateTime &occurrence) const;
 
     QList<ScheduledRecording> upcomingRecordings() const;
     std::optional<ScheduledRecording> checkConflict(const ScheduledRecording &candidate) const;
@@ -119,6 +127,8 @@ signals:
 private:
     void load();
     void save();
+    void loadStopped();
+    void saveStopped();
     QCoro::Task<void> loadSecrets();
     void queueSecret(const QUuid &id, const std::optional<QString> &url);
     QCoro::Task<void> drainSecrets();
@@ -150,6 +160,7 @@ private:
 
     QList<ScheduledRecording> m_list;
     QHash<QUuid, ActiveRecordingSession> m_sessions;
+    QHash<QUuid, QDateTime> m_stopped;
     QList<Due> m_due;
     QTimer m_timer;
     bool m_ticking = false;

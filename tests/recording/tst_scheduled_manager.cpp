@@ -364,6 +364,73 @@ private slots:
         QCOMPARE(m->upcomingRecordings().size(), 2);
     }
 
+    // A run the user stopped stays stopped: not resumed by a restart inside
+    // its window, nor by switching the schedule off and on again.
+    void aStoppedRunIsOverForGood_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("enabledAfterStop");
+        QTest::newRow("once: switched off") << int(Mode::once) << false;
+        QTest::newRow("daily: waits for the next day") << int(Mode::daily) << true;
+    }
+    void aStoppedRunIsOverForGood()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, enabledAfterStop);
+        const ScheduledRecording r = rec(Mode(mode), 60, 3600, 0);
+        {
+            auto m = make();
+            m->addRecording(r);
+            advance(60, *m);
+            QVERIFY(m->isActive(r.id));
+            advance(600, *m);
+            m->stopRecording(r.id);
+            QVERIFY(!m->isActive(r.id));
+            QCOMPARE(m_log.stopped, 1);
+            QCOMPARE(m->recording(r.id)->isEnabled, enabledAfterStop);
+            QCOMPARE(storedArray()[0].toObject().value("isEnabled").toBool(), enabledAfterStop);
+            if (enabledAfterStop)
+                QCOMPARE(*m->dueAt(K::start, r.id), r.startTime.addDays(1));
+            else
+                QVERIFY(!m->dueAt(K::start, r.id));
+            // Off and on again inside the window: still not recorded.
+            ScheduledRecording edited = *m->recording(r.id);
+            edited.isEnabled = !edited.isEnabled;
+            m->updateRecording(edited);
+            edited.isEnabled = true;
+            m->updateRecording(edited);
+            m->tick();
+            QCOMPARE(m_log.started, 1);
+        }
+        const QStringList files = recordingFiles();
+        // Restarts inside the window make no new file.
+        for (int restart = 0; restart < 3; ++restart) {
+            m_clock->advanceSeconds(60);
+            auto m = make();
+            m->tick();
+            QVERIFY(!m->isActive(r.id));
+        }
+        QCOMPARE(m_log.started, 1);
+        QCOMPARE(recordingFiles(), files);
+    }
+
+    // A run that was not stopped (the app quit or crashed) still resumes.
+    void anUnstoppedRunResumesAfterARestart()
+    {
+        const ScheduledRecording r = rec(Mode::daily, 60, 3600, 0);
+        {
+            auto m = make();
+            m->addRecording(r);
+            advance(60, *m);
+            QVERIFY(m->isActive(r.id));
+        }
+        m_clock->advanceSeconds(600);
+        auto m = make();
+        m->tick();
+        QVERIFY(m->isActive(r.id));
+        QCOMPARE(m_log.started, 2);
+    }
+
     void aScheduleAddedInsideItsWindowRecordsTheRest()
     {
         auto m = make();

@@ -121,14 +121,18 @@ QString RecordingFiles::escapeForChain(const QString &path)
     return out;
 }
 
-QStringList RecordingFiles::recorderOptions(const QString &path)
+QStringList RecordingFiles::recorderOptions(const QString &path, const QList<TsStreamLanguage> &languages)
 {
+    QString chain;
+    for (const TsStreamLanguage &l : languages)
+        chain += QStringLiteral("setlang{id=%1,lang=%2}:").arg(l.pid).arg(tsWriterLanguageCode(l.language));
     return {
         QStringLiteral(":network-caching=2000"),
         QStringLiteral(":live-caching=2000"),
         QStringLiteral(":clock-jitter=0"),
         QStringLiteral(":clock-synchro=0"),
-        QStringLiteral(":sout=#std{access=file,mux=ts,dst='") + escapeForChain(path) + QStringLiteral("'}"),
+        QStringLiteral(":sout=#") + chain + QStringLiteral("std{access=file,mux=ts,dst='") + escapeForChain(path)
+            + QStringLiteral("'}"),
         QStringLiteral(":sout-keep"),
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/TsLanguages.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
@@ -38,8 +40,10 @@ public:
     // The output path as it goes into the stream-output chain: "\", "'" and
     // '"' get a backslash in front.
     static QString escapeForChain(const QString &path);
-    // libVLC's media options of a recording into `path`, in order.
-    static QStringList recorderOptions(const QString &path);
+    // libVLC's media options of a recording into `path`, in order. Each
+    // language is set on its stream before the TS writer, which would
+    // otherwise drop the codes it does not know.
+    static QStringList recorderOptions(const QString &path, const QList<TsStreamLanguage> &languages = {});
 
     // Seconds as "mm:ss" below one hour, else "h:mm:ss".
     static QString formatDuration(double seconds);

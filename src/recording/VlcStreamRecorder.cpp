@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <vlc/vlc.h>
 
 namespace kalvane {
@@ -42,6 +44,14 @@ VlcStreamRecorder::VlcStreamRecorder(libvlc_instance_t *instance, VlcWorker *wor
     m_noData.setSingleShot(true);
     m_noData.setInterval(noDataMs);
     connect(&m_noData, &QTimer::timeout, this, &VlcStreamRecorder::checkData);
+    m_probeTimer.setSingleShot(true);
+    connect(&m_probeTimer, &QTimer::timeout, this, &VlcStreamRecorder::finishProbe);
+}
+
+void VlcStreamRecorder::setLanguageProbe(QNetworkAccessManager *network, int timeoutMs)
+{
+    m_network = network;
+    m_probeTimeoutMs = timeoutMs;
 }
 
 VlcStreamRecorder::~VlcStreamRecorder()
@@ -51,12 +61,61 @@ VlcStreamRecorder::~VlcStreamRecorder()
 
 void VlcStreamRecorder::start(const QUrl &source, const QString &path)
 {
+    m_source = source;
     m_path = path;
     if (!m_instance) {
         QMetaObject::invokeMethod(this, [this] { emit failed(QStringLiteral("libVLC is not available")); },
                                   Qt::QueuedConnection);
         return;
     }
+    const QString scheme = source.scheme().toLower();
+    const QString file = source.path().toLower();
+    if (m_network && m_probeTimeoutMs > 0 && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !file.endsWith(QLatin1String(".m3u8")) && !file.endsWith(QLatin1String(".m3u"))) {
+        probeLanguages();
+        return;
+    }
+    launch({});
+}
+
+void VlcStreamRecorder::probeLanguages()
+{
+    constexpr qsizetype kMaxBytes = 2 * 1024 * 1024;
+    QNetworkRequest request(m_source);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_probe = m_network->get(request);
+    connect(m_probe, &QNetworkReply::readyRead, this, [this] {
+        if (!m_probe)
+            return;
+        m_probeBytes += m_probe->readAll();
+        bool complete = false;
+        readTsLanguages(m_probeBytes, &complete);
+        if (complete || m_probeBytes.size() >= kMaxBytes)
+            finishProbe();
+    });
+    connect(m_probe, &QNetworkReply::finished, this, &VlcStreamRecorder::finishProbe);
+    m_probeTimer.start(m_probeTimeoutMs);
+}
+
+void VlcStreamRecorder::finishProbe()
+{
+    m_probeTimer.stop();
+    if (QNetworkReply *reply = m_probe.data()) {
+        m_probe.clear();
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    if (m_done || m_player)
+        return;
+    const QByteArray bytes = std::exchange(m_probeBytes, {});
+    launch(readTsLanguages(bytes));
+}
+
+void VlcStreamRecorder::launch(const QList<TsStreamLanguage> &languages)
+{
+    const QUrl source = m_source;
+    const QString path = m_path;
     m_player = libvlc_media_player_new(m_instance);
     libvlc_media_t *media = libvlc_media_new_location(m_instance, source.toString(QUrl::FullyEncoded).toUtf8().constData());
     if (!m_player || !media) {
@@ -66,7 +125,7 @@ void VlcStreamRecorder::start(const QUrl &source, const QString &path)
                                   Qt::QueuedConnection);
         return;
     }
-    for (const QString &option : RecordingFiles::recorderOptions(path))
+    for (const QString &option : RecordingFiles::recorderOptions(path, languages))
         libvlc_media_add_option(media, option.toUtf8().constData());
     libvlc_media_player_set_media(m_player, media);
     libvlc_media_release(media);
@@ -86,6 +145,8 @@ void VlcStreamRecorder::stop()
         return;
     m_done = true;
     m_noData.stop();
+    if (m_probe)
+        finishProbe();
     if (!m_player)
         return;
     m_bridge->live = false;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "recording/StreamRecorder.h"
+#include "recording/TsLanguages.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <memory>
 
+class QNetworkAccessManager;
+class QNetworkReply;
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
 
@@ -16,7 +19,9 @@ class VlcWorker;
 
 // A second, invisible libVLC media player whose stream output writes the
 // source into a file (MPEG-TS). Made on the engine's instance; stopped and
-// released on the engine's ordered worker.
+// released on the engine's ordered worker. An HTTP transport stream is first
+// read briefly for the languages of its streams, which the writer would
+// otherwise lose.
 class VlcStreamRecorder final : public StreamRecorder
 {
     Q_OBJECT
@@ -29,17 +34,29 @@ public:
     void start(const QUrl &source, const QString &path) override;
     void stop() override;
 
+    // The brief read of the source's stream languages (0: none).
+    void setLanguageProbe(QNetworkAccessManager *network, int timeoutMs = 2500);
+
 private:
     struct Bridge;
     void onEvent(int type);
     void checkData();
+    void probeLanguages();
+    void finishProbe();
+    void launch(const QList<TsStreamLanguage> &languages);
 
     libvlc_instance_t *m_instance = nullptr;
     VlcWorker *m_worker = nullptr;
     libvlc_media_player_t *m_player = nullptr;
     std::shared_ptr<Bridge> m_bridge;
     QTimer m_noData;
+    QUrl m_source;
     QString m_path;
+    QNetworkAccessManager *m_network = nullptr;
+    int m_probeTimeoutMs = 2500;
+    QPointer<QNetworkReply> m_probe;
+    QByteArray m_probeBytes;
+    QTimer m_probeTimer;
     bool m_done = false;
 };
 

@@ -111,7 +111,9 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     m_fileRevealer = new FileRevealer({}, this);
     auto recorders = [] {
         SharedVLCPlayer *engine = SharedVLCPlayer::shared();
-        return std::unique_ptr<StreamRecorder>(new VlcStreamRecorder(engine->instance(), engine->worker()));
+        auto recorder = std::make_unique<VlcStreamRecorder>(engine->instance(), engine->worker());
+        recorder->setLanguageProbe(sharedNetworkAccessManager());
+        return std::unique_ptr<StreamRecorder>(std::move(recorder));
     };
     m_recording = new RecordingManager([] { return SharedVLCPlayer::shared()->mediaURL(); }, recorders,
                                        m_recordingFiles.get(), m_fileRevealer, m_clock, m_language, this);

@@ -15,6 +15,7 @@
 #include "support/TestUtil.h"
 
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -30,11 +31,14 @@ class TestRecordingMedia : public QObject
     std::unique_ptr<SharedVLCPlayer> m_engine;
     QTemporaryDir m_dir;
     QString m_folder;
+    QNetworkAccessManager m_network;
 
     StreamRecorderFactory recorders(int noDataMs = 10000)
     {
         return [this, noDataMs] {
-            return std::make_unique<VlcStreamRecorder>(m_engine->instance(), m_engine->worker(), noDataMs);
+            auto recorder = std::make_unique<VlcStreamRecorder>(m_engine->instance(), m_engine->worker(), noDataMs);
+            recorder->setLanguageProbe(&m_network);
+            return recorder;
         };
     }
     QString url(const QString &path) const { return m_server.url(path).toString(); }
@@ -57,6 +61,9 @@ private slots:
         const QString hls = m_media.hls(6);
         QVERIFY(!hls.isEmpty());
         MediaFixtures::serveHls(m_server, QStringLiteral("/hls"), hls);
+        const QString languages = m_media.twoLanguageTs(20);
+        QVERIFY(!languages.isEmpty());
+        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/2.ts"), languages, 20);
         m_server.route(QStringLiteral("/missing.ts"), Reply::notFound());
         SharedVLCPlayer::Options o;
         o.extraArguments = {QStringLiteral("--aout=adummy")};
@@ -91,6 +98,27 @@ private slots:
         QCOMPARE(p.audio, 1);
         QVERIFY2(qAbs(p.duration - 4.0) <= 1.5, qPrintable(QString::number(p.duration)));
         QTRY_COMPARE(opened.size(), 1); // no file manager here: the folder opens
+    }
+
+    // Every audio stream is recorded with its language.
+    void audioLanguagesAreKept()
+    {
+        clearFolder();
+        RecordingFiles files(m_folder);
+        FileRevealer revealer([](const QUrl &) { return true; });
+        const QUrl source(url("/live/u/p/2.ts"));
+        RecordingManager manager([source] { return source; }, recorders(), &files, &revealer, Clock::system(),
+                                 LanguageManager::shared());
+        manager.startRecording(QStringLiteral("Two languages"));
+        const QString path = manager.currentRecordingPathText();
+        QTest::qWait(4000);
+        QVERIFY2(manager.isRecording(), qPrintable(manager.recordingErrorText()));
+        manager.stopRecording();
+        MediaFixtures::waitForFileToSettle(path);
+        const MediaProbe p = MediaFixtures::probe(path);
+        QCOMPARE(p.format, QStringLiteral("mpegts"));
+        QCOMPARE(p.video, 1);
+        QCOMPARE(p.audioLanguages, QStringList({"eng", "deu"}));
     }
 
     void scheduledRecordingDrivenByTheClock()

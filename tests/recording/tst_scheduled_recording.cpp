@@ -257,6 +257,59 @@ private slots:
         QCOMPARE(options.at(5), QStringLiteral(":sout-keep"));
     }
 
+    // A programme map split over two packets, after a stray byte and a video
+    // packet, declaring "eng" and "deu" audio: both are read, and the chain
+    // gives the writer the codes it knows.
+    void streamLanguagesFromTheProgrammeMap()
+    {
+        auto packet = [](int pid, bool unitStart, const QByteArray &payload) {
+            QByteArray p(188, char(0xFF));
+            p[0] = 0x47;
+            p[1] = char((unitStart ? 0x40 : 0) | ((pid >> 8) & 0x1F));
+            p[2] = char(pid & 0xFF);
+            p[3] = 0x10;
+            p.replace(4, payload.size(), payload);
+            return p;
+        };
+        auto section = [](quint8 table, const QByteArray &body) {
+            QByteArray s;
+            s.append(char(table));
+            const int length = int(body.size()) + 5 + 4;
+            s.append(char(0xB0 | (length >> 8)));
+            s.append(char(length & 0xFF));
+            s.append(QByteArray::fromHex("0001C10000"));
+            s.append(body);
+            s.append(QByteArray(4, 0)); // CRC (unchecked)
+            return s;
+        };
+        const QByteArray pat = section(0x00, QByteArray::fromHex("0001F000")); // programme 1 -> PID 0x1000
+        QByteArray es;
+        es += QByteArray::fromHex("1BE100F000");                     // video 0x100
+        es += QByteArray::fromHex("03E101F006") + QByteArray::fromHex("0A04656E6700"); // "eng"
+        es += QByteArray::fromHex("03E102F006") + QByteArray::fromHex("0A0464657500"); // "deu"
+        // A long programme descriptor makes the map longer than one packet.
+        const QByteArray programInfo = QByteArray::fromHex("FEC6") + QByteArray(198, 'p');
+        const QByteArray pmt = section(0x02, QByteArray::fromHex("E100F0C8") + programInfo + es);
+        const QByteArray pmtPayload = QByteArray(1, 0) + pmt;
+        QVERIFY(pmtPayload.size() > 184);
+        QByteArray ts = QByteArray(1, 'x');
+        ts += packet(0, true, QByteArray(1, 0) + pat);
+        ts += packet(0x100, true, QByteArray(10, 0));
+        ts += packet(0x1000, true, pmtPayload.left(184));
+        bool complete = true;
+        QVERIFY(readTsLanguages(ts, &complete).isEmpty());
+        QVERIFY(!complete);
+        ts += packet(0x1000, false, pmtPayload.mid(184));
+        ts += packet(0x100, false, QByteArray(10, 0));
+        const QList<TsStreamLanguage> languages = readTsLanguages(ts, &complete);
+        QVERIFY(complete);
+        QCOMPARE(languages, (QList<TsStreamLanguage>{{0x101, "eng"}, {0x102, "deu"}}));
+        const QStringList options = RecordingFiles::recorderOptions("/r/x.ts", languages);
+        QCOMPARE(options.at(4), QStringLiteral(":sout=#setlang{id=257,lang=eng}:setlang{id=258,lang=ger}:"
+                                               "std{access=file,mux=ts,dst='/r/x.ts'}"));
+        QVERIFY(readTsLanguages(QByteArray(4000, 'x')).isEmpty());
+    }
+
     void exclusiveCreation()
     {
         QTemporaryDir dir;

@@ -21,7 +21,8 @@ MediaProbe MediaFixtures::probe(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=format_name,duration",
-                                        "-show_entries", "stream=codec_type", "-of", "json", path});
+                                        "-show_entries", "stream=codec_type:stream_tags=language", "-of", "json",
+                                        path});
     p.waitForFinished(30000);
     const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     MediaProbe r;
@@ -31,6 +32,8 @@ MediaProbe MediaFixtures::probe(const QString &path)
         const QString type = s.toObject().value("codec_type").toString();
         r.video += type == QLatin1String("video");
         r.audio += type == QLatin1String("audio");
+        if (type == QLatin1String("audio"))
+            r.audioLanguages.append(s.toObject().value("tags").toObject().value("language").toString());
     }
     return r;
 }
@@ -191,6 +194,19 @@ QString MediaFixtures::multiTrackMkv(int seconds)
                                   QStringLiteral("language=eng"), QStringLiteral("-metadata:s:a:1"),
                                   QStringLiteral("language=hrv"), QStringLiteral("-metadata:s:s:0"),
                                   QStringLiteral("language=eng")});
+}
+
+QString MediaFixtures::twoLanguageTs(int seconds)
+{
+    return make(QStringLiteral("languages_%1.ts").arg(seconds),
+                lavfi(QStringLiteral("testsrc2=size=320x240:rate=25")) + lavfi(tone(440)) + lavfi(tone(880))
+                    + QStringList{QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-map"),
+                                  QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
+                                  QStringLiteral("-map"), QStringLiteral("2:a")}
+                    + h264()
+                    + QStringList{QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-metadata:s:a:0"),
+                                  QStringLiteral("language=eng"), QStringLiteral("-metadata:s:a:1"),
+                                  QStringLiteral("language=deu"), QStringLiteral("-f"), QStringLiteral("mpegts")});
 }
 
 QString MediaFixtures::hd1080Ts(int seconds)

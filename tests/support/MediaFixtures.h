@@ -15,6 +15,7 @@ struct MediaProbe
     int video = 0;
     int audio = 0;
     double duration = 0;
+    QStringList audioLanguages; // "language" tags of the audio streams, in order
 };
 
 // Media made by ffmpeg on the spot (in a temporary folder, once per kind and
@@ -42,6 +43,8 @@ public:
     QString audioOnlyTs(int seconds = 8);
     // Matroska: video, audio "eng" and "hrv", one SubRip subtitle "eng".
     QString multiTrackMkv(int seconds = 6);
+    // MPEG-TS, video and two MP2 audio streams tagged "eng" and "deu".
+    QString twoLanguageTs(int seconds = 20);
     // MPEG-TS, 1920x1080 at 25 fps H.264.
     QString hd1080Ts(int seconds = 12);
 

@@ -67,6 +67,99 @@ std::optional<QString> decodeIconv(const char *charset, const QByteArray &bytes)
     return QString::fromUtf8(out);
 }
 
+// The upper half of the NeXTSTEP character set (the lower half is ASCII);
+// 0xFE and 0xFF are unassigned.
+constexpr char16_t kNextStepHigh[128] = {
+    0x00A0, 0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C7, // 80
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF, // 88
+    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D9, // 90
+    0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00B5, 0x00D7, 0x00F7, // 98
+    0x00A9, 0x00A1, 0x00A2, 0x00A3, 0x2044, 0x00A5, 0x0192, 0x00A7, // A0
+    0x00A4, 0x2019, 0x201C, 0x00AB, 0x2039, 0x203A, 0xFB01, 0xFB02, // A8
+    0x00AE, 0x2013, 0x2020, 0x2021, 0x00B7, 0x00A6, 0x00B6, 0x2022, // B0
+    0x201A, 0x201E, 0x201D, 0x00BB, 0x2026, 0x2030, 0x00AC, 0x00BF, // B8
+    0x00B9, 0x02CB, 0x00B4, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, // C0
+    0x00A8, 0x00B2, 0x02DA, 0x00B8, 0x00B3, 0x02DD, 0x02DB, 0x02C7, // C8
+    0x2014, 0x00B1, 0x00BC, 0x00BD, 0x00BE, 0x00E0, 0x00E1, 0x00E2, // D0
+    0x00E3, 0x00E4, 0x00E5, 0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB, // D8
+    0x00EC, 0x00C6, 0x00ED, 0x00AA, 0x00EE, 0x00EF, 0x00F0, 0x00F1, // E0
+    0x0141, 0x00D8, 0x0152, 0x00BA, 0x00F2, 0x00F3, 0x00F4, 0x00F5, // E8
+    0x00F6, 0x00E6, 0x00F9, 0x00FA, 0x00FB, 0x0131, 0x00FC, 0x00FD, // F0
+    0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x00FF, 0x0000, 0x0000, // F8
+};
+
+std::optional<QString> decodeNextStep(const QByteArray &bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const char16_t u = b < 0x80 ? char16_t(b) : kNextStepHigh[b - 0x80];
+        if (b >= 0x80 && u == 0)
+            return std::nullopt;
+        *o++ = QChar(u);
+    }
+    return out;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Seven-bit text in which every other character is escaped: "\\" for a
+// backslash, "\uXXXX" for a UTF-16 unit, "\ooo" (octal) for one up to 0xFF.
+std::optional<QString> decodeNonLossyAscii(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        if (b >= 0x80)
+            return std::nullopt;
+        if (b != '\\') {
+            out += QChar(b);
+            continue;
+        }
+        if (i + 1 < n && bytes.at(i + 1) == '\\') {
+            out += QLatin1Char('\\');
+            ++i;
+        } else if (i + 5 < n && bytes.at(i + 1) == 'u') {
+            int value = 0;
+            for (int k = 2; k < 6; ++k) {
+                const int h = hexValue(bytes.at(i + k));
+                if (h < 0)
+                    return std::nullopt;
+                value = value * 16 + h;
+            }
+            out += QChar(char16_t(value));
+            i += 5;
+        } else if (i + 3 < n) {
+            int value = 0;
+            for (int k = 1; k < 4; ++k) {
+                const char d = bytes.at(i + k);
+                if (d < '0' || d > '7')
+                    return std::nullopt;
+                value = value * 8 + (d - '0');
+            }
+            if (value > 0xFF)
+                return std::nullopt;
+            out += QChar(char16_t(value));
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
 bool accepted(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || graphemeCount(text) > 10;
@@ -108,10 +201,9 @@ std::optional<QString> decodeWith(SubtitleEncoding encoding, const QByteArray &b
     case SubtitleEncoding::isoLatin2: return decodeIconv("ISO-8859-2", bytes);
     case SubtitleEncoding::macRoman: return decodeIconv("MACINTOSH", bytes);
     case SubtitleEncoding::ascii: return decodeIconv("ASCII", bytes);
-    // Neither iconv nor ICU carries a converter for the NeXTSTEP character set
-    // or for backslash-escaped ASCII; they keep their place and decline.
-    case SubtitleEncoding::nextStep:
-    case SubtitleEncoding::nonLossyAscii: return std::nullopt;
+    // Neither iconv nor ICU carries these two: our own tables.
+    case SubtitleEncoding::nextStep: return decodeNextStep(bytes);
+    case SubtitleEncoding::nonLossyAscii: return decodeNonLossyAscii(bytes);
     case SubtitleEncoding::utf16: return decodeQt(QStringConverter::Utf16, bytes);
     case SubtitleEncoding::utf16BigEndian: return decodeQt(QStringConverter::Utf16BE, bytes);
     case SubtitleEncoding::utf16LittleEndian: return decodeQt(QStringConverter::Utf16LE, bytes);
@@ -214,9 +306,55 @@ void commaBeforeFraction(QString &text)
     }
 }
 
+// Style marks, from the private use area: italic, bold, underline on and off.
+constexpr char16_t kMarkBase = 0xE000;
+enum Mark { italicOn, italicOff, boldOn, boldOff, underlineOn, underlineOff, markCount };
+
+bool isMark(QChar c) { return c.unicode() >= kMarkBase && c.unicode() < kMarkBase + markCount; }
+
+QChar markFor(QChar letter, bool on)
+{
+    const char16_t l = letter.toLower().unicode();
+    const int base = l == u'i' ? italicOn : l == u'b' ? boldOn : underlineOn;
+    return QChar(char16_t(kMarkBase + base + (on ? 0 : 1)));
+}
+
+// "<i>", "</B>", "{\i1}", "{\b0\fs20}" and the like become marks;
+// other ASS override blocks ("{\an8}") go.
+QString markStyles(QString text)
+{
+    text.removeIf(isMark);
+    static const QRegularExpression tag(QStringLiteral("<\\s*(/?)\\s*([ibuIBU])\\s*>"));
+    static const QRegularExpression override(QStringLiteral("\\{\\\\[^{}\\n]*\\}"));
+    static const QRegularExpression code(QStringLiteral("\\\\([ibu])([01])(?![0-9])"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += markFor(m.capturedView(2).at(0), m.capturedView(1).isEmpty());
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    text = std::move(out);
+    out.clear();
+    last = 0;
+    for (auto it = override.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        for (auto c = code.globalMatch(m.capturedView()); c.hasNext();) {
+            const auto cm = c.next();
+            out += markFor(cm.capturedView(1).at(0), cm.capturedView(2) == u"1");
+        }
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
 } // namespace
 
-QString normalize(QString text)
+QString normalize(QString text, bool keepStyle)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -224,12 +362,67 @@ QString normalize(QString text)
         text.remove(0, 1);
     while (text.contains(QLatin1String("\n\n\n")))
         text.replace(QLatin1String("\n\n\n"), QLatin1String("\n\n"));
+    if (keepStyle)
+        text = markStyles(std::move(text));
     text = removeTags(text);
     text.replace(QLatin1String(" -> "), QLatin1String(" --> "));
     // An en dash arrow, as word processors write it.
     text.replace(QStringLiteral(" \u2013> "), QLatin1String(" --> "));
     commaBeforeFraction(text);
     return text;
+}
+
+QString plainCueText(const QString &marked)
+{
+    QString out = marked;
+    out.removeIf(isMark);
+    return out;
+}
+
+QString styledCueText(const QString &marked)
+{
+    bool want[3] = {false, false, false};
+    bool open[3] = {false, false, false};
+    static const char *names[3] = {"i", "b", "u"};
+    QString out;
+    out.reserve(marked.size() + 16);
+    auto closeAll = [&] {
+        for (int k = 2; k >= 0; --k)
+            if (open[k]) {
+                out += QStringLiteral("</%1>").arg(QLatin1String(names[k]));
+                open[k] = false;
+            }
+    };
+    auto sync = [&] {
+        if (want[0] == open[0] && want[1] == open[1] && want[2] == open[2])
+            return;
+        closeAll();
+        for (int k = 0; k < 3; ++k)
+            if (want[k]) {
+                out += QStringLiteral("<%1>").arg(QLatin1String(names[k]));
+                open[k] = true;
+            }
+    };
+    for (QChar c : marked) {
+        if (isMark(c)) {
+            const int m = c.unicode() - kMarkBase;
+            want[m / 2] = (m % 2) == 0;
+            continue;
+        }
+        sync();
+        if (c == QLatin1Char('&'))
+            out += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            out += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QLatin1String("&gt;");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("<br>");
+        else
+            out += c;
+    }
+    closeAll();
+    return out;
 }
 
 namespace {
@@ -438,19 +631,23 @@ std::optional<QString> languageDisplayName(const QString &code)
     if (code.isEmpty())
         return std::nullopt;
     const QByteArray id = code.toLatin1().replace('-', '_');
-    const QByteArray display = QLocale().name().toLatin1();
-    UChar buffer[128];
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = uloc_getDisplayLanguage(id.constData(), display.constData(), buffer,
-                                                   int32_t(std::size(buffer)), &status);
-    // ICU answers with the code itself when it has no name for it.
-    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
-        return std::nullopt;
-    const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
     const QString bare = code.section(QLatin1Char('-'), 0, 0);
-    if (name.compare(bare, Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    return name;
+    auto nameIn = [&](const QByteArray &display) -> std::optional<QString> {
+        UChar buffer[128];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = uloc_getDisplayLanguage(id.constData(), display.constData(), buffer,
+                                                       int32_t(std::size(buffer)), &status);
+        // ICU answers with the code itself when it has no name for it.
+        if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
+            return std::nullopt;
+        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
+        if (name.compare(bare, Qt::CaseInsensitive) == 0)
+            return std::nullopt;
+        return name;
+    };
+    // The C and POSIX locales name no language: English names then.
+    const QLocale locale;
+    return nameIn(locale.language() == QLocale::C ? QByteArrayLiteral("en") : locale.name().toLatin1());
 }
 
 } // namespace subtitles

@@ -33,8 +33,16 @@ std::optional<DecodedText> decodeSubtitleData(const QByteArray &bytes);
 int graphemeCount(const QString &text);
 
 // Line ends, byte-order mark, blank-line runs, markup tags, arrow forms and
-// the fraction separator of timing lines.
-QString normalize(QString text);
+// the fraction separator of timing lines. With `keepStyle`, italic, bold and
+// underline (SubRip tags and ASS override codes) stay as marks of their own
+// and other ASS override blocks go too.
+QString normalize(QString text, bool keepStyle = false);
+
+// A cue text from normalize(…, true) without its style marks.
+QString plainCueText(const QString &marked);
+// The same as rich text: everything escaped, the marks as <i>, <b>, <u>
+// (always well nested), line ends as <br>.
+QString styledCueText(const QString &marked);
 
 // "hh:mm:ss,fff" (also "." and fewer or more fraction digits) in seconds.
 std::optional<double> parseTimecode(const QString &text);

@@ -73,6 +73,42 @@ private slots:
         QCOMPARE(entries.at(1).index, 2);
     }
 
+    // One encoding at a time: what each makes of bytes, or that it declines.
+    void decodeWithOne_data()
+    {
+        QTest::addColumn<SubtitleEncoding>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decodes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nextstep ascii") << SubtitleEncoding::nextStep << QByteArray("abc\n") << true << "abc\n";
+        QTest::newRow("nextstep letters")
+            << SubtitleEncoding::nextStep << QByteArray("\x81\xDD\xE8\xFB\xA4\xAE") << true
+            << QStringLiteral("Àé\u0141ß\u2044\uFB01");
+        QTest::newRow("nextstep unassigned") << SubtitleEncoding::nextStep << QByteArray("a\xFE") << false << "";
+        QTest::newRow("non-lossy escapes")
+            << SubtitleEncoding::nonLossyAscii << QByteArray("\\u010dovjek \\351t\\351 a\\\\b") << true
+            << QStringLiteral("\u010Dovjek été a\\b");
+        QTest::newRow("non-lossy plain") << SubtitleEncoding::nonLossyAscii << QByteArray("plain\n") << true
+                                         << "plain\n";
+        QTest::newRow("non-lossy eight-bit byte") << SubtitleEncoding::nonLossyAscii << QByteArray("a\xE9") << false
+                                                  << "";
+        QTest::newRow("non-lossy bad escape") << SubtitleEncoding::nonLossyAscii << QByteArray("a\\q12") << false
+                                              << "";
+        QTest::newRow("non-lossy cut escape") << SubtitleEncoding::nonLossyAscii << QByteArray("a\\u01") << false
+                                              << "";
+    }
+    void decodeWithOne()
+    {
+        QFETCH(SubtitleEncoding, encoding);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decodes);
+        QFETCH(QString, text);
+        const auto got = decodeWith(encoding, bytes);
+        QCOMPARE(got.has_value(), decodes);
+        if (decodes)
+            QCOMPARE(*got, text);
+    }
+
     void crlfParsesLikeLf()
     {
         QCOMPARE(load(fixture("utf8_crlf.srt")), load(fixture("utf8.srt")));
@@ -109,7 +145,6 @@ private slots:
         // Strict converters decline bytes their table lacks.
         QVERIFY(!decodeWith(SubtitleEncoding::windows1250, QByteArray("\x81")));
         QVERIFY(!decodeWith(SubtitleEncoding::ascii, QByteArray("a\xE8")));
-        QVERIFY(!decodeWith(SubtitleEncoding::nextStep, QByteArray("abc")));
         QVERIFY(!decodeWith(SubtitleEncoding::utf8, QByteArray("ab\xC4")));
         QVERIFY(decodeWith(SubtitleEncoding::isoLatin1, QByteArray("\x81\xFF")));
         QCOMPARE(*decodeWith(SubtitleEncoding::macRoman, QByteArray("\x8E")), QStringLiteral("é"));
@@ -244,12 +279,62 @@ private slots:
         QCOMPARE(detectLanguageCode(name), scanCode);
     }
 
+    // Italic, bold and underline of SubRip tags and ASS override codes stay
+    // as rich text; other markup goes, and the file's own text is escaped.
+    void cueStyles_data()
+    {
+        QTest::addColumn<QString>("cue");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("styled");
+        QTest::newRow("italic") << "<i>Hello</i> there" << "Hello there" << "<i>Hello</i> there";
+        QTest::newRow("bold over two lines") << "<b>One\nTwo</b>" << "One\nTwo" << "<b>One<br>Two</b>";
+        QTest::newRow("capitals and spaces") << "< I >x</ i>" << "x" << "<i>x</i>";
+        QTest::newRow("ass codes") << "{\\an8}{\\i1}Up{\\i0} {\\b1\\fs20}top" << "Up top" << "<i>Up</i> <b>top</b>";
+        QTest::newRow("crossed") << "<i>a<b>b</i>c</b>" << "abc" << "<i>a</i><i><b>b</b></i><b>c</b>";
+        QTest::newRow("unclosed") << "<u>open" << "open" << "<u>open</u>";
+        QTest::newRow("stray close") << "x</i>" << "x" << "x";
+        QTest::newRow("font tag and escapes") << "<font color=\"red\">R&D</font> 1 < 2"
+                                              << "R&D 1 < 2" << "R&amp;D 1 &lt; 2";
+        QTest::newRow("no markup") << "plain" << "plain" << "plain";
+    }
+    void cueStyles()
+    {
+        QFETCH(QString, cue);
+        QFETCH(QString, plain);
+        QFETCH(QString, styled);
+        const QString file = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n") + cue + QStringLiteral("\n");
+        const auto entries = parseSRT(normalize(file, true));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(plainCueText(entries[0].text), plain);
+        QCOMPARE(styledCueText(entries[0].text), styled);
+        // Without style the plain text is what it always was.
+        QCOMPARE(parseSRT(normalize(file)).value(0).text.contains(QLatin1Char('{')), cue.contains("{\\"));
+    }
+
+    void languageNames_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name"); // empty: none
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale hr(QLocale::Croatian, QLocale::Croatia);
+        QTest::newRow("en: hr") << us << "hr" << "Croatian";
+        QTest::newRow("en: unk") << us << "unk" << "";
+        QTest::newRow("en: empty") << us << "" << "";
+        QTest::newRow("hr: de") << hr << "de" << QStringLiteral("njemački");
+        // The C and POSIX locales name nothing themselves: English names.
+        QTest::newRow("C: hr") << QLocale::c() << "hr" << "Croatian";
+        QTest::newRow("C: pt-BR") << QLocale::c() << "pt-BR" << "Portuguese";
+        QTest::newRow("C: unk") << QLocale::c() << "unk" << "";
+    }
     void languageNames()
     {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QLocale::setDefault(locale);
+        QCOMPARE(languageDisplayName(code).value_or(QString()), name);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(languageDisplayName("hr").value_or(QString()), QStringLiteral("Croatian"));
-        QVERIFY(!languageDisplayName("unk"));
-        QVERIFY(!languageDisplayName(""));
     }
 };
 

@@ -48,9 +48,8 @@ VlcStreamRecorder::VlcStreamRecorder(libvlc_instance_t *instance, VlcWorker *wor
     connect(&m_probeTimer, &QTimer::timeout, this, &VlcStreamRecorder::finishProbe);
 }
 
-void VlcStreamRecorder::setLanguageProbe(QNetworkAccessManager *network, int timeoutMs)
+void VlcStreamRecorder::setLanguageProbe(int timeoutMs)
 {
-    m_network = network;
     m_probeTimeoutMs = timeoutMs;
 }
 
@@ -70,7 +69,7 @@ void VlcStreamRecorder::start(const QUrl &source, const QString &path)
     }
     const QString scheme = source.scheme().toLower();
     const QString file = source.path().toLower();
-    if (m_network && m_probeTimeoutMs > 0 && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (m_probeTimeoutMs > 0 && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !file.endsWith(QLatin1String(".m3u8")) && !file.endsWith(QLatin1String(".m3u"))) {
         probeLanguages();
         return;
@@ -81,6 +80,10 @@ void VlcStreamRecorder::start(const QUrl &source, const QString &path)
 void VlcStreamRecorder::probeLanguages()
 {
     constexpr qsizetype kMaxBytes = 2 * 1024 * 1024;
+    // Not the app's shared manager: requests queued there for the same host
+    // would hold the recording's start back.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(m_source);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_probe = m_network->get(request);

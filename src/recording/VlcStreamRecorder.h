@@ -34,8 +34,9 @@ public:
     void start(const QUrl &source, const QString &path) override;
     void stop() override;
 
-    // The brief read of the source's stream languages (0: none).
-    void setLanguageProbe(QNetworkAccessManager *network, int timeoutMs = 2500);
+    // The brief read of the source's stream languages, on a connection of
+    // its own, for at most `timeoutMs` (0: none).
+    void setLanguageProbe(int timeoutMs = 1000);
 
 private:
     struct Bridge;
@@ -53,7 +54,7 @@ private:
     QUrl m_source;
     QString m_path;
     QNetworkAccessManager *m_network = nullptr;
-    int m_probeTimeoutMs = 2500;
+    int m_probeTimeoutMs = 0;
     QPointer<QNetworkReply> m_probe;
     QByteArray m_probeBytes;
     QTimer m_probeTimer;

@@ -112,7 +112,7 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     auto recorders = [] {
         SharedVLCPlayer *engine = SharedVLCPlayer::shared();
         auto recorder = std::make_unique<VlcStreamRecorder>(engine->instance(), engine->worker());
-        recorder->setLanguageProbe(sharedNetworkAccessManager());
+        recorder->setLanguageProbe();
         return std::unique_ptr<StreamRecorder>(std::move(recorder));
     };
     m_recording = new RecordingManager([] { return SharedVLCPlayer::shared()->mediaURL(); }, recorders,

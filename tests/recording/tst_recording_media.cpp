@@ -15,7 +15,6 @@
 #include "support/TestUtil.h"
 
 #include <QDir>
-#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -31,13 +30,12 @@ class TestRecordingMedia : public QObject
     std::unique_ptr<SharedVLCPlayer> m_engine;
     QTemporaryDir m_dir;
     QString m_folder;
-    QNetworkAccessManager m_network;
 
     StreamRecorderFactory recorders(int noDataMs = 10000)
     {
         return [this, noDataMs] {
             auto recorder = std::make_unique<VlcStreamRecorder>(m_engine->instance(), m_engine->worker(), noDataMs);
-            recorder->setLanguageProbe(&m_network);
+            recorder->setLanguageProbe();
             return recorder;
         };
     }

@@ -33,9 +33,6 @@ RecordingManager::RecordingManager(std::function<QUrl()> sourceUrl, StreamRecord
         m_duration = double(m_startedAt.msecsTo(m_clock->now())) / 1000.0;
         emit recordingDurationChanged();
     });
-    // The folder exists as soon as the manager does.
-    if (m_files)
-        m_files->ensureFolder();
 }
 
 RecordingManager::~RecordingManager()

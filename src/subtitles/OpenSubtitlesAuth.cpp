@@ -48,8 +48,9 @@ OpenSubtitlesAuth::OpenSubtitlesAuth(Options options, QObject *parent)
 {
     if (m_appVersion.isEmpty())
         m_appVersion = QCoreApplication::applicationVersion();
+    // The build's version, as the About section shows it.
     if (m_appVersion.isEmpty())
-        m_appVersion = QStringLiteral("1.0");
+        m_appVersion = QStringLiteral(KALVANE_VERSION);
     if (m_store) {
         connect(m_store, &SettingsStore::valueChanged, this, [this](const QString &key) {
             if (key == kApiKeySetting || key == kBaseUrlSetting)

@@ -49,7 +49,7 @@ public:
     {
         SettingsStore *store = nullptr; // key and address settings
         Clock *clock = nullptr;         // default: the system clock
-        QString appVersion;             // default: the application's version, else "1.0"
+        QString appVersion;             // default: the application's version, else the build's
         bool restore = true;            // read the stored session at creation
     };
 

@@ -63,10 +63,18 @@ LoadResult readAndParse(const QString &path)
         return result;
     }
     result.encoding = decoded->encoding;
-    const QString text = subtitles::normalize(decoded->text);
-    result.entries = subtitles::parseSRT(text);
-    if (result.entries.isEmpty())
-        result.entries = subtitles::parseWithRegex(text);
+    const QString text = subtitles::normalize(decoded->text, true);
+    QList<SubtitleEntry> marked = subtitles::parseSRT(text);
+    if (marked.isEmpty())
+        marked = subtitles::parseWithRegex(text);
+    for (SubtitleEntry &e : marked) {
+        const QString plain = subtitles::plainCueText(e.text);
+        if (plain.trimmed().isEmpty())
+            continue; // nothing but style codes
+        e.styledText = subtitles::styledCueText(e.text);
+        e.text = plain;
+        result.entries.append(std::move(e));
+    }
     if (result.entries.isEmpty())
         result.error = QStringLiteral("No valid subtitle entries found");
     return result;
@@ -157,6 +165,15 @@ void SubtitleManager::setCurrentText(const QString &text)
         return;
     m_currentText = text;
     emit currentTextChanged();
+}
+
+QString SubtitleManager::currentStyledText() const
+{
+    if (m_currentText.isEmpty())
+        return QString();
+    if (m_currentEntry && m_currentEntry->text == m_currentText && !m_currentEntry->styledText.isEmpty())
+        return m_currentEntry->styledText;
+    return subtitles::styledCueText(m_currentText);
 }
 
 void SubtitleManager::setEntry(const std::optional<SubtitleEntry> &entry)

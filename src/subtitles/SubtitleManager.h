@@ -21,6 +21,9 @@ class SubtitleManager : public QObject, public SubtitleControl
 {
     Q_OBJECT
     Q_PROPERTY(QString currentText READ currentText NOTIFY currentTextChanged)
+    // currentText as rich text with the cue's italic, bold and underline;
+    // everything from the file is escaped.
+    Q_PROPERTY(QString currentStyledText READ currentStyledText NOTIFY currentTextChanged)
     Q_PROPERTY(bool isEnabled READ isEnabled WRITE setEnabled NOTIFY isEnabledChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY isLoadedChanged)
@@ -50,6 +53,7 @@ public:
     // --- published state ---
     std::optional<Subtitle> currentSubtitle() const { return m_currentSubtitle; }
     QString currentText() const { return m_currentText; }
+    QString currentStyledText() const;
     std::optional<SubtitleEntry> currentEntry() const { return m_currentEntry; }
     QList<SubtitleTrack> availableTracks() const override { return m_availableTracks; }
     bool isEnabled() const override { return m_isEnabled; }

@@ -37,6 +37,9 @@ struct SubtitleEntry
     double endTime = 0;
     QString text;
     int index = 0;
+    // The cue as rich text: `text` escaped, with the file's italic, bold and
+    // underline as <i>, <b>, <u> and line ends as <br>; empty when not made.
+    QString styledText;
 
     bool operator==(const SubtitleEntry &other) const = default;
 };

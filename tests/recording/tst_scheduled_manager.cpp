@@ -5,6 +5,7 @@
 #include "app/LanguageManager.h"
 #include "recording/FileRevealer.h"
 #include "recording/RecordingFiles.h"
+#include "recording/RecordingManager.h"
 #include "recording/ScheduledRecordingManager.h"
 #include "support/FakeClock.h"
 #include "support/TempStores.h"
@@ -442,6 +443,21 @@ private slots:
         QVERIFY(!m->isActive(r.id));
         advance(1, *m);
         QVERIFY(!m->recording(r.id)->isEnabled);
+    }
+
+    // The recordings folder is made by the first recording, not at launch.
+    void theFolderIsMadeWhenFirstNeeded()
+    {
+        const QUrl source("http://127.0.0.1:9/live.ts");
+        RecordingManager instant([source] { return source; },
+                                 [this] { return std::make_unique<FakeRecorder>(&m_log, true); }, m_files.get(),
+                                 m_revealer.get(), m_clock.get(), LanguageManager::shared());
+        auto m = make();
+        QVERIFY(!QFileInfo::exists(m_files->folder()));
+        instant.startRecording(QStringLiteral("News"));
+        QVERIFY(instant.isRecording());
+        QVERIFY(QFileInfo(m_files->folder()).isDir());
+        instant.stopRecording();
     }
 
     void unreadableElementIsKeptAside()

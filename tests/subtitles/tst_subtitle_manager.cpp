@@ -265,6 +265,15 @@ private slots:
         QCOMPARE(got.at(3), QStringLiteral("Show S01E05.de.srt"));
         QCOMPARE(tracks.at(2).languageCode, QStringLiteral("en"));
         QCOMPARE(any.count(), 0);
+        // Under the C locale the names are English, not "Unknown".
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
+        const auto named = manager->scanDirectory(QUrl::fromLocalFile(videos), std::nullopt);
+        QLocale::setDefault(before);
+        QStringList languages;
+        for (const SubtitleTrack &t : named)
+            languages.append(t.language);
+        QCOMPARE(languages, (QStringList{"Croatian", "Unknown", "Unknown"}));
         QVERIFY(!manager->currentSubtitle());
     }
 

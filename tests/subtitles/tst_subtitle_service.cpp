@@ -377,6 +377,22 @@ private slots:
         QCOMPARE(OpenSubtitlesProvider::safeFileName(reply, "fallback.srt"), expected);
     }
 
+    // With no version given, the user agent carries the application's
+    // version, else the build's; never a made-up one.
+    void userAgentVersion()
+    {
+        const QString before = QCoreApplication::applicationVersion();
+        OpenSubtitlesAuth::Options o;
+        o.store = stores->settings.get();
+        o.clock = &clock;
+        o.restore = false;
+        QCoreApplication::setApplicationVersion(QString());
+        QCOMPARE(OpenSubtitlesAuth(o).userAgent(), QStringLiteral("Kalvane v" KALVANE_PROJECT_VERSION));
+        QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+        QCOMPARE(OpenSubtitlesAuth(o).userAgent(), QStringLiteral("Kalvane v9.8.7"));
+        QCoreApplication::setApplicationVersion(before);
+    }
+
 private:
     void makeAuth(bool restore = false)
     {

@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMultiHash>
 #include <QMutex>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <cmath>
@@ -19,9 +20,8 @@ namespace kalvane {
 
 namespace {
 
-bool readJson(QIODevice &device, QSettings::SettingsMap &map)
+bool parseJson(const QByteArray &data, QSettings::SettingsMap &map)
 {
-    const QByteArray data = device.readAll();
     if (data.trimmed().isEmpty())
         return true;
     QJsonParseError err{};
@@ -34,12 +34,23 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
     return true;
 }
 
+bool readJson(QIODevice &device, QSettings::SettingsMap &map)
+{
+    return parseJson(device.readAll(), map);
+}
+
+// Set by a writer thread around its sync: the bytes the save wrote, so that
+// the last good copy is exactly the file that went through.
+thread_local QByteArray *t_written = nullptr;
+
 bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
 {
     QJsonObject obj;
     for (auto it = map.begin(); it != map.end(); ++it)
         obj.insert(it.key(), QJsonValue::fromVariant(it.value()));
     const QByteArray data = QJsonDocument(obj).toJson(QJsonDocument::Indented);
+    if (t_written)
+        *t_written = data;
     return device.write(data) == data.size();
 }
 
@@ -176,7 +187,10 @@ private:
             else
                 m_settings->remove(change.key);
         }
+        QByteArray written;
+        t_written = &written;
         m_settings->sync();
+        t_written = nullptr;
         // A save replaces the file; make sure the new one is private too.
         QFile saved(m_path);
         if (saved.exists() && (saved.permissions() & ~kOwnerFile) != 0)
@@ -185,7 +199,23 @@ private:
             qCWarning(lcSettings) << "settings could not be written:" << m_settings->status();
             return false;
         }
+        if (!written.isEmpty())
+            keepLastGood(written);
         return true;
+    }
+
+    // Written whole or not at all, so a crash leaves the previous copy.
+    void keepLastGood(const QByteArray &data)
+    {
+        QSaveFile copy(SettingsStore::lastGoodPath(m_path));
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(data) != data.size()) {
+            copy.cancelWriting();
+            qCWarning(lcSettings) << "last good copy of the settings not written";
+            return;
+        }
+        copy.setPermissions(kOwnerFile);
+        if (!copy.commit())
+            qCWarning(lcSettings) << "last good copy of the settings not written";
     }
 
     const QString m_path;
@@ -207,27 +237,71 @@ SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
     }
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     QFile file(filePath);
+    bool damaged = false;
     if (file.exists() && file.open(QIODevice::ReadOnly)) {
-        const bool readable = readJson(file, m_values);
+        const QByteArray data = file.readAll();
         file.close();
-        if (!readable) {
-            m_values.clear();
-            const QString stem = filePath + QStringLiteral(".unreadable-")
-                + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            m_backupPath = stem;
-            for (int n = 2; QFile::exists(m_backupPath); ++n)
-                m_backupPath = stem + QStringLiteral("-%1").arg(n);
-            // Keep the bad file whole; without a copy the store must not
-            // overwrite it.
-            if (!QFile::rename(filePath, m_backupPath)
-                && !(QFile::copy(filePath, m_backupPath) && QFile::remove(filePath)))
-                m_backupPath.clear();
-            else
-                QFile::setPermissions(m_backupPath, kOwnerFile);
-            qCWarning(lcSettings) << "settings file unreadable, kept as" << m_backupPath;
+        if (data.trimmed().isEmpty()) {
+            // Nothing in it although a save went through before: cut short.
+            QSettings::SettingsMap previous;
+            QFile lastGood(lastGoodPath(filePath));
+            damaged = lastGood.open(QIODevice::ReadOnly) && parseJson(lastGood.readAll(), previous)
+                && !previous.isEmpty();
+        } else {
+            damaged = !parseJson(data, m_values);
         }
     }
+    if (damaged) {
+        m_values.clear();
+        setAsideUnreadable();
+        restoreFromLastGood();
+    }
     restrictToOwner(filePath);
+    if (m_restored) {
+        // The file on disk is the set-aside one's empty successor: write the
+        // restored values back at once.
+        m_writer = std::make_unique<SettingsWriter>(m_path);
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+            m_writer->enqueue(it.key(), it.value());
+    }
+}
+
+QString SettingsStore::lastGoodPath(const QString &filePath)
+{
+    return filePath + QStringLiteral(".last-good");
+}
+
+void SettingsStore::setAsideUnreadable()
+{
+    const QString stem = m_path + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    m_backupPath = stem;
+    for (int n = 2; QFile::exists(m_backupPath); ++n)
+        m_backupPath = stem + QStringLiteral("-%1").arg(n);
+    // Keep the bad file whole; without a copy the store must not
+    // overwrite it.
+    if (!QFile::rename(m_path, m_backupPath) && !(QFile::copy(m_path, m_backupPath) && QFile::remove(m_path)))
+        m_backupPath.clear();
+    else
+        QFile::setPermissions(m_backupPath, kOwnerFile);
+    qCWarning(lcSettings) << "settings file unreadable, kept as" << m_backupPath;
+}
+
+bool SettingsStore::restoreFromLastGood()
+{
+    QFile lastGood(lastGoodPath(m_path));
+    if (!lastGood.open(QIODevice::ReadOnly))
+        return false;
+    QSettings::SettingsMap values;
+    if (!parseJson(lastGood.readAll(), values)) {
+        qCWarning(lcSettings) << "last good copy of the settings unreadable too";
+        return false;
+    }
+    m_values = values;
+    m_restored = true;
+    m_lastGoodTime = QFileInfo(lastGood).lastModified();
+    qCWarning(lcSettings) << "settings restored from the last good copy of" << m_lastGoodTime;
+    return true;
 }
 
 SettingsStore::~SettingsStore()
@@ -329,7 +403,13 @@ void SettingsStore::keepUnreadable(const QString &key)
 {
     if (!contains(key))
         return;
-    write(key + QStringLiteral(".unreadable"), value(key));
+    const QString aside = key + QStringLiteral(".unreadable");
+    if (!contains(aside) || value(aside) != value(key))
+        write(aside, value(key));
+    if (!m_keptAside.contains(key)) {
+        m_keptAside.append(key);
+        emit keptAside(key);
+    }
 }
 
 void SettingsStore::write(const QString &key, const std::optional<QVariant> &value)

@@ -123,9 +123,15 @@ QCoro::Task<bool> ServerManager::connect(Server server)
 {
     QPointer<ServerManager> self(this);
     setUserDidManualDisconnect(false);
-    const bool reachable = co_await testServer(server);
-    if (!self || !reachable)
+    const ProbeResult probed = co_await probeServer(server);
+    if (!self)
         co_return false;
+    if (!probed.ok()) {
+        // The card says what the connect found; nothing else changes.
+        if (recordProbe(server.id, probed))
+            saveServers();
+        co_return false;
+    }
     const auto source = makeSource(server, now());
     if (!source)
         throw ServerError(ServerError::Kind::missingCredentials);

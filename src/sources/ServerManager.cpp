@@ -12,6 +12,7 @@
 #include "sources/SourceManager.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -73,6 +74,8 @@ ServerManager::ServerManager(SettingsStore *store, SecretStore *secrets, Setting
             }
         });
     }
+    // The count follows the list, whatever changed it (a deletion, an import).
+    QObject::connect(this, &ServerManager::serversChanged, this, [this] { setAvailableServers(countAvailable()); });
     migrateOldServers();
     loadServers();
     probeSecretStore();
@@ -100,6 +103,14 @@ double ServerManager::nowSeconds() const
 QString ServerManager::passwordAccount(const QUuid &id)
 {
     return QStringLiteral("server-password.") + uuidText(id);
+}
+
+int ServerManager::countAvailable() const
+{
+    int n = 0;
+    for (const Server &s : m_servers)
+        n += s.isAvailable ? 1 : 0;
+    return n;
 }
 
 int ServerManager::indexOf(const QUuid &id) const
@@ -192,23 +203,22 @@ void ServerManager::updateConnectionStatus()
 QCoro::Task<bool> ServerManager::addServer(Server server)
 {
     QPointer<ServerManager> self(this);
-    const bool available = co_await testServer(server);
+    const ProbeResult result = co_await probeServer(server);
     if (!self)
         co_return true;
+    const bool available = result.ok();
     Server rec = server;
     rec.isAvailable = available;
     rec.lastTested = nowSeconds();
+    m_lastProbe.insert(rec.id, result);
     m_servers.append(rec);
     emit serversChanged();
     if (server.isDefault || m_servers.size() == 1)
         setDefaultServer(rec.id);
     saveServers();
     updateConnectionStatus();
-    if (available) {
-        setAvailableServers(m_availableServers + 1);
-        if (server.type == ServerType::xtream)
-            fetchExpiryInfo(rec);
-    }
+    if (available && server.type == ServerType::xtream)
+        fetchExpiryInfo(rec);
     co_return true;
 }
 
@@ -233,11 +243,13 @@ QCoro::Task<bool> ServerManager::updateServer(Server server)
             setDefaultServer(rec.id);
         saveServers();
     }
-    const bool available = co_await testServer(server);
+    const ProbeResult result = co_await probeServer(server);
+    const bool available = result.ok();
     if (!self)
         co_return available;
     i = indexOf(server.id);
     if (i >= 0) {
+        m_lastProbe.insert(server.id, result);
         Server &rec = m_servers[i];
         rec.isAvailable = available;
         rec.lastTested = nowSeconds();
@@ -258,14 +270,44 @@ QCoro::Task<bool> ServerManager::updateServer(Server server)
     co_return available;
 }
 
+namespace {
+
+// The current source is this server's account: the same kind and address
+// and, for Xtream, the same user (a password edited since does not matter).
+bool isSourceOf(const UserSource &source, const Server &server, const QDateTime &now)
+{
+    const auto made = ServerManager::makeSource(server, now);
+    if (!made)
+        return false;
+    if (const auto *a = source.type.asXtream()) {
+        const auto *b = made->type.asXtream();
+        return b && a->username == b->username && a->serverURL == b->serverURL;
+    }
+    return source.type == made->type;
+}
+
+} // namespace
+
 void ServerManager::deleteServer(const QUuid &id)
 {
+    const std::optional<Server> gone = server(id);
     QList<Server> kept;
     for (const Server &s : m_servers) {
         if (s.id != id)
             kept.append(s);
     }
+    // The active source made from this server goes with it, secret and all,
+    // unless another saved server holds the same account.
+    if (gone && m_sources && m_sources->currentSource()) {
+        const UserSource current = *m_sources->currentSource();
+        const QDateTime t = now();
+        const bool shared = std::any_of(kept.cbegin(), kept.cend(),
+                                        [&](const Server &s) { return isSourceOf(current, s, t); });
+        if (!shared && isSourceOf(current, *gone, t))
+            m_sources->forgetSource();
+    }
     setServers(kept);
+    m_lastProbe.remove(id);
     m_clearTextPending.remove(id);
     m_passwordUnknown.remove(id);
     enqueueSecret({SecretOp::Kind::remove, passwordAccount(id), {}, id});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sources/Server.h"
+#include "sources/ServerProbe.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -81,6 +82,7 @@ public:
     void setUserDidManualDisconnect(bool value);
     QString errorMessage() const { return m_errorMessage.value_or(QString()); }
     bool isLoadingTests() const { return m_isLoadingTests; }
+    // Counted from the list as it is, after every change of it.
     int availableServers() const { return m_availableServers; }
     std::optional<QDateTime> lastTestTime() const { return m_lastTestTime; }
     QDateTime lastTestTimeValue() const { return m_lastTestTime.value_or(QDateTime()); }
@@ -132,8 +134,15 @@ public:
     QCoro::Task<void> testAllServers(bool force);
     // Forgets every server's last test time (saved by the next run).
     void clearTestCache();
-    // Within "testTimeout" seconds, as in a run; no answer in time is false.
+    // One probe without the whole-list time limit; true when available.
     QCoro::Task<bool> testServer(Server server);
+    // The same probe, telling what it found.
+    QCoro::Task<ProbeResult> probeServer(Server server);
+    // A single test of a saved server: one probe, whose outcome becomes the
+    // record's availability (and is saved); its connected flag stays.
+    QCoro::Task<ProbeResult> testAndRecord(Server server);
+    // What the last probe of a saved server found in this run of the app.
+    std::optional<ProbeResult> lastProbe(const QUuid &id) const;
     static QString normalizePortalURL(const QString &portal);
     void updateConnectionStatus();
 
@@ -142,6 +151,9 @@ public:
     void setTestPauseMs(int ms) { m_testPauseMs = ms; }
     // Milliseconds per unit of "testTimeout" (1000 in the app).
     void setTimeoutUnitMs(int ms) { m_timeoutUnitMs = ms; }
+    // How long a single probe (connect, add, save, test) waits for a server
+    // that never answers.
+    void setSingleProbeLimitMs(int ms) { m_singleProbeLimitMs = ms; }
 
     // --- QML -----------------------------------------------------------------
     // Each runs the operation and reports through operationFinished(name, id, ok, error).
@@ -217,15 +229,23 @@ private:
     void startExpiryFetch(const QUuid &id);
     void startContentLoad();
 
-    QCoro::Task<bool> probeXtream(Server server, std::shared_ptr<ProbeContext> ctx);
-    QCoro::Task<bool> probeStalker(Server server, std::shared_ptr<ProbeContext> ctx);
-    QCoro::Task<bool> probeM3U(Server server, std::shared_ptr<ProbeContext> ctx);
-    QCoro::Task<bool> probe(Server server, std::shared_ptr<ProbeContext> ctx);
-    QCoro::Task<int> getStatus(QUrl url, std::shared_ptr<ProbeContext> ctx);
-    // 200 and a body that starts like a playlist (only its start is read).
-    QCoro::Task<bool> answersWithPlaylist(QUrl url, std::shared_ptr<ProbeContext> ctx);
+    struct HttpAnswer
+    {
+        int status = 0; // 0: no HTTP answer
+        QByteArray body; // at most the limit asked for
+    };
+    QCoro::Task<ProbeResult> probeXtream(Server server, std::shared_ptr<ProbeContext> ctx);
+    QCoro::Task<ProbeResult> probeStalker(Server server, std::shared_ptr<ProbeContext> ctx);
+    QCoro::Task<ProbeResult> probeM3U(Server server, std::shared_ptr<ProbeContext> ctx);
+    QCoro::Task<ProbeResult> probe(Server server, std::shared_ptr<ProbeContext> ctx);
+    // The status and up to `limit` bytes of the body (none for 0).
+    QCoro::Task<HttpAnswer> fetchHead(QUrl url, std::shared_ptr<ProbeContext> ctx, qint64 limit);
     int testTimeoutMs() const;
-    QCoro::Task<std::optional<bool>> testWithTimeout(Server server, int timeoutMs);
+    QCoro::Task<std::optional<ProbeResult>> testWithTimeout(Server server, int timeoutMs);
+    // Writes a probe's outcome on the saved record (not saved); false when
+    // the server is not in the list.
+    bool recordProbe(const QUuid &id, const ProbeResult &result);
+    int countAvailable() const;
     QCoro::Task<void> runTestAll(bool force);
     void runOperation(const QString &name, const QString &id, std::function<QCoro::Task<bool>()> op);
 
@@ -256,6 +276,7 @@ private:
     // The server the user chose to connect to anyway: an empty load is expected.
     QUuid m_connectedAnyway;
     QString m_noContentServer;
+    QHash<QUuid, ProbeResult> m_lastProbe;
 
     // Passwords: which ones we could not read (never delete those items),
     // which ones came from a clear-text store and are not yet in the secret
@@ -271,6 +292,7 @@ private:
     int m_testPauseMs = 300;
     int m_timeoutUnitMs = 1000;
     int m_startupTestDelayMs = 1000;
+    int m_singleProbeLimitMs = 120 * 1000;
 };
 
 } // namespace kalvane

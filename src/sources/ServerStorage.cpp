@@ -109,14 +109,6 @@ QJsonObject storedRecord(const Server &s, bool withSecret)
     return o;
 }
 
-int countAvailable(const QList<Server> &list)
-{
-    int n = 0;
-    for (const Server &s : list)
-        n += s.isAvailable ? 1 : 0;
-    return n;
-}
-
 } // namespace
 
 void ServerManager::migrateOldServers()
@@ -142,11 +134,21 @@ void ServerManager::migrateOldServers()
 
 void ServerManager::loadServers()
 {
-    const auto bytes = storedBytes(m_store, QString::fromLatin1(serversKey));
+    const QString key = QString::fromLatin1(serversKey);
+    const QJsonValue raw = m_store->jsonValue(key);
+    if (!raw.isUndefined() && !raw.isNull() && !raw.isString() && !raw.isArray() && !raw.isObject()) {
+        // A number or a flag where the list belongs: nothing to read, but it
+        // stays aside and the user is told, as for any unreadable list.
+        qCWarning(lcServers) << "⚠️ stored server list has the wrong type; kept aside";
+        m_store->keepUnreadable(key);
+        updateConnectionStatus();
+        return;
+    }
+    const auto bytes = storedBytes(m_store, key);
     if (bytes) {
         if (auto list = decodeWholeList(*bytes, now())) {
             setServers(*list);
-            setAvailableServers(countAvailable(m_servers));
+            setAvailableServers(countAvailable());
         } else {
             decodeServersManually(*bytes);
         }
@@ -172,18 +174,24 @@ bool ServerManager::decodeServersManually(const QByteArray &bytes)
 {
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    const QString key = QString::fromLatin1(serversKey);
     if (err.error != QJsonParseError::NoError) {
+        // The next save would replace it: keep the raw text aside first.
+        qCWarning(lcServers) << "⚠️ stored server list is no JSON; kept aside";
+        m_store->keepUnreadable(key);
         setServers({});
         setAvailableServers(0);
         return false;
     }
-    if (!doc.isArray())
+    bool allObjects = doc.isArray();
+    for (const QJsonValue &v : doc.array())
+        allObjects = allObjects && v.isObject();
+    if (!allObjects) {
+        qCWarning(lcServers) << "⚠️ stored server list is no list of records; kept aside";
+        m_store->keepUnreadable(key);
         return false;
-    const QJsonArray array = doc.array();
-    for (const QJsonValue &v : array) {
-        if (!v.isObject())
-            return false;
     }
+    const QJsonArray array = doc.array();
     QList<Server> list;
     const QDateTime t = now();
     qsizetype skipped = 0;
@@ -202,13 +210,11 @@ bool ServerManager::decodeServersManually(const QByteArray &bytes)
     skipped += array.size() - readable;
     if (skipped > 0) {
         qCWarning(lcServers).noquote() << "⚠️ skipped" << skipped << "unreadable server records; first:" << firstReason;
-        // The next save drops what could not be read: keep the raw list aside once.
-        const QString key = QString::fromLatin1(serversKey);
-        if (m_store->value(key + QStringLiteral(".unreadable")) != m_store->value(key))
-            m_store->keepUnreadable(key);
+        // The next save drops what could not be read: keep the raw list aside.
+        m_store->keepUnreadable(key);
     }
     setServers(list);
-    setAvailableServers(countAvailable(m_servers));
+    setAvailableServers(countAvailable());
     return true;
 }
 

@@ -66,15 +66,16 @@ QByteArray encodeValue(const QString &value)
 
 // A readable regular file (never a device or pipe, which could block) whose
 // start reads as a playlist.
-bool looksLikePlaylistFile(const QString &path)
+ProbeResult::Kind playlistFileKind(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
-        return false;
+        return ProbeResult::Kind::unreadableFile;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return M3UParser::looksLikePlaylist(file.read(64 * 1024));
+        return ProbeResult::Kind::unreadableFile;
+    return M3UParser::looksLikePlaylist(file.read(64 * 1024)) ? ProbeResult::Kind::available
+                                                              : ProbeResult::Kind::notPlaylist;
 }
 
 } // namespace
@@ -96,106 +97,119 @@ QString ServerManager::normalizePortalURL(const QString &portal)
     return text;
 }
 
-QCoro::Task<int> ServerManager::getStatus(QUrl url, std::shared_ptr<ProbeContext> ctx)
+QCoro::Task<ServerManager::HttpAnswer> ServerManager::fetchHead(QUrl url, std::shared_ptr<ProbeContext> ctx,
+                                                               qint64 limit)
 {
+    HttpAnswer answer;
     if (!m_network || ctx->expired)
-        co_return 0;
+        co_return answer;
+    // Only the start of the body is read: a playlist or an account answer
+    // shows what it is in its first bytes, and a huge file is not fetched.
     QNetworkRequest request(url);
     QPointer<QNetworkReply> reply = m_network->get(request);
     QObject::connect(ctx.get(), &ProbeContext::aborted, reply.data(), &QNetworkReply::abort);
+    auto head = std::make_shared<QByteArray>();
+    if (limit > 0) {
+        QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [r = reply.data(), head, limit] {
+            head->append(r->read(limit - head->size()));
+            if (head->size() >= limit)
+                r->abort();
+        });
+    }
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply)
-        co_return 0;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        co_return answer;
+    if (limit > 0 && reply->isOpen())
+        head->append(reply->read(limit - head->size()));
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = *head;
     reply->deleteLater();
-    co_return status;
+    co_return answer;
 }
 
-QCoro::Task<bool> ServerManager::probeXtream(Server server, std::shared_ptr<ProbeContext> ctx)
+QCoro::Task<ProbeResult> ServerManager::probeXtream(Server server, std::shared_ptr<ProbeContext> ctx)
 {
+    using Kind = ProbeResult::Kind;
     if (!server.username || !server.password)
-        co_return false;
+        co_return ProbeResult{Kind::missingCredentials};
     QString text = xtreamBaseAddress(server.url);
     if (!text.endsWith(QLatin1Char('/')))
         text += QLatin1Char('/');
     text += QStringLiteral("player_api.php");
     QUrl url = httpUrl(text);
     if (url.isEmpty())
-        co_return false;
+        co_return ProbeResult{Kind::invalidAddress};
     url.setQuery(QStringLiteral("username=%1&password=%2")
                      .arg(QString::fromLatin1(encodeValue(*server.username)),
                           QString::fromLatin1(encodeValue(*server.password))),
                  QUrl::StrictMode);
     qCDebug(lcServers) << "🔍 probing" << redactUrl(url);
-    co_return co_await getStatus(url, ctx) == 200;
+    // The account answer is small; a body this long is something else.
+    const HttpAnswer answer = co_await fetchHead(url, ctx, 256 * 1024);
+    if (answer.status == 0)
+        co_return ProbeResult{Kind::noAnswer};
+    if (answer.status != 200)
+        co_return ProbeResult{Kind::httpError, answer.status};
+    co_return ProbeResult{classifyXtreamAnswer(answer.body)};
 }
 
-QCoro::Task<bool> ServerManager::probeStalker(Server server, std::shared_ptr<ProbeContext> ctx)
+QCoro::Task<ProbeResult> ServerManager::probeStalker(Server server, std::shared_ptr<ProbeContext> ctx)
 {
+    using Kind = ProbeResult::Kind;
     if (!server.portalURL)
-        co_return false;
+        co_return ProbeResult{Kind::invalidAddress};
     const QString base = normalizePortalURL(*server.portalURL);
     static const QStringList paths = {
         QStringLiteral("/stalker_portal/server/load.php?type=stb&action=handshake"),
         QStringLiteral("/server/load.php?type=stb&action=handshake"),
         QStringLiteral("/c/server/load.php?type=stb&action=handshake"),
     };
+    ProbeResult result{Kind::invalidAddress};
     for (const QString &path : paths) {
         const QUrl url = httpUrl(base + path);
         if (url.isEmpty())
             continue;
-        if (co_await getStatus(url, ctx) == 200)
-            co_return true;
+        const HttpAnswer answer = co_await fetchHead(url, ctx, 0);
+        if (answer.status == 200)
+            co_return ProbeResult{Kind::available};
+        // An HTTP answer says more than a path that did not answer at all.
+        if (answer.status != 0)
+            result = ProbeResult{Kind::httpError, answer.status};
+        else if (result.kind != Kind::httpError)
+            result = ProbeResult{Kind::noAnswer};
         if (ctx->expired)
-            co_return false;
+            co_return ProbeResult{Kind::noAnswer};
     }
-    co_return false;
+    co_return result;
 }
 
-QCoro::Task<bool> ServerManager::probeM3U(Server server, std::shared_ptr<ProbeContext> ctx)
+QCoro::Task<ProbeResult> ServerManager::probeM3U(Server server, std::shared_ptr<ProbeContext> ctx)
 {
+    using Kind = ProbeResult::Kind;
     if (!server.m3uURL)
-        co_return false;
+        co_return ProbeResult{Kind::invalidAddress};
     if (const auto path = localPlaylistPath(server))
-        co_return looksLikePlaylistFile(*path);
+        co_return ProbeResult{playlistFileKind(*path)};
     const QUrl url = httpUrl(*server.m3uURL);
     if (url.isEmpty())
-        co_return false;
-    co_return co_await answersWithPlaylist(url, ctx);
-}
-
-QCoro::Task<bool> ServerManager::answersWithPlaylist(QUrl url, std::shared_ptr<ProbeContext> ctx)
-{
-    if (!m_network || ctx->expired)
-        co_return false;
+        co_return ProbeResult{Kind::invalidAddress};
     // An error page or a binary file answers 200 too; the first entries tell.
-    constexpr qint64 kHead = 64 * 1024;
-    QNetworkRequest request(url);
-    QPointer<QNetworkReply> reply = m_network->get(request);
-    QObject::connect(ctx.get(), &ProbeContext::aborted, reply.data(), &QNetworkReply::abort);
-    auto head = std::make_shared<QByteArray>();
-    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [r = reply.data(), head] {
-        head->append(r->read(kHead - head->size()));
-        if (head->size() >= kHead)
-            r->abort();
-    });
-    co_await qCoro(reply.data()).waitForFinished();
-    if (!reply)
-        co_return false;
-    head->append(reply->read(kHead - head->size()));
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    co_return status == 200 && M3UParser::looksLikePlaylist(*head);
+    const HttpAnswer answer = co_await fetchHead(url, ctx, 64 * 1024);
+    if (answer.status == 0)
+        co_return ProbeResult{Kind::noAnswer};
+    if (answer.status != 200)
+        co_return ProbeResult{Kind::httpError, answer.status};
+    co_return ProbeResult{M3UParser::looksLikePlaylist(answer.body) ? Kind::available : Kind::notPlaylist};
 }
 
-QCoro::Task<bool> ServerManager::probe(Server server, std::shared_ptr<ProbeContext> ctx)
+QCoro::Task<ProbeResult> ServerManager::probe(Server server, std::shared_ptr<ProbeContext> ctx)
 {
     switch (server.type) {
     case ServerType::xtream: co_return co_await probeXtream(server, ctx);
     case ServerType::stalker: co_return co_await probeStalker(server, ctx);
     case ServerType::m3u: co_return co_await probeM3U(server, ctx);
     }
-    co_return false;
+    co_return ProbeResult{ProbeResult::Kind::invalidAddress};
 }
 
 int ServerManager::testTimeoutMs() const
@@ -206,12 +220,52 @@ int ServerManager::testTimeoutMs() const
 
 QCoro::Task<bool> ServerManager::testServer(Server server)
 {
-    const int timeoutMs = testTimeoutMs();
-    const auto result = co_await testWithTimeout(server, timeoutMs);
-    co_return result.value_or(false);
+    const ProbeResult result = co_await probeServer(server);
+    co_return result.ok();
 }
 
-QCoro::Task<std::optional<bool>> ServerManager::testWithTimeout(Server server, int timeoutMs)
+QCoro::Task<ProbeResult> ServerManager::probeServer(Server server)
+{
+    // The test limit belongs to whole-list runs only: a slow server can be
+    // connected, added and saved. The far longer ceiling only keeps a server
+    // that never answers from holding the screen for good.
+    const auto result = co_await testWithTimeout(server, m_singleProbeLimitMs);
+    co_return result.value_or(ProbeResult{ProbeResult::Kind::noAnswer});
+}
+
+std::optional<ProbeResult> ServerManager::lastProbe(const QUuid &id) const
+{
+    const auto it = m_lastProbe.constFind(id);
+    if (it == m_lastProbe.cend())
+        return std::nullopt;
+    return *it;
+}
+
+bool ServerManager::recordProbe(const QUuid &id, const ProbeResult &result)
+{
+    const int i = indexOf(id);
+    if (i < 0)
+        return false;
+    // Only the availability: the connected flag and account data stay.
+    m_lastProbe.insert(id, result);
+    m_servers[i].isAvailable = result.ok();
+    m_servers[i].lastTested = nowSeconds();
+    emit serversChanged(); // recounts the available servers
+    return true;
+}
+
+QCoro::Task<ProbeResult> ServerManager::testAndRecord(Server server)
+{
+    QPointer<ServerManager> self(this);
+    const ProbeResult result = co_await probeServer(server);
+    if (!self)
+        co_return result;
+    if (recordProbe(server.id, result))
+        saveServers();
+    co_return result;
+}
+
+QCoro::Task<std::optional<ProbeResult>> ServerManager::testWithTimeout(Server server, int timeoutMs)
 {
     auto ctx = std::make_shared<ProbeContext>();
     QTimer timer;
@@ -219,7 +273,7 @@ QCoro::Task<std::optional<bool>> ServerManager::testWithTimeout(Server server, i
     ProbeContext *raw = ctx.get();
     QObject::connect(&timer, &QTimer::timeout, raw, [raw] { raw->expire(); });
     timer.start(std::max(1, timeoutMs));
-    const bool result = co_await probe(server, ctx);
+    const ProbeResult result = co_await probe(server, ctx);
     timer.stop();
     if (ctx->expired)
         co_return std::nullopt;
@@ -269,12 +323,9 @@ QCoro::Task<void> ServerManager::runTestAll(bool force)
     const QList<Server> copy = m_servers;
     // Progress is a share of the copy under test, whatever happens to the list meanwhile.
     const int total = int(copy.size());
-    int available = 0;
     for (int index = 0; index < total; ++index) {
         const Server &s = copy[index];
         if (!force && s.lastTested > 0 && window > nowSeconds() - s.lastTested) {
-            if (s.isAvailable)
-                ++available;
             setTestProgress(double(index + 1) / total);
             continue;
         }
@@ -282,17 +333,9 @@ QCoro::Task<void> ServerManager::runTestAll(bool force)
         const auto result = co_await testWithTimeout(s, timeoutMs);
         if (!self)
             co_return;
-        const bool ok = result.value_or(false);
-        const int i = indexOf(s.id);
-        if (i >= 0) {
-            m_servers[i].isAvailable = ok;
-            m_servers[i].lastTested = nowSeconds();
-            emit serversChanged();
-        }
-        if (ok)
-            ++available;
+        const ProbeResult found = result.value_or(ProbeResult{ProbeResult::Kind::noAnswer});
+        recordProbe(s.id, found);
         setTestProgress(double(index + 1) / total);
-        setAvailableServers(available);
         if (index < total - 1) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(m_testPauseMs));
             if (!self)
@@ -303,8 +346,9 @@ QCoro::Task<void> ServerManager::runTestAll(bool force)
     emit lastTestTimeChanged();
     setLoadingTests(false);
     saveServers();
+    // Both numbers from the list as it is now, as the screens show it.
     if (m_settings && m_settings->showTestNotifications())
-        m_settings->sendTestCompleteNotification(available, int(m_servers.size()));
+        m_settings->sendTestCompleteNotification(countAvailable(), int(m_servers.size()));
 }
 
 } // namespace kalvane

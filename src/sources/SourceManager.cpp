@@ -379,26 +379,67 @@ void SourceManager::saveCurrentSource(const UserSource &source)
         secret = m->url;
         m->url = redactUrl(m->url);
     }
-    if (secret) {
-        const QString password = *secret;
-        // Named locals only: GCC 12 destroys a temporary coroutine argument twice.
-        QPointer<SourceManager> guard(this);
-        SecretStore *secrets = m_secrets;
-        [](QPointer<SourceManager> self, SecretStore *secrets, QString password) -> QCoro::Task<void> {
-            SecretStore::Result r;
-            if (secrets)
-            {
-                const QString account = QString::fromLatin1(passwordAccount);
-                const QByteArray value = password.toUtf8();
-                r = co_await secrets->write(account, value);
-            }
-            else
-                r.status = SecretStore::Status::Unavailable;
-            if (self && !r.ok())
-                self->reportSecretFailure(r.errorText);
-        }(guard, secrets, password);
-    }
+    // A source without a secret leaves no item of an earlier one behind.
+    setSourceSecret(secret);
     m_store->setValue(QString::fromLatin1(sourceKey), QString::fromUtf8(copy.toJsonBytes()));
+}
+
+void SourceManager::forgetSource()
+{
+    cancelLoading();
+    ++m_sourceRevision;
+    const bool had = m_currentSource.has_value();
+    m_currentSource.reset();
+    setConfigured(false);
+    clearContent();
+    setHasMinimalContent(false);
+    if (had)
+        emit currentSourceChanged();
+    m_store->remove(QString::fromLatin1(sourceKey));
+    setSourceSecret(std::nullopt);
+}
+
+void SourceManager::setSourceSecret(std::optional<QString> secret)
+{
+    m_pendingSourceSecret = std::move(secret);
+    if (!m_sourceSecretBusy)
+        drainSourceSecret();
+}
+
+QCoro::Task<void> SourceManager::drainSourceSecret()
+{
+    QPointer<SourceManager> self(this);
+    m_sourceSecretBusy = true;
+    while (self && m_pendingSourceSecret) {
+        const std::optional<QString> wanted = *m_pendingSourceSecret;
+        m_pendingSourceSecret.reset();
+        SecretStore *secrets = m_secrets;
+        SecretStore::Result r;
+        const QString account = QString::fromLatin1(passwordAccount);
+        if (!secrets) {
+            r.status = SecretStore::Status::Unavailable;
+        } else if (wanted) {
+            const QByteArray value = wanted->toUtf8();
+            r = co_await secrets->write(account, value);
+        } else {
+            r = co_await secrets->remove(account);
+        }
+        if (!self)
+            co_return;
+        if (!r.ok() && r.status != SecretStore::Status::NotFound)
+            reportSecretFailure(r.errorText);
+    }
+    if (!self)
+        co_return;
+    m_sourceSecretBusy = false;
+    emit sourceSecretFlushed();
+}
+
+QCoro::Task<void> SourceManager::flushSourceSecret()
+{
+    QPointer<SourceManager> self(this);
+    while (self && m_sourceSecretBusy)
+        co_await qCoro(this, &SourceManager::sourceSecretFlushed);
 }
 
 namespace {
@@ -506,6 +547,7 @@ QCoro::Task<void> SourceManager::loadSavedSource()
         setConfigured(false);
         emit currentSourceChanged();
         m_store->remove(key);
+        setSourceSecret(std::nullopt);
         done();
         co_return;
     }

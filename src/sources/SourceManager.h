@@ -134,6 +134,11 @@ public:
     void cancelLoading();
     void switchSource(const UserSource &source);
     void saveCurrentSource(const UserSource &source);
+    // Drops the current source, its stored copy and its secret-store item
+    // (the account it came from was removed).
+    void forgetSource();
+    // Resolves once the source's secret-store item holds what it should.
+    QCoro::Task<void> flushSourceSecret();
     // Resolves once the stored source has been restored (or found invalid).
     QCoro::Task<void> waitUntilRestored();
 
@@ -213,6 +218,7 @@ signals:
     void loadErrorChanged();
     void secretStoreErrorChanged();
     void restored();
+    void sourceSecretFlushed();
     void loadFinished();
     // A load ended without error and without a single channel, movie or series.
     void loadEndedEmpty();
@@ -320,6 +326,12 @@ private:
 
     std::optional<UserSource> m_currentSource;
     bool m_isConfigured = false;
+    // The source's secret item: what it should hold next (nothing: removed),
+    // written one change at a time so an older write cannot land last.
+    void setSourceSecret(std::optional<QString> secret);
+    QCoro::Task<void> drainSourceSecret();
+    std::optional<std::optional<QString>> m_pendingSourceSecret;
+    bool m_sourceSecretBusy = false;
     QMap<QString, QList<Series>> m_seriesByCategory;
     QList<SeriesCategory> m_seriesCategories;
     QList<Channel> m_channels;

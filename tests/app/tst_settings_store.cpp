@@ -54,6 +54,8 @@ private slots:
     void unreadableFile_data();
     void unreadableFile();
     void keepUnreadableValue();
+    void lastGoodCopyRestoresADamagedFile_data();
+    void lastGoodCopyRestoresADamagedFile();
     void onlyTheOwnerMayRead_data();
     void onlyTheOwnerMayRead();
 };
@@ -300,6 +302,63 @@ void TestSettingsStore::keepUnreadableValue()
 
     store.keepUnreadable("never_stored");
     QVERIFY(!store.contains("never_stored.unreadable"));
+    // The key is noted once, for the notice that tells the user.
+    QSignalSpy noted(&store, &SettingsStore::keptAside);
+    store.keepUnreadable("saved_list");
+    QCOMPARE(store.keptAsideKeys(), QStringList{"saved_list"});
+    QCOMPARE(noted.count(), 0);
+}
+
+void TestSettingsStore::lastGoodCopyRestoresADamagedFile_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("cut to nothing") << "empty";
+    QTest::newRow("overwritten with junk") << "junk";
+}
+
+void TestSettingsStore::lastGoodCopyRestoresADamagedFile()
+{
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    const QString lastGood = SettingsStore::lastGoodPath(path);
+    QCOMPARE(lastGood, path + ".last-good");
+    const QString servers = QStringLiteral("[{\"id\":\"AAAAAAAA-0000-0000-0000-000000000001\",\"name\":\"Home\"}]");
+    {
+        SettingsStore store(path);
+        store.setValue("saved_servers_v3", servers);
+        store.setJsonValue("favCh_host", QJsonArray{"fav_ch_host_1"});
+        store.setValue("appLanguage", QStringLiteral("hr"));
+        QVERIFY(store.sync());
+        // After a save that went through, the copy beside the file is that file.
+        QCOMPARE(readFile(lastGood), readFile(path));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(lastGood) & others, QFileDevice::Permissions());
+    }
+    const QByteArray whole = readFile(path);
+    QByteArray damaged = damage == "cut" ? whole.left(whole.size() / 2)
+                         : damage == "empty" ? QByteArray()
+                                             : QByteArray("\0\0\0\0garbage", 11);
+    writeFile(path, damaged);
+
+    SettingsStore store(path);
+    QVERIFY(store.restoredFromLastGood());
+    QVERIFY(store.lastGoodTime().isValid());
+    QCOMPARE(store.stringValue("saved_servers_v3").value_or(QString()), servers);
+    QCOMPARE(store.jsonValue("favCh_host"), QJsonValue(QJsonArray{"fav_ch_host_1"}));
+    QCOMPARE(store.stringValue("appLanguage").value_or(QString()), QStringLiteral("hr"));
+    // The damaged file is kept whole, and the file itself holds the restored values again.
+    QCOMPARE(readFile(store.recoveredBackupPath()), damaged);
+    QTRY_COMPARE(QJsonDocument::fromJson(readFile(path)).object().value("appLanguage"), QJsonValue("hr"));
+
+    // Opened again, nothing is wrong any more.
+    store.sync();
+    SettingsStore again(path);
+    QVERIFY(!again.restoredFromLastGood());
+    QVERIFY(again.recoveredBackupPath().isEmpty());
+    QCOMPARE(again.stringValue("saved_servers_v3").value_or(QString()), servers);
 }
 
 void TestSettingsStore::onlyTheOwnerMayRead_data()

@@ -70,8 +70,15 @@ private slots:
     void localPlaylistFileIsChecked_data();
     void localPlaylistFileIsChecked();
     void fileAddressOfOtherKindsIsNoPlaylistFile();
-    void singleTestGivesUpAfterTheLimit_data();
-    void singleTestGivesUpAfterTheLimit();
+    void singleOperationsWaitForASlowServer_data();
+    void singleOperationsWaitForASlowServer();
+    void probeTellsWhatCameBack_data();
+    void probeTellsWhatCameBack();
+    void singleTestRecordsItsOneProbe();
+    void availableCountFollowsTheList();
+    void unreadableListIsKeptAside_data();
+    void unreadableListIsKeptAside();
+    void sourceSecretFollowsTheSource();
 };
 
 void TestServerManager::firstLaunchIsEmpty()
@@ -801,26 +808,33 @@ void TestServerManager::fileAddressOfOtherKindsIsNoPlaylistFile()
     }
 }
 
-void TestServerManager::singleTestGivesUpAfterTheLimit_data()
+void TestServerManager::singleOperationsWaitForASlowServer_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::newRow("test") << QStringLiteral("test");
-    QTest::newRow("connect") << QStringLiteral("connect");
-    QTest::newRow("add") << QStringLiteral("add");
-    QTest::newRow("update") << QStringLiteral("update");
+    QTest::addColumn<bool>("stalls"); // never answers (else answers after 1.5 s)
+    for (const char *op : {"test", "connect", "add", "update"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, slow").arg(op))) << QString::fromLatin1(op) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, silent").arg(op))) << QString::fromLatin1(op) << true;
+    }
 }
 
-void TestServerManager::singleTestGivesUpAfterTheLimit()
+void TestServerManager::singleOperationsWaitForASlowServer()
 {
+    // The test limit (1 s here) is for whole-list runs: a server that needs
+    // longer is connected, added and saved; only one that never answers is
+    // given up, after the far longer ceiling.
     QFETCH(QString, operation);
-    FixtureServer silent;
-    QVERIFY(silent.listen());
-    Reply stall = Reply::text("#EXTM3U\n");
-    stall.stall = true;
-    silent.route("/list.m3u", stall);
+    QFETCH(bool, stalls);
+    FixtureServer slow;
+    QVERIFY(slow.listen());
+    Reply reply = Reply::text("#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/1.ts\n");
+    reply.delayMs = 1500;
+    reply.stall = stalls;
+    slow.route("/list.m3u", reply);
     Registry r;
     r.settings->setTestTimeout(1);
-    Server s = m3uServer("Silent", silent.baseUrl() + "/list.m3u", r.clock.now());
+    r.servers->setSingleProbeLimitMs(stalls ? 800 : 10000);
+    Server s = m3uServer("Slow", slow.baseUrl() + "/list.m3u", r.clock.now());
     if (operation == QLatin1String("update")) {
         // Stored as available and connected before the edit.
         s.isAvailable = true;
@@ -832,7 +846,7 @@ void TestServerManager::singleTestGivesUpAfterTheLimit()
 
     QElapsedTimer timer;
     timer.start();
-    bool ok = true;
+    bool ok = !stalls;
     if (operation == QLatin1String("test"))
         ok = await(r.servers->testServer(s));
     else if (operation == QLatin1String("connect"))
@@ -843,15 +857,253 @@ void TestServerManager::singleTestGivesUpAfterTheLimit()
         ok = await(r.servers->updateServer(s));
     const qint64 elapsed = timer.elapsed();
 
-    QVERIFY(!ok);
-    QVERIFY2(elapsed >= 900 && elapsed < 5000, qPrintable(QString::number(elapsed)));
-    QVERIFY(silent.requestCount() >= 1); // the request went out and was never answered
+    QCOMPARE(ok, !stalls);
+    QVERIFY2(elapsed < (stalls ? 5000 : 9000), qPrintable(QString::number(elapsed)));
     if (operation == QLatin1String("connect"))
-        QVERIFY(!r.sources->currentSource());
+        QCOMPARE(r.sources->currentSource().has_value(), !stalls);
     if (operation == QLatin1String("add") || operation == QLatin1String("update")) {
+        QCOMPARE(r.servers->server(s.id)->isAvailable, !stalls);
+        if (stalls)
+            QCOMPARE(r.servers->lastProbe(s.id)->kind, ProbeResult::Kind::noAnswer);
+    }
+    if (!stalls && operation == QLatin1String("add")) {
+        // A whole-list run keeps its limit: the same server fails it.
+        await(r.servers->testAllServers(true));
         QVERIFY(!r.servers->server(s.id)->isAvailable);
+    }
+}
+
+void TestServerManager::probeTellsWhatCameBack_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer"); // "json:…", "html", "junk", "status:N", "closed", "file:…", "nofile"
+    QTest::addColumn<int>("expected");  // ProbeResult::Kind
+    QTest::addColumn<int>("status");
+
+    using K = ProbeResult::Kind;
+    // Panels answer a wrong login with HTTP 200 and "auth" 0, in more than one shape.
+    QTest::newRow("xtream auth 0") << "xtream" << R"(json:{"user_info":{"auth":0}})" << int(K::refused) << 0;
+    QTest::newRow("xtream auth \"0\"") << "xtream" << R"(json:{"user_info":{"auth":"0","status":"Disabled"}})"
+                                       << int(K::refused) << 0;
+    QTest::newRow("xtream auth 0 at the top") << "xtream" << R"(json:{"auth":0})" << int(K::refused) << 0;
+    QTest::newRow("xtream auth 0 in a list") << "xtream" << R"(json:[{"user_info":{"auth":0}}])" << int(K::refused) << 0;
+    QTest::newRow("xtream account") << "xtream" << R"(json:{"user_info":{"auth":1,"status":"Active"},"server_info":{}})"
+                                    << int(K::available) << 0;
+    QTest::newRow("xtream account without auth") << "xtream" << R"(json:{"user_info":{"status":"Active"}})"
+                                                 << int(K::available) << 0;
+    QTest::newRow("xtream web page") << "xtream" << "html" << int(K::notXtream) << 0;
+    QTest::newRow("xtream junk") << "xtream" << "junk" << int(K::notXtream) << 0;
+    QTest::newRow("xtream empty list") << "xtream" << "json:[]" << int(K::notXtream) << 0;
+    QTest::newRow("xtream 403") << "xtream" << "status:403" << int(K::httpError) << 403;
+    QTest::newRow("xtream closed port") << "xtream" << "closed" << int(K::noAnswer) << 0;
+    QTest::newRow("m3u web page") << "m3u" << "html" << int(K::notPlaylist) << 0;
+    QTest::newRow("m3u junk") << "m3u" << "junk" << int(K::notPlaylist) << 0;
+    QTest::newRow("m3u 500") << "m3u" << "status:500" << int(K::httpError) << 500;
+    QTest::newRow("m3u closed port") << "m3u" << "closed" << int(K::noAnswer) << 0;
+    QTest::newRow("m3u binary file picked") << "m3u" << "file:binary" << int(K::notPlaylist) << 0;
+    QTest::newRow("m3u picked file gone") << "m3u" << "nofile" << int(K::unreadableFile) << 0;
+    QTest::newRow("stalker 404 everywhere") << "stalker" << "status:404" << int(K::httpError) << 404;
+    QTest::newRow("stalker closed port") << "stalker" << "closed" << int(K::noAnswer) << 0;
+}
+
+void TestServerManager::probeTellsWhatCameBack()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    QFETCH(int, expected);
+    QFETCH(int, status);
+
+    FixtureServer fx;
+    QVERIFY(fx.listen());
+    Reply reply;
+    if (answer.startsWith("json:"))
+        reply = Reply::json(answer.mid(5).toUtf8());
+    else if (answer == "html")
+        reply = Reply::html("<!DOCTYPE html><html><body><h1>Welcome to nginx!</h1></body></html>");
+    else if (answer == "junk")
+        reply = Reply::text(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "application/octet-stream");
+    else if (answer.startsWith("status:"))
+        reply = Reply::text("nope", "text/plain", answer.mid(7).toInt());
+    fx.setFallback([reply](const RecordedRequest &) { return reply; });
+    const QString base = answer == "closed" ? QStringLiteral("http://127.0.0.1:9") : fx.baseUrl();
+
+    QTemporaryDir dir;
+    Registry r;
+    Server s;
+    if (kind == "xtream") {
+        s = xtreamServer("X", base, r.clock.now());
+    } else if (kind == "stalker") {
+        s = Server::create("S", ServerType::stalker, base, r.clock.now());
+        s.portalURL = base + "/c/";
+        s.macAddress = QStringLiteral("00:1A:79:00:00:01");
+    } else if (answer.startsWith("file:") || answer == "nofile") {
+        const QString path = dir.filePath("picked.m3u");
+        if (answer.startsWith("file:")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
+        }
+        s = m3uServer("M", fileAddress(path), r.clock.now());
+    } else {
+        s = m3uServer("M", base + "/list.m3u", r.clock.now());
+    }
+
+    const ProbeResult found = await(r.servers->probeServer(s));
+    QCOMPARE(int(found.kind), expected);
+    QCOMPARE(found.httpStatus, status);
+    const bool ok = expected == int(ProbeResult::Kind::available);
+    QCOMPARE(await(r.servers->testServer(s)), ok);
+
+    // Added, the server carries what its probe found; a refused or odd
+    // answer is not available, and connecting it changes no source.
+    QVERIFY(await(r.servers->addServer(s)));
+    QCOMPARE(r.servers->server(s.id)->isAvailable, ok);
+    QCOMPARE(int(r.servers->lastProbe(s.id)->kind), expected);
+    if (!ok) {
+        QVERIFY(!found.message().isEmpty() && found.message() != found.messageKey());
+        QVERIFY(!await(r.servers->connect(*r.servers->server(s.id))));
+        QVERIFY(!r.sources->currentSource());
         QVERIFY(!r.servers->server(s.id)->isConnected);
     }
+}
+
+void TestServerManager::singleTestRecordsItsOneProbe()
+{
+    XtreamFixture fx;
+    Registry r;
+    Server s = xtreamServer("X", fx.baseUrl(), r.clock.now());
+    s.isAvailable = false;
+    s.isConnected = true;
+    r.store()->setValue(ServerManager::serversKey, QString::fromUtf8(QJsonDocument(QJsonArray{s.toJson(true)}).toJson()));
+    r.servers->loadServers();
+    await(r.servers->waitUntilReady());
+
+    // Passing: one request, and the record is available again (still connected).
+    fx.server.clearRequests();
+    const ProbeResult passed = await(r.servers->testAndRecord(*r.servers->server(s.id)));
+    QVERIFY(passed.ok());
+    QCOMPARE(fx.server.requestCount(), 1);
+    QVERIFY(r.servers->server(s.id)->isAvailable);
+    QVERIFY(r.servers->server(s.id)->isConnected);
+    QCOMPARE(r.servers->availableServers(), 1);
+    QVERIFY(storedList(r.store()).at(0).toObject().value("isAvailable").toBool());
+
+    // Refused: the same one probe, and the record says so.
+    fx.overrides.insert("", R"({"user_info":{"auth":0}})");
+    fx.server.clearRequests();
+    const ProbeResult refused = await(r.servers->testAndRecord(*r.servers->server(s.id)));
+    QCOMPARE(refused.kind, ProbeResult::Kind::refused);
+    QCOMPARE(fx.server.requestCount(), 1);
+    QVERIFY(!r.servers->server(s.id)->isAvailable);
+    QCOMPARE(r.servers->lastProbe(s.id)->kind, ProbeResult::Kind::refused);
+    QCOMPARE(r.servers->availableServers(), 0);
+}
+
+void TestServerManager::availableCountFollowsTheList()
+{
+    // Delete every server, import them again: the count is the list's.
+    XtreamFixture fx;
+    Registry r;
+    QList<Server> list;
+    for (int i = 0; i < 4; ++i) {
+        Server s = xtreamServer(QStringLiteral("S%1").arg(i), fx.baseUrl(), r.clock.now());
+        s.isAvailable = true;
+        list << s;
+    }
+    QJsonArray array;
+    for (const Server &s : list)
+        array.append(s.toJson(true));
+    r.store()->setValue(ServerManager::serversKey, QString::fromUtf8(QJsonDocument(array).toJson()));
+    r.servers->loadServers();
+    QCOMPARE(r.servers->availableServers(), 4);
+
+    for (const Server &s : list)
+        r.servers->deleteServer(s.id);
+    QCOMPARE(r.servers->availableServers(), 0);
+
+    for (const Server &s : list)
+        QVERIFY(await(r.servers->addServer(s)));
+    Server dead = m3uServer("Dead", QStringLiteral("http://127.0.0.1:9/x.m3u"), r.clock.now());
+    QVERIFY(await(r.servers->addServer(dead)));
+    QCOMPARE(r.servers->servers().size(), 5);
+    QCOMPARE(r.servers->availableServers(), 4);
+
+    // A connect that finds the login refused takes the server out of the count.
+    fx.overrides.insert("", R"({"user_info":{"auth":0}})");
+    QVERIFY(!await(r.servers->connect(list[0])));
+    QCOMPARE(r.servers->availableServers(), 3);
+}
+
+void TestServerManager::unreadableListIsKeptAside_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("a number") << QVariant(42);
+    QTest::newRow("a flag") << QVariant(true);
+    QTest::newRow("text that is no JSON") << QVariant(QStringLiteral("[{\"id\": \"AAAA"));
+    QTest::newRow("an object") << QVariant(QStringLiteral("{\"id\": \"x\"}"));
+}
+
+void TestServerManager::unreadableListIsKeptAside()
+{
+    QFETCH(QVariant, stored);
+    Registry r([&](SettingsStore *s, MemorySecretStore *) { s->setValue(ServerManager::serversKey, stored); });
+    QVERIFY(r.servers->servers().isEmpty());
+    const QString aside = QString::fromLatin1(ServerManager::serversKey) + ".unreadable";
+    QCOMPARE(r.store()->value(aside), stored);
+    QVERIFY(r.store()->keptAsideKeys().contains(ServerManager::serversKey));
+
+    // A server added afterwards replaces the list, not what was kept aside.
+    XtreamFixture fx;
+    QVERIFY(await(r.servers->addServer(xtreamServer("New", fx.baseUrl(), r.clock.now()))));
+    QCOMPARE(storedList(r.store()).size(), 1);
+    QCOMPARE(r.store()->value(aside), stored);
+}
+
+void TestServerManager::sourceSecretFollowsTheSource()
+{
+    XtreamFixture fx;
+    FixtureServer lists;
+    QVERIFY(lists.listen());
+    lists.route("/list.m3u", Reply::text("#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/1.ts\n"));
+    Registry r;
+    const QString account = QString::fromLatin1(SourceManager::passwordAccount);
+    Server x = xtreamServer("X", fx.baseUrl(), r.clock.now());
+    Server m = m3uServer("M", lists.baseUrl() + "/list.m3u", r.clock.now());
+    QVERIFY(await(r.servers->addServer(x)));
+    QVERIFY(await(r.servers->addServer(m)));
+
+    QVERIFY(await(r.servers->connect(x)));
+    await(r.sources->flushSourceSecret());
+    QCOMPARE(r.stores.secrets.rawValue(account), QByteArray("secret"));
+
+    // Switching to a source without a password leaves none behind.
+    QVERIFY(await(r.servers->connect(m)));
+    await(r.sources->flushSourceSecret());
+    QVERIFY(!r.stores.secrets.contains(account));
+
+    // Removing the server of the current source removes the source with it.
+    QVERIFY(await(r.servers->connect(x)));
+    await(r.sources->flushSourceSecret());
+    QVERIFY(r.stores.secrets.contains(account));
+    // While another saved server holds the same account, the source stays.
+    Server twin = x;
+    twin.id = QUuid::createUuid();
+    QVERIFY(await(r.servers->addServer(twin)));
+    r.servers->deleteServer(twin.id);
+    QVERIFY(r.sources->currentSource());
+    r.servers->deleteServer(x.id);
+    await(r.sources->flushSourceSecret());
+    await(r.servers->flushSecrets());
+    QVERIFY(!r.stores.secrets.contains(account));
+    QVERIFY(!r.stores.secrets.contains(ServerManager::passwordAccount(x.id)));
+    QVERIFY(!r.sources->currentSource());
+    QVERIFY(!r.store()->contains(SourceManager::sourceKey));
+    // Deleting another server leaves the current source alone.
+    QVERIFY(await(r.servers->connect(m)));
+    Server other = xtreamServer("Other", fx.baseUrl(), r.clock.now());
+    QVERIFY(await(r.servers->addServer(other)));
+    r.servers->deleteServer(other.id);
+    QVERIFY(r.sources->currentSource());
 }
 
 QTEST_GUILESS_MAIN(TestServerManager)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QStringList>
 #include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -25,6 +27,10 @@ class AppController : public QObject
     // Where an unreadable settings file was kept at start; empty when none
     // or once the user has dismissed the notice.
     Q_PROPERTY(QString settingsBackupPath READ settingsBackupPath NOTIFY settingsBackupPathChanged)
+    // What the user is told about stored data that could not be read: the
+    // settings file set aside (and restored from its last good copy), and
+    // entries kept aside. Empty when all was read or once dismissed.
+    Q_PROPERTY(QString settingsNotice READ settingsNotice NOTIFY settingsBackupPathChanged)
 public:
     AppController(ServerManager *servers, SettingsStore *store, QObject *parent = nullptr);
     static AppController *create(QQmlEngine *, QJSEngine *);
@@ -32,6 +38,7 @@ public:
     bool isInitializing() const { return m_initializing; }
     bool showsMainView() const;
     QString settingsBackupPath() const { return m_settingsBackupPath; }
+    QString settingsNotice() const;
     Q_INVOKABLE void dismissSettingsNotice();
     // Where file dialogs start: the user's home, not the working directory.
     Q_INVOKABLE static QUrl homeFolder();
@@ -58,6 +65,9 @@ private:
     int m_splashMs = 500;
     int m_autoConnectStarts = 0;
     QString m_settingsBackupPath;
+    bool m_settingsRestored = false;
+    QDateTime m_lastGoodTime;
+    QStringList m_keptAside;
 };
 
 } // namespace kalvane

@@ -50,10 +50,10 @@ ApplicationWindow {
             NumberAnimation { id: fadeIn; target: rootScreen; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.InOutQuad }
         }
 
-        // An unreadable settings file was set aside: say so once.
+        // Stored data that could not be read was set aside: say so once.
         Rectangle {
             objectName: "settingsNotice"
-            visible: !App.isInitializing && App.settingsBackupPath.length > 0
+            visible: !App.isInitializing && App.settingsNotice.length > 0
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
             height: noticeRow.implicitHeight + 20
             radius: 10
@@ -67,7 +67,7 @@ ApplicationWindow {
                 Text {
                     width: parent.width - okButton.width - parent.spacing
                     anchors.verticalCenter: parent.verticalCenter
-                    text: Lang.revision, Lang.format("app.settings_recovered", [App.settingsBackupPath])
+                    text: App.settingsNotice
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: "black"

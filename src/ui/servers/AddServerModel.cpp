@@ -134,7 +134,8 @@ QString AddServerModel::nameError() const
 
 QString AddServerModel::urlError() const
 {
-    if (m_type == ServerType::stalker || m_url.isEmpty())
+    // The portal's server address is optional: checked only when typed.
+    if (m_url.isEmpty() || (m_type == ServerType::stalker && serverinput::trimBlanks(m_url).isEmpty()))
         return QString();
     return localized(serverinput::normalizeUrl(m_url, m_localFile).errorKey);
 }
@@ -167,6 +168,14 @@ std::optional<Server> AddServerModel::buildServer() const
         s.url = stalker->first;
         s.portalURL = stalker->first;
         s.macAddress = stalker->second;
+        // The optional server address, when given, is the one the card shows
+        // beside the portal; the portal is what connects.
+        if (!serverinput::trimBlanks(m_url).isEmpty()) {
+            const auto url = serverinput::normalizeUrl(m_url);
+            if (!url.ok())
+                return std::nullopt;
+            s.url = url.value;
+        }
         break;
     }
     case ServerType::m3u: {
@@ -232,10 +241,18 @@ QCoro::Task<void> AddServerModel::addTask()
     m_done = true; // no second add of the same form while the banner shows
     m_showSuccess = true;
     m_successTone = answered ? QStringLiteral("success") : QStringLiteral("warning");
-    m_successMessage = LanguageManager::shared()->localized(
-        answered ? QStringLiteral("addserver.success") : QStringLiteral("addserver.added_unreachable"));
+    LanguageManager *lang = LanguageManager::shared();
+    if (answered) {
+        m_successMessage = lang->localized(QStringLiteral("addserver.success"));
+    } else {
+        // Says what came back; the sheet stays open until the user has read it.
+        const auto probe = servers->lastProbe(server.id);
+        const QString why = probe && !probe->ok() ? probe->message() : lang->localized(QStringLiteral("probe.no_answer"));
+        m_successMessage = lang->format(QStringLiteral("addserver.added_problem"), {why});
+    }
     emit changed();
-    m_closeTimer.start(answered ? g_closeDelayMs : g_closeDelayMs * 2);
+    if (answered)
+        m_closeTimer.start(g_closeDelayMs);
 }
 
 } // namespace kalvane

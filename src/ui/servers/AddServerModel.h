@@ -27,8 +27,10 @@ class AddServerModel : public ServerFormModel
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     Q_PROPERTY(bool showSuccess READ showSuccess NOTIFY changed)
     Q_PROPERTY(QString successMessage READ successMessage NOTIFY changed)
-    // "success" or "warning" (added but did not answer)
+    // "success" or "warning" (added, but its test found a problem)
     Q_PROPERTY(QString successTone READ successTone NOTIFY changed)
+    // The server has been added: the sheet's cancel button only closes it.
+    Q_PROPERTY(bool added READ added NOTIFY changed)
     // Messages beside the fields, empty when the field is fine or still empty.
     Q_PROPERTY(QString nameError READ nameError NOTIFY changed)
     Q_PROPERTY(QString urlError READ urlError NOTIFY changed)
@@ -51,6 +53,7 @@ public:
     bool showSuccess() const { return m_showSuccess; }
     QString successMessage() const { return m_successMessage; }
     QString successTone() const { return m_successTone; }
+    bool added() const { return m_done; }
     QString nameError() const;
     QString urlError() const;
 

@@ -267,6 +267,20 @@ Item {
                         font.pixelSize: 12
                     }
                     SheetField {
+                        visible: model.serverType === "stalker"
+                        caption: Lang.revision, Lang.localized("addserver.server_url_optional")
+                        error: model.serverType === "stalker" ? model.urlError : ""
+                        SheetTextField {
+                            objectName: "serverUrlField"
+                            width: parent.width
+                            placeholderText: "http://server.example"
+                            text: model.url
+                            onTextEdited: model.url = text
+                            onAccepted: sheet.submit()
+                            invalid: model.serverType === "stalker" && model.urlError.length > 0
+                        }
+                    }
+                    SheetField {
                         caption: model.serverType === "xtream" ? (Lang.revision, Lang.localized("addserver.username_required")) : ""
                         SheetTextField {
                             objectName: "usernameField"
@@ -299,21 +313,32 @@ Item {
                         }
                     }
                 }
+            }
+        }
 
-                SheetBanner {
-                    objectName: "addErrorBanner"
-                    x: 18
-                    width: parent.width - 36
-                    text: model.errorMessage
-                    tone: "error"
-                }
-                SheetBanner {
-                    objectName: "addSuccessBanner"
-                    x: 18
-                    width: parent.width - 36
-                    text: model.showSuccess ? model.successMessage : ""
-                    tone: model.successTone
-                }
+        // The outcome stays in view above the buttons, however far the form
+        // is scrolled.
+        Column {
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.topMargin: visible ? 10 : 0
+            Layout.bottomMargin: visible ? 10 : 0
+            visible: addError.text.length > 0 || addSuccess.text.length > 0
+            spacing: 8
+            SheetBanner {
+                id: addError
+                objectName: "addErrorBanner"
+                width: parent.width
+                text: model.errorMessage
+                tone: "error"
+            }
+            SheetBanner {
+                id: addSuccess
+                objectName: "addSuccessBanner"
+                width: parent.width
+                text: model.showSuccess ? model.successMessage : ""
+                tone: model.successTone
             }
         }
 
@@ -324,7 +349,7 @@ Item {
             Layout.margins: 16
             SheetButton {
                 objectName: "addCancel"
-                text: Lang.revision, Lang.localized("general.cancel")
+                text: Lang.revision, Lang.localized(model.added ? "general.done" : "general.cancel")
                 tint: ScreenPalette.gray
                 onClicked: sheet.done()
             }

@@ -147,17 +147,16 @@ QCoro::Task<void> EditServerModel::testTask()
     m_isTesting = true;
     setMessage(QString(), QString());
     emit changed();
-    bool ok = false;
-    try {
-        ok = co_await servers->testServer(*record);
-    } catch (...) {
-        ok = false;
-    }
+    const ProbeResult result = co_await servers->probeServer(*record);
     if (!self)
         co_return;
     m_isTesting = false;
+    const bool ok = result.ok();
     setMessage(ok ? QStringLiteral("editserver.test_ok") : QStringLiteral("editserver.test_fail"),
                ok ? QStringLiteral("success") : QStringLiteral("error"));
+    // Says what came back, not only that the test failed.
+    if (!ok)
+        m_message += QLatin1Char(' ') + result.message();
     emit changed();
 }
 
@@ -194,8 +193,10 @@ QCoro::Task<void> EditServerModel::saveTask()
         setMessage(QStringLiteral("editserver.saved"), QStringLiteral("success"));
         m_closeTimer.start(g_closeDelayMs);
     } else {
-        // The update stores the record before it tests it: say so.
+        // The update stores the record before it tests it: say so, and why.
         setMessage(QStringLiteral("editserver.saved_unreachable"), QStringLiteral("warning"));
+        if (const auto probe = servers->lastProbe(record->id); probe && !probe->ok())
+            m_message += QLatin1Char(' ') + probe->message();
     }
     emit changed();
 }

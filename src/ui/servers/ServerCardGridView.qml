@@ -62,8 +62,9 @@ Item {
                     }
                     Text {
                         objectName: "cardStatus"
-                        text: Lang.revision, Lang.localized(card.connected ? "card.connected"
-                                                            : card.status === "available" ? "card.available" : "card.offline")
+                        text: card.server.statusText || ""
+                        width: Math.min(implicitWidth, card.width - 40)
+                        elide: Text.ElideRight
                         textFormat: Text.PlainText
                         color: ScreenPalette.alpha(card.statusColor, 0.85)
                         font.pixelSize: 10
@@ -228,21 +229,30 @@ Item {
                         onClicked: card.deleteRequested()
                     }
                     Item { width: actions.width - 3 * 24 - 4 * 4 - 26; height: 1 }
-                    AbstractButton {
+                    // Says why Connect is off on an offline card.
+                    Item {
+                        objectName: "cardConnectArea"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 26; height: 26
-                        enabled: card.server.isAvailable === true
-                        onClicked: card.connectRequested()
-                        background: Rectangle {
-                            radius: 5
-                            color: ScreenPalette.alpha(card.connected ? ScreenPalette.green : ScreenPalette.blue, 0.7)
-                        }
-                        contentItem: Item {
-                            TintedIcon {
-                                anchors.centerIn: parent
-                                symbol: card.connected ? "arrow.triangle.2.circlepath" : "play.fill"
-                                size: 11
-                                color: "white"
+                        HoverHandler { id: connectHover }
+                        ToolTip.visible: connectHover.hovered && (card.server.connectHint || "").length > 0
+                        ToolTip.text: card.server.connectHint || ""
+                        ToolTip.delay: 300
+                        AbstractButton {
+                            anchors.fill: parent
+                            enabled: card.server.isAvailable === true
+                            onClicked: card.connectRequested()
+                            background: Rectangle {
+                                radius: 5
+                                color: ScreenPalette.alpha(card.connected ? ScreenPalette.green : ScreenPalette.blue, 0.7)
+                            }
+                            contentItem: Item {
+                                TintedIcon {
+                                    anchors.centerIn: parent
+                                    symbol: card.connected ? "arrow.triangle.2.circlepath" : "play.fill"
+                                    size: 11
+                                    color: "white"
+                                }
                             }
                         }
                     }

@@ -111,7 +111,8 @@ Rectangle {
                     visible: card.status !== "available"
                     Text { text: "•"; textFormat: Text.PlainText; color: ScreenPalette.alpha(card.statusColor, 0.4); font.pixelSize: 12 }
                     Text {
-                        text: Lang.revision, Lang.localized(card.connected ? "card.connected" : "card.offline")
+                        objectName: "cardStatus"
+                        text: card.server.statusText || ""
                         textFormat: Text.PlainText
                         color: ScreenPalette.alpha(card.statusColor, 0.75)
                         font.pixelSize: 11
@@ -183,10 +184,21 @@ Rectangle {
             }
         }
 
+        // Says why Connect is off on an offline card.
+        Item {
+            objectName: "cardConnectArea"
+            anchors.verticalCenter: parent.verticalCenter
+            width: connectButton.implicitWidth
+            height: connectButton.implicitHeight
+            HoverHandler { id: connectHover }
+            ToolTip.visible: connectHover.hovered && (card.server.connectHint || "").length > 0
+            ToolTip.text: card.server.connectHint || ""
+            ToolTip.delay: 300
+
         AbstractButton {
             id: connectButton
             objectName: "cardConnect"
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.fill: parent
             enabled: card.server.isAvailable === true
             hoverEnabled: true
             implicitWidth: connectRow.implicitWidth + 24
@@ -230,6 +242,7 @@ Rectangle {
                     }
                 }
             }
+        }
         }
     }
 }

@@ -21,6 +21,8 @@ const QHash<int, QByteArray> &roles()
         {ServerCardModel::BadgeDateRole, "badgeDate"},
         {ServerCardModel::BadgeLevelRole, "badgeLevel"},
         {ServerCardModel::BadgeTrialRole, "badgeTrial"},
+        {ServerCardModel::StatusTextRole, "statusText"},
+        {ServerCardModel::ConnectHintRole, "connectHint"},
     };
     return table;
 }

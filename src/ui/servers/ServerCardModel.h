@@ -30,6 +30,8 @@ public:
         BadgeDateRole,
         BadgeLevelRole,
         BadgeTrialRole,
+        StatusTextRole,
+        ConnectHintRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -96,7 +96,29 @@ QString lastTestedText(double lastTested, const QDateTime &now)
     return lang->format(QStringLiteral("reltime.weeks"), {int(seconds / (86400 * 7))});
 }
 
-QVariantMap card(const Server &server, const QDateTime &now)
+QString statusText(const Server &server, const std::optional<ProbeResult> &probe)
+{
+    LanguageManager *lang = LanguageManager::shared();
+    if (server.isConnected)
+        return lang->localized(QStringLiteral("card.connected"));
+    if (server.isAvailable)
+        return lang->localized(QStringLiteral("card.available"));
+    if (probe && !probe->ok())
+        return probe->shortMessage();
+    return lang->localized(QStringLiteral("card.offline"));
+}
+
+QString connectHint(const Server &server, const std::optional<ProbeResult> &probe)
+{
+    if (server.isAvailable)
+        return QString();
+    QString hint = LanguageManager::shared()->localized(QStringLiteral("card.connect_disabled"));
+    if (probe && !probe->ok())
+        hint += QLatin1Char(' ') + probe->message();
+    return hint;
+}
+
+QVariantMap card(const Server &server, const QDateTime &now, const std::optional<ProbeResult> &probe)
 {
     const ExpiryBadgeInfo badge = ExpiryBadgeInfo::forServer(server, now);
     return {
@@ -106,6 +128,8 @@ QVariantMap card(const Server &server, const QDateTime &now)
         {QStringLiteral("kindSymbol"), kindSymbol(server.type)},
         {QStringLiteral("address"), address(server)},
         {QStringLiteral("status"), status(server)},
+        {QStringLiteral("statusText"), statusText(server, probe)},
+        {QStringLiteral("connectHint"), connectHint(server, probe)},
         {QStringLiteral("isDefault"), server.isDefault},
         {QStringLiteral("isAvailable"), server.isAvailable},
         {QStringLiteral("isConnected"), server.isConnected},

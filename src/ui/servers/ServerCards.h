@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sources/Server.h"
+#include "sources/ServerProbe.h"
 
 #include <QDateTime>
 #include <QList>
@@ -32,7 +33,13 @@ Banner expiryBanner(const QList<Server> &servers, const QDateTime &now);
 // "5 min ago" and the like, in the interface language; empty for 0 (never tested).
 QString lastTestedText(double lastTested, const QDateTime &now);
 
-// Everything one card draws.
-QVariantMap card(const Server &server, const QDateTime &now);
+// The status a card shows: "Connected", "Available", or why it is offline
+// when the last probe said so.
+QString statusText(const Server &server, const std::optional<ProbeResult> &probe);
+// Why Connect is off on an offline card; empty when it can connect.
+QString connectHint(const Server &server, const std::optional<ProbeResult> &probe);
+
+// Everything one card draws; `probe` is what the last probe of it found.
+QVariantMap card(const Server &server, const QDateTime &now, const std::optional<ProbeResult> &probe = std::nullopt);
 
 } // namespace kalvane::servercards

@@ -145,7 +145,7 @@ void ServerSelectionModel::refresh()
     const QList<Server> all = m_servers ? m_servers->servers() : QList<Server>();
     QList<QVariantMap> rows;
     for (const Server &s : servercards::displayed(all, m_showOnlyAvailable))
-        rows << servercards::card(s, now);
+        rows << servercards::card(s, now, m_servers ? m_servers->lastProbe(s.id) : std::nullopt);
     m_cards.setRows(rows);
     const auto banner = servercards::expiryBanner(all, now);
     m_bannerKind = banner.kind;
@@ -467,6 +467,9 @@ QCoro::Task<void> ServerSelectionModel::connectTask(const QString &serverId)
     } else if (ok) {
         showStatus(format(QStringLiteral("status.connected"), {server->name}), 2000);
         servers->saveLastConnectedServer(*server);
+    } else if (const auto probe = servers->lastProbe(server->id); probe && !probe->ok()) {
+        // Say what the server answered, long enough to be read.
+        showStatus(format(QStringLiteral("status.connect_fail_reason"), {server->name, probe->message()}), 6000);
     } else {
         showStatus(format(QStringLiteral("status.connect_fail"), {server->name}), 3000);
     }
@@ -486,23 +489,15 @@ QCoro::Task<void> ServerSelectionModel::testTask(const QString &serverId)
     QPointer<ServerSelectionModel> self(this);
     QPointer<ServerManager> servers(m_servers);
     showStatus(format(QStringLiteral("status.testing"), {server->name}));
-    bool ok = false;
-    try {
-        ok = co_await servers->testServer(*server);
-        // A passing test of a server stored as offline records it as available
-        // (with the registry's own re-test), so its connect button comes back.
-        if (ok && self && servers) {
-            const std::optional<Server> stored = servers->server(server->id);
-            if (stored && !stored->isAvailable)
-                ok = co_await servers->updateServer(*stored);
-        }
-    } catch (...) {
-        ok = false;
-    }
+    // One probe: its answer is the alert's and the card's (a passing test of
+    // an offline server brings its connect button back).
+    const ProbeResult result = co_await servers->testAndRecord(*server);
     if (!self)
         co_return;
+    const bool ok = result.ok();
     m_testResultOk = ok;
-    m_testResultMessage = L(ok ? QStringLiteral("server.test_ok") : QStringLiteral("server.test_fail"));
+    m_testResultMessage = ok ? L(QStringLiteral("server.test_ok"))
+                             : format(QStringLiteral("server.test_fail_reason"), {result.message()});
     m_showingTestAlert = true;
     m_status.clear();
     refresh();

@@ -1,6 +1,7 @@
 // The App scene's logic without a window: splash, root choice, start-up
 // auto-connect, appearance and theme.
 #include "app/Appearance.h"
+#include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
@@ -84,6 +85,7 @@ private slots:
     void rootScreen();
     void splashDoesNotReturn();
     void unreadableSettingsNotice();
+    void storedDataNotice();
     void appearanceMode_data();
     void appearanceMode();
     void theme_data();
@@ -247,6 +249,42 @@ void TestAppScene::unreadableSettingsNotice()
 
     test::TempStores clean;
     QVERIFY(AppController(nullptr, clean.settings.get()).settingsBackupPath().isEmpty());
+    QVERIFY(AppController(nullptr, clean.settings.get()).settingsNotice().isEmpty());
+}
+
+void TestAppScene::storedDataNotice()
+{
+    // A settings file cut short after a good save: the user hears that it
+    // was restored from the last good copy, and where the damaged one went.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    {
+        SettingsStore store(path);
+        store.setValue("appTheme", QStringLiteral("light"));
+        QVERIFY(store.sync());
+    }
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{\"appTheme\": ");
+    }
+    SettingsStore store(path);
+    QVERIFY(store.restoredFromLastGood());
+    AppController app(nullptr, &store);
+    const QString notice = app.settingsNotice();
+    QVERIFY2(notice.startsWith(LanguageManager::shared()->format(
+                 "app.settings_restored", {store.recoveredBackupPath(), QString()}).section(QLatin1Char(','), 0, 0)),
+             qPrintable(notice));
+    QVERIFY(notice.contains(store.recoveredBackupPath()));
+
+    // An entry of the wrong type kept aside later is named in the notice.
+    QSignalSpy changed(&app, &AppController::settingsBackupPathChanged);
+    store.setValue("saved_servers_v3", 42);
+    store.keepUnreadable("saved_servers_v3");
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(app.settingsNotice().contains(LanguageManager::shared()->localized("app.data.servers")));
+    app.dismissSettingsNotice();
+    QVERIFY(app.settingsNotice().isEmpty());
 }
 
 void TestAppScene::appearanceMode_data()

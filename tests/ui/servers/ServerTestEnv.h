@@ -31,6 +31,7 @@ struct ServerTestEnv
     FixtureServer provider;
     std::unique_ptr<AppRoot> root;
     int xtreamStatus = 200; // what player_api.php answers to the account request
+    QByteArray xtreamBody;  // and with what, when not the usual good account
 
     explicit ServerTestEnv(bool start = true)
     {
@@ -39,6 +40,8 @@ struct ServerTestEnv
         provider.route(QStringLiteral("/player_api.php"), [this](const RecordedRequest &r) {
             if (r.query.hasQueryItem(QStringLiteral("action")))
                 return Reply::json("[]");
+            if (!xtreamBody.isEmpty())
+                return Reply::text(xtreamBody, "application/json", xtreamStatus);
             return Reply::json(R"({"user_info":{"auth":1,"status":"Active","exp_date":null,"is_trial":"0"},"server_info":{}})",
                                xtreamStatus);
         });

@@ -67,6 +67,19 @@ void itemsNamed(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
     }
 }
 
+// Drawn in full: inside every clipping ancestor and the window.
+bool fullyInView(QQuickItem *item)
+{
+    if (!shown(item))
+        return false;
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->clip() && !p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).contains(rect))
+            return false;
+    }
+    return item->window() && QRectF(QPointF(0, 0), item->window()->size()).contains(rect);
+}
+
 void click(QQuickWindow *window, QQuickItem *item)
 {
     QVERIFY(item);
@@ -373,6 +386,40 @@ private slots:
         QVERIFY(waitFor([&] { return !app.popupOpen("addServerSheet"); }, 5000));
         QVERIFY(waitFor([&] { return shown(app.find("serverListSection")); }));
         QVERIFY(UiHarness::showsText(app.content(), "M3U Server"));
+    }
+
+    // A server that answers with a web page: the sheet stays open and says
+    // so where it can be read; the card then says why Connect is off.
+    void addProblemStaysInView()
+    {
+        App app;
+        app.set("hasSeenWelcomeGuide", true);
+        app.provider.route(QStringLiteral("/portal.html"), Reply::html("<html><body>Router login</body></html>"));
+        QVERIFY(app.start());
+        click(app.window, app.find("addFirstButton"));
+        QVERIFY(waitFor([&] { return app.popupOpen("addServerSheet"); }));
+        auto *model = UiHarness::find<AddServerModel>(app.window, "addServerModel");
+        QVERIFY(model);
+        model->setName("Router");
+        model->setUrl(app.provider.baseUrl() + "/portal.html");
+        model->setUsername("user");
+        model->setPassword("secret");
+        app.provider.route(QStringLiteral("/portal.html/player_api.php"),
+                           Reply::html("<html><body>Router login</body></html>"));
+        QVERIFY(waitFor([&] { return model->addEnabled(); }));
+        click(app.window, app.find("addConfirm"));
+        const QString said = LanguageManager::shared()->format("addserver.added_problem", {L("probe.not_xtream")});
+        QVERIFY(waitFor([&] { return model->successMessage() == said; }));
+        QQuickItem *banner = app.find("addSuccessBanner");
+        QVERIFY(waitFor([&] { return fullyInView(banner); }, 3000));
+        QTest::qWait(800);
+        QVERIFY(app.popupOpen("addServerSheet")); // not closed behind the user's back
+        click(app.window, app.find("addCancel"));
+        QVERIFY(waitFor([&] { return !app.popupOpen("addServerSheet"); }, 3000));
+
+        QVERIFY(waitFor([&] { return UiHarness::showsText(app.content(), L("card.reason.not_xtream")); }));
+        QCOMPARE(app.model()->cards()->row(0).value("connectHint").toString(),
+                 L("card.connect_disabled") + " " + L("probe.not_xtream"));
     }
 
     // A first start: the guide, two servers added by hand, both cards, connect.

@@ -198,14 +198,18 @@ private slots:
     void addServer_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("answer"); // "ok", "401", "none"
+        QTest::addColumn<QString>("answer"); // "ok", "401", "none", "auth0", "html"
         QTest::addColumn<bool>("storedAvailable");
         QTest::addColumn<QString>("tone");
+        QTest::addColumn<QString>("why"); // the probe text the banner adds, empty on success
 
-        QTest::newRow("xtream answers") << "xtream" << "ok" << true << "success";
-        QTest::newRow("xtream refuses the login") << "xtream" << "401" << false << "warning";
-        QTest::newRow("m3u answers") << "m3u" << "ok" << true << "success";
-        QTest::newRow("m3u nobody listening") << "m3u" << "none" << false << "warning";
+        QTest::newRow("xtream answers") << "xtream" << "ok" << true << "success" << "";
+        QTest::newRow("xtream answers 401") << "xtream" << "401" << false << "warning" << "http_error";
+        QTest::newRow("xtream refuses the login") << "xtream" << "auth0" << false << "warning" << "refused";
+        QTest::newRow("xtream web page") << "xtream" << "html" << false << "warning" << "not_xtream";
+        QTest::newRow("m3u answers") << "m3u" << "ok" << true << "success" << "";
+        QTest::newRow("m3u web page") << "m3u" << "html" << false << "warning" << "not_playlist";
+        QTest::newRow("m3u nobody listening") << "m3u" << "none" << false << "warning" << "no_answer";
     }
     void addServer()
     {
@@ -213,9 +217,17 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, storedAvailable);
         QFETCH(QString, tone);
+        QFETCH(QString, why);
 
         ServerTestEnv env;
         env.xtreamStatus = answer == "401" ? 401 : 200;
+        if (answer == "auth0")
+            env.xtreamBody = R"({"user_info":{"auth":0}})";
+        const QByteArray page = "<!DOCTYPE html><html><head><title>Router login</title></head></html>";
+        if (answer == "html") {
+            env.xtreamBody = page;
+            env.provider.route(QStringLiteral("/playlist.m3u"), Reply::html(page));
+        }
         const QString base = answer == "none" ? ServerTestEnv::deadAddress() : env.base();
         const QString typed = QStringLiteral("  ") + base.mid(7) + (kind == "m3u" ? "/playlist.m3u" : "") + "\t";
 
@@ -246,13 +258,19 @@ private slots:
         QCOMPARE(stored.isAvailable, storedAvailable);
         QVERIFY(model.errorMessage().isEmpty());
         QVERIFY(model.showSuccess());
+        QVERIFY(model.added());
         QCOMPARE(model.successTone(), tone);
-        QCOMPARE(model.successMessage(), L(storedAvailable ? "addserver.success" : "addserver.added_unreachable"));
+        if (why.isEmpty())
+            QCOMPARE(model.successMessage(), L("addserver.success"));
+        else
+            QCOMPARE(model.successMessage(), F("addserver.added_problem", {F(qPrintable("probe." + why), {401})}));
 
-        // The success banner does not invite a second add of the same form.
+        // The banner does not invite a second add of the same form.
         QVERIFY(!model.addEnabled());
         model.add();
-        QVERIFY(finished.wait(2000));
+        // A server that answered closes the sheet; a problem stays in view
+        // until the user closes it.
+        QCOMPARE(finished.wait(why.isEmpty() ? 2000 : 400), why.isEmpty());
         QCOMPARE(env.servers()->servers().size(), 1);
     }
 
@@ -272,6 +290,18 @@ private slots:
         QCOMPARE(built->portalURL.value_or(QString()), env.base() + "/c/");
         QCOMPARE(built->url, *built->portalURL);
         QVERIFY(!built->username && !built->password);
+
+        // The optional server address is kept when given, checked like any address.
+        model.setUrl(" tv.example:8080 ");
+        QVERIFY(model.urlError().isEmpty());
+        QCOMPARE(model.buildServer()->url, QStringLiteral("http://tv.example:8080"));
+        QCOMPARE(model.buildServer()->portalURL.value_or(QString()), env.base() + "/c/");
+        model.setUrl("ftp://tv.example");
+        QVERIFY(!model.urlError().isEmpty());
+        QVERIFY(!model.isFormValid());
+        model.setUrl("  ");
+        QVERIFY(model.urlError().isEmpty());
+        QCOMPARE(model.buildServer()->url, *built->portalURL);
     }
 
     void addRejectsBadInput_data()
@@ -381,7 +411,8 @@ private slots:
         model.setUrl(" " + env.base().mid(7) + " ");
         await(model.testTask());
         QCOMPARE(model.messageTone(), testTone);
-        QCOMPARE(model.message(), L(status == 200 ? "editserver.test_ok" : "editserver.test_fail"));
+        const QString why = status == 200 ? QString() : " " + F("probe.http_error", {status});
+        QCOMPARE(model.message(), L(status == 200 ? "editserver.test_ok" : "editserver.test_fail") + why);
         QCOMPARE(env.provider.requestCount("/player_api.php"), 1);
         QCOMPARE(env.servers()->servers().first().url, QStringLiteral("http://old.invalid")); // a test stores nothing
 
@@ -392,7 +423,7 @@ private slots:
         QCOMPARE(stored.isAvailable, status == 200);
         QCOMPARE(finished.wait(1000), closes);
         if (!closes)
-            QCOMPARE(model.message(), L("editserver.saved_unreachable"));
+            QCOMPARE(model.message(), L("editserver.saved_unreachable") + why);
     }
 
     // ---- start screen ----
@@ -401,14 +432,18 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("connected");
-        QTest::newRow("answers") << "/playlist.m3u" << true;
-        QTest::newRow("not found") << "/missing.m3u" << false;
+        QTest::addColumn<QString>("why"); // what the line adds after the name, empty for nothing
+        QTest::newRow("answers") << "/playlist.m3u" << true << "";
+        QTest::newRow("not found") << "/missing.m3u" << false << "http_error:404";
+        QTest::newRow("web page") << "/page.html" << false << "not_playlist";
     }
     void connectOutcomes()
     {
         QFETCH(QString, path);
         QFETCH(bool, connected);
+        QFETCH(QString, why);
         ServerTestEnv env;
+        env.provider.route(QStringLiteral("/page.html"), Reply::html("<html><body>Account suspended</body></html>"));
         Server s = record("Home", true, false, 0, ServerType::m3u);
         s.url = env.base() + path;
         s.m3uURL = s.url;
@@ -422,7 +457,17 @@ private slots:
         QCOMPARE(vm.connectingHeadline(), F("status.connecting", {"Home"}));
         await(std::move(task));
         QVERIFY(!vm.isLoading());
-        QCOMPARE(vm.statusMessage(), F(connected ? "status.connected" : "status.connect_fail", {"Home"}));
+        if (why.isEmpty()) {
+            QCOMPARE(vm.statusMessage(), F("status.connected", {"Home"}));
+        } else {
+            // The line says what came back, and so does the card.
+            const QString key = why.section(':', 0, 0);
+            const QVariantList status{why.section(':', 1).toInt()};
+            QCOMPARE(vm.statusMessage(), F("status.connect_fail_reason",
+                                           {"Home", F(qPrintable("probe." + key), status)}));
+            QCOMPARE(vm.cards()->row(0).value("statusText").toString(), F(qPrintable("card.reason." + key), status));
+            QVERIFY(vm.cards()->row(0).value("connectHint").toString().contains(F(qPrintable("probe." + key), status)));
+        }
         QCOMPARE(env.servers()->hasConnectedServer(), connected);
         QCOMPARE(env.servers()->lastConnectedServer().has_value(), connected);
         QVERIFY(vm.statusClearPending());
@@ -485,19 +530,55 @@ private slots:
         ServerSelectionModel vm(env.servers(), env.store(), env.root->clock());
         QCOMPARE(vm.cards()->row(0).value("isAvailable").toBool(), false);
 
+        // One probe gives the answer; nothing asks the server a second time.
+        env.provider.clearRequests();
         await(vm.testTask(s.id.toString()));
+        QCOMPARE(env.provider.requestCount(QStringLiteral("/player_api.php")), 1);
         QVERIFY(vm.showingTestAlert());
         QVERIFY(vm.testResultOk());
         QCOMPARE(vm.testResultMessage(), L("server.test_ok"));
         QVERIFY(vm.statusMessage().isEmpty());
         QVERIFY(env.servers()->servers().first().isAvailable);
         QCOMPARE(vm.cards()->row(0).value("isAvailable").toBool(), true); // connect is enabled again
+        QVERIFY(vm.cards()->row(0).value("connectHint").toString().isEmpty());
 
         env.xtreamStatus = 401;
         vm.setShowingTestAlert(false);
         await(vm.testTask(s.id.toString()));
         QVERIFY(!vm.testResultOk());
-        QCOMPARE(vm.testResultMessage(), L("server.test_fail"));
+        QCOMPARE(vm.testResultMessage(), F("server.test_fail_reason", {F("probe.http_error", {401})}));
+        QCOMPARE(vm.cards()->row(0).value("isAvailable").toBool(), false);
+    }
+
+    void refusedLoginIsSaidEverywhere()
+    {
+        // The panel answers HTTP 200 with "auth" 0: the card, the test and
+        // the connect all say the login is wrong; nothing offers to connect anyway.
+        ServerTestEnv env;
+        env.xtreamBody = R"({"user_info":{"auth":0}})";
+        Server s = env.xtream("Panel", env.base(), /*available*/ true);
+        env.seed({s});
+        await(env.servers()->waitUntilReady());
+        ServerSelectionModel vm(env.servers(), env.store(), env.root->clock());
+        const QString refused = L("probe.refused");
+
+        await(vm.connectTask(s.id.toString()));
+        QCOMPARE(vm.statusMessage(), F("status.connect_fail_reason", {"Panel", refused}));
+        QVERIFY(!env.servers()->hasConnectedServer());
+        QVERIFY(!vm.showingConnectAnywayAlert());
+        QCOMPARE(vm.cards()->row(0).value("isAvailable").toBool(), false);
+        QCOMPARE(vm.cards()->row(0).value("statusText").toString(), L("card.reason.refused"));
+        QCOMPARE(vm.cards()->row(0).value("connectHint").toString(), L("card.connect_disabled") + " " + refused);
+
+        await(vm.testTask(s.id.toString()));
+        QVERIFY(!vm.testResultOk());
+        QCOMPARE(vm.testResultMessage(), F("server.test_fail_reason", {refused}));
+
+        // A whole-list run finds the same.
+        env.servers()->clearTestCache();
+        await(env.servers()->testAllServers(true));
+        QVERIFY(!env.servers()->servers().first().isAvailable);
+        QCOMPARE(vm.cards()->row(0).value("statusText").toString(), L("card.reason.refused"));
     }
 
     void deleteForgetsLastConnected()
@@ -538,12 +619,13 @@ private slots:
         ServerSelectionModel::setDefaultTimeScale(0.2);
         ServerSelectionModel vm(env.servers(), env.store(), env.root->clock());
         ServerSelectionModel::setDefaultTimeScale(0.05);
-        // Delays at 0.2: the delete clears after 600 ms, a failed connect after 600 ms.
+        // Delays at 0.2: the delete clears after 600 ms, a failed connect
+        // with its reason after 1200 ms.
         vm.requestDelete(a.id.toString());
         vm.confirmDelete();
         QTest::qWait(400);
         await(vm.connectTask(b.id.toString()));
-        const QString failure = F("status.connect_fail", {"B"});
+        const QString failure = F("status.connect_fail_reason", {"B", F("probe.http_error", {401})});
         QCOMPARE(vm.statusMessage(), failure);
         QTest::qWait(300); // past the delete's own deadline
         QCOMPARE(vm.statusMessage(), failure);

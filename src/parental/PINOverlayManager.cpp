@@ -1,5 +1,6 @@
 #include "parental/PINOverlayManager.h"
 
+#include "app/LanguageManager.h"
 #include "parental/ParentalControlManager.h"
 
 #include <QTimer>
@@ -15,7 +16,7 @@ QString PINOverlayManager::prompt() const
 {
     if (m_categoryName.isEmpty())
         return {};
-    return QStringLiteral("PIN za: \"%1\"").arg(m_categoryName);
+    return LanguageManager::shared()->format(QStringLiteral("parental.pin_for"), {m_categoryName});
 }
 
 void PINOverlayManager::show(const QString &categoryId, const QString &categoryName, std::function<void()> onSuccess)

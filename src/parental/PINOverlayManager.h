@@ -26,7 +26,7 @@ public:
     bool isShowing() const { return m_showing; }
     QString categoryId() const { return m_categoryId; }
     QString categoryName() const { return m_categoryName; }
-    // "PIN za: "<name>"", or empty without a name.
+    // "PIN for: "<name>"" in the current language, or empty without a name.
     QString prompt() const;
     // Grows with every show, so a view can make a fresh pad per request.
     int requestNumber() const { return m_requests; }

@@ -1,5 +1,6 @@
 #include "playback/PlayerViewModel.h"
 
+#include "app/LanguageManager.h"
 #include "app/Clock.h"
 #include "app/NotificationCenter.h"
 #include "app/SettingsStore.h"
@@ -40,7 +41,7 @@ void PlayerViewModel::attemptReconnect()
         m_reconnectTimer.start(delay);
         return;
     }
-    setError(QStringLiteral("Kanal trenutno nije dostupan (nakon %1 pokušaja).").arg(maxAttempts));
+    setError(LanguageManager::shared()->format(QStringLiteral("player.channel_unavailable"), {maxAttempts}));
     setLoading(false);
     m_isReconnecting = false;
     m_reconnectAttempts = 0;

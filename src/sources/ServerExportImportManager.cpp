@@ -110,11 +110,11 @@ void ServerExportImportManager::importServers(const QUrl &fileUrl)
     const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString();
     QFile file(path);
     if (!fileUrl.isLocalFile() && !fileUrl.isRelative() && !fileUrl.scheme().isEmpty()) {
-        finishImport(Failure{QStringLiteral("Nema pristupa datoteci")});
+        finishImport(Failure{L(QStringLiteral("settings.import.no_access"))});
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        finishImport(Failure{QStringLiteral("Nema pristupa datoteci")});
+        finishImport(Failure{L(QStringLiteral("settings.import.no_access"))});
         return;
     }
     if (file.size() > maxImportBytes) {
@@ -217,10 +217,10 @@ QString ServerExportImportManager::messageFor(const std::optional<ImportResult> 
     if (!result)
         return {};
     if (auto s = std::get_if<Success>(&*result))
-        return QStringLiteral("Uspješno uvezeno %1 servera.").arg(s->imported);
+        return LanguageManager::shared()->formatCount(QStringLiteral("settings.import.success"), s->imported);
     if (auto d = std::get_if<Duplicate>(&*result))
-        return QStringLiteral("Uvezeno %1 servera, preskočeno %2 duplikata.").arg(d->imported).arg(d->skipped);
-    return QStringLiteral("Greška: ") + std::get<Failure>(*result).reason;
+        return LanguageManager::shared()->format(QStringLiteral("settings.import.duplicates"), {d->imported, d->skipped});
+    return LanguageManager::shared()->format(QStringLiteral("settings.import.error"), {std::get<Failure>(*result).reason});
 }
 
 QString ServerExportImportManager::resultMessage() const

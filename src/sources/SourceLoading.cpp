@@ -176,7 +176,7 @@ QCoro::Task<void> SourceManager::loadXtreamContent(QString username, QString pas
     const auto load = m_loadClients;
     XtreamAPI *api = loadXtreamAPI();
     auto live = xtreamListTask<Channel>(
-        Kind::channels, QStringLiteral("live streams"), QStringLiteral("Učitavam kanale..."),
+        Kind::channels, QStringLiteral("live streams"), L(QStringLiteral("sources.status.loading_channels")),
         [api, username, password, serverURL] { return api->fetchLiveStreams(username, password, serverURL); }, g,
         key, fav.channels);
     auto vod = xtreamListTask<Movie>(

@@ -701,7 +701,7 @@ void SourceManager::finishFavorites(const FavoriteSets &stored)
 void SourceManager::completeLoad(const FavoriteSets &stored)
 {
     finishFavorites(stored);
-    setLoadingStatus(QStringLiteral("Spremno!"));
+    setLoadingStatus(L(QStringLiteral("sources.status.ready")));
     setLoadingProgress(1.0);
     setConfigured(true);
 }

@@ -181,6 +181,14 @@ void TestStringTables::tablesAgree()
                                          expected.join(QLatin1Char(',')));
         }
     }
+    // One spelling in the English texts, the British one the rest use.
+    static const QRegularExpression american(QStringLiteral("\\b(favorite|color)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (auto it = en.entries.cbegin(); it != en.entries.cend(); ++it)
+        for (const QString &text : texts(it.value()))
+            if (american.match(text).hasMatch())
+                problems << QStringLiteral("\"%1\" in en spells \"%2\": the tables spell favourite, colour")
+                                .arg(it.key(), text);
     problems.sort();
     if (!problems.isEmpty())
         QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));

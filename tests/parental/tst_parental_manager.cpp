@@ -1,3 +1,4 @@
+#include "app/LanguageManager.h"
 #include "ParentalFixtures.h"
 
 #include "parental/PINOverlayManager.h"
@@ -13,6 +14,11 @@ class TestParentalManager : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // These tests check the Croatian texts of the messages.
+        kalvane::LanguageManager::shared()->setLanguage(QStringLiteral("hr"));
+    }
     void setupRefusesBadPins_data();
     void setupRefusesBadPins();
     void pinOperations();

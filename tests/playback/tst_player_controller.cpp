@@ -1,3 +1,4 @@
+#include "app/LanguageManager.h"
 // The player controller driven through a fake engine, a fake source and a
 // fake platform player, with every timer shortened.
 
@@ -127,6 +128,8 @@ class PlayerControllerTest : public QObject
 private slots:
     void initTestCase()
     {
+        // These tests check the Croatian texts of the messages.
+        kalvane::LanguageManager::shared()->setLanguage(QStringLiteral("hr"));
         // No player program of this machine may be found by accident.
         m_emptyPath.reset(new QTemporaryDir);
         qputenv("PATH", m_emptyPath->path().toUtf8());

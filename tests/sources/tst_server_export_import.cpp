@@ -1,3 +1,4 @@
+#include "app/LanguageManager.h"
 #include "SourcesFixtures.h"
 #include "sources/ServerExportImportManager.h"
 
@@ -45,6 +46,11 @@ class TestServerExportImport : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // These tests check the Croatian texts of the messages.
+        kalvane::LanguageManager::shared()->setLanguage(QStringLiteral("hr"));
+    }
     void exportNeedsServers();
     void exportIsWrittenPrivatelyAndReadBack();
     void duplicates_data();

@@ -1,3 +1,4 @@
+#include "app/LanguageManager.h"
 #include "SourcesFixtures.h"
 
 #include "providers/http/UrlHelpers.h"
@@ -41,6 +42,11 @@ class TestServerManager : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // These tests check the Croatian texts of the messages.
+        kalvane::LanguageManager::shared()->setLanguage(QStringLiteral("hr"));
+    }
     void firstLaunchIsEmpty();
     void loadsWithPerRecordFallback_data();
     void loadsWithPerRecordFallback();

@@ -44,6 +44,11 @@ class TestSourceManager : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // These tests check the Croatian texts of the messages.
+        kalvane::LanguageManager::shared()->setLanguage(QStringLiteral("hr"));
+    }
     void switchEmptiesAndStoresWithoutPassword();
     void cancelMovesTheGenerationOnly();
     void restoresStoredSource_data();

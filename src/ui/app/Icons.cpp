@@ -140,6 +140,7 @@ QString Icons::fileFor(const QString &symbol)
         // Movies
         {"tag", "tag"},
         {"chevron.down", "chevron-down"},
+        {"chevron.up", "chevron-up"},
         {"star", "star-outline"},
         {"star.slash", "star-slash"},
         {"rectangle.stack", "rectangle-stack"},

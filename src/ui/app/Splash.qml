@@ -51,7 +51,7 @@ Rectangle {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Initializing..."
+            text: (Lang.revision, Lang.localized("app.initializing"))
             textFormat: Text.PlainText
             color: "gray"
             font.pixelSize: 15

@@ -143,7 +143,7 @@ Item {
             spacing: 3
             Text {
                 anchors.right: parent.right
-                text: "SLJEDEĆE"
+                text: (Lang.revision, Lang.localized("live.shelf.next"))
                 font.pixelSize: 8
                 font.bold: true
                 color: Qt.rgba(1, 1, 1, 0.4)

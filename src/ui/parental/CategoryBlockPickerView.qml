@@ -87,7 +87,7 @@ Rectangle {
                 TextField {
                     objectName: "pickerSearch"
                     anchors { left: searchIcon.right; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 6 }
-                    placeholderText: "Search categories..."
+                    placeholderText: (Lang.revision, Lang.localized("parental.ui.search_categories"))
                     placeholderTextColor: "#8E8E93"
                     color: "white"
                     font.pixelSize: 13
@@ -106,14 +106,14 @@ Rectangle {
                 spacing: 10
                 TintButton {
                     objectName: "blockAllAdult"
-                    label: "Block All Adult"
+                    label: (Lang.revision, Lang.localized("parental.ui.block_all_adult"))
                     tint: "#FF453A"
                     textSize: 12
                     onClicked: picker.blockAllAdult()
                 }
                 TintButton {
                     objectName: "unblockAll"
-                    label: "Unblock All"
+                    label: (Lang.revision, Lang.localized("parental.ui.unblock_all"))
                     tint: "#30D158"
                     textSize: 12
                     onClicked: picker.unblockAll()

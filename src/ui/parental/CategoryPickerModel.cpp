@@ -1,5 +1,6 @@
 #include "ui/parental/CategoryPickerModel.h"
 
+#include "app/LanguageManager.h"
 #include "parental/ParentalControlManager.h"
 #include "parental/ParentalMatching.h"
 #include "sources/SourceManager.h"
@@ -88,7 +89,7 @@ void CategoryPickerModel::setSearchText(const QString &text)
 
 QString CategoryPickerModel::title() const
 {
-    return m_type == vod ? QStringLiteral("VOD Categories") : QStringLiteral("Live TV Categories");
+    return m_type == vod ? L(QStringLiteral("parental.picker.vod")) : L(QStringLiteral("parental.picker.live"));
 }
 
 int CategoryPickerModel::blockedCount() const
@@ -100,7 +101,7 @@ int CategoryPickerModel::blockedCount() const
 
 QString CategoryPickerModel::badgeText() const
 {
-    return QStringLiteral("%1 blocked").arg(blockedCount());
+    return LanguageManager::shared()->format(QStringLiteral("parental.ui.n_blocked"), {blockedCount()});
 }
 
 QList<CategoryPickerModel::Row> CategoryPickerModel::allCategories() const

@@ -58,7 +58,7 @@ Rectangle {
                     anchors { left: headerIcon.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
                     spacing: 2
                     Text {
-                        text: "Parental Controls"
+                        text: (Lang.revision, Lang.localized("parental.ui.title"))
                         textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 22
@@ -78,7 +78,7 @@ Rectangle {
                     visible: screen.showsLockNow
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                     symbol: "lock.fill"
-                    label: "Lock Now"
+                    label: (Lang.revision, Lang.localized("parental.ui.lock_now"))
                     tint: root.orange
                     vPad: 6
                     cornerRadius: 6
@@ -132,7 +132,7 @@ Rectangle {
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: "Protect Your Content"
+                            text: (Lang.revision, Lang.localized("parental.ui.protect"))
                             textFormat: Text.PlainText
                             color: "white"
                             font.pixelSize: 17
@@ -143,7 +143,7 @@ Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            text: "Set up a 4-digit PIN to restrict access to adult content, specific categories, and VOD content."
+                            text: (Lang.revision, Lang.localized("parental.ui.protect_desc"))
                             textFormat: Text.PlainText
                             color: root.gray
                             font.pixelSize: 15
@@ -153,7 +153,7 @@ Rectangle {
                         objectName: "setUpPinButton"
                         width: parent.width
                         symbol: "lock.shield"
-                        label: "Set Up PIN"
+                        label: (Lang.revision, Lang.localized("parental.ui.set_up_pin"))
                         tint: "white"
                         fill: root.blue
                         symbolSize: 14
@@ -188,7 +188,7 @@ Rectangle {
                     anchors { left: bannerIcon.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
                     spacing: 2
                     Text {
-                        text: parent.parent.unlocked ? "Settings Unlocked" : "Settings Locked"
+                        text: parent.parent.unlocked ? (Lang.revision, Lang.localized("parental.ui.settings_unlocked")) : (Lang.revision, Lang.localized("parental.ui.settings_locked"))
                         textFormat: Text.PlainText
                         color: parent.parent.tone
                         font.pixelSize: 13
@@ -215,7 +215,7 @@ Rectangle {
                 bottomPadding: 30
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Enter PIN to modify Parental Control settings"
+                    text: (Lang.revision, Lang.localized("parental.ui.enter_pin_to_modify"))
                     textFormat: Text.PlainText
                     color: root.gray
                     font.pixelSize: 15
@@ -224,7 +224,7 @@ Rectangle {
                     objectName: "unlockSettingsButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     symbol: "lock.open"
-                    label: "Unlock Settings"
+                    label: (Lang.revision, Lang.localized("parental.ui.unlock_settings"))
                     tint: "white"
                     fill: root.blue
                     symbolSize: 13
@@ -246,11 +246,11 @@ Rectangle {
                 SettingsCard {
                     icon: "eye.slash"
                     tint: root.purple
-                    title: "Content Filtering"
+                    title: (Lang.revision, Lang.localized("parental.ui.content_filtering"))
                     SettingRow {
                         icon: "wand.and.stars"
-                        title: "Auto-detect Adult Content"
-                        subtitle: "Automatically block categories with adult keywords"
+                        title: (Lang.revision, Lang.localized("parental.ui.auto_detect"))
+                        subtitle: (Lang.revision, Lang.localized("parental.ui.auto_detect_desc"))
                         Switch {
                             objectName: "autoDetectSwitch"
                             checked: root.parental.autoDetectAdultContent
@@ -261,7 +261,7 @@ Rectangle {
                     SettingRow {
                         objectName: "activeRow"
                         icon: "shield.checkered"
-                        title: "Parental Control Active"
+                        title: (Lang.revision, Lang.localized("parental.ui.active"))
                         subtitle: screen.filteringSubtitle
                         Switch {
                             objectName: "activeSwitch"
@@ -275,9 +275,9 @@ Rectangle {
                 SettingsCard {
                     icon: "text.magnifyingglass"
                     tint: root.red
-                    title: "Blocked Keywords"
+                    title: (Lang.revision, Lang.localized("parental.ui.blocked_keywords"))
                     Text {
-                        text: "Content with these words in the name will be hidden"
+                        text: (Lang.revision, Lang.localized("parental.ui.blocked_keywords_desc"))
                         textFormat: Text.PlainText
                         color: root.gray
                         font.pixelSize: 12
@@ -348,7 +348,7 @@ Rectangle {
                             id: keywordField
                             objectName: "keywordField"
                             width: parent.width - addKeyword.width - 8
-                            placeholderText: "Add keyword..."
+                            placeholderText: (Lang.revision, Lang.localized("parental.ui.add_keyword"))
                             placeholderTextColor: root.gray
                             color: "white"
                             font.pixelSize: 12
@@ -375,11 +375,11 @@ Rectangle {
                 SettingsCard {
                     icon: "folder.badge.minus"
                     tint: root.orange
-                    title: "Blocked Categories"
+                    title: (Lang.revision, Lang.localized("parental.ui.blocked_categories"))
                     Repeater {
                         model: [
-                            { title: "Live TV Categories", type: 0 },
-                            { title: "VOD / Movie Categories", type: 1 }
+                            { title: (Lang.revision, Lang.localized("parental.ui.live_categories")), type: 0 },
+                            { title: (Lang.revision, Lang.localized("parental.ui.vod_categories")), type: 1 }
                         ]
                         SettingRow {
                             required property var modelData
@@ -391,7 +391,7 @@ Rectangle {
                             TintButton {
                                 objectName: parent.parent.objectName + "Manage"
                                 symbol: "pencil"
-                                label: "Manage"
+                                label: (Lang.revision, Lang.localized("parental.ui.manage"))
                                 tint: root.blue
                                 onClicked: screen.manageCategories(parent.parent.modelData.type)
                             }
@@ -402,11 +402,11 @@ Rectangle {
                 SettingsCard {
                     icon: "timer"
                     tint: root.cyan
-                    title: "Auto-Lock"
+                    title: (Lang.revision, Lang.localized("parental.ui.auto_lock"))
                     SettingRow {
                         objectName: "autoLockRow"
                         icon: "clock.arrow.circlepath"
-                        title: "Auto-lock Timer"
+                        title: (Lang.revision, Lang.localized("parental.ui.auto_lock_timer"))
                         subtitle: screen.autoLockSubtitle
                         ComboBox {
                             objectName: "autoLockPicker"
@@ -414,11 +414,11 @@ Rectangle {
                             textRole: "label"
                             valueRole: "minutes"
                             model: [
-                                { label: "Never", minutes: 0 },
+                                { label: (Lang.revision, Lang.localized("parental.ui.never")), minutes: 0 },
                                 { label: "5 min", minutes: 5 },
                                 { label: "15 min", minutes: 15 },
                                 { label: "30 min", minutes: 30 },
-                                { label: "1 hour", minutes: 60 }
+                                { label: (Lang.revision, Lang.localized("parental.ui.one_hour")), minutes: 60 }
                             ]
                             currentIndex: indexOfValue(root.parental.autoLockMinutes)
                             onActivated: root.parental.autoLockMinutes = currentValue
@@ -429,13 +429,13 @@ Rectangle {
                 SettingsCard {
                     icon: "key.fill"
                     tint: root.yellow
-                    title: "PIN Management"
+                    title: (Lang.revision, Lang.localized("parental.ui.pin_management"))
                     Row {
                         spacing: 10
                         TintButton {
                             objectName: "changePinButton"
                             symbol: "arrow.triangle.2.circlepath"
-                            label: "Change PIN"
+                            label: (Lang.revision, Lang.localized("parental.ui.change_pin"))
                             tint: root.yellow
                             textSize: 12
                             hPad: 14
@@ -446,7 +446,7 @@ Rectangle {
                         TintButton {
                             objectName: "removePinButton"
                             symbol: "trash"
-                            label: "Remove PIN"
+                            label: (Lang.revision, Lang.localized("parental.ui.remove_pin"))
                             tint: root.red
                             textSize: 12
                             hPad: 14

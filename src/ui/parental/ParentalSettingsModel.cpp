@@ -1,5 +1,6 @@
 #include "ui/parental/ParentalSettingsModel.h"
 
+#include "app/LanguageManager.h"
 #include "parental/ParentalControlManager.h"
 #include "ui/parental/PinPadModel.h"
 
@@ -61,8 +62,8 @@ ParentalSettingsModel::Layout ParentalSettingsModel::layout() const
 QString ParentalSettingsModel::statusLine() const
 {
     if (!m_parental || !m_parental->isEnabled())
-        return QStringLiteral("Not configured");
-    return m_parental->isUnlocked() ? QString::fromUtf8("Active \u2022 Unlocked") : QString::fromUtf8("Active \u2022 Locked");
+        return L(QStringLiteral("parental.ui.not_configured"));
+    return m_parental->isUnlocked() ? L(QStringLiteral("parental.ui.active_unlocked")) : L(QStringLiteral("parental.ui.active_locked"));
 }
 
 ParentalSettingsModel::StatusTone ParentalSettingsModel::statusTone() const
@@ -81,39 +82,37 @@ QString ParentalSettingsModel::blockedSummary() const
 {
     if (!m_parental)
         return {};
-    return QStringLiteral("Blocked: %1 live categories, %2 VOD categories")
-        .arg(m_parental->blockedLiveCount())
-        .arg(m_parental->blockedVODCount());
+    return LanguageManager::shared()->format(QStringLiteral("parental.ui.blocked_summary"), {m_parental->blockedLiveCount(), m_parental->blockedVODCount()});
 }
 
 QString ParentalSettingsModel::filteringSubtitle() const
 {
     const bool on = m_parental && m_parental->isEnabled();
-    return QStringLiteral("Content filtering is ") + (on ? QStringLiteral("on") : QStringLiteral("off"));
+    return L(on ? QStringLiteral("parental.ui.filtering_on") : QStringLiteral("parental.ui.filtering_off"));
 }
 
 QString ParentalSettingsModel::autoLockSubtitle() const
 {
     const int minutes = m_parental ? m_parental->autoLockMinutes() : 15;
     if (minutes == 0)
-        return QStringLiteral("Never (stays unlocked)");
-    return QStringLiteral("Lock after %1 minutes of inactivity").arg(minutes);
+        return L(QStringLiteral("parental.ui.never_unlocked"));
+    return LanguageManager::shared()->format(QStringLiteral("parental.ui.lock_after"), {minutes});
 }
 
 QString ParentalSettingsModel::builtInNote() const
 {
     const int count = m_parental ? m_parental->defaultAdultKeywordCount() : 0;
-    return QStringLiteral("Built-in adult keywords are active (%1 words)").arg(count);
+    return LanguageManager::shared()->format(QStringLiteral("parental.ui.builtin_keywords"), {count});
 }
 
 QString ParentalSettingsModel::liveCountText() const
 {
-    return QStringLiteral("%1 blocked").arg(m_parental ? m_parental->blockedLiveCount() : 0);
+    return LanguageManager::shared()->format(QStringLiteral("parental.ui.n_blocked"), {m_parental ? m_parental->blockedLiveCount() : 0});
 }
 
 QString ParentalSettingsModel::vodCountText() const
 {
-    return QStringLiteral("%1 blocked").arg(m_parental ? m_parental->blockedVODCount() : 0);
+    return LanguageManager::shared()->format(QStringLiteral("parental.ui.n_blocked"), {m_parental ? m_parental->blockedVODCount() : 0});
 }
 
 bool ParentalSettingsModel::secretServiceUnavailable() const
@@ -191,13 +190,13 @@ void ParentalSettingsModel::padSucceeded()
     m_openPad = noPad;
     switch (mode) {
     case PinPadModel::Mode::Setup:
-        showStatus(QString::fromUtf8("\u2705 PIN set successfully! Parental Control is now active."));
+        showStatus(L(QStringLiteral("parental.ui.pin_set")));
         break;
     case PinPadModel::Mode::Change:
-        showStatus(QString::fromUtf8("\u2705 PIN changed successfully!"));
+        showStatus(L(QStringLiteral("parental.ui.pin_changed")));
         break;
     case PinPadModel::Mode::Remove:
-        showStatus(QString::fromUtf8("\U0001F513 Parental Control removed."));
+        showStatus(L(QStringLiteral("parental.ui.removed")));
         break;
     case PinPadModel::Mode::Verify: {
         const PendingAction pending = m_pending;

@@ -1,5 +1,6 @@
 #include "ui/parental/PinPadModel.h"
 
+#include "app/LanguageManager.h"
 #include "parental/ParentalControlManager.h"
 
 #include <QCoro/QCoroTask>
@@ -64,13 +65,13 @@ QString PinPadModel::title() const
 {
     switch (m_mode) {
     case Mode::Verify:
-        return QStringLiteral("Enter PIN");
+        return L(QStringLiteral("parental.pad.enter_pin"));
     case Mode::Setup:
-        return QStringLiteral("Set Up PIN");
+        return L(QStringLiteral("parental.pad.set_up_pin"));
     case Mode::Change:
-        return m_step == Step::EnterOldPIN ? QStringLiteral("Current PIN") : QStringLiteral("New PIN");
+        return m_step == Step::EnterOldPIN ? L(QStringLiteral("parental.pad.current_pin")) : L(QStringLiteral("parental.pad.new_pin"));
     case Mode::Remove:
-        return QStringLiteral("Enter PIN to Remove");
+        return L(QStringLiteral("parental.pad.enter_to_remove"));
     }
     return {};
 }
@@ -79,21 +80,21 @@ QString PinPadModel::subtitle() const
 {
     switch (m_step) {
     case Step::EnterOldPIN:
-        return QStringLiteral("Enter your current PIN");
+        return L(QStringLiteral("parental.pad.enter_current"));
     case Step::ConfirmPIN:
-        return QStringLiteral("Re-enter PIN to confirm");
+        return L(QStringLiteral("parental.pad.reenter"));
     case Step::EnterPIN:
         break;
     }
     switch (m_mode) {
     case Mode::Verify:
-        return QStringLiteral("Enter your 4-digit PIN");
+        return L(QStringLiteral("parental.pad.enter_4"));
     case Mode::Setup:
-        return QStringLiteral("Choose a 4-digit PIN");
+        return L(QStringLiteral("parental.pad.choose_4"));
     case Mode::Change:
-        return QStringLiteral("Choose a new 4-digit PIN");
+        return L(QStringLiteral("parental.pad.choose_new_4"));
     case Mode::Remove:
-        return QStringLiteral("Enter your PIN to confirm removal");
+        return L(QStringLiteral("parental.pad.confirm_removal"));
     }
     return {};
 }
@@ -123,16 +124,16 @@ int PinPadModel::lockCountdown() const
 
 QString PinPadModel::lockDetail() const
 {
-    return QStringLiteral("Try again in %1s").arg(lockCountdown());
+    return LanguageManager::shared()->format(QStringLiteral("parental.pad.try_again"), {lockCountdown()});
 }
 
 QStringList PinPadModel::stepLabels() const
 {
     switch (m_mode) {
     case Mode::Change:
-        return {QStringLiteral("Current"), QStringLiteral("New"), QStringLiteral("Confirm")};
+        return {L(QStringLiteral("parental.pad.step_current")), L(QStringLiteral("parental.pad.step_new")), L(QStringLiteral("parental.pad.step_confirm"))};
     case Mode::Setup:
-        return {QStringLiteral("Enter"), QStringLiteral("Confirm")};
+        return {L(QStringLiteral("parental.pad.step_enter")), L(QStringLiteral("parental.pad.step_confirm"))};
     default:
         return {};
     }
@@ -268,7 +269,7 @@ void PinPadModel::run()
                 emit model->succeeded();
             } else {
                 model->m_pin.clear();
-                model->registerFailure(QStringLiteral("Incorrect PIN"));
+                model->registerFailure(L(QStringLiteral("parental.pad.incorrect")));
             }
             co_return;
         }
@@ -283,7 +284,7 @@ void PinPadModel::run()
                 emit model->stateChanged();
             } else {
                 model->m_oldPin.clear();
-                model->registerFailure(QStringLiteral("Incorrect current PIN"));
+                model->registerFailure(L(QStringLiteral("parental.pad.incorrect_current")));
             }
             co_return;
         }
@@ -296,7 +297,7 @@ void PinPadModel::run()
         if (pin != confirm) {
             model->m_confirmPin.clear();
             finish(false);
-            model->registerFailure(QStringLiteral("PINs don't match"));
+            model->registerFailure(L(QStringLiteral("parental.pad.mismatch")));
             co_return;
         }
         if (mode == Mode::Setup)
@@ -309,8 +310,8 @@ void PinPadModel::run()
         if (ok) {
             emit model->succeeded();
         } else {
-            model->registerFailure(mode == Mode::Setup ? QStringLiteral("Failed to save PIN")
-                                                       : QStringLiteral("Failed to change PIN"));
+            model->registerFailure(mode == Mode::Setup ? L(QStringLiteral("parental.pad.save_failed"))
+                                                       : L(QStringLiteral("parental.pad.change_failed")));
             model->resetEntry();
             emit model->stateChanged();
         }

@@ -8,7 +8,7 @@ import Kalvane
 Window {
     id: win
     objectName: "detachedPlayerWindow"
-    title: "Player"
+    title: (Lang.revision, Lang.localized("player.window_title"))
     width: 960
     height: 540
     minimumWidth: 480

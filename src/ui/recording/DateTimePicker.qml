@@ -146,7 +146,7 @@ RowLayout {
             height: box.height / 2 - 2
             radius: 3
             color: box.up.pressed ? ScreenPalette.alpha(Theme.text, 0.25) : ScreenPalette.alpha(Theme.text, 0.1)
-            Text { anchors.centerIn: parent; text: "▴"; color: Theme.text; font.pixelSize: 10; textFormat: Text.PlainText }
+            TintedIcon { anchors.centerIn: parent; symbol: "chevron.up"; size: 9; color: Theme.text }
         }
         down.indicator: Rectangle {
             x: box.width - width - 2
@@ -155,7 +155,7 @@ RowLayout {
             height: box.height / 2 - 2
             radius: 3
             color: box.down.pressed ? ScreenPalette.alpha(Theme.text, 0.25) : ScreenPalette.alpha(Theme.text, 0.1)
-            Text { anchors.centerIn: parent; text: "▾"; color: Theme.text; font.pixelSize: 10; textFormat: Text.PlainText }
+            TintedIcon { anchors.centerIn: parent; symbol: "chevron.down"; size: 9; color: Theme.text }
         }
         background: Rectangle {
             radius: 6

@@ -18,11 +18,11 @@ SettingsSection {
         objectName: "playerModeRow"
         icon: section.vm.playerModeSymbol(section.vm.playerMode)
         title: "player.mode"
-        value: section.vm.playerMode
+        value: section.vm.playerModeKey(section.vm.playerMode)
         SettingsPicker {
             objectName: "playerModePicker"
             width: 180
-            model: section.vm.playerModes
+            model: (Lang.revision, section.vm.playerModes.map(m => Lang.localized(section.vm.playerModeKey(m))))
             selectedIndex: section.vm.playerModes.indexOf(section.vm.playerMode)
             // A pick the player drops leaves the shown mode as it was.
             onPicked: index => section.vm.pickPlayerMode(section.vm.playerModes[index])

@@ -51,10 +51,19 @@ ServerTestingModel::ServerTestingModel(ServerManager *servers, SettingsManager *
         connect(language, &LanguageManager::revisionChanged, this, &ServerTestingModel::settingsChanged);
 }
 
-QStringList ServerTestingModel::cacheDurationLabels()
+QStringList ServerTestingModel::cacheDurationLabels() const
 {
-    return {QStringLiteral("15 min"), QStringLiteral("1 hour"), QStringLiteral("3 hours"),
-            QStringLiteral("6 hours"), QStringLiteral("12 hours"), QStringLiteral("24 hours")};
+    QStringList out;
+    for (int seconds : cacheDurationValues())
+        out << durationText(seconds);
+    return out;
+}
+
+QString ServerTestingModel::durationText(int seconds) const
+{
+    if (seconds < 3600)
+        return QString::number(seconds / 60) + QStringLiteral(" min");
+    return m_language->formatCount(QStringLiteral("server.cache_hours"), seconds / 3600);
 }
 
 QList<int> ServerTestingModel::cacheDurationValues() { return {900, 3600, 10800, 21600, 43200, 86400}; }
@@ -88,10 +97,7 @@ QString ServerTestingModel::text(const QString &key) const { return m_language->
 QString ServerTestingModel::cacheDurationText() const
 {
     const int seconds = m_settings ? m_settings->testCacheDuration() : 3600;
-    const int index = cacheDurationValues().indexOf(seconds);
-    if (index >= 0)
-        return cacheDurationLabels().at(index);
-    return QString::number(seconds / 3600) + QLatin1Char(' ') + text(QStringLiteral("server.hours"));
+    return durationText(seconds);
 }
 
 QString ServerTestingModel::availabilityColor(int available, int total)

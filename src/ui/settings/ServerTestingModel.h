@@ -27,7 +27,7 @@ class ServerTestingModel : public QObject
     Q_PROPERTY(QString availabilityColor READ availabilityColor NOTIFY countsChanged)
     // When the last run ended, abbreviated date and short time; empty before.
     Q_PROPERTY(QString lastTestText READ lastTestText NOTIFY countsChanged)
-    Q_PROPERTY(QStringList cacheDurationLabels READ cacheDurationLabels CONSTANT)
+    Q_PROPERTY(QStringList cacheDurationLabels READ cacheDurationLabels NOTIFY settingsChanged)
     Q_PROPERTY(QVariantList cacheDurationValues READ cacheDurationValueList CONSTANT)
     Q_PROPERTY(QStringList timeoutLabels READ timeoutLabels CONSTANT)
     Q_PROPERTY(QVariantList timeoutValues READ timeoutValueList CONSTANT)
@@ -42,7 +42,8 @@ public:
     double testProgress() const { return m_progress; }
     QString testMessage() const { return m_message; }
 
-    static QStringList cacheDurationLabels();
+    // In the current language; relabelled on a language change.
+    QStringList cacheDurationLabels() const;
     static QList<int> cacheDurationValues();
     static QStringList timeoutLabels();
     static QList<int> timeoutValues();
@@ -74,6 +75,7 @@ signals:
     void runFinished();
 
 private:
+    QString durationText(int seconds) const;
     void setDisplay(bool testing, double progress, const QString &message);
     QString text(const QString &key) const;
 

@@ -204,6 +204,21 @@ QStringList SettingsViewModel::playerModes()
     return out;
 }
 
+QString SettingsViewModel::playerModeKey(const QString &mode)
+{
+    const auto parsed = playerModeFromRawValue(mode);
+    if (!parsed)
+        return mode;
+    switch (*parsed) {
+    case PlayerMode::internalLibVLC: return QStringLiteral("player.mode.internal_vlc");
+    // Qt Multimedia plays through the system's media framework here.
+    case PlayerMode::internalAVPlayer: return QStringLiteral("player.mode.system");
+    case PlayerMode::externalVLC: return QStringLiteral("player.mode.external_vlc");
+    case PlayerMode::automatic: return QStringLiteral("player.mode.automatic");
+    }
+    return mode;
+}
+
 QString SettingsViewModel::playerModeSymbol(const QString &mode)
 {
     const auto parsed = playerModeFromRawValue(mode);

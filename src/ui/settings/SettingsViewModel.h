@@ -70,6 +70,8 @@ public:
     static QString appBuild();
     // The row symbol of a player mode.
     Q_INVOKABLE static QString playerModeSymbol(const QString &mode);
+    // The string-table key of a mode's shown name; the stored value stays the raw one.
+    Q_INVOKABLE static QString playerModeKey(const QString &mode);
 
     void setBufferSize(int value);
     void setHardwareAcceleration(bool value);

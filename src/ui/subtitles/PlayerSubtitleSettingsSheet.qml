@@ -155,7 +155,7 @@ Rectangle {
                             Text {
                                 id: preview
                                 anchors.centerIn: parent
-                                text: "Primjer titla — Subtitle preview"
+                                text: sheet.tr("subtitle.preview_sample")
                                 font.pixelSize: Math.max(1, SubtitleStyle.fontSize / 2)
                                 font.weight: Font.Medium
                                 color: SubtitleStyle.textColor

@@ -11,7 +11,7 @@ Item {
     FileDialog {
         id: dialog
         objectName: "subtitleFileDialog"
-        title: "Select Subtitle File"
+        title: (Lang.revision, Lang.localized("subtitle.select_file"))
         fileMode: FileDialog.OpenFile
         // The user's files, not wherever the app was started from.
         currentFolder: App.homeFolder()

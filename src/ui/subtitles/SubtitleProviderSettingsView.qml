@@ -9,6 +9,7 @@ import Kalvane
 Item {
     id: view
     property var auth: SubtitleAuth
+    function tr(key) { return Lang.revision, Lang.localized(key) }
     implicitWidth: 460
     implicitHeight: column.implicitHeight + 32
     readonly property color cardFill: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.04)
@@ -47,7 +48,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 2
                     Text { text: "OpenSubtitles"; color: Theme.text; font.bold: true; font.pixelSize: 14 }
-                    Text { text: "Online subtitle provider"; color: Theme.textSecondary; font.pixelSize: 11 }
+                    Text { text: view.tr("subtitle.service.kind"); color: Theme.textSecondary; font.pixelSize: 11 }
                 }
                 Rectangle {
                     objectName: "statusBadge"
@@ -61,7 +62,7 @@ Item {
                             color: view.auth.isLoggedIn ? ScreenPalette.green : ScreenPalette.gray }
                         Text {
                             objectName: "statusText"
-                            text: view.auth.isLoggedIn ? "Connected" : "Disconnected"
+                            text: view.auth.isLoggedIn ? view.tr("subtitle.service.connected") : view.tr("subtitle.service.disconnected")
                             color: view.auth.isLoggedIn ? ScreenPalette.green : Theme.textSecondary
                             font.pixelSize: 11
                         }
@@ -102,7 +103,7 @@ Item {
                     Column {
                         Layout.fillWidth: true
                         spacing: 3
-                        Text { text: "Downloads remaining today"; color: Theme.textSecondary; font.pixelSize: 11 }
+                        Text { text: view.tr("subtitle.service.remaining_today"); color: Theme.textSecondary; font.pixelSize: 11 }
                         Text {
                             objectName: "remainingNumber"
                             text: account.remainingText
@@ -146,7 +147,7 @@ Item {
                         id: warn
                         x: 8; anchors.verticalCenter: parent.verticalCenter; spacing: 6
                         TintedIcon { symbol: "exclamationmark.triangle.fill"; size: 11; color: ScreenPalette.orange }
-                        Text { text: "Daily limit reached. Resets at midnight UTC."; color: Theme.textSecondary; font.pixelSize: 11 }
+                        Text { text: view.tr("subtitle.service.limit_reached"); color: Theme.textSecondary; font.pixelSize: 11 }
                     }
                 }
             }
@@ -157,13 +158,13 @@ Item {
                     objectName: "refreshButton"
                     Layout.fillWidth: true
                     enabled: !view.auth.isLoading
-                    text: "Refresh"; icon.source: Icons.url("arrow.clockwise")
+                    text: view.tr("subtitle.service.refresh"); icon.source: Icons.url("arrow.clockwise")
                     onClicked: view.auth.refreshUserInfo()
                 }
                 Button {
                     objectName: "logoutButton"
                     Layout.fillWidth: true
-                    text: "Logout"; icon.source: Icons.url("arrow.right.square")
+                    text: view.tr("subtitle.service.logout"); icon.source: Icons.url("arrow.right.square")
                     palette.buttonText: ScreenPalette.red
                     onClicked: logoutConfirm.open()
                 }
@@ -171,13 +172,13 @@ Item {
             Dialog {
                 id: logoutConfirm
                 objectName: "logoutConfirm"
-                title: "Logout from OpenSubtitles?"
+                title: view.tr("subtitle.service.logout_title")
                 anchors.centerIn: Overlay.overlay
                 modal: true
                 footer: DialogButtonBox {
-                    Button { text: "Logout"; DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                    Button { text: view.tr("subtitle.service.logout"); DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                         onClicked: { view.auth.logout(); logoutConfirm.close() } }
-                    Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    Button { text: view.tr("general.cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                         onClicked: logoutConfirm.close() }
                 }
             }
@@ -191,22 +192,22 @@ Item {
             spacing: 12
             Card {
                 radius: 12
-                Text { text: "Username"; color: Theme.textSecondary; font.pixelSize: 11 }
+                Text { text: view.tr("subtitle.service.username"); color: Theme.textSecondary; font.pixelSize: 11 }
                 TextField {
                     objectName: "usernameField"
                     Layout.fillWidth: true
-                    placeholderText: "Enter username"
+                    placeholderText: view.tr("subtitle.service.username_placeholder")
                     text: account.username
                     onTextEdited: account.username = text
                     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 }
-                Text { text: "Password"; color: Theme.textSecondary; font.pixelSize: 11 }
+                Text { text: view.tr("subtitle.service.password"); color: Theme.textSecondary; font.pixelSize: 11 }
                 RowLayout {
                     Layout.fillWidth: true
                     TextField {
                         objectName: "passwordField"
                         Layout.fillWidth: true
-                        placeholderText: "Enter password"
+                        placeholderText: view.tr("subtitle.service.password_placeholder")
                         echoMode: account.showPassword ? TextInput.Normal : TextInput.Password
                         text: account.password
                         onTextEdited: account.password = text
@@ -235,21 +236,21 @@ Item {
                     objectName: "sessionNotKept"
                     visible: !view.auth.secretStoreAvailable
                     Layout.fillWidth: true; wrapMode: Text.Wrap
-                    text: "No secret store is available: the login will not be kept after you quit."
+                    text: view.tr("subtitle.service.no_secret_store")
                     color: ScreenPalette.orange; font.pixelSize: 11
                 }
                 Text {
                     objectName: "notConfigured"
                     visible: !view.auth.isConfigured
                     Layout.fillWidth: true; wrapMode: Text.Wrap
-                    text: "The subtitle service is not configured in this build."
+                    text: view.tr("subtitle.service.not_configured")
                     color: ScreenPalette.orange; font.pixelSize: 11
                 }
                 Button {
                     objectName: "loginButton"
                     Layout.fillWidth: true
                     enabled: account.canLogin && view.auth.isConfigured
-                    text: view.auth.isLoading ? "Logging in..." : "Login"
+                    text: view.auth.isLoading ? view.tr("subtitle.service.logging_in") : view.tr("subtitle.service.login")
                     icon.source: view.auth.isLoading ? "" : Icons.url("arrow.right.circle.fill")
                     font.weight: Font.DemiBold
                     onClicked: account.login()
@@ -257,9 +258,9 @@ Item {
             }
             Row {
                 spacing: 4
-                Text { text: "Don't have an account?"; color: Theme.textSecondary; font.pixelSize: 11 }
+                Text { text: view.tr("subtitle.service.no_account"); color: Theme.textSecondary; font.pixelSize: 11 }
                 Text {
-                    text: "Register for free"; color: ScreenPalette.blue; font.pixelSize: 11
+                    text: view.tr("subtitle.service.register"); color: ScreenPalette.blue; font.pixelSize: 11
                     TapHandler { onTapped: Qt.openUrlExternally(view.auth.signUpUrl) }
                 }
             }

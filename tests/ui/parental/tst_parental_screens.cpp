@@ -199,7 +199,8 @@ void TestParentalScreens::overlayOverApp()
     QTest::qWait(300);
     QImage shot = UiHarness::grab(window);
     UiHarness::save(shot, "parental_overlay_app");
-    QVERIFY(UiHarness::showsText(window->contentItem(), "PIN za: \"Adults Only\""));
+    QVERIFY(UiHarness::showsText(window->contentItem(),
+                                 LanguageManager::shared()->format("parental.pin_for", {QStringLiteral("Adults Only")})));
     // The backdrop darkens the window around the pad.
     const QColor corner = shot.pixelColor(5, shot.height() - 5);
     QVERIFY(corner.lightness() < 60);

@@ -283,7 +283,7 @@ void TestParentalViewModels::settingsModel()
     QVERIFY(rig.setup("1234"));
     screen.padSucceeded();
     QCOMPARE(screen.openPad(), -1);
-    QCOMPARE(screen.statusMessage(), QString::fromUtf8("\u2705 PIN set successfully! Parental Control is now active."));
+    QCOMPARE(screen.statusMessage(), QStringLiteral("PIN set successfully! Parental Control is now active."));
     QCOMPARE(screen.layout(), ParentalSettingsModel::Layout::Unlocked);
     QCOMPARE(screen.statusLine(), QString::fromUtf8("Active \u2022 Unlocked"));
     QVERIFY(screen.showsLockNow());
@@ -339,7 +339,7 @@ void TestParentalViewModels::settingsModel()
     screen.removePin();
     QVERIFY(rig.remove("1234"));
     screen.padSucceeded();
-    QCOMPARE(screen.statusMessage(), QString::fromUtf8("\U0001F513 Parental Control removed."));
+    QCOMPARE(screen.statusMessage(), QStringLiteral("Parental Control removed."));
     QCOMPARE(screen.layout(), ParentalSettingsModel::Layout::SetupCard);
 }
 

@@ -3,6 +3,7 @@
 // store, the server export writes its file and importing it again reports
 // duplicates; screenshots in dark, light and Croatian.
 
+#include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
@@ -205,7 +206,8 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(importDialog, "accept"));
         auto *alert = find("settingsAlert");
         QTRY_VERIFY(alert->property("visible").toBool());
-        QCOMPARE(alert->property("message").toString(), QStringLiteral("Uvezeno 0 servera, preskočeno 1 duplikata."));
+        QCOMPARE(alert->property("message").toString(),
+                 LanguageManager::shared()->format(QStringLiteral("settings.import.duplicates"), {0, 1}));
         UiHarness::save(UiHarness::grab(m_settings), QStringLiteral("settings-import-result"));
         QVERIFY(QMetaObject::invokeMethod(alert, "close"));
         QTRY_VERIFY(!alert->property("visible").toBool());
@@ -222,7 +224,8 @@ private slots:
         QTRY_VERIFY(importDialog->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(importDialog, "accept"));
         QTRY_VERIFY(alert->property("visible").toBool());
-        QVERIFY(alert->property("message").toString().startsWith(QStringLiteral("Greška: ")));
+        QVERIFY(alert->property("message").toString().startsWith(
+            LanguageManager::shared()->format(QStringLiteral("settings.import.error"), {QString()})));
         QVERIFY(QMetaObject::invokeMethod(alert, "close"));
         QCOMPARE(store()->jsonValue(QString::fromLatin1(ServerManager::serversKey)).toString().toUtf8(), before);
     }

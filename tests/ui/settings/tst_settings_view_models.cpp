@@ -311,12 +311,19 @@ void TestSettingsViewModels::guideDefaultsAndPicks()
 
 void TestSettingsViewModels::cacheDurationLabel_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("text");
-    QTest::newRow("15 min, not 0 hours") << 900 << QStringLiteral("15 min");
-    QTest::newRow("1 hour") << 3600 << QStringLiteral("1 hour");
-    QTest::newRow("24 hours") << 86400 << QStringLiteral("24 hours");
-    QTest::newRow("off the picker") << 7200 << QStringLiteral("2 server.hours");
+    QTest::newRow("15 min, not 0 hours") << "en" << 900 << QStringLiteral("15 min");
+    QTest::newRow("1 hour") << "en" << 3600 << QStringLiteral("1 hour");
+    QTest::newRow("24 hours") << "en" << 86400 << QStringLiteral("24 hours");
+    QTest::newRow("off the picker") << "en" << 7200 << QStringLiteral("2 hours");
+    QTest::newRow("no table: English") << "xx" << 10800 << QStringLiteral("3 hours");
+    QTest::newRow("hr 1") << "hr" << 3600 << QString::fromUtf8("1 sat");
+    QTest::newRow("hr 3") << "hr" << 10800 << QString::fromUtf8("3 sata");
+    QTest::newRow("hr 12") << "hr" << 43200 << QString::fromUtf8("12 sati");
+    QTest::newRow("hr 24") << "hr" << 86400 << QString::fromUtf8("24 sata");
+    QTest::newRow("hr 15 min") << "hr" << 900 << QStringLiteral("15 min");
 }
 
 void TestSettingsViewModels::cacheDurationLabel()
@@ -324,13 +331,16 @@ void TestSettingsViewModels::cacheDurationLabel()
     ServerTestEnv env;
     QFETCH(int, seconds);
     env.root->settingsManager()->setTestCacheDuration(seconds);
-    LanguageManager keysOnly;
-    keysOnly.setLanguage(QStringLiteral("xx"));
-    ServerTestingModel model(env.servers(), env.root->settingsManager(), &keysOnly);
+    QFETCH(QString, language);
     QFETCH(QString, text);
-    if (text.endsWith(QLatin1String("server.hours")))
-        text.replace(QLatin1String("server.hours"), keysOnly.localized(QStringLiteral("server.hours")));
+    LanguageManager lang;
+    lang.setLanguage(language);
+    ServerTestingModel model(env.servers(), env.root->settingsManager(), &lang);
     QCOMPARE(model.cacheDurationText(), text);
+    // The picker offers the same text.
+    const int index = ServerTestingModel::cacheDurationValues().indexOf(seconds);
+    if (index >= 0)
+        QCOMPARE(model.cacheDurationLabels().value(index), text);
 }
 
 void TestSettingsViewModels::availabilityColor_data()

@@ -89,8 +89,8 @@ bool MovieScrollMonitor::eventFilter(QObject *watched, QEvent *event)
         dx = wheel->pixelDelta().x();
         dy = wheel->pixelDelta().y();
     } else {
-        dx = wheel->angleDelta().x() / 120.0 * kLinesPerNotch;
-        dy = wheel->angleDelta().y() / 120.0 * kLinesPerNotch;
+        dx = wheel->angleDelta().x() / 120.0 * kNotchDelta;
+        dy = wheel->angleDelta().y() / 120.0 * kNotchDelta;
     }
     return handleScroll(dx, dy);
 }

@@ -15,8 +15,9 @@ class Clock;
 // every other event passes untouched.
 //
 // Deltas: a trackpad's `pixelDelta` when the event has one; otherwise the
-// wheel's `angleDelta` in lines, one notch (120) being 3 lines, the usual
-// platform setting. Positive horizontal or negative vertical motion steps back.
+// wheel's `angleDelta`, one notch (120) counting a little over a step, so a
+// notch pages once and a smooth wheel's fractions of a notch add up to the
+// same. Positive horizontal or negative vertical motion steps back.
 class MovieScrollMonitor : public QObject
 {
     Q_OBJECT
@@ -26,7 +27,8 @@ class MovieScrollMonitor : public QObject
 public:
     static constexpr double kThreshold = 3.0;
     static constexpr qint64 kBurstGapMs = 400;
-    static constexpr double kLinesPerNotch = 3.0;
+    // Over the strict threshold, or a single notch would never page.
+    static constexpr double kNotchDelta = kThreshold + 1.0;
 
     explicit MovieScrollMonitor(QObject *parent = nullptr);
     ~MovieScrollMonitor() override;

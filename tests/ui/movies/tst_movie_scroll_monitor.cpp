@@ -143,8 +143,14 @@ private slots:
         QTest::newRow("not started") << false << true << QPoint(0, -240) << QPoint() << 1 << 0 << 0 << 0.0;
         QTest::newRow("started, pointer elsewhere") << true << false << QPoint(0, -240) << QPoint() << 1 << 0 << 0
                                                     << 0.0;
-        // One notch is three lines: not yet a step, passed on, counted once.
-        QTest::newRow("one notch passes") << true << true << QPoint(0, -120) << QPoint() << 1 << 0 << 0 << 3.0;
+        // One notch pages once, and the event is counted once.
+        QTest::newRow("one notch steps back, swallowed")
+            << true << true << QPoint(0, -120) << QPoint() << 0 << 1 << 0 << 0.0;
+        QTest::newRow("one notch down steps forward")
+            << true << true << QPoint(0, 120) << QPoint() << 0 << 0 << 1 << 0.0;
+        // A smooth wheel's eighth of a notch is not a step yet.
+        QTest::newRow("an eighth of a notch passes") << true << true << QPoint(0, -15) << QPoint() << 1 << 0 << 0
+                                                     << 0.5;
         QTest::newRow("two notches step back, swallowed")
             << true << true << QPoint(0, -240) << QPoint() << 0 << 1 << 0 << 0.0;
         QTest::newRow("trackpad pixels win over the angle")

@@ -132,18 +132,18 @@ bool VodEnrichmentStore::request(const QString &streamId)
 {
     if (streamId.isEmpty() || m_data.contains(streamId) || m_active.contains(streamId))
         return false;
-    start(streamId, credentials(), false);
+    start(streamId, credentials(), 0);
     return true;
 }
 
-void VodEnrichmentStore::start(const QString &streamId, const Credentials &credentials, bool ofBatch)
+void VodEnrichmentStore::start(const QString &streamId, const Credentials &credentials, quint64 batch)
 {
     m_active.insert(streamId);
-    fetchOne(streamId, credentials, m_generation, ofBatch, client());
+    fetchOne(streamId, credentials, m_generation, batch, client());
 }
 
 QCoro::Task<void> VodEnrichmentStore::fetchOne(QString streamId, Credentials credentials, quint64 generation,
-                                               bool ofBatch, std::shared_ptr<Client> client)
+                                               quint64 batch, std::shared_ptr<Client> client)
 {
     QPointer<VodEnrichmentStore> self = this;
     std::optional<VodEnrichment> result;
@@ -161,7 +161,7 @@ QCoro::Task<void> VodEnrichmentStore::fetchOne(QString streamId, Credentials cre
     }
     m_active.remove(streamId);
     store(streamId, result.value_or(VodEnrichment{}));
-    if (ofBatch && m_batch && --m_batch->pending == 0)
+    if (batch != 0 && m_batch && m_batch->serial == batch && --m_batch->pending == 0)
         m_pause.start();
 }
 
@@ -179,7 +179,7 @@ void VodEnrichmentStore::fetchMissing(const QStringList &streamIds)
     }
     if (missing.isEmpty())
         return;
-    m_batch = Batch{missing, credentials(), 0, 0};
+    m_batch = Batch{missing, credentials(), 0, 0, ++m_batchSerial};
     setBatchFetching(true);
     runBatchStep();
 }
@@ -206,7 +206,7 @@ void VodEnrichmentStore::runBatchStep()
         if (m_data.contains(id) || m_active.contains(id))
             continue;
         ++m_batch->pending;
-        start(id, account, true);
+        start(id, account, m_batch->serial);
         if (generation != m_generation || !m_batch)
             return;
     }
@@ -222,7 +222,7 @@ void VodEnrichmentStore::setBatchFetching(bool on)
     emit batchFetchingChanged();
 }
 
-void VodEnrichmentStore::clear()
+void VodEnrichmentStore::dropAll()
 {
     ++m_generation;
     m_pause.stop();
@@ -231,14 +231,51 @@ void VodEnrichmentStore::clear()
         m_client->network.cancel();
         m_client.reset();
     }
-    const bool hadGenres = !m_genreRefs.isEmpty();
     m_data.clear();
     m_active.clear();
     m_genreRefs.clear();
     setBatchFetching(false);
+}
+
+void VodEnrichmentStore::clear()
+{
+    const bool hadGenres = !m_genreRefs.isEmpty();
+    dropAll();
     if (hadGenres)
         emit genresChanged();
     emit cleared();
+    emit changed();
+}
+
+void VodEnrichmentStore::stopBatch()
+{
+    m_pause.stop();
+    if (!m_batch)
+        return;
+    // Requests already sent finish and are stored; none follows them.
+    m_batch.reset();
+    setBatchFetching(false);
+}
+
+void VodEnrichmentStore::switchSource(const QString &key)
+{
+    if (key == m_sourceKey)
+        return;
+    if (!m_sourceKey.isEmpty() && !m_data.isEmpty())
+        m_kept.insert(m_sourceKey, m_data);
+    const QHash<QString, VodEnrichment> back = m_kept.take(key);
+    m_sourceKey = key;
+    const bool hadGenres = !m_genreRefs.isEmpty();
+    dropAll();
+    m_data = back;
+    for (const VodEnrichment &e : std::as_const(m_data))
+        for (const QString &g : QSet<QString>(e.genres.cbegin(), e.genres.cend()))
+            ++m_genreRefs[g];
+    if (hadGenres || !m_genreRefs.isEmpty())
+        emit genresChanged();
+    emit cleared();
+    for (auto it = m_data.cbegin(); it != m_data.cend(); ++it)
+        emit entryChanged(it.key());
     emit changed();
 }
 

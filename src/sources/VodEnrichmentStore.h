@@ -24,8 +24,10 @@ class SourceManager;
 
 // Genres and plot of movies, by stream id, gathered for the current source.
 // Entries are fetched on demand from the Xtream server's movie-info call:
-// one at a time for what the user looks at, in batches of five for a whole
-// list. The main window clears it whenever the current source changes.
+// one at a time for what the user looks at, in batches of five for the list
+// shown. A batch stops when the user leaves that list (`stopBatch`). What
+// was learned is kept while the app runs: a source switched away from keeps
+// its entries aside, and gets them back when it is current again.
 //
 // Every request carries the store's generation; `clear` starts a new one and
 // aborts what is in flight, so a late reply never lands in the next source's
@@ -90,6 +92,14 @@ public:
     // Stops the batch, aborts the requests in flight, drops every entry.
     // Signals `cleared` even when it was empty.
     void clear();
+    // The user left the list the batch was for: no further request of it is
+    // sent. Entries, and the requests already out, are kept.
+    void stopBatch();
+    // Another source is current: as `clear`, but the entries of the one
+    // left are kept aside for its key, and those kept for `key` come back
+    // (told as `cleared`, then one `entryChanged` each).
+    void switchSource(const QString &key);
+    const QString &sourceKey() const { return m_sourceKey; }
 
 signals:
     // Any change of the data (besides `entryChanged` / `cleared`).
@@ -105,22 +115,30 @@ private:
         Credentials credentials;
         int next = 0;
         int pending = 0;
+        // Replies of a stopped batch do not count for a later one.
+        quint64 serial = 0;
     };
 
-    void start(const QString &streamId, const Credentials &credentials, bool ofBatch);
-    QCoro::Task<void> fetchOne(QString streamId, Credentials credentials, quint64 generation, bool ofBatch,
+    // batch: the serial of the batch it belongs to, 0 for a single request.
+    void start(const QString &streamId, const Credentials &credentials, quint64 batch);
+    QCoro::Task<void> fetchOne(QString streamId, Credentials credentials, quint64 generation, quint64 batch,
                                std::shared_ptr<Client> client);
     void store(const QString &streamId, const VodEnrichment &entry);
     void runBatchStep();
     void setBatchFetching(bool on);
+    void dropAll();
     void addGenres(const QStringList &genres, int delta);
     std::shared_ptr<Client> client();
 
     QHash<QString, VodEnrichment> m_data;
+    QString m_sourceKey;
+    // Entries of the sources switched away from, by their key.
+    QHash<QString, QHash<QString, VodEnrichment>> m_kept;
     QSet<QString> m_active;
     QMap<QString, int> m_genreRefs;
     bool m_batchFetching = false;
     std::optional<Batch> m_batch;
+    quint64 m_batchSerial = 0;
     QTimer m_pause;
     quint64 m_generation = 0;
     QPointer<SourceManager> m_sources;

@@ -16,6 +16,26 @@
 
 namespace kalvane {
 
+namespace {
+
+// Under which a source's movie metadata is kept: the Xtream server's address
+// (its movie ids are the server's), else the source's id.
+QString enrichmentKey(const std::optional<UserSource> &source)
+{
+    if (!source)
+        return {};
+    // Movie ids belong to the server, whichever account or connection asks.
+    if (const auto *x = source->type.asXtream()) {
+        QString server = x->serverURL.trimmed().toLower();
+        while (server.endsWith(QLatin1Char('/')))
+            server.chop(1);
+        return QStringLiteral("xtream|") + server;
+    }
+    return uuidText(source->id);
+}
+
+} // namespace
+
 MainWindowModel::MainWindowModel(QObject *parent) : MainWindowModel(MainDependencies::fromApp(), parent) {}
 
 MainWindowModel::MainWindowModel(const MainDependencies &deps, QObject *parent) : QObject(parent), m_deps(deps)
@@ -33,6 +53,8 @@ MainWindowModel::MainWindowModel(const MainDependencies &deps, QObject *parent) 
         m_lastSourceId = deps.sources->currentSource() ? std::optional<QUuid>(deps.sources->currentSource()->id)
                                                        : std::nullopt;
         connect(deps.sources, &SourceManager::currentSourceChanged, this, &MainWindowModel::onSourceChanged);
+        if (deps.enrichment)
+            deps.enrichment->switchSource(enrichmentKey(deps.sources->currentSource()));
     }
     if (deps.language)
         connect(deps.language, &LanguageManager::revisionChanged, this, &MainWindowModel::infoPanelChanged);
@@ -45,7 +67,12 @@ MainWindowModel::MainWindowModel(const MainDependencies &deps, QObject *parent) 
     m_escapeFilter = new EscapeKeyFilter([this] { handleEscapeKey(); }, this);
 }
 
-MainWindowModel::~MainWindowModel() = default;
+MainWindowModel::~MainWindowModel()
+{
+    // The movie screen goes with the main view.
+    if (m_deps.enrichment)
+        m_deps.enrichment->stopBatch();
+}
 
 ContentTab MainWindowModel::selectedTab() const
 {
@@ -64,8 +91,12 @@ void MainWindowModel::onNavigation()
     // Synchronous with the change, so the focus is gone before the rebuilt
     // layout reports its first one.
     resetFocus();
+    // The genre list's batch was for the list left behind.
+    if (m_deps.enrichment)
+        m_deps.enrichment->stopBatch();
     m_content->onNavigationChanged();
 }
+
 
 void MainWindowModel::onSourceChanged()
 {
@@ -75,7 +106,7 @@ void MainWindowModel::onSourceChanged()
         return;
     m_lastSourceId = id;
     if (m_deps.enrichment)
-        m_deps.enrichment->clear();
+        m_deps.enrichment->switchSource(enrichmentKey(src));
 }
 
 void MainWindowModel::setShowSettings(bool on)

@@ -496,18 +496,82 @@ private slots:
         QCOMPARE(rig.main->focusedMovieTitle(), rig.sources->movies()[3].title);
     }
 
-    void newSourceClearsTheStore()
+    // The genre list asks only for the movies of the category shown.
+    void genreListAsksForTheCategoryOnly()
+    {
+        MovieRig m;
+        m.rig.navigation.setSelectedCategory(QStringLiteral("10"));
+        m.toolbar->clickGenreButton();
+        QTRY_VERIFY(!m.toolbar->isBatchFetching());
+        QCOMPARE(m.vodInfoIds(), (QStringList{"501", "502", "505"}));
+        QTest::qWait(50);
+        QCOMPARE(m.vodInfoRequests(), 3);
+    }
+
+    // Leaving the list the genre batch was for stops it: no further request
+    // goes out, and what came back is kept.
+    void leavingStopsTheGenreBatch_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("another tab") << "tab";
+        QTest::newRow("a category") << "category";
+        QTest::newRow("the main view closed") << "view";
+    }
+    void leavingStopsTheGenreBatch()
+    {
+        QFETCH(QString, leave);
+        MovieRig m;
+        m.vodInfoDelayMs = 150;
+        m.toolbar->clickGenreButton(); // six movies: a batch of five, then one
+        QTRY_COMPARE(m.vodInfoRequests(), 5);
+        if (leave == "tab")
+            m.rig.navigation.setSelectedTab(ContentTab::Series);
+        else if (leave == "category")
+            m.rig.navigation.setSelectedCategory(QStringLiteral("11"));
+        else
+            m.rig.main.reset();
+        QVERIFY(!m.rig.enrichment.isBatchFetching());
+        QTRY_COMPARE(m.rig.enrichment.count(), 5);
+        QTest::qWait(300);
+        QCOMPARE(m.vodInfoRequests(), 5);
+        QVERIFY(!m.rig.enrichment.contains(QStringLiteral("506")));
+    }
+
+    // Another server's entries: its replies never land in this one's map,
+    // and coming back to a server brings back what was learned for it
+    // without asking again.
+    void sourcesKeepTheirOwnEntries()
     {
         MovieRig m;
         m.vodInfoDelayMs = 150;
         m.toolbar->clickGenreButton();
-        QTRY_VERIFY(m.vodInfoRequests() >= 5);
-        // Same server, reconnected as a new source: ids mean other movies now.
-        m.rig.sources->switchSource(m.rig.xtreamSource());
+        QTRY_VERIFY(m.rig.enrichment.count() >= 5);
+        XtreamFixture other;
+        MainCatalogue::serve(other);
+        auto sourceOn = [](const QString &base) {
+            return UserSource::create(QStringLiteral("X"), SourceType::xtream("demo", "secret", base),
+                                      QDateTime::currentDateTimeUtc());
+        };
+        m.rig.sources->switchSource(sourceOn(other.baseUrl()));
         QCOMPARE(m.rig.enrichment.count(), 0);
         QVERIFY(!m.rig.enrichment.isBatchFetching());
         QTest::qWait(250);
         QCOMPARE(m.rig.enrichment.count(), 0);
+
+        // Back on the first server, reconnected: its entries are back.
+        m.rig.sources->switchSource(sourceOn(m.rig.xtream.baseUrl() + "/"));
+        const int requests = m.vodInfoRequests();
+        QVERIFY(m.rig.enrichment.count() > 0);
+        QVERIFY(m.rig.enrichment.contains(QStringLiteral("501")));
+        QCOMPARE(m.rig.enrichment.entry(QStringLiteral("501"))->description, QStringLiteral("Plot of 501"));
+        QVERIFY(m.rig.enrichment.allGenres().contains(QStringLiteral("Crime")));
+        await(m.rig.sources->loadContent());
+        m.toolbar->setShowGenrePopover(false);
+        m.toolbar->clickGenreButton();
+        QTRY_VERIFY(!m.rig.enrichment.isBatchFetching());
+        // Only what was never answered is asked for.
+        QVERIFY(m.vodInfoRequests() - requests <= 1);
+        QCOMPARE(m.rig.enrichment.count(), 6);
     }
 };
 

@@ -9,9 +9,10 @@ Rectangle {
     property string channelId
     readonly property alias model: sheetModel
     signal dismissed()
-    width: 700
-    height: 600
+    implicitWidth: 700
+    implicitHeight: 600
     radius: 16
+    readonly property real sheetRadius: radius
     color: EPGTheme.dark ? Qt.rgba(0.06, 0.06, 0.10, 1) : EPGTheme.windowBackgroundColor
     readonly property color accent: EPGTheme.catchupAccent
     readonly property color separator: EPGTheme.dark ? Qt.rgba(1, 1, 1, 0.1) : EPGTheme.separatorColor

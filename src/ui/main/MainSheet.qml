@@ -15,10 +15,17 @@ Popup {
     readonly property Item contentItemLoaded: loader.item
     signal dismissed()
 
+    // A content of its own size (its implicit size) keeps it, within the
+    // window less a margin; one without takes 900 x 680.
+    readonly property real naturalWidth: loader.item && loader.item.implicitWidth > 0 ? loader.item.implicitWidth : 900
+    readonly property real naturalHeight: loader.item && loader.item.implicitHeight > 0 ? loader.item.implicitHeight : 680
+    // The frame's corners follow a content that rounds its own.
+    readonly property real cornerRadius: loader.item && loader.item.sheetRadius !== undefined ? loader.item.sheetRadius : 14
+
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 80 : 800, 900)
-    height: Math.min(parent ? parent.height - 80 : 600, 680)
+    width: Math.min(parent ? parent.width - 80 : 800, naturalWidth)
+    height: Math.min(parent ? parent.height - 80 : 600, naturalHeight)
     modal: true
     focus: true
     padding: 0
@@ -27,7 +34,7 @@ Popup {
     onClosed: if (shown) dismissed()
 
     background: Rectangle {
-        radius: 14
+        radius: sheet.cornerRadius
         color: Theme.surface
         border.width: 1
         border.color: Theme.glassStroke

@@ -79,6 +79,8 @@ Item {
 
     implicitWidth: 920
     implicitHeight: 680
+    // The sheet frame rounds its corners as this does.
+    readonly property real sheetRadius: 18
     clip: true
 
     Rectangle { anchors.fill: parent; color: sheet.base; radius: 18 }
@@ -87,27 +89,36 @@ Item {
     // so the carousel behind the sheet is not painted again with each frame.
     Rectangle { anchors.fill: parent; anchors.topMargin: 18; anchors.bottomMargin: 18; color: sheet.base }
     Rectangle { anchors.fill: parent; anchors.leftMargin: 18; anchors.rightMargin: 18; color: sheet.base }
-    // Blurred at a quarter of the size (the image is 230 x 170) and scaled up.
+    // Blurred at a quarter of the size (the image is 230 x 170) and scaled
+    // up, then cut to the sheet's rounded corners.
     Item {
-        width: parent.width / 4
-        height: parent.height / 4
-        scale: 4
-        transformOrigin: Item.TopLeft
-        Image {
-            id: backdrop
-            anchors.fill: parent
-            source: sheet.model.posterUrl
-            visible: false
-            asynchronous: true
-            fillMode: Image.PreserveAspectCrop
-            sourceSize: Qt.size(230, 170)
+        objectName: "seriesBackdrop"
+        anchors.fill: parent
+        visible: sheet.model.posterUrl.toString().length > 0
+        layer.enabled: visible
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: sheet.width; height: sheet.height; radius: sheet.sheetRadius }
         }
-        FastBlur {
-            anchors.fill: parent
-            source: backdrop
-            radius: 15
-            opacity: backdrop.status === Image.Ready ? (Theme.dark ? 0.25 : 0.12) : 0
-            visible: sheet.model.posterUrl.toString().length > 0
+        Item {
+            width: parent.width / 4
+            height: parent.height / 4
+            scale: 4
+            transformOrigin: Item.TopLeft
+            Image {
+                id: backdrop
+                anchors.fill: parent
+                source: sheet.model.posterUrl
+                visible: false
+                asynchronous: true
+                fillMode: Image.PreserveAspectCrop
+                sourceSize: Qt.size(230, 170)
+            }
+            FastBlur {
+                anchors.fill: parent
+                source: backdrop
+                radius: 15
+                opacity: backdrop.status === Image.Ready ? (Theme.dark ? 0.25 : 0.12) : 0
+            }
         }
     }
     Rectangle {

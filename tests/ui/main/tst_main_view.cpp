@@ -380,9 +380,16 @@ private slots:
             QObject *sheet = UiHarness::find<QObject>(app.window, QString::fromLatin1(name));
             return sheet ? sheet->property("contentItemLoaded").value<QQuickItem *>() : nullptr;
         };
+        // Each sheet keeps the size its content asks for (the frame no
+        // longer stretches it); a content without one takes 900 x 680.
+        auto sheetSize = [&](const char *name) {
+            QQuickItem *content = sheetContent(name);
+            return content ? content->size() : QSizeF();
+        };
 
         clickOn(app.window, app.find("settingsButton"));
         QVERIFY(waitFor([&] { return app.model()->showSettings() && sheetContent("settingsSheet"); }));
+        QCOMPARE(sheetSize("settingsSheet"), QSizeF(900, 680));
         app.model()->setShowSettings(false);
 
         NavigationState::shared()->setSelectedTab(ContentTabs::Series);
@@ -391,6 +398,7 @@ private slots:
         QVERIFY(waitFor([&] { return sheetContent("seriesSheet"); }));
         QVERIFY(!app.model()->episodePickerSeriesId().isEmpty());
         QCOMPARE(sheetContent("seriesSheet")->property("seriesId").toString(), app.model()->episodePickerSeriesId());
+        QCOMPARE(sheetSize("seriesSheet"), QSizeF(920, 680));
         app.model()->closeEpisodePicker();
 
         NavigationState::shared()->setSelectedTab(ContentTabs::Catchup);
@@ -399,6 +407,7 @@ private slots:
         QVERIFY(waitFor([&] { return sheetContent("catchupSheet"); }));
         QVERIFY(!app.model()->catchupChannelId().isEmpty());
         QCOMPARE(sheetContent("catchupSheet")->property("channelId").toString(), app.model()->catchupChannelId());
+        QCOMPARE(sheetSize("catchupSheet"), QSizeF(700, 600));
         QMetaObject::invokeMethod(sheetContent("catchupSheet"), "dismissed");
         QVERIFY(waitFor([&] { return !app.model()->isCatchupDetailOpen(); }));
     }

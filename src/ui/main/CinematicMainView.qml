@@ -30,12 +30,37 @@ Item {
         accentColor: windowModel.accentColor
     }
 
-    // The regular layout is not part of the view while the player is expanded.
+    // The regular layout is hidden, not let go, while the player is
+    // expanded: the browser keeps its place, scroll and keyboard focus
+    // for the return.
     Loader {
         id: regular
         objectName: "regularLayout"
         anchors.fill: parent
-        active: !windowModel.isExpanded
+        visible: !windowModel.isExpanded
+        // The item that had the keyboard when the player expanded.
+        property Item focusBeforeExpand: null
+        Connections {
+            target: windowModel
+            function onExpandedChanged() {
+                if (windowModel.isExpandedTransitioning && !regular.focusBeforeExpand) {
+                    const item = root.Window.activeFocusItem
+                    regular.focusBeforeExpand = item && regular.item && regular.holds(item) ? item : null
+                } else if (!windowModel.isExpandedTransitioning && !windowModel.isExpanded) {
+                    const item = regular.focusBeforeExpand
+                    regular.focusBeforeExpand = null
+                    if (item && item.visible)
+                        item.forceActiveFocus()
+                }
+            }
+        }
+        // Whether `item` lies in this layout.
+        function holds(item) {
+            for (let i = item; i; i = i.parent)
+                if (i === regular)
+                    return true
+            return false
+        }
         sourceComponent: ColumnLayout {
             spacing: 0
             RowLayout {

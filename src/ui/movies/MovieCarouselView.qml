@@ -36,6 +36,8 @@ Item {
     HoverHandler {
         onHoveredChanged: view.controller.hoverChanged(hovered)
     }
+    // Hidden under the expanded player: the wheel is not the carousel's.
+    onVisibleChanged: if (!visible) view.controller.hoverChanged(false)
 
     // Backdrop: the focused poster, loaded tiny and blurred over the whole area.
     Item {

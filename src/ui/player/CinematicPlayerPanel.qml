@@ -24,6 +24,9 @@ Item {
         onHoveredChanged: hovered ? model.pointerEntered() : model.pointerExited()
     }
     Component.onCompleted: model.appeared()
+    // Back from the expanded player (kept hidden meanwhile): its controls
+    // show as on a first appearance, then hide again.
+    onVisibleChanged: if (visible) { model.pointerEntered(); model.appeared() }
 
     ColumnLayout {
         anchors.fill: parent
@@ -133,7 +136,7 @@ Item {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                panelModel: model
+                here: model.videoIsHere
             }
         }
 

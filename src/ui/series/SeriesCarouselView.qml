@@ -38,6 +38,8 @@ Item {
         onHoveredChanged: view.controller.hoverChanged(hovered)
         onPointChanged: if (hovered) view.controller.hoverChanged(true)
     }
+    // Hidden under the expanded player: the wheel is not the carousel's.
+    onVisibleChanged: if (!visible) view.controller.hoverChanged(false)
 
     CarouselReflection {
         anchors.centerIn: parent

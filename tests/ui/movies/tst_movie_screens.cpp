@@ -14,6 +14,7 @@
 #include "support/TestUtil.h"
 #include "support/UiHarness.h"
 #include "ui/main/ContentAreaModel.h"
+#include "ui/main/MainWindowModel.h"
 #include "ui/main/NavigationState.h"
 #include "ui/main/ViewSettings.h"
 #include "ui/movies/CarouselController.h"
@@ -191,6 +192,61 @@ private slots:
         QVERIFY(UiHarness::showsText(cell, QStringLiteral("4K")));
         QTest::qWait(300);
         UiHarness::save(UiHarness::grab(w), "movies_grid_hover_" + suffix);
+        toolbarModel->selectViewMode(QStringLiteral("carousel"));
+    }
+
+    // Expanding the player and coming back with Escape keeps the browser's
+    // place: the carousel's focused movie, the grid's scroll and the key focus.
+    void placeKeptThroughTheExpandedPlayer()
+    {
+        MovieServer server;
+        MoviesApp app;
+        QVERIFY(app.start(server, "dark", "en"));
+        QQuickWindow *w = app.window;
+        w->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *area = UiHarness::find<QQuickItem>(w, "contentArea");
+        QVERIFY(area);
+        auto *main = area->property("mainModel").value<MainWindowModel *>();
+        QVERIFY(main);
+        auto roundTrip = [&] {
+            main->expandPlayer();
+            QTRY_VERIFY(main->isExpanded());
+            QTest::qWait(100);
+            QTest::keyClick(w, Qt::Key_Escape);
+            QTRY_VERIFY(!main->isExpanded() && !main->isExpandedTransitioning());
+            QTest::qWait(100);
+        };
+
+        QQuickItem *carousel = visibleItem(w, "MovieCarouselView");
+        QVERIFY(carousel);
+        auto *controller = carousel->property("controller").value<CarouselController *>();
+        QVERIFY(controller);
+        QTRY_VERIFY(controller->count() == kMovies);
+        controller->focusCard(4);
+        QCOMPARE(main->focusedMovieTitle(), QStringLiteral("Movie 04"));
+        roundTrip();
+        QCOMPARE(visibleItem(w, "MovieCarouselView"), carousel);
+        QCOMPARE(controller->selectedIndex(), 4);
+        QCOMPARE(main->focusedMovieTitle(), QStringLiteral("Movie 04"));
+
+        // The grid scrolled to its third row, with the keys.
+        auto *toolbar = UiHarness::find<QQuickItem>(w, "MovieCarouselToolbar");
+        auto *toolbarModel = toolbar->property("model").value<MovieToolbarModel *>();
+        toolbarModel->selectViewMode(QStringLiteral("grid"));
+        QQuickItem *grid = nullptr;
+        QTRY_VERIFY((grid = visibleItem(w, "movieGrid")) != nullptr);
+        QTRY_VERIFY(visibleItem(w, "gridCell_0") != nullptr);
+        const qreal rowHeight = grid->property("cellHeight").toReal();
+        QVERIFY(rowHeight > 0);
+        grid->setProperty("contentY", grid->property("originY").toReal() + 2 * rowHeight);
+        const qreal scrolled = grid->property("contentY").toReal();
+        grid->forceActiveFocus();
+        QTRY_VERIFY(grid->hasActiveFocus());
+        roundTrip();
+        QCOMPARE(visibleItem(w, "movieGrid"), grid);
+        QCOMPARE(grid->property("contentY").toReal(), scrolled);
+        QVERIFY(grid->hasActiveFocus());
         toolbarModel->selectViewMode(QStringLiteral("carousel"));
     }
 

@@ -1,5 +1,6 @@
 // The panel's view in the main view: a double click in the padded video area
-// (its margin too) expands, the panel is rebuilt fresh after a collapse, the
+// (its margin too) expands, the panel comes back with its controls up after
+// a collapse, the
 // expanded layer is kept and starts its controls afresh at each expand, the
 // slots are there, and the picture-in-picture button waits for an implementation.
 #include "support/UiHarness.h"
@@ -18,14 +19,14 @@ class PlayerPanelViewTest : public QObject
     UiHarness m_ui;
 
 private slots:
-    void doubleClickExpandsAndPanelStartsAfresh_data()
+    void doubleClickExpandsAndPanelComesBack_data()
     {
         QTest::addColumn<QPointF>("at"); // in the padded area's coordinates
         QTest::newRow("in the video") << QPointF(150, 90);
         QTest::newRow("in the top margin") << QPointF(150, 5);
         QTest::newRow("in the left margin") << QPointF(5, 90);
     }
-    void doubleClickExpandsAndPanelStartsAfresh()
+    void doubleClickExpandsAndPanelComesBack()
     {
         QFETCH(QPointF, at);
         QQuickWindow *window = m_ui.show("import QtQuick\nimport Kalvane\nCinematicMainView {}", QSize(1600, 1000));
@@ -54,7 +55,8 @@ private slots:
         QTest::mouseDClick(window, Qt::LeftButton, {}, area->mapToScene(at).toPoint());
         QVERIFY(main->isExpandedTransitioning());
         QTRY_VERIFY(main->isExpanded());
-        QTRY_VERIFY(!UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel")));
+        // The regular layout is kept, hidden, for the return.
+        QTRY_VERIFY(!panel->isVisible());
         const QPointer<QQuickItem> layer = UiHarness::find<QQuickItem>(window, QStringLiteral("ExpandedPlayerOverlay"));
         QVERIFY(layer);
         QVERIFY(layer->isVisible());
@@ -68,12 +70,12 @@ private slots:
         controls->setProperty("showSubtitleSettings", true);
 
         main->collapsePlayer();
-        QTRY_VERIFY(UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel")));
-        panel = UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel"));
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(UiHarness::find<QQuickItem>(window, QStringLiteral("CinematicPlayerPanel")), panel);
         QObject *model = panel->property("panelModel").value<QObject *>();
-        QVERIFY(model);
-        QVERIFY(firstModel.isNull()); // the old panel went with the layout
+        QCOMPARE(model, firstModel.data()); // the same panel, its controls up again
         QVERIFY(model->property("showControls").toBool());
+        QVERIFY(model->property("hideTimerActive").toBool());
         QVERIFY(model->property("videoIsHere").toBool());
         // The layer is kept for the next expand, hidden once it has faded.
         QTRY_VERIFY(!layer->isVisible());

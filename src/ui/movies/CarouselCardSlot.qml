@@ -29,12 +29,22 @@ Item {
     // How blurred the card draws itself (its poster is made blurred once).
     readonly property real blur: placement.blur * 2
 
-    // A click focuses the card, a double click plays it (the platform's
-    // double-click interval tells them apart).
+    // One click acts: on a side card it brings it to the focus, on the
+    // focused card it plays or opens it. The second click of a double click
+    // acts only when the first did not.
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton
-        onClicked: slot.controller.focusCard(slot.carouselIndex)
-        onDoubleClicked: slot.fan.activated(slot.carouselIndex)
+        property bool acted: false
+        onClicked: {
+            acted = slot.controller.clickCard(slot.carouselIndex)
+            if (acted)
+                slot.fan.activated(slot.carouselIndex)
+        }
+        onDoubleClicked: {
+            if (!acted)
+                slot.fan.activated(slot.carouselIndex)
+            acted = false
+        }
     }
 }

@@ -269,6 +269,16 @@ bool CarouselController::keyPressed(int key)
     }
 }
 
+bool CarouselController::clickCard(int index)
+{
+    if (index < 0 || index >= m_count)
+        return false;
+    if (isFocusedCard(index))
+        return true;
+    focusCard(index);
+    return false;
+}
+
 void CarouselController::hoverChanged(bool inside)
 {
     m_monitor->setActive(inside);

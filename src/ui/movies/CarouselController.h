@@ -76,11 +76,14 @@ public:
     Q_INVOKABLE void disappear();
     Q_INVOKABLE void movePrevious();
     Q_INVOKABLE void moveNext();
-    // A single click on the card at `index`.
+    // Focuses the card at `index`.
     Q_INVOKABLE void focusCard(int index);
     // Left and Right step, Home and End go to the ends; false for other
     // keys, which the caller leaves to others.
     Q_INVOKABLE bool keyPressed(int key);
+    // A single click on the card at `index`: a side card comes to the focus;
+    // on the focused card it returns true, and the caller opens or plays it.
+    Q_INVOKABLE bool clickCard(int index);
     Q_INVOKABLE void hoverChanged(bool inside);
     // A drag in progress (translation since it began) and its end, with the
     // horizontal release velocity in points per second.

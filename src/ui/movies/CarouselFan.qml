@@ -9,7 +9,7 @@ Item {
     id: fan
     required property CarouselController controller
     property Component delegate
-    // Double click on a card.
+    // A card to play or open: a click on the focused card.
     signal activated(int index)
 
     // The selection and the drag offset as drawn: the selection springs to

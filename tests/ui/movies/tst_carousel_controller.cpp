@@ -272,6 +272,27 @@ private slots:
         QCOMPARE(reported(focus), QList<int>{2});
     }
 
+    // One click acts: a side card is focused, the focused card is to be
+    // played or opened.
+    void clickCard()
+    {
+        QStringListModel list(names(5));
+        CarouselController c;
+        c.setModel(&list);
+        c.appear();
+        QSignalSpy focus(&c, &CarouselController::focusReported);
+        QVERIFY(c.clickCard(0));
+        QVERIFY(!c.clickCard(3));
+        QCOMPARE(c.selectedIndex(), 3);
+        QVERIFY(c.clickCard(3));
+        QVERIFY(!c.clickCard(9)); // outside the list
+        QCOMPARE(c.selectedIndex(), 3);
+        QCOMPARE(reported(focus), QList<int>{3});
+        // While dragged away the focused card is a side card again.
+        c.dragChanged(-30, 0);
+        QVERIFY(!c.clickCard(3));
+    }
+
     void drags_data()
     {
         QTest::addColumn<int>("start");

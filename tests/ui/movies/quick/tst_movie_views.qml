@@ -117,25 +117,38 @@ Item {
             tryVerify(() => fixture.storedFavorites().indexOf(key) < 0)
         }
 
-        function test_singleVersusDoubleClick() {
+        // One click on a side card focuses it; one click on the focused card
+        // plays it; a double click on a side card plays it once.
+        function test_singleAndDoubleClick() {
             const view = createTemporaryObject(carouselComponent, root)
             const controller = view.controller
             compare(controller.selectedIndex, 0)
             tryVerify(() => findChild(view, "carouselCard_2") !== null)
             wait(600) // the cards settle
+            activations.target = findChild(view, "carouselFan")
+            activations.clear()
             const card = findChild(view, "carouselCard_2")
             mouseClick(card)
             tryCompare(controller, "selectedIndex", 2)
             compare(main.focusedMovieTitle, "Movie 02")
             wait(700)
+            compare(activations.count, 0)
             compare(fixture.streamRequests(1002), 0)
             const focused = findChild(view, "carouselCard_2")
-            activations.target = findChild(view, "carouselFan")
-            mouseDoubleClickSequence(focused)
+            mouseClick(focused)
             tryCompare(activations, "count", 1)
             compare(activations.signalArguments[0][0], 2)
             tryVerify(() => fixture.streamRequests(1002) > 0, 10000)
             compare(controller.selectedIndex, 2)
+
+            wait(700)
+            const side = findChild(view, "carouselCard_3")
+            mouseDoubleClickSequence(side)
+            tryCompare(controller, "selectedIndex", 3)
+            tryCompare(activations, "count", 2)
+            wait(300)
+            compare(activations.count, 2)
+            compare(activations.signalArguments[1][0], 3)
         }
 
         function test_gridColumns_data() {

@@ -99,6 +99,9 @@ QString MovieProgress::remainingText() const
     const double left = duration - position;
     const qint64 r = std::isfinite(left) && left > 0 ? qint64(left) : 0;
     const qint64 m = (r % 3600) / 60;
+    // "0 min left" reads as over; under a minute is said so.
+    if (r < 60)
+        return LanguageManager::shared()->localized(QStringLiteral("progress.remaining.under_minute"));
     if (r < 3600)
         return LanguageManager::shared()->format(QStringLiteral("progress.remaining.minutes"), {m});
     return LanguageManager::shared()->format(QStringLiteral("progress.remaining.hours_minutes"),
@@ -130,6 +133,8 @@ QJsonObject MovieProgress::toJson() const
                                                          {QStringLiteral("id"), category->id},
                                                          {QStringLiteral("name"), category->name}});
     }
+    if (seriesId)
+        o.insert(QStringLiteral("seriesId"), *seriesId);
     return o;
 }
 
@@ -159,6 +164,7 @@ MovieProgress MovieProgress::fromJson(const QJsonObject &o)
     if (kind == QLatin1String("vod") || kind == QLatin1String("series"))
         p.category = ProgressCategory{kind, cat.value(QStringLiteral("id")).toString(),
                                       cat.value(QStringLiteral("name")).toString()};
+    p.seriesId = optionalString(o, "seriesId");
     return p;
 }
 

@@ -49,6 +49,8 @@ struct MovieProgress
     // Stream id of a movie or episode id, when known.
     std::optional<QString> itemId;
     std::optional<ProgressCategory> category;
+    // The provider's id of the series an episode belongs to; none for a movie.
+    std::optional<QString> seriesId;
 
     // "mm:ss" below an hour, else "h:mm:ss".
     QString formattedPosition() const;

@@ -116,7 +116,8 @@ void MovieProgressManager::saveProgress(const QString &key, const QString &title
                                         double duration, const std::optional<QUrl> &posterURL,
                                         const std::optional<QUrl> &videoURL,
                                         const std::optional<QString> &itemId,
-                                        const std::optional<ProgressCategory> &category)
+                                        const std::optional<ProgressCategory> &category,
+                                        const std::optional<QString> &seriesId)
 {
     if (key.isEmpty())
         return;
@@ -150,6 +151,7 @@ void MovieProgressManager::saveProgress(const QString &key, const QString &title
         record.videoURL = QUrl(redactUrl(*videoURL));
     record.itemId = itemId;
     record.category = category;
+    record.seriesId = seriesId;
     if (m_currentSource) {
         if (const auto source = m_currentSource())
             record.source = ProgressSourceRef::from(*source);

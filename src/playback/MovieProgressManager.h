@@ -55,7 +55,8 @@ public:
     void saveProgress(const QString &key, const QString &title, double position, double duration,
                       const std::optional<QUrl> &posterURL, const std::optional<QUrl> &videoURL,
                       const std::optional<QString> &itemId = std::nullopt,
-                      const std::optional<ProgressCategory> &category = std::nullopt);
+                      const std::optional<ProgressCategory> &category = std::nullopt,
+                      const std::optional<QString> &seriesId = std::nullopt);
     Q_INVOKABLE void removeProgress(const QString &key);
 
     // Decodes the store record by record: an unreadable record is left out

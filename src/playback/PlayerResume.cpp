@@ -107,6 +107,15 @@ QString PlayerViewModel::episodeProgressKey(const Episode &episode) const
     return titleEpisodeProgressKey(episode).value_or(QString());
 }
 
+std::optional<QString> PlayerViewModel::currentSeriesRef() const
+{
+    if (!m_currentEpisodeTitle)
+        return std::nullopt;
+    if (m_currentSeries && m_currentSeries->seriesId)
+        return QString::number(*m_currentSeries->seriesId);
+    return std::nullopt;
+}
+
 std::optional<QString> PlayerViewModel::titleEpisodeProgressKey(const Episode &episode) const
 {
     const auto source = m_source ? m_source->currentSource() : std::nullopt;
@@ -197,20 +206,21 @@ QCoro::Task<> PlayerViewModel::runMovie(Movie movie, std::optional<double> start
     startPlaybackTracking(catalogueSeconds(movie.duration));
 }
 
-void PlayerViewModel::playEpisode(const Episode &episode, const std::optional<Series> &series,
-                                  const QList<Episode> &episodes)
+bool PlayerViewModel::playEpisode(const Episode &episode, const std::optional<Series> &series,
+                                  const QList<Episode> &episodes, std::optional<double> startAt)
 {
     m_cancelledEpisodeId.reset();
     if (!elapsedAtLeast(m_lastPlayTime, m_t.playDebounceMs))
-        return;
+        return false;
     m_lastPlayTime = m_clock->now();
     if (m_isStartingPlayer)
-        return;
-    runEpisode(episode, series, episodes);
+        return false;
+    runEpisode(episode, series, episodes, startAt);
+    return true;
 }
 
 QCoro::Task<> PlayerViewModel::runEpisode(Episode episode, std::optional<Series> series,
-                                          QList<Episode> episodes)
+                                          QList<Episode> episodes, std::optional<double> startAt)
 {
     QPointer<PlayerViewModel> self(this);
     stop();
@@ -244,7 +254,7 @@ QCoro::Task<> PlayerViewModel::runEpisode(Episode episode, std::optional<Series>
     emit mediaChanged();
     setLoading(true);
     m_isStartingPlayer = true;
-    offerResume(std::nullopt, titleEpisodeProgressKey(episode));
+    offerResume(startAt, titleEpisodeProgressKey(episode));
 
     const SourceURL asked = co_await askSource(
         m_source, [&](PlaybackSource &source) { return source.episodeStreamURL(episode); });
@@ -311,7 +321,7 @@ void PlayerViewModel::acceptResume()
     if (m_earlierProgressKey && m_currentMovieProgressKey && m_progress) {
         const MovieProgress &p = *m_pendingResume;
         m_progress->saveProgress(*m_currentMovieProgressKey, p.title, p.position, p.duration, p.posterURL,
-                                 p.videoURL, p.itemId, p.category);
+                                 p.videoURL, p.itemId, p.category, p.seriesId);
     }
     dropEarlierProgress();
     setPendingResume(std::nullopt);
@@ -433,7 +443,7 @@ void PlayerViewModel::trackingTick()
         m_lastSaveBucket = bucket;
         m_progress->saveProgress(*m_currentMovieProgressKey, m_currentMovieTitle.value_or(QString()),
                                  m_currentTime, length, m_currentMoviePosterURL, m_currentURL,
-                                 m_currentItemId, m_currentItemCategory);
+                                 m_currentItemId, m_currentItemCategory, currentSeriesRef());
     }
 }
 

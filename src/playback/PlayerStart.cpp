@@ -244,7 +244,7 @@ void PlayerViewModel::stop()
     if (m_currentMovieProgressKey && m_currentTime > 10 && m_duration > 0 && m_progress) {
         m_progress->saveProgress(*m_currentMovieProgressKey, m_currentMovieTitle.value_or(QString()),
                                  m_currentTime, m_duration, m_currentMoviePosterURL, m_currentURL,
-                                 m_currentItemId, m_currentItemCategory);
+                                 m_currentItemId, m_currentItemCategory, currentSeriesRef());
     }
 
     resetReconnectState();

@@ -235,8 +235,11 @@ public:
     void playCatchup(const Channel &channel, const EPGProgram &program);
     // startAt: start there without offering the saved point.
     void playMovie(const Movie &movie, std::optional<double> startAt = std::nullopt);
-    void playEpisode(const Episode &episode, const std::optional<Series> &series,
-                     const QList<Episode> &episodes);
+    // The episode with the list it plays on in; startAt as for playMovie.
+    // False when the request is dropped (too soon after the last one, or a
+    // start still running).
+    bool playEpisode(const Episode &episode, const std::optional<Series> &series,
+                     const QList<Episode> &episodes, std::optional<double> startAt = std::nullopt);
     // Plays a continue-watching item from its saved point; the address is
     // rebuilt from the source the point was saved from.
     void resume(const MovieProgress &progress);
@@ -274,6 +277,8 @@ public:
     // Resume keys.
     std::optional<QString> movieProgressKey(const Movie &movie) const;
     QString episodeProgressKey(const Episode &episode) const;
+    // The provider's id of the playing episode's series, for its resume point.
+    std::optional<QString> currentSeriesRef() const;
 
     // Steps also run by timers; public so tests can drive one tick.
     void syncFromSharedPlayer();
@@ -343,7 +348,8 @@ private:
     QCoro::Task<> runCatchup(Channel channel, EPGProgram program);
     QCoro::Task<> runMovie(Movie movie, std::optional<double> startAt,
                            std::optional<QString> keyOverride, std::optional<QUrl> knownUrl);
-    QCoro::Task<> runEpisode(Episode episode, std::optional<Series> series, QList<Episode> episodes);
+    QCoro::Task<> runEpisode(Episode episode, std::optional<Series> series, QList<Episode> episodes,
+                             std::optional<double> startAt);
     void offerResume(std::optional<double> startAt, const std::optional<QString> &earlierKey = std::nullopt);
     // The title-based key an episode's point had before, when it differs.
     std::optional<QString> titleEpisodeProgressKey(const Episode &episode) const;

@@ -293,16 +293,17 @@ private slots:
         QTest::addColumn<double>("remaining");
         QTest::addColumn<QString>("text");
         // Whole minutes are counted down, not rounded; hours only from 3600 s.
-        QTest::newRow("1 s") << 1.0 << "0 min left";
-        QTest::newRow("45 s") << 45.0 << "0 min left";
-        QTest::newRow("59.9 s") << 59.9 << "0 min left";
+        QTest::newRow("1 s") << 1.0 << "Less than a minute left";
+        QTest::newRow("45 s") << 45.0 << "Less than a minute left";
+        QTest::newRow("54 s") << 54.0 << "Less than a minute left";
+        QTest::newRow("59.9 s") << 59.9 << "Less than a minute left";
         QTest::newRow("60 s") << 60.0 << "1 min left";
         QTest::newRow("61 s") << 61.0 << "1 min left";
         QTest::newRow("3599 s") << 3599.0 << "59 min left";
         QTest::newRow("3600 s") << 3600.0 << "1 h 0 min left";
         QTest::newRow("3660 s") << 3660.0 << "1 h 1 min left";
         QTest::newRow("10 h 59 min") << 39599.0 << "10 h 59 min left";
-        QTest::newRow("past the end") << -5.0 << "0 min left";
+        QTest::newRow("past the end") << -5.0 << "Less than a minute left";
     }
     void remainingText()
     {

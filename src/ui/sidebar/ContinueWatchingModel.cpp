@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
+#include "model/EpisodeOrder.h"
 #include "model/UserSource.h"
 #include "parental/ContentLock.h"
 #include "playback/MovieProgressManager.h"
@@ -10,6 +11,7 @@
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -222,10 +224,52 @@ std::optional<Movie> ContinueWatchingModel::catalogueMovie(const MovieProgress &
     return std::nullopt;
 }
 
+std::optional<Series> ContinueWatchingModel::catalogueSeries(const MovieProgress &item) const
+{
+    if (!item.seriesId || !m_deps.sources)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = item.seriesId->toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    for (const Series &s : m_deps.sources->series()) {
+        if (s.seriesId && *s.seriesId == id)
+            return s;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> ContinueWatchingModel::resumeEpisode(MovieProgress item, Series series, quint64 generation)
+{
+    QPointer<ContinueWatchingModel> self(this);
+    QPointer<SourceManager> sources = m_deps.sources;
+    QList<Season> seasons;
+    try {
+        if (sources) {
+            const Series asked = series;
+            seasons = co_await sources->loadSeasons(asked);
+        }
+    } catch (...) {
+        seasons.clear();
+    }
+    if (!self || generation != m_resumeGeneration || !m_deps.player)
+        co_return;
+    // The episode is the one the point was saved under.
+    const QList<Episode> order = episodesInPlayOrder(seasons);
+    for (const Episode &e : order) {
+        if (m_deps.player->episodeProgressKey(e) == item.key) {
+            m_deps.player->playEpisode(e, series, order, item.position);
+            co_return;
+        }
+    }
+    m_deps.player->resume(item);
+}
+
 void ContinueWatchingModel::resumeItem(const MovieProgress &item)
 {
     if (!item.videoURL || !m_deps.player)
         return;
+    ++m_resumeGeneration;
     if (item.source && isForeign(item)) {
         const std::optional<Server> server = registryServer(*item.source);
         if (!server || !m_deps.servers) {
@@ -237,6 +281,13 @@ void ContinueWatchingModel::resumeItem(const MovieProgress &item)
         // point plays from its own data.
         m_deps.servers->connectServerAnyway(uuidText(server->id));
         m_deps.player->resume(item);
+        return;
+    }
+    if (const std::optional<Series> series = catalogueSeries(item)) {
+        const MovieProgress point = item;
+        const Series shown = *series;
+        const quint64 generation = m_resumeGeneration;
+        resumeEpisode(point, shown, generation);
         return;
     }
     if (const std::optional<Movie> movie = catalogueMovie(item)) {

@@ -6,6 +6,7 @@
 #include "ui/sidebar/SidebarDependencies.h"
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -50,7 +51,9 @@ public:
 
     // Plays the point from its saved second. A point of another source
     // connects that server first; without one in the registry the player
-    // reports the title unavailable and nothing is switched.
+    // reports the title unavailable and nothing is switched. An episode of a
+    // series in the catalogue plays on in its series, as from the series
+    // sheet: its seasons are loaded first.
     void resumeItem(const MovieProgress &item);
     Q_INVOKABLE void resume(int row);
     Q_INVOKABLE void remove(int row);
@@ -73,12 +76,16 @@ private:
     std::optional<Movie> catalogueMovie(const MovieProgress &item) const;
     // The points whose movie is not in a locked category.
     QList<MovieProgress> withoutLocked(QList<MovieProgress> items) const;
+    std::optional<Series> catalogueSeries(const MovieProgress &item) const;
+    QCoro::Task<> resumeEpisode(MovieProgress item, Series series, quint64 generation);
 
     SidebarDependencies m_deps;
     QList<MovieProgress> m_items;
     QList<bool> m_foreign;
     QStringList m_sourceNames;
     QList<Known> m_registry;
+    // A later resume drops an earlier one still loading its seasons.
+    quint64 m_resumeGeneration = 0;
 };
 
 } // namespace kalvane

@@ -255,6 +255,42 @@ private slots:
         QCOMPARE(rig.engine.seeks.size(), 1);
     }
 
+    // An episode resumed from the row plays on in its series as one started
+    // from the series sheet: its seasons in order, the next episode named and
+    // offered, and its own point keeps the series for the next resume.
+    void episodePlaysOnInItsSeries()
+    {
+        ResumeRig rig;
+        const QByteArray info = R"({"seasons":[],"info":{"name":"Breaking Bad"},"episodes":{
+            "2":[{"id":"7003","episode_num":1,"title":"Season two","container_extension":"mp4"}],
+            "1":[{"id":"7002","episode_num":2,"title":"Second","container_extension":"mp4"},
+                 {"id":"7001","episode_num":1,"title":"First","container_extension":"mp4"}]}})";
+        rig.a.overrides.insert("get_series_info", info);
+        rig.connect("Alpha");
+        const QString base = rig.a.baseUrl();
+        const QString key = "srv_" + QUrl(base).host() + "_ep_7002";
+        rig.progress->saveProgress(key, "Second", 600, 6000, std::nullopt,
+                                   QUrl(base + "/series/demo/secret/7002.mp4"), QStringLiteral("7002"),
+                                   std::nullopt, QStringLiteral("901"));
+        rig.progress->flush();
+        ContinueWatchingModel model(rig.deps());
+        QCOMPARE(model.rowCount(), 1);
+        model.resume(0);
+
+        QTRY_COMPARE(rig.engine.played.size(), 1);
+        QCOMPARE(rig.engine.played[0].path(), QString("/series/demo/secret/7002.mp4"));
+        QCOMPARE(rig.player->currentEpisodeTitleText(), QString("Second"));
+        QCOMPARE(rig.player->nextEpisodeTitleText(), QString("Season two"));
+        QStringList order;
+        for (const Episode &e : rig.player->currentSeriesEpisodes())
+            order << e.title;
+        QCOMPARE(order, (QStringList{"First", "Second", "Season two"}));
+        QVERIFY(!rig.player->hasPendingResume());
+        rig.engineRuns(6000);
+        QTRY_COMPARE(rig.engine.seeks.size(), 1);
+        QCOMPARE(rig.engine.seeks[0], 0.1f);
+    }
+
     // A point whose length was never known starts at its second, not at the end.
     void durationZero()
     {

@@ -16,4 +16,13 @@ Item {
         alwaysShowControls: false
         closeAction: null
     }
+
+    // The next episode's offer, above the control bar.
+    UpNextBanner {
+        objectName: "detachedUpNext"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 140
+        width: Math.min(parent.width - 40, 640)
+    }
 }

@@ -37,6 +37,16 @@ Item {
         closeAction: function() { overlay.mainModel.collapsePlayer() }
     }
 
+    // The next episode's offer, above the control bar.
+    UpNextBanner {
+        objectName: "expandedUpNext"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 140
+        width: Math.min(parent.width - 40, 640)
+        here: overlay.mainModel.isExpandedTransitioning
+    }
+
     // Kept between expands: each expand starts the controls as a freshly
     // made layer would, with the bar up and no sheet open.
     onVisibleChanged: {

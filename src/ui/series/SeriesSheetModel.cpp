@@ -1,6 +1,7 @@
 #include "ui/series/SeriesSheetModel.h"
 
 #include "app/LanguageManager.h"
+#include "model/EpisodeOrder.h"
 #include "playback/PlayerViewModel.h"
 #include "providers/http/UrlHelpers.h"
 #include "root/AppRoot.h"
@@ -15,17 +16,6 @@
 Q_LOGGING_CATEGORY(lcSeriesSheet, "kalvane.series.sheet", QtWarningMsg)
 
 namespace kalvane {
-
-namespace {
-
-QList<Episode> sortedByNumber(QList<Episode> episodes)
-{
-    std::stable_sort(episodes.begin(), episodes.end(),
-                     [](const Episode &a, const Episode &b) { return a.number < b.number; });
-    return episodes;
-}
-
-} // namespace
 
 // --- Episodes ------------------------------------------------------------------
 
@@ -43,7 +33,7 @@ QVariant SeriesEpisodeListModel::data(const QModelIndex &index, int role) const
     case NumberRole:
         return QString::number(e.number);
     case TitleRole:
-        return e.title;
+        return seriestexts::episodeCardTitle(e.title, m_seriesTitle);
     case DescriptionRole:
         return e.description;
     case ThumbnailRole:
@@ -67,9 +57,10 @@ QHash<int, QByteArray> SeriesEpisodeListModel::roleNames() const
             {HoveredRole, "isHovered"}};
 }
 
-void SeriesEpisodeListModel::setEpisodes(const QList<Episode> &episodes)
+void SeriesEpisodeListModel::setEpisodes(const QList<Episode> &episodes, const QString &seriesTitle)
 {
     m_hoveredRow = -1;
+    m_seriesTitle = seriesTitle;
     const int now = int(episodes.size());
     const int before = int(m_episodes.size());
     if (now < before) {
@@ -145,16 +136,18 @@ SeriesSheetModel::SeriesSheetModel(SeasonLoader loader, SourceManager *sources, 
     }
     m_autoCloseTimer.setSingleShot(true);
     m_dismissTimer.setSingleShot(true);
-    m_autoplayTimer.setSingleShot(false);
+    m_retryTimer.setSingleShot(false);
     connect(&m_autoCloseTimer, &QTimer::timeout, this, [this] {
         if (!m_player || !m_player->isPlaying())
             close();
     });
     connect(&m_dismissTimer, &QTimer::timeout, this, &SeriesSheetModel::close);
-    connect(&m_autoplayTimer, &QTimer::timeout, this, &SeriesSheetModel::countdownTick);
-    if (m_player)
+    connect(&m_retryTimer, &QTimer::timeout, this, &SeriesSheetModel::retryPlay);
+    if (m_player) {
         connect(m_player, &PlayerViewModel::playbackStateChanged, this,
                 &SeriesSheetModel::onPlaybackStateChanged);
+        connect(m_player, &PlayerViewModel::autoplayChanged, this, &SeriesSheetModel::autoplayChanged);
+    }
     connect(LanguageManager::shared(), &LanguageManager::revisionChanged, this, [this] {
         emit textsChanged();
         m_episodes->refreshTexts();
@@ -239,15 +232,13 @@ QCoro::Task<> SeriesSheetModel::loadSeasons(quint64 generation)
     emit seasonsChanged();
     emit textsChanged();
     setSeasonIndex(m_seasons.isEmpty() ? -1 : 0);
-    // A slow provider must not close an empty sheet: the wait starts now.
-    startAutoCloseTimer();
 }
 
 void SeriesSheetModel::close()
 {
     m_autoCloseTimer.stop();
     m_dismissTimer.stop();
-    m_autoplayTimer.stop();
+    m_retryTimer.stop();
     ++m_generation;
     if (!m_isOpen)
         return;
@@ -270,7 +261,7 @@ void SeriesSheetModel::setSeasonIndex(int index)
         return;
     m_selectedSeason = index;
     m_hoveredRow = -1;
-    m_episodes->setEpisodes(episodes);
+    m_episodes->setEpisodes(episodes, m_series.title);
     emit selectionChanged();
     emit hoverChanged();
 }
@@ -295,16 +286,44 @@ void SeriesSheetModel::playEpisode(const Episode &episode)
         return;
     m_isLoadingEpisode = true;
     m_selectedEpisode = episode;
-    // The offer waits until this episode has been seen playing.
-    m_selectedSeenPlaying = false;
-    const auto season = selectedSeason();
-    const QList<Episode> list = season ? sortedByNumber(season->episodes) : QList<Episode>();
-    if (m_player) {
-        const std::optional<Series> series = m_series;
-        m_player->playEpisode(episode, series, list);
-    }
+    // Every season, so the episode after a season's last is the next
+    // season's first, in the player's offer too.
+    m_playList = episodesInPlayOrder(m_seasons);
+    requestPlay();
     m_isLoadingEpisode = false;
     startAutoCloseTimer();
+}
+
+void SeriesSheetModel::requestPlay()
+{
+    m_retryTimer.stop();
+    if (!m_player || !m_selectedEpisode)
+        return;
+    const Episode episode = *m_selectedEpisode;
+    const std::optional<Series> series = m_series;
+    if (m_player->playEpisode(episode, series, m_playList))
+        return;
+    // Dropped (too soon after the last request, or a start still running):
+    // a click always plays its episode, so it is asked again, unless the
+    // player is already on it (a double click).
+    if (m_player->currentEpisodeTitle() == std::optional<QString>(episode.title))
+        return;
+    m_retriesLeft = std::max(1, m_timings.retryLimitMs / std::max(1, m_timings.retryMs));
+    m_retryTimer.start(m_timings.retryMs);
+}
+
+void SeriesSheetModel::retryPlay()
+{
+    if (!m_isOpen || !m_player || !m_selectedEpisode || --m_retriesLeft < 0) {
+        m_retryTimer.stop();
+        return;
+    }
+    const Episode episode = *m_selectedEpisode;
+    const std::optional<Series> series = m_series;
+    if (m_player->playEpisode(episode, series, m_playList)) {
+        m_retryTimer.stop();
+        startAutoCloseTimer();
+    }
 }
 
 void SeriesSheetModel::startAutoCloseTimer()
@@ -352,109 +371,44 @@ void SeriesSheetModel::onPlaybackStateChanged()
 
 void SeriesSheetModel::handlePlayingChange(bool playing)
 {
-    if (playing) {
-        const std::optional<QString> selectedTitle =
-            m_selectedEpisode ? std::optional<QString>(m_selectedEpisode->title) : std::nullopt;
-        const bool same = m_player->currentEpisodeTitle() == selectedTitle;
-        m_selectedSeenPlaying = same && m_selectedEpisode.has_value();
-        if (same)
-            m_dismissTimer.start(m_timings.dismissMs);
+    // Closes once the episode asked for here plays; anything else playing
+    // (or pausing and playing again) while the user reads leaves it open.
+    if (!playing || !m_selectedEpisode)
         return;
-    }
-    // Stopping what played before the requested episode started offers nothing.
-    if (m_selectedEpisode && m_selectedSeenPlaying)
-        startAutoplayCountdown();
+    if (m_player->currentEpisodeTitle() == std::optional<QString>(m_selectedEpisode->title))
+        m_dismissTimer.start(m_timings.dismissMs);
 }
 
-void SeriesSheetModel::startAutoplayCountdown()
+bool SeriesSheetModel::showAutoplayBanner() const
 {
-    const auto season = selectedSeason();
-    if (!m_selectedEpisode || !season)
-        return;
-    const QList<Episode> sorted = sortedByNumber(season->episodes);
-    int pos = -1;
-    for (int i = 0; i < sorted.size(); ++i) {
-        if (sorted[i].id == m_selectedEpisode->id) {
-            pos = i;
-            break;
-        }
-    }
-    if (pos >= 0 && pos + 1 < sorted.size()) {
-        armOffer(sorted[pos + 1]);
-        return;
-    }
-    offerNextSeason(season->id);
+    return m_player && m_player->showAutoplayBanner() && m_player->hasAutoplayNextEpisode();
 }
 
-void SeriesSheetModel::offerNextSeason(const QUuid &seasonId)
+int SeriesSheetModel::autoplayCountdown() const
 {
-    int pos = -1;
-    for (int i = 0; i < m_seasons.size(); ++i) {
-        if (m_seasons[i].id == seasonId) {
-            pos = i;
-            break;
-        }
-    }
-    if (pos < 0 || pos + 1 >= m_seasons.size())
-        return;
-    const QList<Episode> sorted = sortedByNumber(m_seasons[pos + 1].episodes);
-    if (sorted.isEmpty())
-        return;
-    setSeasonIndex(pos + 1);
-    armOffer(sorted.first());
+    return m_player ? m_player->autoplayCountdown() : 0;
 }
 
-void SeriesSheetModel::armOffer(const Episode &episode)
+double SeriesSheetModel::autoplayRing() const
 {
-    m_pendingNext = episode;
-    m_autoplayCountdown = 5;
-    m_showAutoplayBanner = true;
-    m_autoplayTimer.start(m_timings.countdownTickMs);
-    emit autoplayChanged();
+    return std::clamp((5.0 - autoplayCountdown()) / 5.0, 0.0, 1.0);
 }
 
-void SeriesSheetModel::countdownTick()
+std::optional<Episode> SeriesSheetModel::pendingNextEpisode() const
 {
-    --m_autoplayCountdown;
-    emit autoplayChanged();
-    if (m_autoplayCountdown < 1) {
-        m_autoplayTimer.stop();
-        playPendingEpisode();
-    }
+    return m_player ? m_player->autoplayNextEpisode() : std::nullopt;
 }
 
 void SeriesSheetModel::playPendingEpisode()
 {
-    m_autoplayTimer.stop();
-    m_showAutoplayBanner = false;
-    const std::optional<Episode> next = m_pendingNext;
-    m_pendingNext.reset();
-    emit autoplayChanged();
-    if (!next || !m_player)
-        return;
-    // A choice already made still plays if the sheet closes within the delay.
-    QPointer<SeriesSheetModel> self = this;
-    QPointer<PlayerViewModel> player = m_player;
-    const Episode episode = *next;
-    const std::optional<Series> series = m_series;
-    const auto season = selectedSeason();
-    const QList<Episode> list = season ? sortedByNumber(season->episodes) : QList<Episode>();
-    QTimer::singleShot(m_timings.delayedPlayMs, m_player.data(), [self, player, episode, series, list] {
-        if (self && self->m_isOpen) {
-            self->playEpisode(episode);
-            return;
-        }
-        if (player)
-            player->playEpisode(episode, series, list);
-    });
+    if (m_player)
+        m_player->playNextEpisodeNow();
 }
 
 void SeriesSheetModel::cancelNextEpisodeOffer()
 {
-    m_autoplayTimer.stop();
-    m_pendingNext.reset();
-    m_showAutoplayBanner = false;
-    emit autoplayChanged();
+    if (m_player)
+        m_player->cancelAutoplay();
 }
 
 QString SeriesSheetModel::yearText() const
@@ -493,7 +447,8 @@ QString SeriesSheetModel::seasonsCountText() const
 
 QString SeriesSheetModel::pendingEpisodeText() const
 {
-    return m_pendingNext ? seriestexts::nextEpisodeText(*m_pendingNext) : QString();
+    const std::optional<Episode> next = pendingNextEpisode();
+    return next ? seriestexts::nextEpisodeText(*next) : QString();
 }
 
 } // namespace kalvane

@@ -23,8 +23,10 @@ struct SeriesSheetTimings
 {
     int autoCloseMs = 10000;
     int dismissMs = 400;
-    int countdownTickMs = 1000;
-    int delayedPlayMs = 300;
+    // A click the player is not ready for is asked again this often, for
+    // at most `retryLimitMs`.
+    int retryMs = 100;
+    int retryLimitMs = 5000;
 };
 
 // The selected season's episodes in the order the season stores them. The
@@ -51,7 +53,8 @@ public:
 
     // Rows that stay are changed in place and the rest inserted or removed,
     // so a view keeps the cards it has and only fills them anew.
-    void setEpisodes(const QList<Episode> &episodes);
+    // `seriesTitle` is taken off the front of the episodes' titles.
+    void setEpisodes(const QList<Episode> &episodes, const QString &seriesTitle = QString());
     const QList<Episode> &episodes() const { return m_episodes; }
     // An empty list takes this many blank rows, so that a hidden view builds
     // its cards ahead at idle; the first real episodes then only fill them.
@@ -63,11 +66,13 @@ public:
 
 private:
     QList<Episode> m_episodes;
+    QString m_seriesTitle;
     int m_hoveredRow = -1;
 };
 
 // One opening of the series sheet: seasons, the episode grid, playing an
-// episode, closing itself and the next-episode offer.
+// episode and closing itself. The next-episode offer it shows is the
+// player's own (the one the player's places show), not a second one.
 class SeriesSheetModel : public QObject
 {
     Q_OBJECT
@@ -102,7 +107,8 @@ public:
                      SeriesSheetTimings timings, QObject *parent = nullptr);
     ~SeriesSheetModel() override;
 
-    // Appearing: loads the seasons; the auto-close counts from the end of the load.
+    // Appearing: loads the seasons. The sheet closes itself only once a play
+    // request was made from it (see startAutoCloseTimer).
     void open(const Series &series);
     // Opens for the series at this row of the source manager's published list.
     Q_INVOKABLE void openSeriesById(const QString &uuid);
@@ -134,16 +140,16 @@ public:
     int hoveredEpisodeRow() const { return m_hoveredRow; }
     void setHoveredEpisodeRow(int row);
     bool isFavorite() const { return m_isFavorite; }
-    bool showAutoplayBanner() const { return m_showAutoplayBanner && m_pendingNext.has_value(); }
-    int autoplayCountdown() const { return m_autoplayCountdown; }
-    double autoplayRing() const { return (5.0 - m_autoplayCountdown) / 5.0; }
+    bool showAutoplayBanner() const;
+    int autoplayCountdown() const;
+    double autoplayRing() const;
     QString pendingEpisodeText() const;
     bool isOpen() const { return m_isOpen; }
 
     const QList<Season> &loadedSeasons() const { return m_seasons; }
     std::optional<Season> selectedSeason() const;
     const std::optional<Episode> &selectedEpisode() const { return m_selectedEpisode; }
-    const std::optional<Episode> &pendingNextEpisode() const { return m_pendingNext; }
+    std::optional<Episode> pendingNextEpisode() const;
     const Series &series() const { return m_series; }
 
 signals:
@@ -163,11 +169,9 @@ private:
     void startAutoCloseTimer();
     void onPlaybackStateChanged();
     void handlePlayingChange(bool playing);
-    void startAutoplayCountdown();
-    void offerNextSeason(const QUuid &seasonId);
-    void armOffer(const Episode &episode);
-    void countdownTick();
     void setSeasonIndex(int index);
+    void requestPlay();
+    void retryPlay();
 
     SeasonLoader m_loader;
     QPointer<SourceManager> m_sources;
@@ -184,18 +188,15 @@ private:
     bool m_isOpen = false;
     // The last isPlaying seen: the player's notify also fires for time updates.
     bool m_lastPlaying = false;
-    // The requested episode has been seen playing since it was requested.
-    bool m_selectedSeenPlaying = false;
     int m_hoveredRow = -1;
     quint64 m_generation = 0;
-
-    std::optional<Episode> m_pendingNext;
-    int m_autoplayCountdown = 0;
-    bool m_showAutoplayBanner = false;
+    // The list the selected episode plays on in, kept for a retried request.
+    QList<Episode> m_playList;
+    int m_retriesLeft = 0;
 
     QTimer m_autoCloseTimer;
     QTimer m_dismissTimer;
-    QTimer m_autoplayTimer;
+    QTimer m_retryTimer;
     SeriesEpisodeListModel *m_ownEpisodes;
     SeriesEpisodeListModel *m_episodes;
 };

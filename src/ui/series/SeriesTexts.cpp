@@ -20,6 +20,24 @@ QString genresText(const QStringList &genres)
     return genres.join(QStringLiteral("  \u00B7  "));
 }
 
+QString episodeCardTitle(const QString &title, const QString &seriesTitle)
+{
+    const QString name = seriesTitle.trimmed();
+    const QString text = title.trimmed();
+    if (name.isEmpty() || !text.startsWith(name, Qt::CaseInsensitive))
+        return title;
+    qsizetype i = name.size();
+    // Only a whole name: "Lights" does not take the front of "Lightship".
+    if (i < text.size() && text[i].isLetterOrNumber())
+        return title;
+    while (i < text.size() && (text[i].isSpace() || text[i] == QLatin1Char('-') || text[i] == QChar(0x2013)
+                               || text[i] == QChar(0x2014) || text[i] == QLatin1Char(':')
+                               || text[i] == QLatin1Char('|') || text[i] == QLatin1Char('.')))
+        ++i;
+    const QString rest = text.mid(i);
+    return rest.isEmpty() ? title : rest;
+}
+
 QString seasonsCountText(int count)
 {
     return LanguageManager::shared()->formatCount(QStringLiteral("series.seasons_count"), count);

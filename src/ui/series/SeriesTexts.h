@@ -21,6 +21,10 @@ QString genresText(const QStringList &genres);
 QString seasonsCountText(int count);
 // "series.duration_min" filled with the stored minutes.
 QString durationText(const std::optional<qint64> &minutes);
+// An episode's title on its card: without the series' name in front
+// ("Show - S1E1 - Pilot" reads "S1E1 - Pilot"), so the two lines the card
+// has are not spent on the name the sheet already shows.
+QString episodeCardTitle(const QString &title, const QString &seriesTitle);
 // "Ep. N: title" for the next-episode offer.
 QString nextEpisodeText(const Episode &episode);
 // "1 Season" / "N Seasons" for the poster badge.

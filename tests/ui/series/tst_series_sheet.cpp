@@ -57,8 +57,8 @@ SeriesSheetTimings shortTimings()
     SeriesSheetTimings t;
     t.autoCloseMs = 150;
     t.dismissMs = 40;
-    t.countdownTickMs = 20;
-    t.delayedPlayMs = 30;
+    t.retryMs = 20;
+    t.retryLimitMs = 2000;
     return t;
 }
 
@@ -175,13 +175,13 @@ private slots:
         QCOMPARE(m.selectedSeasonIndex(), 2);
     }
 
-    void failedOrEmptyLoadShowsTheEmptyStateAndClosesWhenIdle_data()
+    void failedOrEmptyLoadShowsTheEmptyStateAndStaysOpen_data()
     {
         QTest::addColumn<bool>("fail");
         QTest::newRow("failure") << true;
         QTest::newRow("no seasons") << false;
     }
-    void failedOrEmptyLoadShowsTheEmptyStateAndClosesWhenIdle()
+    void failedOrEmptyLoadShowsTheEmptyStateAndStaysOpen()
     {
         QFETCH(bool, fail);
         Player p;
@@ -194,24 +194,30 @@ private slots:
         QVERIFY(m.seasonNumbers().isEmpty());
         QCOMPARE(m.selectedSeasonIndex(), -1);
         QCOMPARE(m.seasonsCountText(), QString());
-        QTRY_COMPARE(closed.size(), 1);
-        QVERIFY(!m.isOpen());
+        // Nothing was asked to play: the user closes it.
+        QTest::qWait(400);
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(m.isOpen());
     }
 
-    void autoCloseCountsFromTheEndOfTheLoad()
+    // The sheet stays while the user reads; only a play request arms its
+    // closing, for when nothing plays after it.
+    void autoCloseIsArmedByAPlayRequest()
     {
         Player p;
         Loader l;
-        l.delayMs = 300; // twice the shortened auto-close
+        l.delayMs = 100;
         l.seasons = {season(1, {episode("One", 1)})};
         SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), shortTimings());
         QSignalSpy closed(&m, &SeriesSheetModel::closeRequested);
         m.open(makeSeries());
-        QTest::qWait(250);
-        QCOMPARE(closed.size(), 0);
         QTRY_VERIFY(!m.isLoadingSeasons());
         QCOMPARE(m.episodes()->rowCount(), 1);
+        QTest::qWait(400); // well past the shortened auto-close
         QCOMPARE(closed.size(), 0);
+        // Asked to play, and the engine never reports playing: it closes.
+        m.playEpisodeAt(0);
+        QTRY_COMPARE(p.engine.played.size(), 1);
         QTRY_COMPARE(closed.size(), 1);
     }
 
@@ -251,113 +257,122 @@ private slots:
         QCOMPARE(closed.size(), 1);
     }
 
-    void offerArmsOnlyAfterTheRequestedEpisodePlayed()
+    // The sheet shows the player's own offer (the one the player's places
+    // show), and its buttons are the player's.
+    void offerIsThePlayersOne()
     {
         Player p;
-        // Something else plays when the sheet opens.
-        p.vm->playChannel(makeChannel("News", "5"));
-        p.setPlaying(true);
-        p.pass();
         Loader l;
         l.seasons = {season(1, {episode("Three", 3), episode("One", 1), episode("Two", 2)})};
         SeriesSheetTimings t = shortTimings();
-        t.autoCloseMs = 5000;
-        t.dismissMs = 5000;
+        t.autoCloseMs = t.dismissMs = 5000;
         SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), t);
+        QSignalSpy offers(&m, &SeriesSheetModel::autoplayChanged);
         m.open(makeSeries());
         QTRY_VERIFY(!m.isLoadingSeasons());
-
-        // The click stops what played first: no offer for that stop.
         m.playEpisodeAt(1); // "One"
-        p.setPlaying(false);
-        QTest::qWait(60);
+        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("One"));
+        QVERIFY(!m.showAutoplayBanner());
+
+        // Near the end the player offers "Two"; the sheet shows that offer.
+        p.engine.vod = true;
+        p.engine.pos = 0.98f;
+        p.setPlaying(true);
+        QTRY_VERIFY(p.vm->showAutoplayBanner());
+        QVERIFY(m.showAutoplayBanner());
+        QVERIFY(!offers.isEmpty());
+        QCOMPARE(m.pendingNextEpisode()->title, QString("Two"));
+        QCOMPARE(m.pendingEpisodeText(), QString("Ep. 2: Two"));
+        QCOMPARE(m.autoplayCountdown(), p.vm->autoplayCountdown());
+        // Cancelling here cancels the player's offer: there is only one.
+        m.cancelNextEpisodeOffer();
+        QVERIFY(!p.vm->showAutoplayBanner());
         QVERIFY(!m.showAutoplayBanner());
         QVERIFY(!m.pendingNextEpisode());
-
-        // "One" plays, then stops: "Two" is offered and counts down to a request.
-        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("One"));
-        p.setPlaying(true);
-        p.setPlaying(false);
-        QVERIFY(m.showAutoplayBanner());
-        QCOMPARE(m.pendingNextEpisode()->title, QString("Two"));
-        QCOMPARE(m.autoplayCountdown(), 5);
-        QCOMPARE(m.autoplayRing(), 0.0);
-        QCOMPARE(m.pendingEpisodeText(), QString("Ep. 2: Two"));
-        p.pass();
-        QTRY_VERIFY(!m.showAutoplayBanner());
-        QCOMPARE(m.autoplayCountdown(), 0);
-        QTRY_COMPARE(m.selectedEpisode()->title, QString("Two"));
-        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("Two"));
     }
 
-    void offerMovesToTheNextSeason_data()
+    // The player is handed every season in order, so the offer after a
+    // season's last episode is the next season's first, past an empty one.
+    void nextEpisodeCrossesSeasons_data()
     {
         QTest::addColumn<bool>("secondSeasonEmpty");
         QTest::addColumn<QString>("offered");
         QTest::newRow("next season's lowest number") << false << "S2E1";
-        QTest::newRow("empty next season: nothing") << true << "";
+        QTest::newRow("empty next season: the one after") << true << "S3E1";
     }
-    void offerMovesToTheNextSeason()
+    void nextEpisodeCrossesSeasons()
     {
         QFETCH(bool, secondSeasonEmpty);
         QFETCH(QString, offered);
         Player p;
         Loader l;
         QList<Episode> second = {episode("S2E2", 2), episode("S2E1", 1)};
-        l.seasons = {season(1, {episode("S1E1", 1), episode("S1E2", 2)}),
-                     season(2, secondSeasonEmpty ? QList<Episode>() : second),
-                     season(3, {episode("S3E1", 1)})};
+        l.seasons = {season(3, {episode("S3E1", 1)}), season(1, {episode("S1E1", 1), episode("S1E2", 2)}),
+                     season(2, secondSeasonEmpty ? QList<Episode>() : second)};
         SeriesSheetTimings t = shortTimings();
         t.autoCloseMs = t.dismissMs = 5000;
-        t.countdownTickMs = 5000;
         SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), t);
         m.open(makeSeries());
         QTRY_VERIFY(!m.isLoadingSeasons());
         m.playEpisodeAt(1); // S1E2, the last of season 1
         QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("S1E2"));
+        QCOMPARE(p.vm->nextEpisodeTitleText(), offered);
+        p.engine.vod = true;
+        p.engine.pos = 0.98f;
         p.setPlaying(true);
-        p.setPlaying(false);
-        if (offered.isEmpty()) {
-            QVERIFY(!m.pendingNextEpisode());
-            QCOMPARE(m.selectedSeasonIndex(), 0);
-            return;
-        }
+        QTRY_VERIFY(m.showAutoplayBanner());
         QCOMPARE(m.pendingNextEpisode()->title, offered);
-        QCOMPARE(m.selectedSeasonIndex(), 1);
-
-        // Cancel, then another stop offers again from 5; the selected episode is
-        // not in the season now shown, so the offer moves on to season 3.
-        m.cancelNextEpisodeOffer();
-        QVERIFY(!m.showAutoplayBanner());
-        p.setPlaying(true);
-        p.setPlaying(false);
-        QVERIFY(m.showAutoplayBanner());
-        QCOMPARE(m.autoplayCountdown(), 5);
-        QCOMPARE(m.pendingNextEpisode()->title, QString("S3E1"));
-        QCOMPARE(m.selectedSeasonIndex(), 2);
+        // Played now: the offered episode starts, whether or not the sheet is still there.
+        m.playPendingEpisode();
+        m.close();
+        p.pass();
+        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>(offered));
     }
 
-    void playNowStillPlaysAfterTheSheetCloses()
+    // A click always plays its episode: one the player drops (a request
+    // too soon after the last) is asked again; a double click plays once.
+    void clickAlwaysPlaysItsEpisode()
     {
         Player p;
         Loader l;
         l.seasons = {season(1, {episode("One", 1), episode("Two", 2)})};
         SeriesSheetTimings t = shortTimings();
-        t.autoCloseMs = t.dismissMs = t.countdownTickMs = 5000;
-        t.delayedPlayMs = 60;
-        auto m = std::make_unique<SeriesSheetModel>(l.fn(), nullptr, p.vm.get(), t);
-        m->open(makeSeries());
-        QTRY_VERIFY(!m->isLoadingSeasons());
-        m->playEpisodeAt(0);
-        QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("One"));
-        p.setPlaying(true);
-        p.setPlaying(false);
-        QVERIFY(m->pendingNextEpisode());
-        m->playPendingEpisode();
-        m->close();
-        m.reset();
+        t.autoCloseMs = t.dismissMs = 5000;
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), t);
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        m.playEpisodeAt(0);
+        m.playEpisodeAt(0); // the second click of a double click
+        QTRY_COMPARE(p.engine.played.size(), 1);
+        m.playEpisodeAt(1); // within the player's 0.5 s
+        QTest::qWait(100);
+        QCOMPARE(p.engine.played.size(), 1);
+        QCOMPARE(m.selectedEpisode()->title, QString("Two"));
         p.pass();
+        QTRY_COMPARE(p.engine.played.size(), 2);
         QTRY_COMPARE(p.vm->currentEpisodeTitle(), std::optional<QString>("Two"));
+        QCOMPARE(p.engine.played.last().path(), QString("/series/u/p/Two.mkv"));
+        QTest::qWait(100);
+        QCOMPARE(p.engine.played.size(), 2);
+    }
+
+    // Something else pausing and playing again while the user reads does not
+    // close the sheet; only the episode asked for here does.
+    void otherPlaybackLeavesItOpen()
+    {
+        Player p;
+        p.vm->playChannel(makeChannel("News", "5"));
+        p.setPlaying(true);
+        Loader l;
+        l.seasons = {season(1, {episode("One", 1)})};
+        SeriesSheetModel m(l.fn(), nullptr, p.vm.get(), shortTimings());
+        QSignalSpy closed(&m, &SeriesSheetModel::closeRequested);
+        m.open(makeSeries());
+        QTRY_VERIFY(!m.isLoadingSeasons());
+        p.setPlaying(false);
+        p.setPlaying(true);
+        QTest::qWait(200);
+        QCOMPARE(closed.size(), 0);
     }
 
     void closedSheetLeavesNothingBehind()
@@ -519,6 +534,28 @@ private slots:
         LanguageManager::shared()->setLanguage("en");
         const std::optional<qint64> m = minutes.isValid() ? std::optional<qint64>(minutes.toLongLong()) : std::nullopt;
         QCOMPARE(seriestexts::durationText(m), text);
+    }
+
+    void episodeCardTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("name, dash, number") << "Harbour Lights - S01E01 - Pilot" << "Harbour Lights"
+                                            << "S01E01 - Pilot";
+        QTest::newRow("name and number only") << "Harbour Lights S1E1" << "Harbour Lights" << "S1E1";
+        QTest::newRow("other case, colon") << "HARBOUR LIGHTS: S2E3" << "Harbour Lights" << "S2E3";
+        QTest::newRow("no name in front") << "Pilot" << "Harbour Lights" << "Pilot";
+        QTest::newRow("the name alone stays") << "Harbour Lights" << "Harbour Lights" << "Harbour Lights";
+        QTest::newRow("a longer word stays") << "Harbour Lightship S1E1" << "Harbour Lights"
+                                             << "Harbour Lightship S1E1";
+        QTest::newRow("no series name") << "Show - S1E1" << "" << "Show - S1E1";
+    }
+    void episodeCardTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, series);
+        QTEST(seriestexts::episodeCardTitle(title, series), "shown");
     }
 
     void headerTexts()

@@ -54,9 +54,14 @@ Item {
             old.close()
             old.destroy()
         }
-        if (opening)
+        if (opening) {
             opening.openSeriesById(seriesId)
+            settling.restart()
+        }
     }
+    // One click opens the sheet: the second click of a double click then
+    // lands in it and must not play the episode under it.
+    Timer { id: settling; interval: Qt.styleHints.mouseDoubleClickInterval }
     onSeriesIdChanged: begin()
     Component.onCompleted: {
         begin()
@@ -402,6 +407,7 @@ Item {
                 GridView {
                     id: grid
                     objectName: "seriesEpisodeGrid"
+                    enabled: !settling.running
                     width: parent.width
                     height: parent.height - tabs.height - 1
                     clip: true

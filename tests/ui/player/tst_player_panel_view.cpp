@@ -3,6 +3,8 @@
 // a collapse, the
 // expanded layer is kept and starts its controls afresh at each expand, the
 // slots are there, and the picture-in-picture button waits for an implementation.
+#include "app/LanguageManager.h"
+#include "playback/PlayerViewModel.h"
 #include "support/UiHarness.h"
 #include "ui/main/MainWindowModel.h"
 
@@ -90,6 +92,58 @@ private slots:
         QVERIFY(!controls->property("showSubtitleSettings").toBool());
         main->collapsePlayer();
         QTRY_VERIFY(!layer->isVisible());
+        delete window;
+    }
+
+    // The next episode's offer shows wherever the video is: in the panel,
+    // and over the expanded player once it is expanded, in the language's
+    // own words.
+    void upNextShowsWhereTheVideoIs()
+    {
+        QQuickWindow *window = m_ui.show("import QtQuick\nimport Kalvane\nCinematicMainView {}", QSize(1600, 1000));
+        QVERIFY(window);
+        auto *main = UiHarness::find<QQuickItem>(window, QStringLiteral("cinematicMainView"))
+                         ->property("mainModel")
+                         .value<MainWindowModel *>();
+        QVERIFY(main);
+        main->setExpandDelayMs(1);
+        PlayerViewModel *player = m_ui.root()->playerViewModel();
+        QVERIFY(player);
+        Episode first;
+        first.id = QUuid::createUuid();
+        first.number = 1;
+        first.title = QStringLiteral("First");
+        first.videoURL = QUrl(QStringLiteral("http://127.0.0.1:9/series/u/p/1.mp4"));
+        Episode second = first;
+        second.id = QUuid::createUuid();
+        second.number = 2;
+        second.title = QStringLiteral("Second");
+        Series series;
+        series.id = QUuid::createUuid();
+        series.title = QStringLiteral("Show");
+        player->playEpisode(first, series, {first, second});
+        QTRY_VERIFY(player->currentEpisodeIndex().has_value());
+        player->startAutoplayCountdown();
+        QVERIFY(player->showAutoplayBanner());
+
+        auto shownBanner = [&](const QString &name) -> QQuickItem * {
+            QQuickItem *b = UiHarness::visibleItem(window, name);
+            return b && b->opacity() > 0.9 ? b : nullptr;
+        };
+        QQuickItem *banner = nullptr;
+        QTRY_VERIFY((banner = shownBanner(QStringLiteral("upNextBanner"))) != nullptr);
+        QVERIFY(UiHarness::showsText(banner, QStringLiteral("Ep. 2: Second")));
+        QVERIFY(UiHarness::showsText(banner, LanguageManager::shared()->localized("series.next_episode_label")));
+        QVERIFY(!shownBanner(QStringLiteral("expandedUpNext")));
+
+        main->expandPlayer();
+        QTRY_VERIFY(main->isExpanded());
+        QTRY_VERIFY((banner = shownBanner(QStringLiteral("expandedUpNext"))) != nullptr);
+        QVERIFY(UiHarness::showsText(banner, QStringLiteral("Ep. 2: Second")));
+        QVERIFY(UiHarness::showsText(banner, LanguageManager::shared()->localized("series.play_now")));
+        main->collapsePlayer();
+        player->cancelAutoplay();
+        QTRY_VERIFY(!shownBanner(QStringLiteral("upNextBanner")));
         delete window;
     }
 };

@@ -178,7 +178,7 @@ private slots:
         QTRY_VERIFY(model->isEpisodePickerOpen());
         QQuickItem *first = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((first = episodeCard(w, QStringLiteral("Episode 1"))), 10000);
-        QTest::qWait(300);
+        QTest::qWait(600); // past the double-click interval after the sheet opened
         QTest::mouseMove(w, centreOf(first));
         QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(first));
 
@@ -235,7 +235,7 @@ private slots:
         QTRY_VERIFY(model->isEpisodePickerOpen());
         QQuickItem *second = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((second = episodeCard(w, QStringLiteral("Episode 2"))), 10000);
-        QTest::qWait(300);
+        QTest::qWait(600); // past the double-click interval after the sheet opened
         QTest::mouseMove(w, centreOf(second));
         QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(second));
         QTRY_VERIFY_WITH_TIMEOUT(player->hasPendingResume(), 10000);

@@ -31,6 +31,7 @@
 #include "subtitles/OpenSubtitlesProvider.h"
 #include "subtitles/SubtitleManager.h"
 #include "subtitles/SubtitleStyleSettings.h"
+#include "ui/app/AppServices.h"
 
 #include <QPointer>
 
@@ -121,6 +122,39 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
                                                          recorders, m_recordingFiles.get(), m_fileRevealer,
                                                          m_language, {}, this);
     createCastManager(options);
+    installServices();
+}
+
+// The screens reach the services through this registry, never through the root.
+void AppRoot::installServices()
+{
+    AppServices::Entries e;
+    e.settingsStore = m_settingsStore;
+    e.secretStore = m_secretStore;
+    e.notifier = m_notifier;
+    e.clock = m_clock;
+    e.languageManager = m_language;
+    e.settingsManager = m_settings;
+    e.sourceManager = m_sources;
+    e.epgService = m_epg;
+    e.playerViewModel = playerViewModel();
+    e.serverManager = m_servers;
+    e.serverExportImportManager = m_serverExportImport;
+    e.recordingFiles = m_recordingFiles.get();
+    e.fileRevealer = m_fileRevealer;
+    e.recordingManager = m_recording;
+    e.scheduledRecordingManager = m_scheduledRecording;
+    e.parentalControl = parentalControl();
+    e.parentalControlManager = m_parental;
+    e.contentLock = m_contentLock;
+    e.subtitleManager = m_subtitles;
+    e.subtitleStyle = m_subtitleStyle;
+    e.subtitleAuth = m_subtitleAuth;
+    e.subtitleProvider = m_subtitleProvider;
+    e.castManager = m_cast;
+    e.owner = this;
+    m_services = std::make_unique<AppServices>(e);
+    AppServices::install(m_services.get());
 }
 
 void AppRoot::createCastManager(const Options &options)
@@ -165,6 +199,8 @@ PlayerViewModel *AppRoot::playerViewModel() const
 
 AppRoot::~AppRoot()
 {
+    if (AppServices::instance() == m_services.get())
+        AppServices::install(nullptr);
     delete m_scheduledRecording;
     m_scheduledRecording = nullptr;
     delete m_recording;

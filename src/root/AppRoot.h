@@ -7,6 +7,7 @@
 
 namespace kalvane {
 
+class AppServices;
 class AppState;
 class CastManager;
 class CastRendererSink;
@@ -95,6 +96,7 @@ public:
 
 private:
     void createCastManager(const Options &options);
+    void installServices();
 
     std::unique_ptr<SecretStore> m_ownedSecretStore;
     SettingsStore *m_settingsStore = nullptr;
@@ -121,6 +123,7 @@ private:
     OpenSubtitlesProvider *m_subtitleProvider = nullptr;
     std::unique_ptr<CastRendererSink> m_castSink;
     CastManager *m_cast = nullptr;
+    std::unique_ptr<AppServices> m_services;
 };
 
 } // namespace kalvane

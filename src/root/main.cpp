@@ -1,6 +1,6 @@
 #include "root/AppIdentity.h"
 #include "root/AppRoot.h"
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 #include "ui/player/DetachedPlayerWindowController.h"
 #include "ui/player/PiPWindowController.h"
 

@@ -4,6 +4,7 @@
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
 #include "support/ColourBars.h"
+#include "support/LiveColourBars.h"
 #include "support/FixtureServer.h"
 #include "support/MediaFixtures.h"
 #include "support/UiHarness.h"
@@ -30,9 +31,8 @@ class TestVideoHost : public QObject
 {
     Q_OBJECT
 
-    MediaFixtures m_media;
-    FixtureServer m_server;
-    std::unique_ptr<SharedVLCPlayer> m_player;
+    LiveColourBars m_bars;
+    SharedVLCPlayer *m_player = nullptr;
     std::unique_ptr<UiHarness> m_ui;
 
 private slots:
@@ -40,25 +40,17 @@ private slots:
     {
         if (!MediaFixtures::ffmpegAvailable())
             QSKIP("ffmpeg is not installed");
-        QVERIFY(m_server.listen());
         // A width that is no multiple of 16: a pitch mismatch would shear it.
-        const QString bars = m_media.colourBarsTs(QSize(340, 240), 30);
-        QVERIFY(!bars.isEmpty());
-        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/bars.ts"), bars, 30);
-
-        SharedVLCPlayer::Options options;
-        options.extraArguments = {QStringLiteral("--aout=adummy")};
-        m_player = std::make_unique<SharedVLCPlayer>(options);
-        QVERIFY(m_player->player());
-        SharedVLCPlayer::setShared(m_player.get());
+        QVERIFY(m_bars.start(QSize(340, 240), 30));
+        m_player = m_bars.player();
         m_ui = std::make_unique<UiHarness>();
     }
 
     void cleanupTestCase()
     {
         m_ui.reset();
-        SharedVLCPlayer::setShared(nullptr);
-        m_player.reset();
+        m_bars.stop();
+        m_player = nullptr;
     }
 
     void barsShowAndMoveBetweenHosts()
@@ -103,8 +95,8 @@ private slots:
             return problems;
         };
 
-        QSignalSpy seen(m_player.get(), &SharedVLCPlayer::mediaStateChanged);
-        QVERIFY(m_player->play(m_server.url(QStringLiteral("/live/u/p/bars.ts")), false, 1.0));
+        QSignalSpy seen(m_player, &SharedVLCPlayer::mediaStateChanged);
+        QVERIFY(m_player->play(m_bars.url(), false, 1.0));
         QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 20000);
         QVERIFY(hostA->property("showing").toBool());
         QVERIFY(!hostB->property("showing").toBool());

@@ -1,6 +1,8 @@
 #include "support/UiHarness.h"
 
-#include "root/PosterCache.h"
+#include "sources/Server.h"
+#include "sources/ServerManager.h"
+#include "ui/app/PosterCache.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -168,6 +170,15 @@ bool shownInTree(QQuickItem *item, const QString &text)
 bool UiHarness::showsText(QQuickItem *item, const QString &text)
 {
     return item && shownInTree(item, text);
+}
+
+void seedConnectedServer(SettingsStore *store)
+{
+    Server s = Server::create("Home", ServerType::m3u, QString(), QDateTime::currentDateTimeUtc());
+    s.m3uURL = QStringLiteral("http://127.0.0.1:9/list.m3u");
+    s.isAvailable = true;
+    s.isConnected = true;
+    store->setValue(QString::fromLatin1(ServerManager::serversKey), QString::fromUtf8(serversToJson({s}, false)));
 }
 
 } // namespace kalvane::test

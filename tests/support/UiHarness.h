@@ -76,4 +76,19 @@ private:
     std::unique_ptr<QQmlNetworkAccessManagerFactory> m_imageFactory; // outlives the engine
 };
 
+// A playlist server marked connected, so the app opens on the main window.
+void seedConnectedServer(SettingsStore *store);
+
+// The first shown item of that name (see UiHarness::visibleItem).
+inline QQuickItem *visibleItem(QQuickWindow *window, const QString &objectName)
+{
+    return UiHarness::visibleItem(window, objectName);
+}
+
+// The centre of `item` in scene coordinates, where a click lands on it.
+inline QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
 } // namespace kalvane::test

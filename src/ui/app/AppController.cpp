@@ -3,7 +3,7 @@
 #include "app/Appearance.h"
 #include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/ServerManager.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ AppController::AppController(ServerManager *servers, SettingsStore *store, QObje
 
 AppController *AppController::create(QQmlEngine *, QJSEngine *)
 {
-    AppRoot *root = AppRoot::instance();
+    AppServices *root = AppServices::instance();
     auto *controller = new AppController(root ? root->serverManager() : nullptr,
                                          root ? root->settingsStore() : nullptr);
     QQmlEngine::setObjectOwnership(controller, QQmlEngine::JavaScriptOwnership);

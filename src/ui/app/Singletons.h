@@ -4,7 +4,7 @@
 
 #include "app/LanguageManager.h"
 #include "app/SettingsManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
 
@@ -39,7 +39,7 @@ struct SettingsManagerForeign
     QML_SINGLETON
 public:
     static SettingsManager *create(QQmlEngine *, QJSEngine *)
-    { return rootOwned(AppRoot::instance()->settingsManager()); }
+    { return rootOwned(AppServices::instance()->settingsManager()); }
 };
 
 struct ServerManagerForeign
@@ -50,7 +50,7 @@ struct ServerManagerForeign
     QML_SINGLETON
 public:
     static ServerManager *create(QQmlEngine *, QJSEngine *)
-    { return rootOwned(AppRoot::instance()->serverManager()); }
+    { return rootOwned(AppServices::instance()->serverManager()); }
 };
 
 struct SourceManagerForeign
@@ -61,7 +61,7 @@ struct SourceManagerForeign
     QML_SINGLETON
 public:
     static SourceManager *create(QQmlEngine *, QJSEngine *)
-    { return rootOwned(AppRoot::instance()->sourceManager()); }
+    { return rootOwned(AppServices::instance()->sourceManager()); }
 };
 
 } // namespace kalvane

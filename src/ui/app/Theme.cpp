@@ -2,7 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/SettingsStore.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 
 #include <QQmlEngine>
 
@@ -21,7 +21,7 @@ Theme::Theme(SettingsStore *store, QObject *parent) : QObject(parent), m_store(s
 
 Theme *Theme::create(QQmlEngine *, QJSEngine *)
 {
-    auto *theme = new Theme(AppRoot::instance() ? AppRoot::instance()->settingsStore() : nullptr);
+    auto *theme = new Theme(AppServices::instance() ? AppServices::instance()->settingsStore() : nullptr);
     QQmlEngine::setObjectOwnership(theme, QQmlEngine::JavaScriptOwnership);
     return theme;
 }

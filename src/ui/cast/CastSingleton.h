@@ -1,6 +1,6 @@
 #pragma once
 
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "cast/CastManager.h"
 #include "ui/app/Singletons.h"
 
@@ -19,7 +19,7 @@ struct CastManagerForeign
 public:
     static CastManager *create(QQmlEngine *, QJSEngine *)
     {
-        return rootOwned(AppRoot::instance() ? AppRoot::instance()->castManager() : nullptr);
+        return rootOwned(AppServices::instance() ? AppServices::instance()->castManager() : nullptr);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "ui/guide/CatchupSheetModel.h"
 
 #include "app/LanguageManager.h"
-#include "root/AppRoot.h"
-#include "root/PosterCache.h"
+#include "ui/app/AppServices.h"
+#include "ui/app/PosterCache.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
 #include "ui/guide/GuidePlayer.h"
@@ -122,7 +122,7 @@ namespace {
 CatchupSheetModel::Deps rootDeps()
 {
     CatchupSheetModel::Deps d;
-    AppRoot *root = AppRoot::instance();
+    AppServices *root = AppServices::instance();
     d.epg = root ? root->epgService() : EPGService::shared();
     d.sources = root ? root->sourceManager() : nullptr;
     d.language = LanguageManager::shared();

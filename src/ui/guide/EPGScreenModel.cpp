@@ -1,7 +1,7 @@
 #include "ui/guide/EPGScreenModel.h"
 
 #include "app/LanguageManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
 #include "ui/guide/EPGTimelineViewModel.h"
@@ -19,7 +19,7 @@ namespace {
 EPGScreenModel::Deps rootDeps()
 {
     EPGScreenModel::Deps d;
-    AppRoot *root = AppRoot::instance();
+    AppServices *root = AppServices::instance();
     d.epg = root ? root->epgService() : EPGService::shared();
     d.sources = root ? root->sourceManager() : nullptr;
     d.vm = EPGTimelineViewModel::shared();

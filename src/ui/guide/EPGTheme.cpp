@@ -1,6 +1,6 @@
 #include "ui/guide/EPGTheme.h"
 
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "ui/app/Theme.h"
 
 #include <QQmlEngine>
@@ -32,7 +32,7 @@ EPGTheme::EPGTheme(Theme *theme, QObject *parent) : QObject(parent), m_theme(the
 EPGTheme *EPGTheme::create(QQmlEngine *, QJSEngine *)
 {
     // A Theme of its own over the same store follows the same setting.
-    auto *theme = new Theme(AppRoot::instance() ? AppRoot::instance()->settingsStore() : nullptr);
+    auto *theme = new Theme(AppServices::instance() ? AppServices::instance()->settingsStore() : nullptr);
     auto *epgTheme = new EPGTheme(theme, nullptr);
     theme->setParent(epgTheme);
     QQmlEngine::setObjectOwnership(epgTheme, QQmlEngine::JavaScriptOwnership);

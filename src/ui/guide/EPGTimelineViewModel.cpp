@@ -1,7 +1,7 @@
 #include "ui/guide/EPGTimelineViewModel.h"
 
 #include "model/UserSource.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
 
@@ -37,9 +37,10 @@ EPGTimelineViewModel *EPGTimelineViewModel::shared()
 {
     static QPointer<EPGTimelineViewModel> instance;
     if (!instance) {
-        AppRoot *root = AppRoot::instance();
+        AppServices *root = AppServices::instance();
         instance = new EPGTimelineViewModel(root ? root->sourceManager() : nullptr,
-                                            root ? root->epgService() : EPGService::shared(), root);
+                                            root ? root->epgService() : EPGService::shared(),
+                                            root ? root->owner() : nullptr);
     }
     return instance;
 }

@@ -1,7 +1,7 @@
 #include "ui/guide/GuideGridModel.h"
 
 #include "app/SettingsStore.h"
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 #include "providers/xmltv/EPGService.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "ui/guide/GuidePlayer.h"
 
-#include "root/AppRoot.h"
 #include "parental/ContentLock.h"
+#include "ui/app/AppServices.h"
 #include "playback/PlayerViewModel.h"
 
 #include <QPointer>
@@ -10,7 +10,7 @@ namespace kalvane {
 
 void PlayerViewModelGuidePlayer::play(const Channel &channel, std::function<void(PlayerViewModel *)> start)
 {
-    AppRoot *root = m_player ? nullptr : AppRoot::instance();
+    AppServices *root = m_player ? nullptr : AppServices::instance();
     QPointer<PlayerViewModel> player = m_player ? m_player : root ? root->playerViewModel() : nullptr;
     ContentLock *lock = m_player ? m_lock : root ? root->contentLock() : nullptr;
     if (!player)

@@ -1,6 +1,6 @@
 #include "ui/guide/ProgramDetailModel.h"
 
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 #include "ui/guide/GuidePlayer.h"
 
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "app/Clock.h"
 #include "model/UserSource.h"
 #include "providers/xmltv/EPGService.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/SourceManager.h"
 #include "ui/guide/GuideTime.h"
 #include "ui/live/LiveCardText.h"
@@ -36,7 +36,7 @@ ChannelCardModel::ChannelCardModel(QObject *parent)
     Dependencies d;
     d.sources = app.sources;
     d.epg = app.epg;
-    d.clock = AppRoot::instance() ? AppRoot::instance()->clock() : nullptr;
+    d.clock = AppServices::instance() ? AppServices::instance()->clock() : nullptr;
     setDependencies(d);
     connect(this, &QAbstractItemModel::rowsInserted, this, &ChannelCardModel::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &ChannelCardModel::countChanged);

@@ -1,6 +1,6 @@
 #include "ui/live/ImageLoader.h"
 
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "ui/live/LiveCardText.h"
 
 #include "playback/SharedVLCPlayer.h"
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 
 #include <algorithm>
 

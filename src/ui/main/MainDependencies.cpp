@@ -1,7 +1,7 @@
 #include "ui/main/MainDependencies.h"
 
 #include "app/LanguageManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "playback/PlayerViewModel.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
@@ -14,7 +14,7 @@ namespace kalvane {
 MainDependencies MainDependencies::fromApp()
 {
     MainDependencies d;
-    AppRoot *root = AppRoot::instance();
+    AppServices *root = AppServices::instance();
     d.navigation = NavigationState::shared();
     d.sources = root ? root->sourceManager() : nullptr;
     d.player = root ? root->playerViewModel() : PlayerViewModel::shared();

@@ -1,7 +1,7 @@
 #include "ui/main/ViewSettings.h"
 
 #include "app/SettingsStore.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 
 #include <QQmlEngine>
 
@@ -25,10 +25,10 @@ ViewSettings *ViewSettings::shared()
 {
     static QPointer<ViewSettings> instance;
     static QPointer<SettingsStore> forStore;
-    AppRoot *root = AppRoot::instance();
+    AppServices *root = AppServices::instance();
     SettingsStore *store = root ? root->settingsStore() : nullptr;
     if (!instance || forStore != store) {
-        instance = new ViewSettings(store, root);
+        instance = new ViewSettings(store, root ? root->owner() : nullptr);
         forStore = store;
         QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
     }

@@ -1,6 +1,6 @@
 #include "ui/movies/MovieBrowserModel.h"
 
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 #include "sources/SourceManager.h"
 #include "sources/VodEnrichmentStore.h"
 #include "ui/main/ContentAreaModel.h"

@@ -1,7 +1,7 @@
 #include "ui/movies/MovieCardModel.h"
 
 #include "model/Movie.h"
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 #include "sources/SourceManager.h"
 #include "sources/VodEnrichmentStore.h"
 #include "ui/main/IndexListModel.h"

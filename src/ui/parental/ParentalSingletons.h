@@ -2,7 +2,7 @@
 
 // Parental control and its PIN overlay as QML singletons; the composition root owns them.
 
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "parental/PINOverlayManager.h"
 #include "parental/ParentalControlManager.h"
 
@@ -20,7 +20,7 @@ struct ParentalControlManagerForeign
 public:
     static ParentalControlManager *create(QQmlEngine *, QJSEngine *)
     {
-        ParentalControlManager *m = AppRoot::instance()->parentalControlManager();
+        ParentalControlManager *m = AppServices::instance()->parentalControlManager();
         QQmlEngine::setObjectOwnership(m, QQmlEngine::CppOwnership);
         return m;
     }
@@ -35,7 +35,7 @@ struct PINOverlayManagerForeign
 public:
     static PINOverlayManager *create(QQmlEngine *, QJSEngine *)
     {
-        PINOverlayManager *o = AppRoot::instance()->parentalControlManager()->overlay();
+        PINOverlayManager *o = AppServices::instance()->parentalControlManager()->overlay();
         QQmlEngine::setObjectOwnership(o, QQmlEngine::CppOwnership);
         return o;
     }

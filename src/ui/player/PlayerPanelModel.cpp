@@ -4,7 +4,7 @@
 #include "app/NotificationCenter.h"
 #include "playback/PlayerViewModel.h"
 #include "playback/SharedVLCPlayer.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/ContentListModel.h"
 #include "sources/SourceManager.h"
 #include "ui/player/DetachedPlayerWindowController.h"
@@ -18,7 +18,7 @@ namespace kalvane {
 PlayerPanelModel::Dependencies PlayerPanelModel::Dependencies::fromApp()
 {
     Dependencies d;
-    AppRoot *root = AppRoot::instance();
+    AppServices *root = AppServices::instance();
     d.player = root ? root->playerViewModel() : PlayerViewModel::shared();
     d.vlc = SharedVLCPlayer::shared();
     d.sources = root ? root->sourceManager() : nullptr;

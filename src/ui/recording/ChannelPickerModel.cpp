@@ -1,7 +1,7 @@
 #include "ui/recording/ChannelPickerModel.h"
 
-#include "root/AppRoot.h"
-#include "root/PosterCache.h"
+#include "ui/app/AppServices.h"
+#include "ui/app/PosterCache.h"
 #include "playback/PlayerViewModel.h"
 #include "recording/ScheduledRecording.h"
 
@@ -9,7 +9,7 @@ namespace kalvane {
 
 ChannelPickerModel::ChannelPickerModel(QObject *parent) : QAbstractListModel(parent)
 {
-    if (AppRoot *root = AppRoot::instance())
+    if (AppServices *root = AppServices::instance())
         m_player = root->playerViewModel();
     if (m_player) {
         setChannels(m_player->allChannels());

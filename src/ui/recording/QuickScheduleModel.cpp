@@ -2,7 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "recording/ScheduledRecordingManager.h"
 #include "ui/recording/ScheduleFormModel.h"
 
@@ -11,7 +11,7 @@
 namespace kalvane {
 
 QuickScheduleModel::QuickScheduleModel(QObject *parent)
-    : QuickScheduleModel(AppRoot::instance() ? AppRoot::instance()->scheduledRecordingManager() : nullptr,
+    : QuickScheduleModel(AppServices::instance() ? AppServices::instance()->scheduledRecordingManager() : nullptr,
                          LanguageManager::shared(), parent)
 {
 }

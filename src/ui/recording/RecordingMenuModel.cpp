@@ -1,6 +1,6 @@
 #include "ui/recording/RecordingMenuModel.h"
 
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "playback/PlayerViewModel.h"
 #include "recording/RecordingManager.h"
 #include "recording/ScheduledRecording.h"
@@ -11,9 +11,9 @@
 namespace kalvane {
 
 RecordingMenuModel::RecordingMenuModel(QObject *parent)
-    : RecordingMenuModel(AppRoot::instance() ? AppRoot::instance()->recordingManager() : nullptr,
-                         AppRoot::instance() ? AppRoot::instance()->scheduledRecordingManager() : nullptr,
-                         AppRoot::instance() ? AppRoot::instance()->playerViewModel() : nullptr, parent)
+    : RecordingMenuModel(AppServices::instance() ? AppServices::instance()->recordingManager() : nullptr,
+                         AppServices::instance() ? AppServices::instance()->scheduledRecordingManager() : nullptr,
+                         AppServices::instance() ? AppServices::instance()->playerViewModel() : nullptr, parent)
 {
 }
 

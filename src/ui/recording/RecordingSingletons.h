@@ -2,7 +2,7 @@
 
 // The recording managers as QML singletons; the composition root owns them.
 
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "recording/FileRevealer.h"
 #include "recording/RecordingManager.h"
 #include "recording/ScheduledRecordingManager.h"
@@ -22,7 +22,7 @@ struct RecordingManagerForeign
 public:
     static RecordingManager *create(QQmlEngine *, QJSEngine *)
     {
-        return rootOwned(AppRoot::instance() ? AppRoot::instance()->recordingManager() : nullptr);
+        return rootOwned(AppServices::instance() ? AppServices::instance()->recordingManager() : nullptr);
     }
 };
 
@@ -35,7 +35,7 @@ struct ScheduledRecordingManagerForeign
 public:
     static ScheduledRecordingManager *create(QQmlEngine *, QJSEngine *)
     {
-        return rootOwned(AppRoot::instance() ? AppRoot::instance()->scheduledRecordingManager() : nullptr);
+        return rootOwned(AppServices::instance() ? AppServices::instance()->scheduledRecordingManager() : nullptr);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "ui/recording/RecordingsListModel.h"
 
 #include "app/Clock.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "recording/FileRevealer.h"
 #include "recording/RecordingFiles.h"
 
@@ -15,7 +15,7 @@ namespace kalvane {
 
 RecordingsListModel::RecordingsListModel(QObject *parent) : QAbstractListModel(parent)
 {
-    if (AppRoot *root = AppRoot::instance()) {
+    if (AppServices *root = AppServices::instance()) {
         m_folder = root->recordingFiles() ? root->recordingFiles()->ensureFolder() : QString();
         m_revealer = root->fileRevealer();
         m_clock = root->clock();

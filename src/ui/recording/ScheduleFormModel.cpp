@@ -2,7 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "recording/ScheduledRecordingManager.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@
 namespace kalvane {
 
 ScheduleFormModel::ScheduleFormModel(QObject *parent)
-    : ScheduleFormModel(AppRoot::instance() ? AppRoot::instance()->scheduledRecordingManager() : nullptr,
+    : ScheduleFormModel(AppServices::instance() ? AppServices::instance()->scheduledRecordingManager() : nullptr,
                         LanguageManager::shared(), parent)
 {
 }

@@ -2,7 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "recording/ScheduledRecordingManager.h"
 
 #include <QLocale>
@@ -10,7 +10,7 @@
 namespace kalvane {
 
 ScheduledRecordingsListModel::ScheduledRecordingsListModel(QObject *parent)
-    : ScheduledRecordingsListModel(AppRoot::instance() ? AppRoot::instance()->scheduledRecordingManager() : nullptr,
+    : ScheduledRecordingsListModel(AppServices::instance() ? AppServices::instance()->scheduledRecordingManager() : nullptr,
                                    LanguageManager::shared(), parent)
 {
 }

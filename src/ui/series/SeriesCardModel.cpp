@@ -2,7 +2,7 @@
 
 #include "app/LanguageManager.h"
 #include "model/Movie.h"
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 #include "sources/SourceManager.h"
 #include "ui/main/ContentAreaModel.h"
 #include "ui/main/IndexListModel.h"

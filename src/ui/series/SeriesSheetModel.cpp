@@ -4,8 +4,8 @@
 #include "model/EpisodeOrder.h"
 #include "playback/PlayerViewModel.h"
 #include "providers/http/UrlHelpers.h"
-#include "root/AppRoot.h"
-#include "root/PosterCache.h"
+#include "ui/app/AppServices.h"
+#include "ui/app/PosterCache.h"
 #include "sources/SourceManager.h"
 #include "ui/series/SeriesTexts.h"
 
@@ -109,8 +109,8 @@ void SeriesEpisodeListModel::refreshTexts()
 
 SeriesSheetModel::SeriesSheetModel(QObject *parent)
     : SeriesSheetModel(SeasonLoader(),
-                       AppRoot::instance() ? AppRoot::instance()->sourceManager() : nullptr,
-                       AppRoot::instance() ? AppRoot::instance()->playerViewModel() : nullptr,
+                       AppServices::instance() ? AppServices::instance()->sourceManager() : nullptr,
+                       AppServices::instance() ? AppServices::instance()->playerViewModel() : nullptr,
                        SeriesSheetTimings(), parent)
 {
 }

@@ -2,7 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/ServerManager.h"
 #include "ui/servers/ServerInput.h"
 
@@ -49,8 +49,8 @@ void AddServerModel::setDefaultCloseDelayMs(int ms)
 }
 
 AddServerModel::AddServerModel(QObject *parent)
-    : AddServerModel(AppRoot::instance() ? AppRoot::instance()->serverManager() : nullptr,
-                     AppRoot::instance() ? AppRoot::instance()->clock() : Clock::system(), parent)
+    : AddServerModel(AppServices::instance() ? AppServices::instance()->serverManager() : nullptr,
+                     AppServices::instance() ? AppServices::instance()->clock() : Clock::system(), parent)
 {
 }
 

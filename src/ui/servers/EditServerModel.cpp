@@ -1,7 +1,7 @@
 #include "ui/servers/EditServerModel.h"
 
 #include "app/LanguageManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/ServerManager.h"
 #include "ui/servers/ServerInput.h"
 
@@ -22,7 +22,7 @@ void EditServerModel::setDefaultCloseDelayMs(int ms)
 }
 
 EditServerModel::EditServerModel(QObject *parent)
-    : EditServerModel(AppRoot::instance() ? AppRoot::instance()->serverManager() : nullptr, parent)
+    : EditServerModel(AppServices::instance() ? AppServices::instance()->serverManager() : nullptr, parent)
 {
 }
 

@@ -3,7 +3,7 @@
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "model/Error.h"
 #include "playback/PlayerViewModel.h"
 #include "sources/ServerManager.h"
@@ -51,9 +51,9 @@ void ServerSelectionModel::setDefaultTimeScale(double scale)
 }
 
 ServerSelectionModel::ServerSelectionModel(QObject *parent)
-    : ServerSelectionModel(AppRoot::instance() ? AppRoot::instance()->serverManager() : nullptr,
-                           AppRoot::instance() ? AppRoot::instance()->settingsStore() : nullptr,
-                           AppRoot::instance() ? AppRoot::instance()->clock() : Clock::system(), parent)
+    : ServerSelectionModel(AppServices::instance() ? AppServices::instance()->serverManager() : nullptr,
+                           AppServices::instance() ? AppServices::instance()->settingsStore() : nullptr,
+                           AppServices::instance() ? AppServices::instance()->clock() : Clock::system(), parent)
 {
 }
 

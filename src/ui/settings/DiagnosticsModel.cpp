@@ -6,7 +6,7 @@
 #include "app/SettingsManager.h"
 #include "app/SettingsStore.h"
 #include "parental/ParentalControlManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/ServerManager.h"
 #include "subtitles/SubtitleManager.h"
 
@@ -16,9 +16,9 @@
 namespace kalvane {
 
 DiagnosticsModel::DiagnosticsModel(QObject *parent)
-    : DiagnosticsModel(Sources{AppRoot::instance()->settingsStore(), AppRoot::instance()->subtitleManager(),
-                               AppRoot::instance()->parentalControlManager(), AppRoot::instance()->serverManager(),
-                               AppRoot::instance()->settingsManager(), AppRoot::instance()->languageManager()},
+    : DiagnosticsModel(Sources{AppServices::instance()->settingsStore(), AppServices::instance()->subtitleManager(),
+                               AppServices::instance()->parentalControlManager(), AppServices::instance()->serverManager(),
+                               AppServices::instance()->settingsManager(), AppServices::instance()->languageManager()},
                        parent)
 {
 }

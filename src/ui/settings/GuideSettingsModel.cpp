@@ -1,7 +1,7 @@
 #include "GuideSettingsModel.h"
 
 #include "app/SettingsStore.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 
 namespace kalvane {
 
@@ -14,7 +14,7 @@ const QString kAutoDetected = QStringLiteral("epgOffsetAutoDetected");
 } // namespace
 
 GuideSettingsModel::GuideSettingsModel(QObject *parent)
-    : GuideSettingsModel(AppRoot::instance()->settingsStore(), parent)
+    : GuideSettingsModel(AppServices::instance()->settingsStore(), parent)
 {
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/LanguageManager.h"
 #include "app/SettingsManager.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/ServerManager.h"
 
 #include <QCoroTask>
@@ -12,8 +12,8 @@
 namespace kalvane {
 
 ServerTestingModel::ServerTestingModel(QObject *parent)
-    : ServerTestingModel(AppRoot::instance()->serverManager(), AppRoot::instance()->settingsManager(),
-                         AppRoot::instance()->languageManager(), parent)
+    : ServerTestingModel(AppServices::instance()->serverManager(), AppServices::instance()->settingsManager(),
+                         AppServices::instance()->languageManager(), parent)
 {
 }
 

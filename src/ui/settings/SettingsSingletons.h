@@ -3,7 +3,7 @@
 // The server export and import manager as a QML singleton; the composition
 // root owns it.
 
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/ServerExportImportManager.h"
 
 #include <QQmlEngine>
@@ -20,7 +20,7 @@ struct ServerExportImportForeign
 public:
     static ServerExportImportManager *create(QQmlEngine *, QJSEngine *)
     {
-        ServerExportImportManager *m = AppRoot::instance()->serverExportImportManager();
+        ServerExportImportManager *m = AppServices::instance()->serverExportImportManager();
         QQmlEngine::setObjectOwnership(m, QQmlEngine::CppOwnership);
         return m;
     }

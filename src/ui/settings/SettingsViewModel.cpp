@@ -8,7 +8,7 @@
 #include "app/SettingsStore.h"
 #include "playback/PlayerMode.h"
 #include "playback/PlayerViewModel.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,8 +61,8 @@ QString stringEntry(const QJsonObject &record, const QString &key)
 } // namespace
 
 SettingsViewModel::SettingsViewModel(QObject *parent)
-    : SettingsViewModel(AppRoot::instance()->settingsStore(), AppRoot::instance()->settingsManager(),
-                        AppRoot::instance()->playerViewModel(), parent)
+    : SettingsViewModel(AppServices::instance()->settingsStore(), AppServices::instance()->settingsManager(),
+                        AppServices::instance()->playerViewModel(), parent)
 {
 }
 

@@ -3,7 +3,7 @@
 #include "app/ColorHex.h"
 #include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "subtitles/SubtitleStyleSettings.h"
 
 #include <QDir>
@@ -52,8 +52,8 @@ qint64 cut(double v) { return qint64(std::floor(v + 1e-9)); }
 } // namespace
 
 SubtitleSettingsModel::SubtitleSettingsModel(QObject *parent)
-    : SubtitleSettingsModel(AppRoot::instance()->settingsStore(), AppRoot::instance()->subtitleStyle(),
-                            AppRoot::instance()->languageManager(), parent)
+    : SubtitleSettingsModel(AppServices::instance()->settingsStore(), AppServices::instance()->subtitleStyle(),
+                            AppServices::instance()->languageManager(), parent)
 {
 }
 

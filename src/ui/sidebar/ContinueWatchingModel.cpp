@@ -7,7 +7,7 @@
 #include "parental/ContentLock.h"
 #include "playback/MovieProgressManager.h"
 #include "playback/PlayerViewModel.h"
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
 

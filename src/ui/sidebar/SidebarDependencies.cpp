@@ -6,7 +6,7 @@
 #include "playback/PlayerViewModel.h"
 #include "playback/SharedVLCPlayer.h"
 #include "providers/xmltv/EPGService.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "sources/VodEnrichmentStore.h"
 #include "ui/main/NavigationState.h"
 
@@ -15,7 +15,7 @@ namespace kalvane {
 SidebarDependencies SidebarDependencies::fromApp()
 {
     SidebarDependencies d;
-    AppRoot *root = AppRoot::instance();
+    AppServices *root = AppServices::instance();
     d.navigation = NavigationState::shared();
     d.sources = root ? root->sourceManager() : nullptr;
     d.servers = root ? root->serverManager() : nullptr;

@@ -3,7 +3,7 @@
 // The subtitle manager, style settings and service session as QML
 // singletons; the composition root owns them.
 
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "subtitles/OpenSubtitlesAuth.h"
 #include "subtitles/OpenSubtitlesProvider.h"
 #include "subtitles/SubtitleManager.h"

@@ -2,6 +2,8 @@
 
 #include "model/Channel.h"
 #include "providers/xmltv/EPGService.h"
+#include "providers/xmltv/XMLTVParser.h"
+#include "support/TestUtil.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +14,31 @@
 #include <QString>
 
 namespace kalvane::test {
+
+// A file below tests/data/xmltv.
+inline QByteArray readData(const QString &name)
+{
+    QFile f(dataPath(QStringLiteral("xmltv/") + name));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+// A parse result as sorted lines, everything but the random ids.
+inline QStringList flatten(const XMLTVParseResult &r)
+{
+    QStringList lines;
+    for (auto it = r.programs.cbegin(); it != r.programs.cend(); ++it)
+        for (const EPGProgram &p : it.value())
+            lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                         .arg(p.channelId, p.title, p.description, p.start.toString(Qt::ISODate),
+                              p.end.toString(Qt::ISODate), p.category.value_or(QStringLiteral("-")),
+                              p.icon ? p.icon->toString() : QStringLiteral("-"));
+    for (auto it = r.channelNames.cbegin(); it != r.channelNames.cend(); ++it)
+        lines << it.key() + QStringLiteral("=") + it.value();
+    lines.sort();
+    return lines;
+}
 
 struct GuideProgramme
 {

@@ -20,14 +20,6 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
-QByteArray readData(const QString &name)
-{
-    QFile f(dataPath(QStringLiteral("xmltv/") + name));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
-}
-
 QByteArray guideWith(const QString &channelId, int programmes = 2)
 {
     return xmltv({{channelId, channelId.toUpper(), hours(channelId, kNow, programmes)}});

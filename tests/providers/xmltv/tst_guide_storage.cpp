@@ -21,21 +21,6 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
-QStringList flatten(const XMLTVParseResult &r)
-{
-    QStringList lines;
-    for (auto it = r.programs.cbegin(); it != r.programs.cend(); ++it)
-        for (const EPGProgram &p : it.value())
-            lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                         .arg(p.channelId, p.title, p.description, p.start.toString(Qt::ISODate),
-                              p.end.toString(Qt::ISODate), p.category.value_or(QStringLiteral("-")),
-                              p.icon ? p.icon->toString() : QStringLiteral("-"));
-    for (auto it = r.channelNames.cbegin(); it != r.channelNames.cend(); ++it)
-        lines << it.key() + QStringLiteral("=") + it.value();
-    lines.sort();
-    return lines;
-}
-
 QByteArray document(const QByteArray &body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n<tv>\n" + body

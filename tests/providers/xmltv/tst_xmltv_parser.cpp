@@ -1,5 +1,6 @@
 #include "providers/xmltv/XMLTVParser.h"
 
+#include "GuideFixtures.h"
 #include "support/TempStores.h"
 #include "support/TestUtil.h"
 
@@ -7,17 +8,9 @@
 #include <QtTest>
 
 using namespace kalvane;
-using kalvane::test::dataPath;
+using namespace kalvane::test;
 
 namespace {
-
-QByteArray readData(const QString &name)
-{
-    QFile f(dataPath(QStringLiteral("xmltv/") + name));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
-}
 
 QDateTime utc(int y, int mo, int d, int h, int mi = 0)
 {
@@ -48,21 +41,6 @@ QByteArray bigGuide(int channels, int perChannel, const QByteArray &afterProgram
 }
 
 // Everything but the random ids.
-QStringList flatten(const XMLTVParseResult &r)
-{
-    QStringList lines;
-    for (auto it = r.programs.cbegin(); it != r.programs.cend(); ++it)
-        for (const EPGProgram &p : it.value())
-            lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                         .arg(p.channelId, p.title, p.description, p.start.toString(Qt::ISODate),
-                              p.end.toString(Qt::ISODate), p.category.value_or(QStringLiteral("-")),
-                              p.icon ? p.icon->toString() : QStringLiteral("-"));
-    for (auto it = r.channelNames.cbegin(); it != r.channelNames.cend(); ++it)
-        lines << it.key() + QStringLiteral("=") + it.value();
-    lines.sort();
-    return lines;
-}
-
 } // namespace
 
 class TestXmltvParser : public QObject

@@ -42,11 +42,6 @@ AppController *appController(QQmlEngine &engine)
 
 // The named item when it is in the window's visual tree and visible (a root
 // screen the loader let go of may linger until it is deleted).
-QQuickItem *visibleItem(QQuickWindow *w, const char *name)
-{
-    return UiHarness::visibleItem(w, QString::fromLatin1(name));
-}
-
 } // namespace
 
 class TestAppWindow : public QObject

@@ -1,6 +1,6 @@
 // The shelf's image loader against a loopback server.
 
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 #include "support/FixtureServer.h"
 #include "ui/live/ImageLoader.h"
 

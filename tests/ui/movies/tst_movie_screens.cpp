@@ -12,6 +12,7 @@
 #include "support/FixtureServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestUtil.h"
+#include "support/ColourBars.h"
 #include "support/UiHarness.h"
 #include "ui/main/ContentAreaModel.h"
 #include "ui/main/MainWindowModel.h"
@@ -38,29 +39,6 @@ void quietStart(UiHarness &h)
 {
     h.stores().settings->setValue("hasSeenWelcomeGuide", true);
     h.stores().settings->setValue("autoTestServers", false);
-}
-
-// A playlist server marked connected, so the app opens on the main window;
-// the test then switches the source to the Xtream server.
-void seedConnectedServer(SettingsStore *store)
-{
-    Server s = Server::create("Home", ServerType::m3u, QString(), QDateTime::currentDateTimeUtc());
-    s.m3uURL = QStringLiteral("http://127.0.0.1:9/list.m3u");
-    s.isAvailable = true;
-    s.isConnected = true;
-    store->setValue(QString::fromLatin1(ServerManager::serversKey), QString::fromUtf8(serversToJson({s}, false)));
-}
-
-QQuickItem *visibleItem(QQuickWindow *w, const QString &name)
-{
-    return UiHarness::visibleItem(w, name);
-}
-
-// Whether `c` is within `tolerance` per channel of `expected`.
-bool near(const QColor &c, const QColor &expected, int tolerance)
-{
-    return std::abs(c.red() - expected.red()) <= tolerance && std::abs(c.green() - expected.green()) <= tolerance
-        && std::abs(c.blue() - expected.blue()) <= tolerance;
 }
 
 struct MoviesApp
@@ -154,7 +132,7 @@ private slots:
         const QPointF sample = focused->mapToScene(QPointF(focused->width() / 2, focused->height() * 0.3));
         const qreal dpr = shot.devicePixelRatio();
         const QColor seen = shot.pixelColor(int(sample.x() * dpr), int(sample.y() * dpr));
-        QVERIFY2(near(seen, posterColour(0), 40),
+        QVERIFY2(nearColour(seen, posterColour(0), 40),
                  qPrintable(QStringLiteral("centre card shows %1, poster is %2").arg(seen.name(), posterColour(0).name())));
         // The details panel names the focused movie and, once fetched, its plot.
         QQuickItem *panel = visibleItem(w, "detailsPanel");

@@ -8,6 +8,7 @@
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
 #include "support/ColourBars.h"
+#include "support/LiveColourBars.h"
 #include "support/FixtureServer.h"
 #include "support/MediaFixtures.h"
 #include "support/UiHarness.h"
@@ -73,9 +74,8 @@ class TestPiPWindow : public QObject
 {
     Q_OBJECT
 
-    MediaFixtures m_media;
-    FixtureServer m_server;
-    std::unique_ptr<SharedVLCPlayer> m_player;
+    LiveColourBars m_bars;
+    SharedVLCPlayer *m_player = nullptr;
     std::unique_ptr<UiHarness> m_ui;
     QQuickWindow *m_main = nullptr;
     QQuickWindow *m_detached = nullptr;
@@ -98,16 +98,8 @@ private slots:
     {
         if (!MediaFixtures::ffmpegAvailable())
             QSKIP("ffmpeg is not installed");
-        QVERIFY(m_server.listen());
-        const QString bars = m_media.colourBarsTs(QSize(640, 360), 60);
-        QVERIFY(!bars.isEmpty());
-        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/bars.ts"), bars, 60);
-
-        SharedVLCPlayer::Options options;
-        options.extraArguments = {QStringLiteral("--aout=adummy")};
-        m_player = std::make_unique<SharedVLCPlayer>(options);
-        QVERIFY(m_player->player());
-        SharedVLCPlayer::setShared(m_player.get());
+        QVERIFY(m_bars.start(QSize(640, 360), 60));
+        m_player = m_bars.player();
         m_ui = std::make_unique<UiHarness>();
 
         m_main = m_ui->show(R"(
@@ -148,7 +140,7 @@ private slots:
         o.animationMs = 60;
         m_pip->setOptions(o);
 
-        QVERIFY(m_player->play(m_server.url(QStringLiteral("/live/u/p/bars.ts")), false, 1.0));
+        QVERIFY(m_player->play(m_bars.url(), false, 1.0));
         QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 20000);
         const QString problems = waitBars(m_main, m_mainArea, QStringLiteral("pip_before"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -162,8 +154,8 @@ private slots:
         delete m_detached;
         delete m_main;
         m_ui.reset();
-        SharedVLCPlayer::setShared(nullptr);
-        m_player.reset();
+        m_bars.stop();
+        m_player = nullptr;
     }
 
     void openAndCloseByButton()

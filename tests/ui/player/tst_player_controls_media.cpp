@@ -100,6 +100,32 @@ class TestPlayerControlsMedia : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->duration() > (seconds - 2) * 1000, 20000);
     }
 
+    // What is wrong with the controls drawn over the colour bars: a point of
+    // the play disc beside its symbol must be lighter than the same bar below
+    // the disc, and the bar at the top edge darker than in the middle band.
+    QString overlayOverBars(const QImage &shot)
+    {
+        QQuickItem *disc = item(QStringLiteral("playPause"));
+        if (!disc)
+            return QStringLiteral("no play button");
+        const QPointF centre = disc->mapToScene(QPointF(disc->width() / 2, disc->height() / 2));
+        const qreal scale = shot.width() / qreal(m_window->width());
+        auto sum = [&](qreal x, qreal y) {
+            const QColor c = shot.pixelColor(QPoint(int(x * scale), int(y * scale)));
+            return c.red() + c.green() + c.blue();
+        };
+        const qreal x = centre.x() - disc->width() * 0.4; // inside the disc, clear of the symbol
+        const int onDisc = sum(x, centre.y());
+        const int below = sum(x, centre.y() + disc->height() * 0.65);
+        const int top = sum(x, 4);
+        QStringList problems;
+        if (onDisc < below + 40)
+            problems << QStringLiteral("the play disc (%1) is not lighter than the bar below it (%2)").arg(onDisc).arg(below);
+        if (top > below * 0.6)
+            problems << QStringLiteral("the top edge (%1) is not darkened against the middle (%2)").arg(top).arg(below);
+        return problems.join(QStringLiteral("; "));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -364,8 +390,10 @@ private slots:
         QImage windowed = UiHarness::grab(m_window);
         UiHarness::save(windowed, QStringLiteral("controls_windowed"));
         // The bar is drawn over the picture: the centre play button is a light
-        // disc over the bars, the corners darkened by the gradient.
+        // disc over the bars, the top darkened by the gradient.
         QVERIFY(!windowed.isNull());
+        const QString problems = overlayOverBars(windowed);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
         m_window->showFullScreen();
         QTRY_VERIFY(m_window->visibility() == QWindow::FullScreen);

@@ -9,6 +9,7 @@
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
 #include "support/ColourBars.h"
+#include "support/LiveColourBars.h"
 #include "support/FixtureServer.h"
 #include "support/MediaFixtures.h"
 #include "support/UiHarness.h"
@@ -116,9 +117,8 @@ class PlayerPlacesTest : public QObject
 {
     Q_OBJECT
 
-    MediaFixtures m_media;
-    FixtureServer m_server;
-    std::unique_ptr<SharedVLCPlayer> m_player;
+    LiveColourBars m_bars;
+    SharedVLCPlayer *m_player = nullptr;
     std::unique_ptr<UiHarness> m_ui;
     std::unique_ptr<PiPManager> m_pip;
 
@@ -127,16 +127,8 @@ private slots:
     {
         if (!MediaFixtures::ffmpegAvailable())
             QSKIP("ffmpeg is not installed");
-        QVERIFY(m_server.listen());
-        const QString bars = m_media.colourBarsTs(QSize(640, 360), 60);
-        QVERIFY(!bars.isEmpty());
-        MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/bars.ts"), bars, 60);
-
-        SharedVLCPlayer::Options options;
-        options.extraArguments = {QStringLiteral("--aout=adummy")};
-        m_player = std::make_unique<SharedVLCPlayer>(options);
-        QVERIFY(m_player->player());
-        SharedVLCPlayer::setShared(m_player.get());
+        QVERIFY(m_bars.start(QSize(640, 360), 60));
+        m_player = m_bars.player();
         m_ui = std::make_unique<UiHarness>();
         // Registered as the app does, before the panel is built (the
         // harness makes its engine with the root).
@@ -152,8 +144,8 @@ private slots:
         if (auto *detached = DetachedPlayerWindowController::shared())
             delete detached->window();
         m_ui.reset();
-        SharedVLCPlayer::setShared(nullptr);
-        m_player.reset();
+        m_bars.stop();
+        m_player = nullptr;
     }
 
     void oneVideoInEveryPlace()
@@ -183,7 +175,7 @@ private slots:
                     if (name.startsWith(QLatin1String("detachedPlayer")))
                         posted << name;
                 });
-        QSignalSpy states(m_player.get(), &SharedVLCPlayer::mediaStateChanged);
+        QSignalSpy states(m_player, &SharedVLCPlayer::mediaStateChanged);
 
         // The detached window made ahead, as the app does: hidden, holding
         // nothing, nothing posted; opening later shows this one.
@@ -218,7 +210,7 @@ private slots:
         QCOMPARE(m_player->videoPlace(), place);
         QVERIFY(place != QLatin1String("detached"));
 
-        QVERIFY(m_player->play(m_server.url(QStringLiteral("/live/u/p/bars.ts")), false, 1.0));
+        QVERIFY(m_player->play(m_bars.url(), false, 1.0));
         QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->videoSurface()->framesShown() > 10, 20000);
         QCOMPARE(m_player->videoPlace(), QStringLiteral("panel"));
         const auto panelArea = [&] { return sceneRect(panelHost()); };

@@ -14,6 +14,7 @@
 #include "support/FixtureServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestUtil.h"
+#include "support/ColourBars.h"
 #include "support/UiHarness.h"
 #include "ui/main/MainWindowModel.h"
 #include "ui/main/NavigationState.h"
@@ -83,25 +84,6 @@ struct EpisodeServer
         return Reply::json("[]");
     }
 };
-
-void seedConnectedServer(SettingsStore *store)
-{
-    Server s = Server::create("Home", ServerType::m3u, QString(), QDateTime::currentDateTimeUtc());
-    s.m3uURL = QStringLiteral("http://127.0.0.1:9/list.m3u");
-    s.isAvailable = true;
-    s.isConnected = true;
-    store->setValue(QString::fromLatin1(ServerManager::serversKey), QString::fromUtf8(serversToJson({s}, false)));
-}
-
-QQuickItem *visibleItem(QQuickWindow *w, const QString &name)
-{
-    return UiHarness::visibleItem(w, name);
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 // The sheet's card of the episode titled `title`.
 QQuickItem *episodeCard(QQuickWindow *w, const QString &title)

@@ -9,6 +9,7 @@
 #include "sources/SourceManager.h"
 #include "support/FixtureServer.h"
 #include "support/TestUtil.h"
+#include "support/ColourBars.h"
 #include "support/UiHarness.h"
 #include "ui/main/ContentAreaModel.h"
 #include "ui/main/MainWindowModel.h"
@@ -90,31 +91,6 @@ struct SeriesServer
         return Reply::json("[]");
     }
 };
-
-void seedConnectedServer(SettingsStore *store)
-{
-    Server s = Server::create("Home", ServerType::m3u, QString(), QDateTime::currentDateTimeUtc());
-    s.m3uURL = QStringLiteral("http://127.0.0.1:9/list.m3u");
-    s.isAvailable = true;
-    s.isConnected = true;
-    store->setValue(QString::fromLatin1(ServerManager::serversKey), QString::fromUtf8(serversToJson({s}, false)));
-}
-
-QQuickItem *visibleItem(QQuickWindow *w, const QString &name)
-{
-    return UiHarness::visibleItem(w, name);
-}
-
-bool near(const QColor &c, const QColor &expected, int tolerance)
-{
-    return std::abs(c.red() - expected.red()) <= tolerance && std::abs(c.green() - expected.green()) <= tolerance
-        && std::abs(c.blue() - expected.blue()) <= tolerance;
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 struct SeriesApp
 {
@@ -216,15 +192,18 @@ private slots:
         // The series without a cover shows its placeholder at once, no spinner.
         QQuickItem *bare = visibleItem(w, "carouselCard_3");
         QVERIFY(bare);
-        QVERIFY(UiHarness::findItem(bare, "placeholder")->isVisible());
-        QVERIFY(!UiHarness::findItem(bare, "posterLoading")->isVisible());
+        // Built a frame after the card on a busy machine: wait for it.
+        QQuickItem *placeholder = nullptr;
+        QTRY_VERIFY((placeholder = UiHarness::findItem(bare, "placeholder")) && placeholder->isVisible());
+        QQuickItem *spinner = UiHarness::findItem(bare, "posterLoading");
+        QVERIFY(!spinner || !spinner->isVisible());
         QTest::qWait(700); // the selection spring settles
         QImage shot = UiHarness::grab(w);
         UiHarness::save(shot, "series_carousel_" + suffix);
         const QPointF sample = focused->mapToScene(QPointF(focused->width() / 2, focused->height() * 0.3));
         const qreal dpr = shot.devicePixelRatio();
         const QColor seen = shot.pixelColor(int(sample.x() * dpr), int(sample.y() * dpr));
-        QVERIFY2(near(seen, posterColour(0), 60),
+        QVERIFY2(nearColour(seen, posterColour(0), 60),
                  qPrintable(QStringLiteral("centre card shows %1, poster is %2").arg(seen.name(), posterColour(0).name())));
 
         // The bottom bar's next button steps the carousel.

@@ -1,4 +1,4 @@
-#include "root/PosterCache.h"
+#include "ui/app/PosterCache.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>

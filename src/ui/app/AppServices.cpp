@@ -1,0 +1,19 @@
+#include "ui/app/AppServices.h"
+
+namespace kalvane {
+
+namespace {
+AppServices *g_services = nullptr;
+}
+
+AppServices *AppServices::instance()
+{
+    return g_services;
+}
+
+void AppServices::install(AppServices *services)
+{
+    g_services = services;
+}
+
+} // namespace kalvane

@@ -1,7 +1,7 @@
 #include "ui/player/UpNextOffer.h"
 
 #include "playback/PlayerViewModel.h"
-#include "root/AppRoot.h"
+#include "ui/app/AppServices.h"
 #include "ui/series/SeriesTexts.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 namespace kalvane {
 
 UpNextOffer::UpNextOffer(QObject *parent)
-    : UpNextOffer(AppRoot::instance() ? AppRoot::instance()->playerViewModel() : nullptr, parent)
+    : UpNextOffer(AppServices::instance() ? AppServices::instance()->playerViewModel() : nullptr, parent)
 {
 }
 

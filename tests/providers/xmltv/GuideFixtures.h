@@ -16,7 +16,7 @@
 namespace kalvane::test {
 
 // A file below tests/data/xmltv.
-inline QByteArray readData(const QString &name)
+inline QByteArray readGuideData(const QString &name)
 {
     QFile f(dataPath(QStringLiteral("xmltv/") + name));
     if (!f.open(QIODevice::ReadOnly))

@@ -104,9 +104,9 @@ private slots:
 
         const QString xmlPath = f.service.cacheFilePath(f.url(), ".xml");
         QVERIFY(xmlPath.contains(QRegularExpression("/epg_[0-9]+\\.xml$")));
-        QCOMPARE(fileBytes(xmlPath), readData("small.xml"));
+        QCOMPARE(fileBytes(xmlPath), readGuideData("small.xml"));
         const QJsonObject meta = QJsonDocument::fromJson(fileBytes(f.service.cacheFilePath(f.url(), ".meta"))).object();
-        QCOMPARE(meta.value("size").toDouble(), double(readData("small.xml").size()));
+        QCOMPARE(meta.value("size").toDouble(), double(readGuideData("small.xml").size()));
         QCOMPARE(meta.value("savedAt").toDouble(), double(kNow.toSecsSinceEpoch()));
         QCOMPARE(QDir(f.cache.path()).entryList(QDir::Files).size(), 2); // no leftovers
     }
@@ -160,8 +160,8 @@ private slots:
         stalledMidway.stallAfter = good.size() / 2;
         Reply trickle = Reply::text(good, "application/xml");
         trickle.bytesPerSecond = 100;
-        QTest::newRow("HTML 404") << Reply::html(readData("error_page.html"), 404) << "EPG server error (HTTP 404)";
-        QTest::newRow("HTML page with 200") << Reply::html(readData("error_page.html")) << "Invalid EPG data";
+        QTest::newRow("HTML 404") << Reply::html(readGuideData("error_page.html"), 404) << "EPG server error (HTTP 404)";
+        QTest::newRow("HTML page with 200") << Reply::html(readGuideData("error_page.html")) << "Invalid EPG data";
         QTest::newRow("JSON 500") << Reply::json("{\"error\":1}", 500) << "EPG server error (HTTP 500)";
         QTest::newRow("empty 200") << Reply::text("", "application/xml") << "Invalid EPG data";
         QTest::newRow("truncated") << truncated << "*";

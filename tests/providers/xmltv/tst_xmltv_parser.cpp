@@ -51,7 +51,7 @@ private slots:
     void smallGuide()
     {
         XMLTVParser parser;
-        const XMLTVParseResult r = parser.parse(readData("small.xml"));
+        const XMLTVParseResult r = parser.parse(readGuideData("small.xml"));
         QCOMPARE(r.status, XMLTVParseResult::Status::ok);
         QCOMPARE(r.programs.size(), 2);
         QCOMPARE(r.channelNames.value("hrt1.hr"), QStringLiteral("HRT 1"));
@@ -82,7 +82,7 @@ private slots:
     void textsAndDroppedProgrammes()
     {
         XMLTVParser parser;
-        const XMLTVParseResult r = parser.parse(readData("texts.xml"));
+        const XMLTVParseResult r = parser.parse(readGuideData("texts.xml"));
         QCOMPARE(r.status, XMLTVParseResult::Status::ok);
         QCOMPARE(r.channelNames.value("a"), QStringLiteral("Kanal A"));
         QCOMPARE(r.channelNames.value("b"), QStringLiteral("Kanal Četiri"));
@@ -108,7 +108,7 @@ private slots:
     void shortFormsAndMissingStops_data()
     {
         QTest::addColumn<QByteArray>("document");
-        const QByteArray doc = readData("short_forms.xml");
+        const QByteArray doc = readGuideData("short_forms.xml");
         QTest::newRow("utf-8") << doc;
         QByteArray latin = doc;
         latin.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
@@ -217,7 +217,7 @@ private slots:
         test::TempStores stores;
         stores.settings->setValue("epgTimezone", "Europe/Zagreb");
         XMLTVParser parser(XMLTVParser::configuredTimeZone(stores.settings.get()));
-        const XMLTVParseResult r = parser.parse(readData("dst.xml"));
+        const XMLTVParseResult r = parser.parse(readGuideData("dst.xml"));
         const QList<EPGProgram> local = r.programs.value("local");
         QCOMPARE(local.size(), 3);
         QCOMPARE(local[0].start, utc(2026, 3, 28, 23));
@@ -235,7 +235,7 @@ private slots:
     void orderDuplicatesAndGaps()
     {
         XMLTVParser parser;
-        const XMLTVParseResult r = parser.parse(readData("rules.xml"));
+        const XMLTVParseResult r = parser.parse(readGuideData("rules.xml"));
 
         const QList<EPGProgram> ep = r.programs.value("ep");
         QCOMPARE(ep.size(), 3);
@@ -259,11 +259,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QString>("offset");
-        QTest::newRow("mostly two hours ahead") << readData("offsets_plus2.xml") << "+0200";
+        QTest::newRow("mostly two hours ahead") << readGuideData("offsets_plus2.xml") << "+0200";
         QTest::newRow("no offsets") << QByteArray("<tv><programme start=\"20260301100000\" stop=\"20260301110000\" "
                                                   "channel=\"x\"><title>T</title></programme></tv>")
                                     << "";
-        QTest::newRow("offset with colon makes no zone") << readData("offsets_colon.xml") << "";
+        QTest::newRow("offset with colon makes no zone") << readGuideData("offsets_colon.xml") << "";
     }
 
     void offsetDetection()
@@ -316,7 +316,7 @@ private slots:
     void truncatedKeepsCompleteProgrammes()
     {
         XMLTVParser parser;
-        const XMLTVParseResult r = parser.parse(readData("truncated.xml"));
+        const XMLTVParseResult r = parser.parse(readGuideData("truncated.xml"));
         QCOMPARE(r.status, XMLTVParseResult::Status::partial);
         QVERIFY(r.usable());
         const QList<EPGProgram> x = r.programs.value("x");
@@ -332,7 +332,7 @@ private slots:
         const int refused = int(XMLTVParseResult::Status::refused);
         QTest::newRow("empty") << QByteArray() << notXmltv;
         QTest::newRow("not xml") << QByteArray("{\"error\": \"nope\"}") << notXmltv;
-        QTest::newRow("html page") << readData("error_page.html") << notXmltv;
+        QTest::newRow("html page") << readGuideData("error_page.html") << notXmltv;
         QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><rss><channel/></rss>") << notXmltv;
         QTest::newRow("entity expansion")
             << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaa\">"

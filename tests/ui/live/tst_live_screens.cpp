@@ -144,7 +144,7 @@ private slots:
         for (const char *theme : {"dark", "light"}) {
             QTest::addRow("tower %s", theme) << QByteArray("ChannelTowerView") << QByteArray(theme) << "Dnevnik";
             QTest::addRow("grid %s", theme) << QByteArray("ChannelGridView") << QByteArray(theme) << "Derby Live";
-            QTest::addRow("shelf %s", theme) << QByteArray("ChannelShelfView") << QByteArray(theme) << "SLJEDEĆE";
+            QTest::addRow("shelf %s", theme) << QByteArray("ChannelShelfView") << QByteArray(theme) << "NEXT";
         }
     }
     void layouts()

@@ -324,8 +324,10 @@ void MainWindowModelTest::enrichmentClearedOncePerSourceChange()
     rig.sources->switchSource(same);
     await(rig.sources->waitUntilIdle());
     QCOMPARE(cleared.count(), 1);
-    // Another source: one clear, however often it is announced.
-    rig.sources->switchSource(rig.xtreamSource());
+    // Another account: one clear, however often it is announced.
+    rig.sources->switchSource(UserSource::create(
+        QStringLiteral("Y"), SourceType::xtream(QStringLiteral("other"), QStringLiteral("secret"), rig.xtream.baseUrl()),
+        QDateTime::currentDateTimeUtc()));
     await(rig.sources->waitUntilIdle());
     QCOMPARE(cleared.count(), 2);
 }

@@ -194,7 +194,7 @@ private slots:
         SidebarModel model(rig.deps());
         QCOMPARE(describe(model).section(' ', 0, 0), QString("All:10*"));
         rig.sources()->toggleChannelFavorite(rig.sources()->channels()[2]);
-        QTRY_COMPARE(describe(model).section(' ', 0, 1), QString("Favorites:1 All:10*"));
+        QTRY_COMPARE(describe(model).section(' ', 0, 1), QString("Favourites:1 All:10*"));
         model.selectCategory(0);
         QCOMPARE(rig.navigation.selectedCategory(), std::optional<QString>("favorites"));
 
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(!rig.navigation.selectedCategory());
         QCOMPARE(describe(model).section(' ', 0, 0), QString("All:6*"));
         rig.sources()->toggleMovieFavorite(rig.sources()->movies()[0]);
-        QTRY_COMPARE(describe(model).section(' ', 0, 0), QString("Favorites:1"));
+        QTRY_COMPARE(describe(model).section(' ', 0, 0), QString("Favourites:1"));
         // Untoggled: the row goes again.
         rig.sources()->toggleMovieFavorite(rig.sources()->movies()[0]);
         QTRY_COMPARE(describe(model).section(' ', 0, 0), QString("All:6*"));
@@ -270,7 +270,7 @@ private slots:
         rig.load();
         SidebarModel model(rig.deps());
         rig.sources()->toggleChannelFavorite(rig.sources()->channels()[2]);
-        QTRY_COMPARE(describe(model).section(' ', 0, 0), QString("Favorites:1"));
+        QTRY_COMPARE(describe(model).section(' ', 0, 0), QString("Favourites:1"));
 
         QStringList mirror;
         auto text = [&](int row) {
@@ -297,10 +297,10 @@ private slots:
         QSignalSpy changing(&model, &SidebarModel::tabChanging);
 
         const struct { ContentTab tab; const char *rows; } steps[] = {
-            {ContentTab::Catchup, "Favorites:1 All:3* Docs:1 News:1 Sport:1"}, // fewer rows
+            {ContentTab::Catchup, "Favourites:1 All:3* Docs:1 News:1 Sport:1"}, // fewer rows
             {ContentTab::Movies, "All:6* Action:3 Drama:3"},                  // fewer again
             {ContentTab::Series, "All:4* Comedy:2 Crime:2"},                  // as many
-            {ContentTab::Live, "Favorites:1 All:10* Docs:2 Kids:2 News:3 Sport:3"}, // more
+            {ContentTab::Live, "Favourites:1 All:10* Docs:2 Kids:2 News:3 Sport:3"}, // more
         };
         for (const auto &step : steps) {
             model.selectTab(step.tab);
@@ -412,7 +412,7 @@ private slots:
         rig.sources()->toggleMovieFavorite(rig.sources()->movies()[1]);
         rig.sources()->toggleMovieFavorite(rig.sources()->movies()[2]);
         model.selectTab(ContentTab::Movies);
-        QTRY_COMPARE(describe(model).section(' ', 0, 0), QString("Favorites:2"));
+        QTRY_COMPARE(describe(model).section(' ', 0, 0), QString("Favourites:2"));
         // Movie favourites: neither the channels nor the series were counted again.
         QCOMPARE(model.fullRecounts(), before);
         rig.sources()->toggleChannelFavorite(rig.sources()->channels()[0]);

@@ -225,7 +225,8 @@ private slots:
         QVERIFY(main->isExpandedTransitioning());
         QTRY_VERIFY(main->isExpanded());
         QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("expanded"));
-        QTRY_VERIFY(!panelHost());
+        // The panel is kept hidden while expanded, so the place is kept.
+        QTRY_VERIFY(!UiHarness::visibleItem(window, QStringLiteral("panelVideoHost")));
         auto *expandedLayer = UiHarness::find<QQuickItem>(window, QStringLiteral("ExpandedPlayerOverlay"));
         QVERIFY(expandedLayer);
         problems = checkControls(expandedLayer, true);

@@ -272,8 +272,10 @@ private slots:
         QQuickItem *bareCell = visibleItem(w, "gridCell_3");
         QVERIFY(bareCell);
         QTRY_VERIFY(UiHarness::findItem(bareCell, "gridCard"));
-        QVERIFY(UiHarness::findItem(bareCell, "placeholder")->isVisible());
-        QVERIFY(!UiHarness::findItem(bareCell, "shimmer")->isVisible());
+        QQuickItem *bareHolder = nullptr;
+        QTRY_VERIFY((bareHolder = UiHarness::findItem(bareCell, "placeholder")) && bareHolder->isVisible());
+        QQuickItem *shimmer = UiHarness::findItem(bareCell, "shimmer");
+        QVERIFY(!shimmer || !shimmer->isVisible());
         QTest::qWait(300);
         QTest::mouseMove(w, centreOf(cell));
         QQuickItem *cardItem = nullptr;

@@ -324,9 +324,11 @@ void MainWindowModelTest::enrichmentClearedOncePerSourceChange()
     rig.sources->switchSource(same);
     await(rig.sources->waitUntilIdle());
     QCOMPARE(cleared.count(), 1);
-    // Another account: one clear, however often it is announced.
+    // Another server (movie details are kept per server): one clear,
+    // however often it is announced.
     rig.sources->switchSource(UserSource::create(
-        QStringLiteral("Y"), SourceType::xtream(QStringLiteral("other"), QStringLiteral("secret"), rig.xtream.baseUrl()),
+        QStringLiteral("Y"),
+        SourceType::xtream(QStringLiteral("demo"), QStringLiteral("secret"), QStringLiteral("http://127.0.0.1:9")),
         QDateTime::currentDateTimeUtc()));
     await(rig.sources->waitUntilIdle());
     QCOMPARE(cleared.count(), 2);

@@ -101,8 +101,9 @@ Item {
             const key = fixture.favoriteKey(1002)
             verify(fixture.storedFavorites().indexOf(key) < 0)
             mouseClick(card, card.width / 2, card.height / 2, Qt.RightButton)
+            // The menu may be made a frame after the click on a busy machine.
+            tryVerify(() => findChild(card, "favoriteMenu") !== null && findChild(card, "favoriteMenu").opened)
             const menu = findChild(card, "favoriteMenu")
-            tryVerify(() => menu.opened)
             const item = findChild(card, "favoriteMenuItem")
             compare(item.text, Lang.localized("favorites.add"))
             mouseClick(item)

@@ -1,5 +1,7 @@
 #include "subtitles/SubtitleParsing.h"
 
+#include "providers/http/Utf8.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -100,17 +102,6 @@ std::optional<QString> decodeNextStep(const QByteArray &bytes)
         *o++ = QChar(u);
     }
     return out;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Seven-bit text in which every other character is escaped: "\\" for a

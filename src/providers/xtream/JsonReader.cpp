@@ -12,17 +12,6 @@ namespace kalvane::xtream {
 namespace {
 constexpr int kMaxDepth = 512;
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void appendUtf8(QByteArray &out, char32_t cp)
 {
     if (cp < 0x80) {

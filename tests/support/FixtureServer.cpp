@@ -299,7 +299,11 @@ void FixtureServer::respond(Connection *c, const RecordedRequest &req, Reply rep
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
-    if (!reply.noContentLength)
+    if (reply.produce && reply.producedLength >= 0)
+        head += "Content-Length: " + QByteArray::number(reply.producedLength) + "\r\n";
+    else if (reply.produce)
+        head += "Connection: close\r\n";
+    else if (!reply.noContentLength)
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     else
         head += "Connection: close\r\n";
@@ -330,6 +334,10 @@ void FixtureServer::sendBody(Connection *c)
     if (!c->socket || !c->busy || !m_connections.contains(c))
         return;
     const Reply &r = c->reply;
+    if (r.produce) {
+        sendProduced(c);
+        return;
+    }
     qint64 limit = c->pendingBody.size();
     if (r.truncateAfter >= 0)
         limit = std::min(limit, r.truncateAfter);
@@ -373,6 +381,30 @@ void FixtureServer::sendBody(Connection *c)
             if (m_connections.contains(c))
                 onReadyRead(c);
         });
+}
+
+void FixtureServer::sendProduced(Connection *c)
+{
+    const Reply &r = c->reply;
+    // Pieces are made only as the client takes them: an endless body costs
+    // the server a piece at a time.
+    while (c->socket->bytesToWrite() <= 256 * 1024) {
+        QByteArray piece = r.produce(c->sent);
+        if (r.producedLength >= 0)
+            piece.truncate(qsizetype(std::max<qint64>(0, std::min<qint64>(piece.size(), r.producedLength - c->sent))));
+        if (piece.isEmpty()) {
+            if (r.producedLength >= 0 && c->sent >= r.producedLength) {
+                c->busy = false;
+                c->reply = Reply();
+            } else {
+                c->socket->flush();
+                c->socket->disconnectFromHost();
+            }
+            return;
+        }
+        c->socket->write(piece);
+        c->sent += piece.size();
+    }
 }
 
 } // namespace kalvane::test

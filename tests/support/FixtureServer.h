@@ -46,6 +46,12 @@ struct Reply
     qint64 bytesPerSecond = 0;  // throttle the body (0: as fast as possible)
     bool noContentLength = false; // body until close (a "live" stream)
     bool supportRanges = false;   // answer Range requests with 206
+    // A body made as it is sent, for bodies too big to hold: `produce(offset)`
+    // gives the next piece, an empty piece ends it. With `producedLength` >= 0
+    // that length is announced; otherwise the body runs until the client goes
+    // or a piece comes back empty (then the connection is closed).
+    std::function<QByteArray(qint64 offset)> produce;
+    qint64 producedLength = -1;
 
     static Reply json(const QByteArray &body, int status = 200);
     static Reply text(const QByteArray &body, const QByteArray &contentType = "text/plain", int status = 200);
@@ -102,6 +108,7 @@ private:
     void onReadyRead(Connection *c);
     void respond(Connection *c, const RecordedRequest &req, Reply reply);
     void sendBody(Connection *c);
+    void sendProduced(Connection *c);
 
     QTcpServer m_server;
     QHash<QString, Handler> m_routes;

@@ -273,9 +273,9 @@ Item {
             Row {
                 id: features
                 x: 12; anchors.verticalCenter: parent.verticalCenter; spacing: 16
-                Feature { symbol: "arrow.down.circle"; tint: ScreenPalette.blue; label: "5/day free" }
-                Feature { symbol: "crown.fill"; tint: ScreenPalette.orange; label: "1000/day VIP" }
-                Feature { symbol: "globe"; tint: ScreenPalette.blue; label: "40+ languages" }
+                Feature { symbol: "arrow.down.circle"; tint: ScreenPalette.blue; label: view.tr("subtitle.service.feature_free") }
+                Feature { symbol: "crown.fill"; tint: ScreenPalette.orange; label: view.tr("subtitle.service.feature_vip") }
+                Feature { symbol: "globe"; tint: ScreenPalette.blue; label: view.tr("subtitle.service.feature_languages") }
             }
         }
     }

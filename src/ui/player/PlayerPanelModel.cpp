@@ -357,8 +357,8 @@ QString PlayerPanelModel::upNextText() const
 {
     if (!m_player || !m_player->hasAutoplayNextEpisode())
         return {};
-    return QStringLiteral("Ep. ") + QString::number(m_player->autoplayNextEpisodeNumber()) + QStringLiteral(": ")
-        + m_player->autoplayNextEpisodeTitle();
+    return LanguageManager::shared()->format(QStringLiteral("series.episode_number_title"),
+                                             {m_player->autoplayNextEpisodeNumber(), m_player->autoplayNextEpisodeTitle()});
 }
 
 int PlayerPanelModel::autoplayCountdown() const

@@ -53,7 +53,7 @@ QString durationText(const std::optional<qint64> &minutes)
 
 QString nextEpisodeText(const Episode &episode)
 {
-    return QStringLiteral("Ep. ") + QString::number(episode.number) + QStringLiteral(": ") + episode.title;
+    return LanguageManager::shared()->format(QStringLiteral("series.episode_number_title"), {episode.number, episode.title});
 }
 
 QString seasonBadgeText(int count)

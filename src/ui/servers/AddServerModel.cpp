@@ -17,6 +17,14 @@ int g_closeDelayMs = 1500;
 
 // What the dialog's own screens import beyond the modules our screens do.
 const QByteArray kFileDialogProbe = "import QtQuick\nimport QtQuick.Dialogs\nimport Qt.labs.folderlistmodel\nQtObject {}\n";
+
+// The name a new server of `type` gets until the user types one.
+QString defaultName(ServerType type)
+{
+    return LanguageManager::shared()->localized(type == ServerType::xtream    ? QStringLiteral("addserver.default_name.xtream")
+                                                : type == ServerType::stalker ? QStringLiteral("addserver.default_name.stalker")
+                                                                              : QStringLiteral("addserver.default_name.m3u"));
+}
 } // namespace
 
 bool AddServerModel::canPickFiles()
@@ -82,9 +90,7 @@ void AddServerModel::setServerType(const QString &type)
     m_localFile = false;
     m_errorMessage.clear();
     m_showSuccess = false;
-    m_name = next == ServerType::xtream    ? QStringLiteral("Xtream Server")
-             : next == ServerType::stalker ? QStringLiteral("Stalker Portal")
-                                           : QStringLiteral("M3U Server");
+    m_name = defaultName(next);
     emit changed();
 }
 
@@ -104,7 +110,7 @@ void AddServerModel::setPortalURL(const QString &v)
         return;
     m_portal = v;
     if (m_name.isEmpty() && !v.isEmpty())
-        m_name = QStringLiteral("Stalker Portal");
+        m_name = defaultName(ServerType::stalker);
     emit changed();
 }
 
@@ -119,7 +125,7 @@ void AddServerModel::chooseLocalFile(const QUrl &file)
         return;
     m_url = file.toString(QUrl::FullyEncoded);
     m_localFile = true;
-    if (m_name.isEmpty() || m_name == QLatin1String("M3U Server"))
+    if (m_name.isEmpty() || m_name == defaultName(ServerType::m3u))
         m_name = file.fileName();
     emit changed();
 }

@@ -304,6 +304,24 @@ private slots:
         QCOMPARE(model.buildServer()->url, *built->portalURL);
     }
 
+    // A new server's name until one is typed is in the interface's language,
+    // and a picked playlist file still replaces it.
+    void defaultNamesFollowTheLanguage()
+    {
+        ServerTestEnv env;
+        LanguageManager::shared()->setLanguage("hr");
+        auto restore = qScopeGuard([] { LanguageManager::shared()->setLanguage("en"); });
+        AddServerModel model(env.servers(), env.root->clock());
+        model.setServerType("stalker");
+        QCOMPARE(model.name(), QStringLiteral("Stalker portal"));
+        model.setServerType("xtream");
+        QCOMPARE(model.name(), QStringLiteral("Xtream poslužitelj"));
+        model.setServerType("m3u");
+        QCOMPARE(model.name(), QStringLiteral("M3U poslužitelj"));
+        model.chooseLocalFile(QUrl::fromLocalFile(QStringLiteral("/tmp/Moji kanali.m3u")));
+        QCOMPARE(model.name(), QStringLiteral("Moji kanali.m3u"));
+    }
+
     void addRejectsBadInput_data()
     {
         QTest::addColumn<QString>("kind");

@@ -362,7 +362,7 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
     c.streamType = StreamType::live;
     c.resolution = resolutionFromName(s.name);
     c.catchupSupported = catchup;
-    c.catchupDays = s.tvArchiveDays;
+    c.catchupDays = s.tvArchiveDuration ? s.tvArchiveDuration : s.tvArchiveDays;
     if (catchup)
         c.catchupType = CatchupType::xtream;
     return c;

@@ -405,6 +405,8 @@ void readStreams(const QByteArray &body, const std::function<void(StreamData &)>
                                   s.tvArchiveDays = streamOptInt(r);
                               } else if (is(key, "epg_channel_id")) {
                                   s.epgChannelId = streamOptText(r);
+                              } else if (is(key, "tv_archive_duration")) {
+                                  s.tvArchiveDuration = streamOptInt(r);
                               } else {
                                   r.skipValue();
                               }

@@ -53,6 +53,8 @@ struct StreamData
     std::optional<qint64> tvArchive;
     std::optional<qint64> tvArchiveDays;
     std::optional<QString> epgChannelId; // the id the server's XMLTV guide keys the channel by
+    // Most panels send the archive depth (days) under this name instead.
+    std::optional<qint64> tvArchiveDuration;
 };
 
 struct SeriesData

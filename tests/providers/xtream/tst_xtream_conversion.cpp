@@ -230,6 +230,16 @@ void TestXtreamConversion::liveConversion()
     QCOMPARE(c->catchupType, CatchupType::xtream);
     QCOMPARE(c->streamType, StreamType::live);
 
+    // Real panels send the depth as "tv_archive_duration"; it wins when both come.
+    s.tvArchiveDays.reset();
+    s.tvArchiveDuration = 7;
+    c = XtreamAPI::convertStream(s, {}, kAccount);
+    QVERIFY(c->catchupSupported);
+    QCOMPARE(c->catchupDays, 7);
+    s.tvArchiveDays = 3;
+    QCOMPARE(XtreamAPI::convertStream(s, {}, kAccount)->catchupDays, 7);
+    s.tvArchiveDuration.reset();
+
     s.tvArchive = 0;
     c = XtreamAPI::convertStream(s, {}, kAccount);
     QCOMPARE(c->category, "Other");
@@ -459,6 +469,7 @@ QString decodedMember(Decoder d, const QByteArray &member, const QByteArray &bod
             if (member == "category_name") return show(s.categoryName);
             if (member == "tv_archive") return show(s.tvArchive);
             if (member == "epg_channel_id") return show(s.epgChannelId);
+            if (member == "tv_archive_duration") return show(s.tvArchiveDuration);
             return show(s.tvArchiveDays);
         });
     case movies:
@@ -521,6 +532,7 @@ void TestXtreamConversion::looseMembers_data()
         {streams, "stream_id", Role::id},       {streams, "name", Role::name},
         {streams, "stream_icon", Role::text},   {streams, "category_id", Role::text},
         {streams, "tv_archive", Role::integer}, {streams, "epg_channel_id", Role::text},
+        {streams, "tv_archive_duration", Role::integer},
         {movies, "stream_id", Role::id},
         {movies, "name", Role::name},           {movies, "description", Role::text},
         {movies, "category_id", Role::text},    {movies, "tmdb_id", Role::integer},

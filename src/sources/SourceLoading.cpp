@@ -24,6 +24,13 @@ namespace kalvane {
 
 namespace {
 
+QString describeFailure(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&e))
+        return error->description();
+    return QString::fromUtf8(e.what());
+}
+
 // Resumes after the calls already queued on the main thread have run.
 class QueuedYield : public QObject
 {
@@ -113,6 +120,7 @@ QCoro::Task<void> SourceManager::runLoad()
         m_loadError.clear();
         emit loadErrorChanged();
     }
+    clearLoadIssues();
     if (auto s = source.type.asStalker())
         co_await loadStalkerContent(s->macAddress, s->portalURL, g);
     else if (auto x = source.type.asXtream())
@@ -340,6 +348,7 @@ QCoro::Task<void> SourceManager::stalkerPagedTask(Kind kind, QString what,
         if (self && isCurrent(g)) {
             setLoadingFlag(kind, false);
             setLoadPair(kind, std::nullopt);
+            noteLoadIssue(kind, describeFailure(e));
         }
         co_return;
     }
@@ -354,6 +363,8 @@ void SourceManager::appendStalkerPage(const QList<Channel> &delivered, const Loa
 {
     if (!isCurrent(g))
         return;
+    if (progress.error)
+        noteLoadIssue(Kind::channels, *progress.error);
     auto [list, appended] = grownList(m_channels, delivered, effectiveFavorites(Kind::channels, favorites), key);
     setChannels(std::move(list), appended);
     setLoadPair(Kind::channels, std::make_pair(progress.loaded, progress.total));
@@ -370,6 +381,8 @@ void SourceManager::appendStalkerPage(const QList<Movie> &delivered, const Loadi
 {
     if (!isCurrent(g))
         return;
+    if (progress.error)
+        noteLoadIssue(Kind::movies, *progress.error);
     auto [list, appended] = grownList(m_movies, delivered, effectiveFavorites(Kind::movies, favorites), key);
     setMovies(std::move(list), appended);
     setLoadPair(Kind::movies, std::make_pair(progress.loaded, progress.total));
@@ -405,6 +418,7 @@ QCoro::Task<void> SourceManager::stalkerSeriesTask(QString mac, quint64 g, QStri
     } catch (const std::exception &e) {
         qCWarning(lcSources) << "❌ portal series categories:" << e.what();
         if (self && isCurrent(g)) {
+            noteLoadIssue(Kind::series, describeFailure(e));
             setSeriesCategories({});
             setSeries({}, false);
             setSeriesByCategory({});

@@ -342,6 +342,7 @@ void SourceManager::switchSource(const UserSource &source)
     ++m_sourceRevision;
     m_currentSource = source;
     setConfigured(true);
+    clearLoadIssues();
     clearContent();
     setHasMinimalContent(false);
     m_favoriteChannelKeys.clear();
@@ -698,9 +699,48 @@ void SourceManager::finishFavorites(const FavoriteSets &stored)
     emit favoritesChanged();
 }
 
+void SourceManager::noteLoadIssue(Kind kind, const QString &reason)
+{
+    const QString text = reason.isEmpty() ? L(QStringLiteral("sources.load_stopped_unknown")) : reason;
+    if (m_loadIssues.value(kind) == text)
+        return;
+    m_loadIssues.insert(kind, text);
+    emit loadIssueChanged();
+}
+
+void SourceManager::clearLoadIssues()
+{
+    if (m_loadIssues.isEmpty())
+        return;
+    m_loadIssues.clear();
+    emit loadIssueChanged();
+}
+
+QString SourceManager::loadIssue() const
+{
+    if (m_loadIssues.isEmpty())
+        return QString();
+    QStringList parts;
+    for (auto it = m_loadIssues.cbegin(); it != m_loadIssues.cend(); ++it) {
+        const QString part = it.key() == Kind::channels ? QStringLiteral("sources.part_channels")
+                           : it.key() == Kind::movies   ? QStringLiteral("sources.part_movies")
+                                                        : QStringLiteral("sources.part_series");
+        parts << LanguageManager::fillPlaceholders(L(part), {it.value()});
+    }
+    return LanguageManager::fillPlaceholders(L(QStringLiteral("sources.catalogue_incomplete")),
+                                             {parts.join(QStringLiteral("; "))});
+}
+
 void SourceManager::completeLoad(const FavoriteSets &stored)
 {
     finishFavorites(stored);
+    // A load cut short is finished, but not "ready": the status says what is missing.
+    if (!m_loadIssues.isEmpty()) {
+        setLoadingStatus(loadIssue());
+        setLoadingProgress(1.0);
+        setConfigured(true);
+        return;
+    }
     setLoadingStatus(L(QStringLiteral("sources.status.ready")));
     setLoadingProgress(1.0);
     setConfigured(true);

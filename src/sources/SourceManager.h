@@ -75,6 +75,7 @@ class SourceManager : public QObject
     Q_PROPERTY(QVariant seriesLoadProgress READ seriesLoadProgressValue NOTIFY loadProgressChanged)
     Q_PROPERTY(bool hasMinimalContent READ hasMinimalContent NOTIFY hasMinimalContentChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
+    Q_PROPERTY(QString loadIssue READ loadIssue NOTIFY loadIssueChanged)
     Q_PROPERTY(QString secretStoreError READ secretStoreError NOTIFY secretStoreErrorChanged)
 public:
     using LoadPair = std::optional<std::pair<int, int>>;
@@ -115,6 +116,9 @@ public:
     quint64 loadGeneration() const { return m_loadGeneration; }
     int loadingTaskCount() const { return int(m_loadingTasks.size()); }
     QString loadError() const { return m_loadError; }
+    // Why the last load left the catalogue incomplete (which part stopped,
+    // and the portal's reason); empty when nothing was cut short.
+    QString loadIssue() const;
     QString secretStoreError() const { return m_secretStoreError; }
 
     ContentListModel *channelsModel() const { return m_channelsModel; }
@@ -182,6 +186,8 @@ public:
 
     // --- Playable URLs -------------------------------------------------------
     QCoro::Task<QUrl> getStreamURL(Channel channel);
+    // The channel's address failed to play: a portal's kept link is dropped.
+    void forgetStreamURL(const Channel &channel);
     QCoro::Task<QUrl> getMovieStreamURL(Movie movie);
     QCoro::Task<QUrl> getEpisodeStreamURL(Episode episode);
     QCoro::Task<QUrl> catchupURL(Channel channel, EPGProgram program);
@@ -216,6 +222,7 @@ signals:
     void hasMinimalContentChanged();
     void favoritesChanged();
     void loadErrorChanged();
+    void loadIssueChanged();
     void secretStoreErrorChanged();
     void restored();
     void sourceSecretFlushed();
@@ -267,6 +274,9 @@ private:
     void finishFavorites(const FavoriteSets &stored);
     // Ends a provider load whose every list has been published.
     void completeLoad(const FavoriteSets &stored);
+    // A part of the load stopped before its end.
+    void noteLoadIssue(Kind kind, const QString &reason);
+    void clearLoadIssues();
 
     QCoro::Task<void> loadSavedSource();
     QCoro::Task<void> runLoad();
@@ -356,6 +366,7 @@ private:
     // The published sets hold the stored ones of the active source (read early by a toggle).
     bool m_favoritesLoaded = false;
     QString m_loadError;
+    QMap<Kind, QString> m_loadIssues;
     QString m_secretStoreError;
     quint64 m_sourceRevision = 0;
     bool m_restoring = false;

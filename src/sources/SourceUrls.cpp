@@ -85,6 +85,12 @@ QCoro::Task<QUrl> SourceManager::getStreamURL(Channel channel)
     co_return *url;
 }
 
+void SourceManager::forgetStreamURL(const Channel &channel)
+{
+    if (m_currentSource && m_currentSource->type.asStalker())
+        m_stalker->forgetChannelLink(channel);
+}
+
 QCoro::Task<QUrl> SourceManager::getMovieStreamURL(Movie movie)
 {
     const auto keepClients = m_clients;

@@ -70,6 +70,7 @@ private slots:
     void loadWithoutSourceFails();
     void playableURLs();
     void stalkerPortalLoadsProgressively();
+    void portalLoadCutShortSaysSo();
 };
 
 void TestSourceManager::switchEmptiesAndStoresWithoutPassword()
@@ -673,6 +674,49 @@ void TestSourceManager::stalkerPortalLoadsProgressively()
     QVERIFY(fresh.sources->channels().isEmpty());
     QVERIFY(!fresh.sources->isLoadingChannels());
     QCOMPARE(fresh.sources->loadingStatus(), QString());
+}
+
+// A portal that fails part-way through its channel pages: what came stays,
+// and the finished load says the catalogue is incomplete and why instead of
+// "Spremno!"; the next whole load clears that.
+void TestSourceManager::portalLoadCutShortSaysSo()
+{
+    FakePortal portal;
+    QVERIFY(portal.listen());
+    portal.setCatalogue("itv", FakePortal::generateChannels(350));
+    portal.setCatalogue("vod", FakePortal::generateMovies(20));
+    portal.on("series", "get_categories", FakePortal::js(QJsonArray{}));
+    bool broken = true;
+    portal.on("itv", "get_ordered_list", [&](const RecordedRequest &request) {
+        if (broken && request.queryValue("p") == QLatin1String("3"))
+            return Reply::html("<h1>502 Bad Gateway</h1>", 502);
+        return portal.catalogueReply(request);
+    });
+
+    Registry r;
+    r.sources->stalkerAPI()->setPagePause(std::chrono::milliseconds(0));
+    QSignalSpy issues(r.sources.get(), &SourceManager::loadIssueChanged);
+    r.sources->switchSource(UserSource::create("S", SourceType::stalker("00:1A:79:00:00:01", portal.url()),
+                                               r.clock.now()));
+    await(r.sources->loadContent(), 60000);
+
+    QCOMPARE(r.sources->channels().size(), 200);
+    QCOMPARE(r.sources->movies().size(), 20);
+    const QString issue = r.sources->loadIssue();
+    QVERIFY(!issue.isEmpty());
+    QVERIFY(issues.count() >= 1);
+    const QString lead = L(QStringLiteral("sources.catalogue_incomplete")).section(QStringLiteral("%@"), 0, 0);
+    const QString part = L(QStringLiteral("sources.part_channels")).section(QStringLiteral("%@"), 0, 0);
+    QVERIFY2(issue.startsWith(lead) && issue.contains(part), qPrintable(issue));
+    QVERIFY(!issue.contains(L(QStringLiteral("sources.part_movies")).section(QStringLiteral("%@"), 0, 0)));
+    QVERIFY(r.sources->loadingStatus() != QStringLiteral("Spremno!"));
+    QCOMPARE(r.sources->loadingStatus(), issue);
+
+    broken = false;
+    await(r.sources->loadContent(), 60000);
+    QCOMPARE(r.sources->channels().size(), 350);
+    QVERIFY(r.sources->loadIssue().isEmpty());
+    QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
 }
 
 QTEST_GUILESS_MAIN(TestSourceManager)

@@ -137,6 +137,9 @@ public:
     // --- Stream links ------------------------------------------------------
 
     QCoro::Task<QUrl> channelStreamURL(Channel channel, QString mac, QString portalURL);
+    // Drops the kept link of a channel (it failed to play): the next
+    // channelStreamURL asks the portal again.
+    void forgetChannelLink(const Channel &channel);
     // create_link for an arbitrary portal command on the current session.
     QCoro::Task<QUrl> createLink(QString cmd, QString type);
     QCoro::Task<QUrl> vodStreamURL(QString movieId, QString mac);

@@ -64,6 +64,12 @@ void StalkerAPI::storeLink(const QString &key, const QUrl &url, const Session &s
         m_streamCache.insert(key, CachedLink{url, m_clock->now()});
 }
 
+void StalkerAPI::forgetChannelLink(const Channel &channel)
+{
+    if (channel.epgId)
+        m_streamCache.remove(QLatin1String("channel_") + *channel.epgId);
+}
+
 QCoro::Task<QUrl> StalkerAPI::channelStreamURLImpl(Channel channel, QString mac, QString portalURL)
 {
     if (!channel.epgId)

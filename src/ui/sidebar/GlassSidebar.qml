@@ -88,6 +88,23 @@ Item {
         }
         Divider {}
 
+        // The last load was cut short: what is missing, and why.
+        Text {
+            objectName: "loadIssue"
+            visible: text.length > 0
+            x: 14
+            width: parent.width - 28
+            topPadding: 6
+            bottomPadding: 2
+            text: SourceManager.loadIssue
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+            font.pixelSize: 11
+            color: "#ff9f0a"
+        }
+
         // Tabs.
         Item { width: 1; height: 8 }
         Column {

@@ -29,6 +29,10 @@ public:
     virtual QCoro::Task<QUrl> movieStreamURL(Movie movie) = 0;
     virtual QCoro::Task<QUrl> episodeStreamURL(Episode episode) = 0;
 
+    // The channel's address failed: the next streamURL asks afresh instead
+    // of handing out a kept one.
+    virtual void forgetStreamURL(const Channel &channel) { Q_UNUSED(channel); }
+
     virtual std::optional<UserSource> currentSource() const = 0;
     // Every live channel of the active source, in load order.
     virtual QList<Channel> liveChannels() const = 0;

@@ -42,6 +42,9 @@ void PlayerViewModel::attemptReconnect()
         return;
     }
     setError(LanguageManager::shared()->format(QStringLiteral("player.channel_unavailable"), {maxAttempts}));
+    // The engine's text of this last failure is no news: it must not replace
+    // the message (nor start a new series through the state copy).
+    m_lastEngineError = m_engine->error();
     setLoading(false);
     m_isReconnecting = false;
     m_reconnectAttempts = 0;
@@ -78,6 +81,7 @@ void PlayerViewModel::handleUnexpectedStop()
     }
     if (m_isPlayingCatchup) {
         m_isPlayingCatchup = false;
+        m_catchupProgram.reset();
         m_engine->setStreamClass(PlaybackEngine::StreamClass::live);
         emit mediaChanged();
     }

@@ -37,12 +37,23 @@ void PlayerViewModel::playCatchup(const Channel &channel, const EPGProgram &prog
     runCatchup(channel, program);
 }
 
+double PlayerViewModel::catchupLength() const
+{
+    if (!m_isPlayingCatchup || !m_catchupProgram || !m_catchupProgram->start.isValid()
+        || !m_catchupProgram->end.isValid())
+        return 0;
+    return double(std::max<qint64>(0, m_catchupProgram->start.secsTo(m_catchupProgram->end)));
+}
+
 QCoro::Task<> PlayerViewModel::runCatchup(Channel channel, EPGProgram program)
 {
     QPointer<PlayerViewModel> self(this);
+    // No generation of its own: a start already under way goes on (catch-up
+    // has no start guard); a stop meanwhile drops this one.
+    const quint64 request = m_requestGeneration;
     const SourceURL asked = co_await askSource(
         m_source, [&](PlaybackSource &source) { return source.catchupURL(channel, program); });
-    if (!self)
+    if (!self || request != m_requestGeneration)
         co_return;
     if (asked.failure) {
         m_isPlayingCatchup = false;
@@ -58,6 +69,7 @@ QCoro::Task<> PlayerViewModel::runCatchup(Channel channel, EPGProgram program)
     m_currentChannel.reset();
     m_currentChannelId.reset();
     m_currentChannelName = channel.name + QStringLiteral(" (Catch-up)");
+    m_catchupProgram = program;
     emit mediaChanged();
     setLoading(true);
     startByMode(asked.url);
@@ -191,12 +203,13 @@ QCoro::Task<> PlayerViewModel::runMovie(Movie movie, std::optional<double> start
     m_isStartingPlayer = true;
     offerResume(startAt);
 
+    const quint64 request = m_requestGeneration;
     SourceURL asked;
     if (knownUrl)
         asked.url = *knownUrl;
     else
         asked = co_await askSource(m_source, [&](PlaybackSource &source) { return source.movieStreamURL(movie); });
-    if (!self)
+    if (!self || request != m_requestGeneration)
         co_return;
     if (asked.failure) {
         abandonStart(QStringLiteral("Movie failed: ") + describe(asked.failure));
@@ -256,9 +269,10 @@ QCoro::Task<> PlayerViewModel::runEpisode(Episode episode, std::optional<Series>
     m_isStartingPlayer = true;
     offerResume(startAt, titleEpisodeProgressKey(episode));
 
+    const quint64 request = m_requestGeneration;
     const SourceURL asked = co_await askSource(
         m_source, [&](PlaybackSource &source) { return source.episodeStreamURL(episode); });
-    if (!self)
+    if (!self || request != m_requestGeneration)
         co_return;
     if (asked.failure) {
         abandonStart(QStringLiteral("Episode failed: ") + describe(asked.failure));

@@ -30,6 +30,7 @@ void PlayerViewModel::playChannel(const Channel &channel)
 {
     if (m_isPlayingCatchup) {
         m_isPlayingCatchup = false;
+        m_catchupProgram.reset();
         emit mediaChanged();
     }
     m_engine->setStreamClass(PlaybackEngine::StreamClass::live);
@@ -68,6 +69,10 @@ void PlayerViewModel::playChannelById(const QString &id)
 
 void PlayerViewModel::replayChannel(const Channel &channel)
 {
+    // The address that just failed is not handed out again (a portal's
+    // links are kept for minutes).
+    if (m_source)
+        m_source->forgetStreamURL(channel);
     m_resumeSeekTimer.stop();
     cancelStartCheck();
     m_engine->setLoading(false);
@@ -81,9 +86,10 @@ void PlayerViewModel::replayChannel(const Channel &channel)
 QCoro::Task<> PlayerViewModel::runChannelStart(Channel channel, bool replay)
 {
     QPointer<PlayerViewModel> self(this);
+    const quint64 request = ++m_requestGeneration;
     const SourceURL asked =
         co_await askSource(m_source, [&](PlaybackSource &source) { return source.streamURL(channel); });
-    if (!self)
+    if (!self || request != m_requestGeneration)
         co_return;
     if (asked.failure) {
         abandonStart(describe(asked.failure));
@@ -202,8 +208,35 @@ void PlayerViewModel::startExternalPlayer(const QUrl &url, bool keepReconnectSer
     setLoading(false);
 }
 
+bool PlayerViewModel::canRetry() const
+{
+    return m_error && !m_isPlaying && !m_isStartingPlayer && (m_currentChannel || m_currentURL);
+}
+
+bool PlayerViewModel::retry()
+{
+    if (!canRetry())
+        return false;
+    qCDebug(lcPlayer) << "▶️ retry after an error";
+    if (m_currentChannel) {
+        const Channel channel = *m_currentChannel;
+        resetReconnectState();
+        replayChannel(channel);
+        return true;
+    }
+    const QUrl url = *m_currentURL;
+    setError(std::nullopt);
+    setLoading(true);
+    m_isReconnecting = false;
+    startByMode(url);
+    return true;
+}
+
 void PlayerViewModel::togglePlayPause()
 {
+    // After an error, Play starts the stream again.
+    if (retry())
+        return;
     // The engine that actually plays decides, also in the automatic mode.
     if (m_active == ActiveEngine::builtIn
         && (m_playerMode == PlayerMode::internalLibVLC || m_playerMode == PlayerMode::automatic)) {
@@ -235,6 +268,9 @@ void PlayerViewModel::stop()
 {
     // A resume seek still waiting belongs to what is stopping now.
     m_resumeSeekTimer.stop();
+    // A start still waiting for its address ends here too.
+    ++m_requestGeneration;
+    m_isStartingPlayer = false;
     cancelAutoplay();
     m_positionObserverTimer.stop();
     m_updateTimer.stop();
@@ -249,6 +285,7 @@ void PlayerViewModel::stop()
 
     resetReconnectState();
     m_isPlayingCatchup = false;
+    m_catchupProgram.reset();
     m_engine->setStreamClass(PlaybackEngine::StreamClass::live);
     // Every engine stops, whatever the mode.
     m_engine->stop();
@@ -439,9 +476,16 @@ void PlayerViewModel::startCheckTick()
     m_engine->setLoading(false);
     m_engine->setIntentionalRestart(false);
     setLoading(false);
+    if (m_isReconnecting && m_reconnectTimer.isActive()) {
+        // A restart is already on its way (the stream failed before this
+        // check came): say why meanwhile, but let the series run.
+        setError(kStreamUnavailable);
+        return;
+    }
     m_isReconnecting = false;
     m_isStartingPlayer = false;
-    m_reconnectAttempts = 0;
+    // The restarts made so far still count: a stream slower to fail than
+    // this check would otherwise be restarted without end.
     m_reconnectTimer.stop();
     setError(kStreamUnavailable);
 }

@@ -8,6 +8,7 @@
 #include "playback/MovieProgressManager.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/PlaybackSource.h"
+#include "playback/SharedVLCPlayer.h"
 #include "providers/http/UrlHelpers.h"
 
 #include <QLocale>
@@ -92,6 +93,10 @@ PlayerViewModel::PlayerViewModel(Dependencies deps, QObject *parent)
         replayChannel(*copy);
     });
 
+    for (auto change : {&PlayerViewModel::errorChanged, &PlayerViewModel::mediaChanged,
+                        &PlayerViewModel::playbackStateChanged})
+        connect(this, change, this, &PlayerViewModel::shownErrorChanged);
+
     loadPlayerMode();
     connect(NotificationCenter::instance(), &NotificationCenter::posted, this,
             [this](const QString &name) {
@@ -157,6 +162,13 @@ bool PlayerViewModel::elapsedAtLeast(const QDateTime &since, int ms) const
 QString PlayerViewModel::currentChannelIdText() const
 {
     return m_currentChannelId ? uuidText(*m_currentChannelId) : QString();
+}
+
+QString PlayerViewModel::shownError() const
+{
+    if (!m_error || m_isPlaying || (!m_currentChannelName && !m_currentURL))
+        return QString();
+    return *m_error;
 }
 
 QStringList PlayerViewModel::playerModeTexts()
@@ -316,6 +328,7 @@ void PlayerViewModel::syncFromSharedPlayer()
 {
     if (m_playerMode != PlayerMode::internalLibVLC)
         return;
+    const bool startedPlaying = !m_isPlaying && m_engine->isPlaying();
     bool changed = assign(m_isPlaying, m_engine->isPlaying());
     changed |= assign(m_isLoading, m_engine->isLoading());
     const double t = double(m_engine->currentTimeMs()) / 1000.0;
@@ -332,11 +345,20 @@ void PlayerViewModel::syncFromSharedPlayer()
     }
     if (changed)
         emit playbackStateChanged();
+    // The stream plays after all: an earlier failure of it is over.
+    if (startedPlaying && !m_engine->error())
+        setError(std::nullopt);
+    // Each new text of the engine once; compared with the engine's last text,
+    // not with `error`, which the controller's own messages (the give-up of
+    // a reconnect series) replace.
     const std::optional<QString> engineError = m_engine->error();
-    if (engineError && m_error != engineError) {
-        setError(engineError);
-        if (m_currentChannel)
-            attemptReconnect();
+    if (engineError != m_lastEngineError) {
+        m_lastEngineError = engineError;
+        if (engineError) {
+            setError(engineError);
+            if (m_currentChannel)
+                attemptReconnect();
+        }
     }
     if ((m_engine->isPlaying() || m_engine->hasVideoOutput()) && m_reconnectAttempts > 0)
         m_reconnectAttempts = 0;
@@ -345,33 +367,12 @@ void PlayerViewModel::syncFromSharedPlayer()
 
 std::optional<QString> PlayerViewModel::audioLanguageCode(const QString &name)
 {
-    const QString n = name.toLower();
-    struct Rule
-    {
-        const char *code;
-        QStringList contains;
-        const char *prefix;
-    };
-    static const QList<Rule> rules = {
-        {"en", {"english", "eng"}, "en"},
-        {"hr", {"croatian", "croat", "hrv"}, "hr"},
-        {"de", {"german", "deutsch"}, "de"},
-        {"fr", {"french", QString::fromUtf8("français")}, "fr"},
-        {"es", {"spanish", QString::fromUtf8("español")}, "es"},
-        {"it", {"italian", "italiano"}, "it"},
-        {"sr", {"serbian"}, "sr"},
-        {"bs", {"bosnian"}, "bs"},
-        {"sl", {"slovenian"}, "sl"},
-    };
-    for (const Rule &r : rules) {
-        if (n.startsWith(QLatin1String(r.prefix)))
-            return QString::fromLatin1(r.code);
-        for (const QString &part : r.contains) {
-            if (n.contains(part))
-                return QString::fromLatin1(r.code);
-        }
-    }
-    return std::nullopt;
+    // Whole words only, as for subtitle tracks: "Bengali" holds "eng" and
+    // "Default" starts with "de", and neither is English or German.
+    const QString code = SharedVLCPlayer::languageCode(name);
+    if (code == QLatin1String("unk"))
+        return std::nullopt;
+    return code;
 }
 
 void PlayerViewModel::updateAudioTracks()

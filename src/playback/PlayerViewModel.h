@@ -94,6 +94,7 @@ class PlayerViewModel : public QObject
     Q_PROPERTY(double duration READ duration NOTIFY playbackStateChanged)
     Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY playbackStateChanged)
     Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(QString shownError READ shownError NOTIFY shownErrorChanged)
     Q_PROPERTY(QString currentChannelName READ currentChannelNameText NOTIFY mediaChanged)
     Q_PROPERTY(QString currentChannelGroup READ currentChannelGroupText NOTIFY mediaChanged)
     Q_PROPERTY(QString currentChannelId READ currentChannelIdText NOTIFY mediaChanged)
@@ -104,6 +105,10 @@ class PlayerViewModel : public QObject
     Q_PROPERTY(QString nextEpisodeTitle READ nextEpisodeTitleText NOTIFY mediaChanged)
     Q_PROPERTY(QString currentMovieProgressKey READ currentMovieProgressKeyText NOTIFY mediaChanged)
     Q_PROPERTY(bool isPlayingCatchup READ isPlayingCatchup NOTIFY mediaChanged)
+    // The programme a catch-up plays: its title and its length in seconds (0
+    // when the guide gave no end).
+    Q_PROPERTY(QString catchupTitle READ catchupTitle NOTIFY mediaChanged)
+    Q_PROPERTY(double catchupLength READ catchupLength NOTIFY mediaChanged)
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool isMuted READ isMuted WRITE setMuted NOTIFY volumeChanged)
     Q_PROPERTY(QString playerMode READ playerModeText NOTIFY playerModeChanged)
@@ -153,6 +158,9 @@ public:
     double playbackProgress() const { return m_playbackProgress; }
     std::optional<QString> error() const { return m_error; }
     QString errorText() const { return m_error.value_or(QString()); }
+    // What every player place shows over the picture: the error of what was
+    // asked for, while it does not play; empty otherwise (and after a stop).
+    QString shownError() const;
     std::optional<QString> currentChannelName() const { return m_currentChannelName; }
     QString currentChannelNameText() const { return m_currentChannelName.value_or(QString()); }
     QString currentChannelGroupText() const { return m_currentChannelGroup.value_or(QString()); }
@@ -175,6 +183,9 @@ public:
     QString currentMovieProgressKeyText() const { return m_currentMovieProgressKey.value_or(QString()); }
     std::optional<QUrl> currentMoviePosterURL() const { return m_currentMoviePosterURL; }
     bool isPlayingCatchup() const { return m_isPlayingCatchup; }
+    std::optional<EPGProgram> catchupProgram() const { return m_catchupProgram; }
+    QString catchupTitle() const { return m_catchupProgram ? m_catchupProgram->title : QString(); }
+    double catchupLength() const;
     double volume() const { return m_volume; }
     bool isMuted() const { return m_isMuted; }
     PlayerMode playerMode() const { return m_playerMode; }
@@ -247,6 +258,10 @@ public:
     // The error of a resume whose source is gone; nothing else changes.
     void reportSourceUnavailable();
 
+    // Something failed and nothing plays: Play starts it again (a channel
+    // with a fresh address, anything else from its address).
+    bool canRetry() const;
+    Q_INVOKABLE bool retry();
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void seek(double seconds);
@@ -306,6 +321,7 @@ signals:
     void channelAssigned();
     void playbackStateChanged();
     void errorChanged();
+    void shownErrorChanged();
     void volumeChanged();
     void playerModeChanged();
     void audioTracksChanged();
@@ -397,6 +413,8 @@ private:
     std::optional<QUrl> m_currentURL;
     bool m_isPlaying = false;
     std::optional<QString> m_error;
+    // The engine's error text the state copy saw last.
+    std::optional<QString> m_lastEngineError;
     std::optional<QString> m_currentChannelName;
     std::optional<QUuid> m_currentChannelId;
     bool m_isLoading = false;
@@ -456,6 +474,7 @@ private:
     int m_startCheckCount = 0;
     std::optional<QString> m_startCheckStreamId;
     bool m_isPlayingCatchup = false;
+    std::optional<EPGProgram> m_catchupProgram;
     QTimer m_syncTimer;
     std::unique_ptr<PlatformPlayer> m_platformPlayer;
     QPointer<QVideoSink> m_platformSink;
@@ -464,6 +483,9 @@ private:
     int m_trackingGeneration = 0;
     int m_vodGeneration = 0;
     int m_startGeneration = 0;
+    // Rises with every start and every stop: an address that arrives for an
+    // older one is dropped.
+    quint64 m_requestGeneration = 0;
 
     SubtitleLoader *m_subtitles = nullptr;
     QStringList m_subtitleFallbackRoots;

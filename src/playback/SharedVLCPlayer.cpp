@@ -345,7 +345,10 @@ bool SharedVLCPlayer::inFullscreen() const
 
 void SharedVLCPlayer::releaseSleepAssertion(bool onlyOutsideFullscreen)
 {
-    if (!m_options.sleepPreventer || !m_options.sleepPreventer->isActive())
+    // An inhibition still being granted counts as held: the answer would
+    // otherwise keep the display awake after playback ended.
+    SleepPreventer *preventer = m_options.sleepPreventer;
+    if (!preventer || (!preventer->isActive() && !preventer->isPending()))
         return;
     if (onlyOutsideFullscreen && inFullscreen())
         return;
@@ -380,6 +383,14 @@ void SharedVLCPlayer::publishTime(int currentTimeMs, int durationMs, float posit
     emit durationChanged();
     m_position = position;
     emit positionChanged();
+}
+
+void SharedVLCPlayer::publishSeekable(bool seekable)
+{
+    if (m_isSeekable == seekable)
+        return;
+    m_isSeekable = seekable;
+    emit isSeekableChanged();
 }
 
 void SharedVLCPlayer::publishAudioTracks(const QList<TrackInfo> &tracks, int current)
@@ -460,6 +471,11 @@ bool SharedVLCPlayer::play(const QUrl &url, bool isMuted, double volumeFraction)
     m_hasStartedPlaying = false;
     setLoading(true);
     publishError(QString());
+    // Nothing of the previous media's state belongs to this one: not its
+    // playing flag, not its times (a stream that never starts would show them).
+    publishPlaying(false);
+    publishTime(0, 0, 0);
+    publishSeekable(false);
     m_audioTracks.clear();
     emit audioTracksChanged();
     m_subtitleTracks.clear();
@@ -509,6 +525,9 @@ void SharedVLCPlayer::loadMedia(const QUrl &url, bool muted, double volumeFracti
     if (generation != m_generation || !m_player)
         return; // a newer play or a stop came in between
     setMediaAndPlay(url, mediaOptions(m_streamType, url), false);
+    // The player keeps its rate from media to media: every stream starts at 1x.
+    libvlc_media_player_set_rate(m_player, 1.0f);
+    emit rateChanged();
     int volume = muted ? 0 : int(volumeFraction * 100.0);
     libvlc_audio_set_volume(m_player, qBound(0, volume, 200));
     QTimer::singleShot(m_options.startDelayMs, this, [this, generation] { startPlayback(generation); });
@@ -553,6 +572,7 @@ void SharedVLCPlayer::stop()
     m_isVOD = false;
     emit isVODChanged();
     publishTime(0, 0, 0);
+    publishSeekable(false);
     m_audioTracks.clear();
     emit audioTracksChanged();
     m_subtitleTracks.clear();
@@ -612,6 +632,9 @@ float SharedVLCPlayer::rate() const
 
 void SharedVLCPlayer::setRate(float rate)
 {
+    // Faster than real time, a live stream only stalls at its edge.
+    if (m_streamType == StreamType::live)
+        rate = 1.0f;
     if (m_player && rate > 0)
         libvlc_media_player_set_rate(m_player, rate);
     emit rateChanged();
@@ -833,6 +856,7 @@ void SharedVLCPlayer::handleTimeChange()
     const qint64 length = mediaLength();
     const float position = qBound(0.0f, libvlc_media_player_get_position(m_player), 1.0f);
     publishTime(int(qMin<qint64>(time, INT_MAX)), int(qMin<qint64>(length, INT_MAX)), position);
+    publishSeekable(libvlc_media_player_is_seekable(m_player));
     if (m_currentTime >= 1 && m_isLoading) {
         m_hasStartedPlaying = true;
         setLoading(false);

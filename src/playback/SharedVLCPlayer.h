@@ -52,6 +52,8 @@ class SharedVLCPlayer : public QObject
     Q_PROPERTY(int currentSubtitleTrackIndex READ currentSubtitleTrackIndex NOTIFY currentSubtitleTrackIndexChanged)
     Q_PROPERTY(bool hasEmbeddedSubtitles READ hasEmbeddedSubtitles NOTIFY hasEmbeddedSubtitlesChanged)
     Q_PROPERTY(bool isVOD READ isVOD NOTIFY isVODChanged)
+    // The playing media can be moved in (libVLC's own answer, read as it plays).
+    Q_PROPERTY(bool isSeekable READ isSeekable NOTIFY isSeekableChanged)
     Q_PROPERTY(StreamType streamType READ streamType WRITE setStreamType NOTIFY streamTypeChanged)
     Q_PROPERTY(bool unexpectedStop READ unexpectedStop WRITE setUnexpectedStop NOTIFY unexpectedStopChanged)
     Q_PROPERTY(float rate READ rate WRITE setRate NOTIFY rateChanged)
@@ -150,6 +152,7 @@ public:
     QList<SubtitleTrack> embeddedSubtitleTracks() const { return m_embeddedSubtitleTracks; }
     bool hasEmbeddedSubtitles() const { return m_hasEmbeddedSubtitles; }
     bool isVOD() const { return m_isVOD; }
+    bool isSeekable() const { return m_isSeekable; }
     StreamType streamType() const { return m_streamType; }
     void setStreamType(StreamType type);       // the controller marks live / catch-up starts
     bool unexpectedStop() const { return m_unexpectedStop; }
@@ -221,6 +224,7 @@ signals:
     void embeddedSubtitleTracksChanged();
     void hasEmbeddedSubtitlesChanged();
     void isVODChanged();
+    void isSeekableChanged();
     void streamTypeChanged();
     void unexpectedStopChanged();
     void rateChanged();
@@ -241,6 +245,7 @@ protected:
     void publishPlaying(bool value);
     void publishError(const QString &text);
     void publishTime(int currentTimeMs, int durationMs, float position);
+    void publishSeekable(bool seekable);
     void publishAudioTracks(const QList<TrackInfo> &tracks, int current);
     void publishSubtitleTracks(const QList<TrackInfo> &tracks, int current);
     void publishEmbeddedSubtitles(const QList<SubtitleTrack> &tracks);
@@ -289,6 +294,7 @@ private:
     QList<SubtitleTrack> m_embeddedSubtitleTracks;
     bool m_hasEmbeddedSubtitles = false;
     bool m_isVOD = false;
+    bool m_isSeekable = false;
     StreamType m_streamType = StreamType::live;
     bool m_unexpectedStop = false;
     bool m_hasStartedPlaying = false;

@@ -30,6 +30,12 @@ QCoro::Task<QUrl> SourceManagerPlaybackSource::streamURL(Channel channel)
     co_return co_await m_sources->getStreamURL(std::move(channel));
 }
 
+void SourceManagerPlaybackSource::forgetStreamURL(const Channel &channel)
+{
+    if (m_sources)
+        m_sources->forgetStreamURL(channel);
+}
+
 QCoro::Task<QUrl> SourceManagerPlaybackSource::catchupURL(Channel channel, EPGProgram program)
 {
     if (!m_sources)

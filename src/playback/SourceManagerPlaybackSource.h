@@ -20,6 +20,7 @@ public:
                                 Clock *clock = nullptr, QObject *parent = nullptr);
 
     QCoro::Task<QUrl> streamURL(Channel channel) override;
+    void forgetStreamURL(const Channel &channel) override;
     QCoro::Task<QUrl> catchupURL(Channel channel, EPGProgram program) override;
     QCoro::Task<QUrl> movieStreamURL(Movie movie) override;
     QCoro::Task<QUrl> episodeStreamURL(Episode episode) override;

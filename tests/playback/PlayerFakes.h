@@ -28,6 +28,15 @@ public:
         lastVolume = volume;
         if (autoPlay)
             playing = true;
+        // A stream that cannot be opened: the engine clears its text for the
+        // new media, then reports the break (with failText) at once.
+        if (failOnPlay) {
+            err.reset();
+            QMetaObject::invokeMethod(this, [this] {
+                err = failText;
+                emit unexpectedStop();
+            }, Qt::QueuedConnection);
+        }
     }
     void stop() override
     {
@@ -85,6 +94,8 @@ public:
     }
 
     bool autoPlay = false;
+    bool failOnPlay = false;
+    std::optional<QString> failText;
     bool playing = false;
     bool playerPlaying = false;
     bool loading = false;
@@ -129,6 +140,7 @@ public:
     QCoro::Task<QUrl> catchupURL(Channel channel, EPGProgram) override
     {
         ++catchupCalls;
+        co_await pause();
         co_return urlFor(QStringLiteral("catchup"), channel.name);
     }
     QCoro::Task<QUrl> movieStreamURL(Movie movie) override
@@ -142,6 +154,7 @@ public:
     QCoro::Task<QUrl> episodeStreamURL(Episode episode) override
     {
         ++episodeCalls;
+        co_await pause();
         if (failWith)
             throw Error(*failWith);
         co_return episode.videoURL;

@@ -235,6 +235,42 @@ private slots:
         QVERIFY(!preventer.isActive());
     }
 
+    // Playback ends while the desktop has not yet answered the Inhibit call:
+    // the inhibition it grants is given back at once.
+    void endWhileAskingReleasesTheAnswer_data()
+    {
+        QTest::addColumn<MS>("end");
+        QTest::addColumn<bool>("byUser");
+        QTest::newRow("stopped") << MS::Stopped << false;
+        QTest::newRow("paused by the user") << MS::Paused << true;
+        QTest::newRow("ended") << MS::Ended << false;
+        QTest::newRow("error") << MS::Error << false;
+    }
+    void endWhileAskingReleasesTheAnswer()
+    {
+        QFETCH(MS, end);
+        QFETCH(bool, byUser);
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus");
+        QVERIFY(registerFake());
+        m_fake.inhibits.clear();
+        m_fake.uninhibits.clear();
+        SleepPreventer preventer;
+        SharedVLCPlayer::Options o;
+        o.createEngine = false;
+        o.sleepPreventer = &preventer;
+        DrivenPlayer player(o);
+
+        player.state(MS::Playing);
+        QVERIFY(preventer.isPending());
+        player.setUserDidPause(byUser);
+        player.state(end);
+        QTRY_COMPARE(m_fake.uninhibits.size(), 1);
+        QCOMPARE(m_fake.inhibits.size(), 1);
+        QVERIFY(!preventer.isActive());
+        QVERIFY(!preventer.isPending());
+    }
+
     void playerStatesDriveTheInhibition()
     {
         if (!QDBusConnection::sessionBus().isConnected())

@@ -10,7 +10,9 @@
 #include "playback/PlayerViewModel.h"
 #include "playback/PlayerViewModelSetup.h"
 #include "playback/SharedVLCPlayer.h"
+#include "playback/SourceManagerPlaybackSource.h"
 #include "sources/SourceManager.h"
+#include "support/FakePortal.h"
 #include "support/FixtureServer.h"
 #include "support/TestUtil.h"
 #include "support/FakeClock.h"
@@ -246,6 +248,50 @@ private slots:
         QCOMPARE(rig.source.streamCalls, 1);
         QTRY_VERIFY(!rig.vm->isStartingPlayer());
         QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("A"));
+    }
+
+    // Stop while the address is still on its way: nothing starts when it comes.
+    void stopCancelsAStartStillFetching_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("channel") << "channel";
+        QTest::newRow("movie") << "movie";
+        QTest::newRow("episode") << "episode";
+        QTest::newRow("catch-up") << "catch-up";
+    }
+    void stopCancelsAStartStillFetching()
+    {
+        QFETCH(QString, kind);
+        Rig rig;
+        rig.source.delayMs = 150;
+        if (kind == QLatin1String("channel")) {
+            rig.vm->playChannel(makeChannel("A", "1"));
+        } else if (kind == QLatin1String("movie")) {
+            Movie m;
+            m.id = QUuid::createUuid();
+            m.title = "Film";
+            m.videoURL = QUrl("http://127.0.0.1:9/movie/u/p/7.mp4");
+            rig.vm->playMovie(m);
+        } else if (kind == QLatin1String("episode")) {
+            const Episode e = makeEpisode("One", 1);
+            rig.vm->playEpisode(e, std::nullopt, {e});
+        } else {
+            rig.vm->playCatchup(makeChannel("A", "1"), EPGProgram());
+        }
+        rig.vm->stop();
+        QVERIFY(!rig.vm->isStartingPlayer());
+        QTest::qWait(400);
+        QVERIFY(rig.engine.played.isEmpty());
+        QVERIFY(!rig.vm->currentURL().has_value());
+        QVERIFY(!rig.vm->isLoading());
+        QVERIFY(!rig.vm->isPlayingCatchup());
+        QVERIFY(!rig.vm->trackingProgress());
+
+        // The next request is taken as usual.
+        rig.clock.advanceSeconds(1);
+        rig.source.delayMs = 0;
+        rig.vm->playChannel(makeChannel("B", "2"));
+        QCOMPARE(rig.engine.played.size(), 1);
     }
 
     void failedFetchShowsErrorAndSchedulesReconnect()
@@ -485,6 +531,106 @@ private slots:
         QCOMPARE(rig.vm->reconnectAttempts(), 0);
         QVERIFY(!rig.vm->watchdogRunning());
         QVERIFY(!rig.vm->reconnectPending());
+    }
+
+    // A stream that is refused on every start: the start check tells why but
+    // leaves the pending restart alone, both restarts run (each with a new
+    // address), then the series gives up; Play starts the channel again.
+    void deadStreamIsRetriedThenGivenUp()
+    {
+        Rig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) {
+            t.startCheckIntervalMs = 20;  // the check ends 60 ms after a start
+            t.reconnectUnitMs = 40;       // restarts after 200 ms and 280 ms
+            t.reconnectSpacingMs = 100;
+        });
+        // The fake clock follows the real one here: the series runs by itself.
+        QTimer clockTick;
+        connect(&clockTick, &QTimer::timeout, this, [&] { rig.clock.advanceSeconds(0.01); });
+        clockTick.start(10);
+        QStringList errors;
+        connect(rig.vm.get(), &PlayerViewModel::errorChanged, this,
+                [&] { errors << rig.vm->error().value_or(QString()); });
+        rig.engine.failOnPlay = true;
+        // The engine's own text: the state copy takes it, but it does not
+        // replace the give-up message or start a new series.
+        rig.engine.failText = QStringLiteral("The stream could not be played.");
+        rig.vm->playChannel(makeChannel("A", "1"));
+        QTRY_VERIFY(rig.vm->reconnectPending());
+        QTRY_COMPARE(rig.vm->error(), std::optional<QString>("Stream nije dostupan"));
+        QVERIFY(rig.vm->reconnectPending());
+        QCOMPARE(rig.vm->shownError(), QString("Stream nije dostupan"));
+
+        const QString gaveUp = QString::fromUtf8("Kanal trenutno nije dostupan (nakon 2 pokušaja).");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.vm->error(), std::optional<QString>(gaveUp), 3000);
+        QCOMPARE(rig.source.streamCalls, 3);
+        QCOMPARE(rig.engine.played.size(), 3);
+        QVERIFY(errors.count("Stream nije dostupan") >= 2);
+        QTest::qWait(500);
+        QCOMPARE(rig.source.streamCalls, 3);
+        QVERIFY(!rig.vm->reconnectPending());
+        QCOMPARE(rig.vm->shownError(), gaveUp);
+        QVERIFY(rig.vm->canRetry());
+
+        // Play after the error starts the channel again.
+        rig.engine.failOnPlay = false;
+        rig.engine.err.reset();
+        rig.engine.autoPlay = true;
+        rig.vm->togglePlayPause();
+        QCOMPARE(rig.source.streamCalls, 4);
+        QCOMPARE(rig.engine.played.size(), 4);
+        QVERIFY(!rig.vm->error().has_value());
+        QCOMPARE(rig.engine.pauses + rig.engine.resumes, 0);
+        rig.vm->syncFromSharedPlayer();
+        QVERIFY(rig.vm->isPlaying());
+        QVERIFY(rig.vm->shownError().isEmpty());
+        QVERIFY(!rig.vm->canRetry());
+    }
+
+    // A portal keeps links for minutes; the restart of a channel whose link
+    // failed must not be handed the same link again.
+    void portalRestartAsksForAFreshLink()
+    {
+        FakePortal portal;
+        QVERIFY(portal.listen());
+        int links = 0;
+        portal.on("itv", "create_link", [&](const RecordedRequest &) {
+            ++links;
+            return FakePortal::js(QJsonObject{{"cmd", QStringLiteral("ffrt http://127.0.0.1:9/ch/1234.ts?n=%1").arg(links)}});
+        });
+        TempStores stores;
+        QNetworkAccessManager network;
+        FakeClock clock;
+        SourceManager sources(stores.settings.get(), &stores.secrets, &network, &clock);
+        sources.switchSource(UserSource::create("S", SourceType::stalker("00:1A:79:00:00:01", portal.url()), clock.now()));
+        SourceManagerPlaybackSource source(&sources, nullptr, &clock);
+        FakeEngine engine;
+        engine.videoOutput = true; // no start check message in the way
+        PlayerViewModel::Dependencies deps;
+        deps.engine = &engine;
+        deps.source = &source;
+        deps.store = stores.settings.get();
+        deps.clock = &clock;
+        deps.timings = PlayerTimings().scaled(kScale);
+        deps.timings.playDebounceMs = 500;
+        deps.timings.reconnectSpacingMs = 3000;
+        PlayerViewModel vm(std::move(deps));
+
+        Channel channel = makeChannel("Portal One", "1234");
+        channel.epgId = QStringLiteral("1234");
+        vm.playChannel(channel);
+        QTRY_COMPARE(engine.played.size(), 1);
+        QCOMPARE(links, 1);
+        vm.attemptReconnect();
+        QTRY_COMPARE(engine.played.size(), 2);
+        QCOMPARE(links, 2);
+        QVERIFY(engine.played[1] != engine.played[0]);
+
+        // Tuning in again while the link is fresh still costs no request.
+        clock.advanceSeconds(1);
+        vm.stop();
+        vm.playChannel(channel);
+        QTRY_COMPARE(engine.played.size(), 3);
+        QCOMPARE(links, 2);
     }
 
     void reconnectForAChannelLeftBehindDoesNothing()
@@ -771,10 +917,13 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::newRow("english") << "English" << "en";
         QTest::newRow("hrvatski") << "Hrvatski" << "hr";
-        QTest::newRow("bengali holds eng") << "Bengali" << "en";
-        QTest::newRow("default starts with de") << "Default" << "de";
+        QTest::newRow("bengali is not english") << "Bengali" << "";
+        QTest::newRow("default is not german") << "Default" << "";
         QTest::newRow("portuguese") << "Portuguese" << "";
         QTest::newRow("francais") << QString::fromUtf8("Français") << "fr";
+        QTest::newRow("code in brackets") << "Track 2 [eng]" << "en";
+        QTest::newRow("english inside a word") << "Englishman" << "";
+        QTest::newRow("german by its own name") << "Deutsch (AC3)" << "de";
     }
     void audioLanguageGuess()
     {

@@ -3,6 +3,7 @@
 // the external player launcher with fake player programs on PATH.
 
 #include "PlayerFakes.h"
+#include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
 #include "playback/ExternalPlayerService.h"
 #include "playback/MovieProgressManager.h"
@@ -134,6 +135,58 @@ private slots:
         QCOMPARE(requests.first().queryValue("token"), QString("1"));
         QCOMPARE(requests.last().queryValue("token"), QString("2"));
         QVERIFY(rig.vm->currentChannel().has_value());
+    }
+
+    // A server that refuses the stream, then serves it: the restarts run by
+    // themselves and the channel plays once the server serves. Refused for
+    // good, the series gives up with its message; Play then starts it again.
+    void refusedStreamIsRetriedUntilItServes()
+    {
+        const QString file = m_media.liveTs(20);
+        QVERIFY(!file.isEmpty());
+        FixtureServer server;
+        QVERIFY(server.listen());
+        Reply live = Reply::file(file, "video/mp2t");
+        live.noContentLength = true;
+        live.bytesPerSecond = qMax<qint64>(64 * 1024, live.body.size() / 16);
+        bool serving = false;
+        server.route("/live/flaky.ts", [&](const RecordedRequest &) {
+            return serving ? live : Reply::text("busy", "text/plain", 503);
+        });
+
+        VlcRig rig;
+        rig.source.urlMaker = [&](const QString &, const QString &) { return server.url("/live/flaky.ts"); };
+        rig.vm->playChannel(makeChannel("Flaky", "7"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.vm->shownError().isEmpty(), 10000);
+        QVERIFY(rig.vm->reconnectPending() || rig.vm->isLoading());
+        serving = true;
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm->isPlaying(), 20000);
+        QVERIFY(server.requestCount("/live/flaky.ts") >= 2);
+        QVERIFY(rig.source.streamCalls >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm->shownError().isEmpty(), 5000);
+
+        // Refused for good: two restarts, then the message, and no more requests.
+        rig.vm->stop();
+        serving = false;
+        server.clearRequests();
+        rig.source.streamCalls = 0;
+        const Channel dead = makeChannel("Dead", "8");
+        QTest::qWait(600); // past the play debounce
+        rig.vm->playChannel(dead);
+        const QString gaveUp = LanguageManager::shared()->format(QStringLiteral("player.channel_unavailable"), {2});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.vm->shownError(), gaveUp, 20000);
+        QCOMPARE(rig.source.streamCalls, 3);
+        const int requests = server.requestCount("/live/flaky.ts");
+        QVERIFY(requests >= 3);
+        QTest::qWait(2000);
+        QCOMPARE(rig.source.streamCalls, 3);
+        QCOMPARE(server.requestCount("/live/flaky.ts"), requests);
+
+        serving = true;
+        rig.vm->togglePlayPause();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm->isPlaying(), 20000);
+        QCOMPARE(rig.source.streamCalls, 4);
+        QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Dead"));
     }
 
     void movieResumesAtItsSavedPoint()

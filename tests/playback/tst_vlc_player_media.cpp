@@ -116,6 +116,32 @@ private slots:
         QVERIFY(!p->isLoading());
     }
 
+    // A speed chosen for one stream never reaches the next; a live stream
+    // stays at 1x (faster, it would only stall at its edge).
+    void everyStreamStartsAtNormalSpeed()
+    {
+        auto p = makePlayer();
+        QVERIFY(p->play(m_server.url(QStringLiteral("/movie/u/p/2.mp4")), true, 1.0));
+        QVERIFY(waitPlaying(*p));
+        p->setRate(1.25f);
+        QCOMPARE(p->rate(), 1.25f);
+
+        QVERIFY(p->play(m_server.url(QStringLiteral("/live/u/p/long.ts")), true, 1.0));
+        QVERIFY(waitPlaying(*p));
+        QCOMPARE(p->rate(), 1.0f);
+        p->setRate(1.5f);
+        QCOMPARE(p->rate(), 1.0f);
+
+        QVERIFY(p->play(m_server.url(QStringLiteral("/movie/u/p/2.mp4")), true, 1.0));
+        QVERIFY(waitPlaying(*p));
+        p->setRate(2.0f);
+        QCOMPARE(p->rate(), 2.0f);
+        QVERIFY(p->play(m_server.url(QStringLiteral("/movie/u/p/1.mp4")), true, 1.0));
+        QVERIFY(waitPlaying(*p));
+        QCOMPARE(p->rate(), 1.0f);
+        p->stop();
+    }
+
     void userStopRaisesNothing()
     {
         auto p = makePlayer();

@@ -90,29 +90,12 @@ Item {
                     scale: 1.2
                     palette.dark: "white"
                 }
-                Column {
+                PlaybackErrorView {
                     objectName: "panelError"
                     anchors.centerIn: parent
                     width: parent.width - 24
-                    spacing: 8
-                    visible: VLCPlayer.hasError
-                    TintedIcon {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        symbol: "exclamationmark.triangle"
-                        size: 18
-                        color: "#ffcc00"
-                    }
-                    Text {
-                        width: parent.width
-                        text: VLCPlayer.error
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        maximumLineCount: 4
-                        elide: Text.ElideRight
-                        font.pixelSize: 11
-                        color: Theme.textSecondary
-                    }
+                    viewModel: model.viewModel
+                    textColor: Theme.textSecondary
                 }
 
                 NowPlayingBadge {

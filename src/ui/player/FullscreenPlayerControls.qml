@@ -25,7 +25,14 @@ Item {
 
     readonly property var viewModel: controls ? controls.viewModel : null
     readonly property bool hasChannel: viewModel ? viewModel.hasChannel : false
-    readonly property bool isLive: VLCPlayer.isPlaying && VLCPlayer.duration === 0
+    readonly property bool isCatchup: viewModel ? viewModel.isPlayingCatchup : false
+    // The timeline: a catch-up programme's own length, else the media's.
+    readonly property real timelineLength: isCatchup && viewModel.catchupLength > 0 ? viewModel.catchupLength * 1000
+                                                                                     : VLCPlayer.duration
+    // A catch-up whose stream the provider sends unseekable: said, not pretended.
+    readonly property bool catchupCannotSeek: isCatchup && timelineLength >= 1 && VLCPlayer.currentTime > 0
+                                              && !VLCPlayer.isSeekable
+    readonly property bool isLive: VLCPlayer.isPlaying && VLCPlayer.duration === 0 && !isCatchup
     // The row's gaps shrink on narrow videos (the buttons themselves take ~560 px).
     readonly property real rowSpacing: Math.max(4, Math.min(16, (width - 40 - 564 - 24) / 12))
 
@@ -62,9 +69,11 @@ Item {
             spacing: 4
             Text {
                 objectName: "channelName"
-                visible: root.hasChannel
+                visible: root.hasChannel || root.isCatchup
                 width: parent.width
-                text: root.viewModel ? root.viewModel.currentChannelName : ""
+                text: !root.viewModel ? ""
+                      : (root.isCatchup && root.viewModel.catchupTitle.length > 0 ? root.viewModel.catchupTitle
+                                                                                  : root.viewModel.currentChannelName)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -74,9 +83,11 @@ Item {
             }
             Text {
                 objectName: "channelCategory"
-                visible: root.hasChannel && text.length > 0
+                visible: (root.hasChannel || root.isCatchup) && text.length > 0
                 width: parent.width
-                text: root.viewModel ? root.viewModel.currentChannelGroup : ""
+                // For catch-up: the channel it was recorded from.
+                text: !root.viewModel ? "" : (root.isCatchup ? root.viewModel.currentChannelName
+                                                             : root.viewModel.currentChannelGroup)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -251,12 +262,16 @@ Item {
         Column {
             width: parent.width
             spacing: 4
-            visible: VLCPlayer.duration >= 1
+            visible: root.timelineLength >= 1
             SeekControlsOverlay {
                 id: seek
                 x: 20
                 width: parent.width - 40
                 controls: root.controls
+                lengthMs: root.timelineLength
+                progress: root.isCatchup ? Math.min(1, VLCPlayer.currentTime / Math.max(1, root.timelineLength))
+                                         : VLCPlayer.position
+                enabled: !root.catchupCannotSeek
                 onIsScrubbingChanged: root.isScrubbing = isScrubbing
                 onScrubPositionChanged: root.scrubPosition = scrubPosition
             }
@@ -274,9 +289,20 @@ Item {
                     font.family: "monospace"
                 }
                 Text {
+                    objectName: "noSeekNote"
+                    visible: root.catchupCannotSeek
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.max(0, parent.width - 2 * currentLabel.implicitWidth - 40)
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    text: Lang.revision, Lang.localized("player.catchup_no_seek")
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: 11
+                }
+                Text {
                     objectName: "durationLabel"
                     anchors.right: parent.right
-                    text: ControlsLogic.formatPlaybackTime(VLCPlayer.duration)
+                    text: ControlsLogic.formatPlaybackTime(root.timelineLength)
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font.pixelSize: 11
                     font.family: "monospace"
@@ -312,8 +338,8 @@ Item {
                     Accessible.name: Lang.revision, Lang.localized("player.jump_start")
                     onClicked: if (root.controls) root.controls.seekTo(0)
                 }
-                SkipButton { seconds: -30; controls: root.controls; anchors.verticalCenter: parent.verticalCenter }
-                SkipButton { seconds: -10; controls: root.controls; anchors.verticalCenter: parent.verticalCenter }
+                SkipButton { seconds: -30; controls: root.controls; enabled: !root.catchupCannotSeek; anchors.verticalCenter: parent.verticalCenter }
+                SkipButton { seconds: -10; controls: root.controls; enabled: !root.catchupCannotSeek; anchors.verticalCenter: parent.verticalCenter }
             }
 
             Row {
@@ -357,8 +383,8 @@ Item {
                                                                                                   : "player.fullscreen")
                     onClicked: if (root.controls) root.controls.toggleFullscreen()
                 }
-                SkipButton { seconds: 10; controls: root.controls; anchors.verticalCenter: parent.verticalCenter }
-                SkipButton { seconds: 30; controls: root.controls; anchors.verticalCenter: parent.verticalCenter }
+                SkipButton { seconds: 10; controls: root.controls; enabled: !root.catchupCannotSeek; anchors.verticalCenter: parent.verticalCenter }
+                SkipButton { seconds: 30; controls: root.controls; enabled: !root.catchupCannotSeek; anchors.verticalCenter: parent.verticalCenter }
                 PlainIconButton {
                     objectName: "jumpEnd"
                     anchors.verticalCenter: parent.verticalCenter

@@ -5,6 +5,8 @@
 #include "ui/player/PlayerControlsLogic.h"
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
 #include <QTimer>
 #include <QWindow>
 
@@ -27,6 +29,11 @@ QObject *PlayerControlsModel::viewModelObject() const
 
 void PlayerControlsModel::playPause()
 {
+    // After an error the player has nothing to resume: start it again.
+    if (m_viewModel && m_viewModel->retry()) {
+        controls::postInteracted();
+        return;
+    }
     if (m_player) {
         // A pause made here is the user's: the player does not treat it as a break.
         if (m_player->playerIsPlaying())
@@ -51,18 +58,48 @@ void PlayerControlsModel::nextChannel()
     controls::postInteracted();
 }
 
+qint64 PlayerControlsModel::catchupLengthMs() const
+{
+    if (!m_viewModel || !m_viewModel->isPlayingCatchup())
+        return 0;
+    return qint64(std::llround(m_viewModel->catchupLength() * 1000.0));
+}
+
+void PlayerControlsModel::seekFraction(double position)
+{
+    if (!m_player)
+        return;
+    if (const qint64 length = catchupLengthMs(); length > 0) {
+        // The stream starts at the programme's start: the time is the place in it.
+        if (m_player->isSeekable())
+            m_player->setTime(qint64(std::clamp(position, 0.0, 1.0) * double(length)));
+        return;
+    }
+    m_player->seekToPosition(float(position));
+}
+
 void PlayerControlsModel::seekTo(double position)
 {
-    if (m_player)
-        m_player->seekToPosition(float(position));
+    seekFraction(position);
     controls::postInteracted();
+}
+
+void PlayerControlsModel::scrubTo(double position)
+{
+    seekFraction(position);
 }
 
 bool PlayerControlsModel::seekRelative(int seconds)
 {
     if (!m_player || m_player->mediaURL().isEmpty())
         return false;
-    const auto target = controls::skipTarget(m_player->playerTime(), seconds, m_player->mediaLength());
+    qint64 length = m_player->mediaLength();
+    if (const qint64 programme = catchupLengthMs(); programme > 0) {
+        if (!m_player->isSeekable())
+            return false;
+        length = programme;
+    }
+    const auto target = controls::skipTarget(m_player->playerTime(), seconds, length);
     if (!target)
         return false;
     m_player->setTime(*target);
@@ -86,8 +123,11 @@ void PlayerControlsModel::readRate()
 
 void PlayerControlsModel::chooseRate(double rate)
 {
-    if (m_player)
+    if (m_player) {
         m_player->setRate(float(rate));
+        // The player may keep another rate (a live stream stays at 1x).
+        rate = double(m_player->rate());
+    }
     if (rate != m_currentRate) {
         m_currentRate = rate;
         emit currentRateChanged();
@@ -145,12 +185,10 @@ bool PlayerControlsModel::handleKey(int key, int modifiers)
     const auto action = controls::keyAction(key, Qt::KeyboardModifiers(modifiers));
     switch (action) {
     case controls::KeyAction::SeekStart:
-        if (m_player)
-            m_player->seekToPosition(0.0f);
+        seekFraction(0.0);
         break;
     case controls::KeyAction::SeekNearEnd:
-        if (m_player)
-            m_player->seekToPosition(0.999f);
+        seekFraction(0.999);
         break;
     case controls::KeyAction::Faster:
     case controls::KeyAction::Slower:

@@ -35,6 +35,11 @@ public:
     Q_INVOKABLE void previousChannel();
     Q_INVOKABLE void nextChannel();
     Q_INVOKABLE void seekTo(double position);
+    // The scrub bar's seek on release (it posts nothing of its own).
+    Q_INVOKABLE void scrubTo(double position);
+    // While a catch-up programme plays: its length in ms (0 otherwise, or
+    // when the guide gave none). Positions and skips are taken within it.
+    qint64 catchupLengthMs() const;
     // Relative skip, clamped to the media; nothing (and no post) without a length.
     Q_INVOKABLE void skip(int seconds);
     Q_INVOKABLE void readRate();
@@ -59,6 +64,9 @@ signals:
 private:
     // The key handler's seek: no post of its own.
     bool seekRelative(int seconds);
+    // A fraction of the media, or of the catch-up programme (which moves only
+    // where the stream can seek).
+    void seekFraction(double position);
     void stepRate(bool faster);
 
     QPointer<PlayerViewModel> m_viewModel;

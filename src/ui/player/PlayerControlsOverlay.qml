@@ -109,6 +109,19 @@ Item {
         }
     }
 
+    // Why nothing plays; under the bar, shown whether the bar is up or not.
+    PlaybackErrorView {
+        objectName: "overlayError"
+        anchors.horizontalCenter: parent.horizontalCenter
+        // Above the bar's centre buttons.
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: -Math.min(130, parent.height / 4)
+        width: Math.min(parent.width - 80, 520)
+        viewModel: controlsModel.viewModel
+        textSize: 15
+        iconSize: 32
+    }
+
     // The bar, made afresh each time it shows.
     Item {
         id: barLayer

@@ -30,6 +30,11 @@ PlayerPanelModel::Dependencies PlayerPanelModel::Dependencies::fromApp()
 
 PlayerPanelModel::PlayerPanelModel(QObject *parent) : PlayerPanelModel(Dependencies::fromApp(), parent) {}
 
+QObject *PlayerPanelModel::viewModelObject() const
+{
+    return m_player.data();
+}
+
 PlayerPanelModel::PlayerPanelModel(const Dependencies &deps, QObject *parent)
     : QObject(parent), m_deps(deps), m_player(deps.player), m_vlc(deps.vlc)
 {

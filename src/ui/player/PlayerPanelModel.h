@@ -42,6 +42,8 @@ class PlayerPanelModel : public QObject
     Q_PROPERTY(int autoplayCountdown READ autoplayCountdown NOTIFY upNextChanged)
     Q_PROPERTY(double ringFraction READ ringFraction NOTIFY upNextChanged)
     Q_PROPERTY(double seekFill READ seekFill NOTIFY seekFillChanged)
+    // The player controller, for bindings to what plays (may be null).
+    Q_PROPERTY(QObject *viewModel READ viewModelObject CONSTANT)
 
 public:
     struct Dependencies
@@ -61,6 +63,7 @@ public:
     PlayerPanelModel(const Dependencies &deps, QObject *parent = nullptr);
     ~PlayerPanelModel() override;
 
+    QObject *viewModelObject() const;
     bool isDetachedActive() const { return m_isDetachedActive; }
     bool isPiPActive() const { return m_isPiPActive; }
     bool hasPiPController() const { return !m_pipController.isNull(); }

@@ -9,6 +9,9 @@ Item {
     property real scrubPosition: 0
     property bool isScrubbing: false
     property PlayerControlsModel controls
+    // The timeline's length (ms) and the played fraction of it.
+    property real lengthMs: VLCPlayer.duration
+    property real progress: VLCPlayer.position
     height: 44
 
     TimeBubble {
@@ -17,12 +20,13 @@ Item {
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
         position: root.scrubPosition
-        time: ControlsLogic.timeString(root.scrubPosition, VLCPlayer.duration)
+        time: ControlsLogic.timeString(root.scrubPosition, root.lengthMs)
     }
 
     SeekSlider {
         id: slider
         width: root.width
+        progress: root.progress
         y: root.isScrubbing ? 28 : 0
         Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
         onScrubbed: (fraction) => {
@@ -30,7 +34,10 @@ Item {
             root.scrubPosition = fraction
         }
         onCommit: (fraction) => {
-            VLCPlayer.seekToPosition(fraction)
+            if (root.controls)
+                root.controls.scrubTo(fraction)
+            else
+                VLCPlayer.seekToPosition(fraction)
             root.isScrubbing = false
         }
     }

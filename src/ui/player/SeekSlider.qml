@@ -10,7 +10,9 @@ Item {
     property real value: 0
     property bool isScrubbing: false
     property real dragValue: 0
-    readonly property real displayValue: isScrubbing ? dragValue : VLCPlayer.position
+    // The played fraction shown while not dragging.
+    property real progress: VLCPlayer.position
+    readonly property real displayValue: isScrubbing ? dragValue : progress
     signal commit(real fraction)
     signal scrubbed(real fraction)
 

@@ -13,7 +13,7 @@ AbstractButton {
     implicitHeight: 36
     focusPolicy: Qt.NoFocus
     Accessible.name: Lang.revision, Lang.format(seconds < 0 ? "player.skip_back" : "player.skip_forward", [Math.abs(seconds)])
-    opacity: pressed ? 0.5 : 1
+    opacity: !enabled ? 0.35 : pressed ? 0.5 : 1
 
     // Only the circle takes the pointer.
     containmentMask: QtObject {

@@ -3,6 +3,7 @@
 // ("LIVE", no scrub bar, inert skips) and a file with two audio tracks and an
 // embedded subtitle. Screenshots of the bar over colour bars, in a window and
 // in full screen.
+#include "app/LanguageManager.h"
 #include "app/NotificationCenter.h"
 #include "playback/FullscreenManager.h"
 #include "playback/PlayerFakes.h"
@@ -145,6 +146,9 @@ private slots:
         const QString tracks = m_media.multiTrackMkv(30);
         QVERIFY(!tracks.isEmpty());
         MediaFixtures::serveFile(m_server, QStringLiteral("/movie/u/p/2.mkv"), tracks, "video/x-matroska");
+        // A catch-up programme as a file the player can seek in, and as a stream.
+        MediaFixtures::serveFile(m_server, QStringLiteral("/catchup/u/p/Arena.ts"), live, "video/mp2t");
+        MediaFixtures::serveLive(m_server, QStringLiteral("/catchup/u/p/Flow.ts"), live, 40);
         m_source.urlMaker = [this](const QString &kind, const QString &id) {
             return m_server.url(QStringLiteral("/%1/u/p/%2.ts").arg(kind, id));
         };
@@ -379,6 +383,87 @@ private slots:
         QCOMPARE(m_player->currentSubtitleTrackIndex(), -1);
         QCOMPARE(menu->state(), "none");
         m_vm->stop();
+    }
+
+    // Catch-up shows the programme: its title, where in it the picture is
+    // and its length, and no "LIVE". It seeks where the stream can; where the
+    // provider's stream cannot, the bar says so and the skips stay put.
+    void catchupShowsTheProgrammeAndSeeksWhereItCan()
+    {
+        overlay()->setProperty("hideDelay", 30.0);
+        EPGProgram programme;
+        programme.title = QString::fromUtf8("Večernje vijesti");
+        programme.start = QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC);
+        programme.end = programme.start.addSecs(60);
+        Channel arena;
+        arena.id = QUuid::createUuid();
+        arena.name = QStringLiteral("Arena");
+        arena.streamId = QStringLiteral("9");
+        m_vm->playCatchup(arena, programme);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->currentTime() > 0, 20000);
+        showBar();
+        QTRY_VERIFY(UiHarness::showsText(m_window->contentItem(), programme.title));
+        QVERIFY(UiHarness::showsText(m_window->contentItem(), QStringLiteral("Arena (Catch-up)")));
+        QVERIFY(!visibleOnScreen(item(QStringLiteral("liveBadge"))));
+        QTRY_VERIFY(visibleOnScreen(item(QStringLiteral("timeLabels"))));
+        QCOMPARE(item(QStringLiteral("durationLabel"))->property("text").toString(), QStringLiteral("01:00"));
+        QTRY_VERIFY(m_player->isSeekable());
+        QVERIFY(!visibleOnScreen(item(QStringLiteral("noSeekNote"))));
+        QVERIFY(item(QStringLiteral("skip10"))->isEnabled());
+        const qint64 before = m_player->playerTime();
+        click(QStringLiteral("skip10"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->playerTime() >= before + 8000, 8000);
+        m_vm->stop();
+        QTRY_VERIFY(!m_player->isPlaying());
+
+        // The same programme sent as a stream that cannot seek.
+        Channel flow = arena;
+        flow.id = QUuid::createUuid();
+        flow.name = QStringLiteral("Flow");
+        m_vm->playCatchup(flow, programme);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->currentTime() > 0, 20000);
+        showBar();
+        QTRY_VERIFY(visibleOnScreen(item(QStringLiteral("noSeekNote"))));
+        QVERIFY(UiHarness::showsText(m_window->contentItem(),
+                                     LanguageManager::shared()->localized(QStringLiteral("player.catchup_no_seek"))));
+        QVERIFY(!item(QStringLiteral("skip10"))->isEnabled());
+        const qint64 at = m_player->playerTime();
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QTest::qWait(500);
+        QVERIFY(m_player->playerTime() < at + 5000);
+        m_vm->stop();
+        QTRY_VERIFY(!m_player->isPlaying());
+        overlay()->setProperty("hideDelay", 0.5);
+    }
+
+    // A channel that cannot be played right after a movie: no time bar of
+    // the movie is left, the message says why, and Play tries again.
+    void deadStreamSaysWhyAndPlayTriesAgain()
+    {
+        overlay()->setProperty("hideDelay", 30.0);
+        playMovie(QStringLiteral("/movie/u/p/1.mp4"), 90);
+        Channel dead;
+        dead.id = QUuid::createUuid();
+        dead.name = QStringLiteral("Mrtav");
+        dead.streamId = QStringLiteral("dead");
+        QTest::qWait(600); // the play debounce
+        m_vm->playChannel(dead);
+        showBar();
+        QTRY_VERIFY(!visibleOnScreen(item(QStringLiteral("timeLabels"))));
+        const QString gaveUp = LanguageManager::shared()->format(QStringLiteral("player.channel_unavailable"), {2});
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->shownError(), gaveUp, 20000);
+        QVERIFY(visibleOnScreen(item(QStringLiteral("overlayError"))));
+        QVERIFY(UiHarness::showsText(m_window->contentItem(), gaveUp));
+        QVERIFY(!visibleOnScreen(item(QStringLiteral("timeLabels"))));
+        const int requests = m_server.requestCount(QStringLiteral("/live/u/p/dead.ts"));
+        QVERIFY(requests >= 3);
+
+        showBar();
+        click(QStringLiteral("playPause"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/live/u/p/dead.ts")) > requests, 5000);
+        m_vm->stop();
+        QTRY_VERIFY(!visibleOnScreen(item(QStringLiteral("overlayError"))));
+        overlay()->setProperty("hideDelay", 0.5);
     }
 
     void screenshotsOverColourBars()

@@ -1,6 +1,7 @@
 #include "ui/sidebar/SidebarModel.h"
 
 #include "app/LanguageManager.h"
+#include "parental/ContentLock.h"
 #include "parental/ParentalControl.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
@@ -32,6 +33,8 @@ SidebarModel::SidebarModel(const SidebarDependencies &deps, QObject *parent)
         connect(m_deps.parental, &ParentalControl::changed, this, &SidebarModel::onParentalChanged);
     if (m_deps.language)
         connect(m_deps.language, &LanguageManager::revisionChanged, this, &SidebarModel::schedule);
+    if (m_deps.lock)
+        connect(m_deps.lock, &ContentLock::changed, this, &SidebarModel::schedule);
     if (m_deps.servers) {
         connect(m_deps.servers, &ServerManager::serversChanged, this, &SidebarModel::updateServerName);
         connect(m_deps.servers, &ServerManager::hasConnectedServerChanged, this, &SidebarModel::updateServerName);
@@ -198,7 +201,8 @@ void SidebarModel::rebuildRows()
                                               : QStringLiteral("sidebar.favorites");
     const QString all = m_deps.language ? m_deps.language->localized(QStringLiteral("general.all"))
                                         : QStringLiteral("general.all");
-    const QList<SidebarCategory> categories = m_counts.rows(selectedTab(), lists(), favorites, all);
+    QList<SidebarCategory> categories = m_counts.rows(selectedTab(), lists(), favorites, all);
+    countOpenItems(categories);
     QList<Row> rows;
     rows.reserve(categories.size());
     ParentalControl *pc = m_deps.parental;
@@ -213,6 +217,58 @@ void SidebarModel::rebuildRows()
         rows.append(std::move(r));
     }
     applyRows(std::move(rows));
+}
+
+void SidebarModel::countOpenItems(QList<SidebarCategory> &rows) const
+{
+    ContentLock *lock = m_deps.lock;
+    SourceManager *s = m_deps.sources;
+    if (!lock || !s || lock->isIdle())
+        return;
+    int all = 0;
+    int favorites = 0;
+    switch (selectedTab()) {
+    case ContentTab::Live:
+    case ContentTab::Catchup: {
+        const bool catchup = selectedTab() == ContentTab::Catchup;
+        for (const Channel &c : s->channels()) {
+            if ((catchup && !c.catchupSupported) || lock->isChannelLocked(c))
+                continue;
+            ++all;
+            favorites += c.isFavorite ? 1 : 0;
+        }
+        break;
+    }
+    case ContentTab::Movies: {
+        const QString sourceKey = s->favoritesSourceKey();
+        for (const Movie &m : s->movies()) {
+            if (lock->isMovieLocked(m))
+                continue;
+            ++all;
+            favorites += s->favoriteMovieKeys().contains(SourceManager::movieFavoriteKey(sourceKey, m)) ? 1 : 0;
+        }
+        break;
+    }
+    case ContentTab::Series:
+        for (const Series &x : s->series()) {
+            if (lock->isSeriesLocked(x))
+                continue;
+            ++all;
+            favorites += x.isFavorite ? 1 : 0;
+        }
+        break;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows[i].id) {
+            rows[i].count = all;
+        } else if (*rows[i].id == QLatin1String("favorites")) {
+            if (favorites == 0) {
+                rows.removeAt(i--);
+                continue;
+            }
+            rows[i].count = favorites;
+        }
+    }
 }
 
 void SidebarModel::applyRows(QList<Row> rows)

@@ -95,6 +95,8 @@ private:
     void schedule();
     void recountAll();
     void rebuildRows();
+    // While items are locked, "All" and favourites count only what their lists show.
+    void countOpenItems(QList<SidebarCategory> &rows) const;
     void applyRows(QList<Row> rows);
     void updateServerName();
     void onTabChanged();

@@ -4,6 +4,7 @@
 #include "parental/PINOverlayManager.h"
 #include "parental/ParentalFixtures.h"
 #include "ui/guide/GuidePlayer.h"
+#include "ui/sidebar/SidebarModel.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -87,6 +88,8 @@ private slots:
     void listsLeaveOutLockedItems();
     void sessionUnlockOpensOneCategory();
     void zappingPassesOverLockedChannels();
+    void sidebarCountsOnlyOpenItems_data();
+    void sidebarCountsOnlyOpenItems();
     void guideAndCatchupAskForThePin_data();
     void guideAndCatchupAskForThePin();
 };
@@ -193,6 +196,42 @@ void ContentLockTest::zappingPassesOverLockedChannels()
              qPrintable(seen.join(", ")));
     QCOMPARE(seen.mid(0, 3), (QStringList{"Cartoons", "bbc two", "Discovery"}));
     QVERIFY(seen.contains(QStringLiteral("BBC One")));
+}
+
+void ContentLockTest::sidebarCountsOnlyOpenItems_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("whileLocked");
+    QTest::addColumn<int>("unlocked");
+    QTest::newRow("live") << int(ContentTab::Live) << 7 << 10;
+    QTest::newRow("catch-up") << int(ContentTab::Catchup) << 2 << 3;
+    QTest::newRow("movies") << int(ContentTab::Movies) << 3 << 6;
+    QTest::newRow("series") << int(ContentTab::Series) << 2 << 4;
+}
+
+void ContentLockTest::sidebarCountsOnlyOpenItems()
+{
+    QFETCH(int, tab);
+    QFETCH(int, whileLocked);
+    QFETCH(int, unlocked);
+    LockRig rig;
+    SidebarDependencies d;
+    d.navigation = &rig.main.navigation;
+    d.sources = rig.main.sources.get();
+    d.parental = rig.manager();
+    d.lock = rig.lock.get();
+    d.language = rig.main.language.get();
+    SidebarModel sidebar(d);
+    rig.main.navigation.setSelectedTab(ContentTab(tab));
+    auto allCount = [&] {
+        for (int i = 0; i < sidebar.rowCount(); ++i)
+            if (sidebar.index(i).data(SidebarModel::IdRole).isNull())
+                return sidebar.index(i).data(SidebarModel::CountRole).toInt();
+        return -1;
+    };
+    QTRY_COMPARE(allCount(), whileLocked);
+    QVERIFY(rig.parental.verify(QStringLiteral("1234")));
+    QTRY_COMPARE(allCount(), unlocked);
 }
 
 void ContentLockTest::guideAndCatchupAskForThePin_data()

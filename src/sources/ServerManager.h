@@ -223,8 +223,12 @@ private:
     void clearSecretFailure();
     void readPasswords(const QList<QUuid> &ids);
     QCoro::Task<void> readPassword(QUuid id);
+    // Queues without running; startSecretDrain() runs the queue.
     void enqueueSecret(SecretOp op);
+    void startSecretDrain();
     QCoro::Task<void> drainSecrets();
+    // The stored list as it stands, without touching the secret store.
+    void writeServerList();
     void markConnected(const Server &server, bool clearOthers);
     void startExpiryFetch(const QUuid &id);
     void startContentLoad();

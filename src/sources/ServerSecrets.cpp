@@ -142,7 +142,11 @@ void ServerManager::enqueueSecret(SecretOp op)
             m_secretQueue.removeAt(i);
     }
     m_secretQueue.append(std::move(op));
-    if (!m_secretDraining)
+}
+
+void ServerManager::startSecretDrain()
+{
+    if (!m_secretDraining && !m_secretQueue.isEmpty())
         drainSecrets();
 }
 
@@ -182,8 +186,10 @@ QCoro::Task<void> ServerManager::drainSecrets()
     if (!self)
         co_return;
     m_secretDraining = false;
+    // Drops the clear passwords the secret store now holds. Only the file: a
+    // whole save would queue and drain again, one level deeper per server.
     if (rewriteFile)
-        saveServers(); // drops the clear passwords the secret store now holds
+        writeServerList();
     if (!m_secretDraining)
         emit secretsFlushed();
 }

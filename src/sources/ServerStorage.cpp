@@ -237,6 +237,13 @@ void ServerManager::saveServers()
             enqueueSecret({SecretOp::Kind::remove, account, {}, s.id});
         }
     }
+    writeServerList();
+    // One drain for the whole list, after the file is written.
+    startSecretDrain();
+}
+
+void ServerManager::writeServerList()
+{
     QJsonArray array;
     for (const Server &s : m_servers)
         array.append(storedRecord(s, /*withSecret=*/m_clearTextPending.contains(s.id)));

@@ -53,6 +53,7 @@ private slots:
     void manyUnreadableRecords();
     void migratesOlderStoreIntoSecretStore();
     void keepsClearPasswordsWhileSecretStoreIsUnavailable();
+    void migratingManyPasswordsIsLinear();
     void unreadableSecretIsReportedNotTakenAsNoPassword();
     void passwordsRoundTripAndClearedOnesStayCleared();
     void deleteRemovesRecordAndSecret();
@@ -191,6 +192,34 @@ void TestServerManager::keepsClearPasswordsWhileSecretStoreIsUnavailable()
     QVERIFY(!storedList(r.store())[0].toObject().contains("password"));
     QCOMPARE(r.stores.secrets.rawValue(ServerManager::passwordAccount(*uuidFromText(kA))), QByteArray("pw"));
     QVERIFY(r.servers->secretStoreError().isEmpty());
+}
+
+void TestServerManager::migratingManyPasswordsIsLinear()
+{
+    // A secret store that answers at once must not turn each stored password
+    // into one more nested save: the largest list we read, all passwords in clear.
+    const int count = 10000;
+    QByteArray v3 = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            v3 += ',';
+        const QString id = QUuid::createUuidV5(QUuid(kA), QString::number(i)).toString(QUuid::WithoutBraces).toUpper();
+        v3 += recordJson(id, QStringLiteral("S%1").arg(i), "Xtream Codes",
+                         QStringLiteral(",\"username\":\"u%1\",\"password\":\"pw%1\"").arg(i));
+    }
+    v3 += "]";
+    QElapsedTimer t;
+    t.start();
+    Registry r([&](SettingsStore *s, MemorySecretStore *) { s->setValue(ServerManager::serversKey, QString::fromUtf8(v3)); });
+    await(r.servers->flushSecrets());
+    const qint64 ms = t.elapsed();
+    QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(r.servers->servers().size(), count);
+    QCOMPARE(r.stores.secrets.count(), count);
+    const QString file = r.store()->stringValue(ServerManager::serversKey).value_or(QString());
+    QVERIFY(!file.contains(QStringLiteral("\"password\"")));
+    QCOMPARE(r.stores.secrets.rawValue(ServerManager::passwordAccount(r.servers->servers().last().id)),
+             QByteArray("pw9999"));
 }
 
 void TestServerManager::unreadableSecretIsReportedNotTakenAsNoPassword()

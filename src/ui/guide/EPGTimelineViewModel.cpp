@@ -1,6 +1,7 @@
 #include "ui/guide/EPGTimelineViewModel.h"
 
 #include "model/UserSource.h"
+#include "parental/ContentLock.h"
 #include "ui/app/AppServices.h"
 #include "providers/xmltv/EPGService.h"
 #include "sources/SourceManager.h"
@@ -41,6 +42,8 @@ EPGTimelineViewModel *EPGTimelineViewModel::shared()
         instance = new EPGTimelineViewModel(root ? root->sourceManager() : nullptr,
                                             root ? root->epgService() : EPGService::shared(),
                                             root ? root->owner() : nullptr);
+        if (root)
+            instance->setContentLock(root->contentLock());
     }
     return instance;
 }
@@ -60,6 +63,21 @@ void EPGTimelineViewModel::setSelectedCategory(const QString &category)
     refilter();
     emit selectedCategoryChanged();
     emit resultsChanged();
+}
+
+void EPGTimelineViewModel::setContentLock(ContentLock *lock)
+{
+    if (m_lock)
+        disconnect(m_lock, nullptr, this, nullptr);
+    m_lock = lock;
+    if (lock) {
+        connect(lock, &ContentLock::changed, this, [this] {
+            refilter();
+            if (m_hasResults)
+                emit resultsChanged();
+        });
+    }
+    refilter();
 }
 
 void EPGTimelineViewModel::setSnapshotSource(SnapshotSource source)
@@ -135,21 +153,28 @@ QList<Channel> EPGTimelineViewModel::filteredChannels() const
 
 void EPGTimelineViewModel::refilter()
 {
+    m_filtered.clear();
+    const bool anyLocked = m_lock && !m_lock->isIdle();
+    auto open = [&](const Channel &c) { return !anyLocked || !m_lock->isChannelLocked(c); };
     if (m_selectedCategory == QLatin1String("All")) {
-        m_filtered = m_channelsWithEPG.mid(0, maxChannelsForAll);
+        for (const Channel &c : std::as_const(m_channelsWithEPG)) {
+            if (m_filtered.size() >= maxChannelsForAll)
+                break;
+            if (open(c))
+                m_filtered.append(c);
+        }
         return;
     }
-    m_filtered.clear();
     if (m_selectedCategory == QLatin1String("favorites")) {
         for (const Channel &c : std::as_const(m_allChannels)) {
-            if (c.isFavorite)
+            if (c.isFavorite && open(c))
                 m_filtered.append(c);
         }
         return;
     }
     const QString name = m_categoryNames.value(m_selectedCategory, m_selectedCategory);
     for (const Channel &c : std::as_const(m_allChannels)) {
-        if (c.category == name)
+        if (c.category == name && open(c))
             m_filtered.append(c);
     }
 }

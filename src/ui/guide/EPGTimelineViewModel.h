@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
@@ -19,6 +20,7 @@ class QThreadPool;
 
 namespace kalvane {
 
+class ContentLock;
 class EPGService;
 class SourceManager;
 
@@ -80,6 +82,9 @@ public:
     // is repeated once when its inputs changed meanwhile.
     Q_INVOKABLE void computeChannels();
 
+    // Channels this lock keeps out of reach are left out of every group.
+    void setContentLock(ContentLock *lock);
+
     // Tests replace the managers' snapshot and say when its inputs changed.
     void setSnapshotSource(SnapshotSource source);
     void noteInputsChanged();
@@ -110,6 +115,7 @@ private:
 
     SourceManager *m_sources;
     EPGService *m_epg;
+    QPointer<ContentLock> m_lock;
     SnapshotSource m_snapshotSource;
     QThreadPool *m_pool = nullptr;
 

@@ -2,15 +2,36 @@
 
 #include "ui/app/AppServices.h"
 #include "ui/app/PosterCache.h"
+#include "parental/ContentLock.h"
 #include "playback/PlayerViewModel.h"
 #include "recording/ScheduledRecording.h"
 
 namespace kalvane {
 
-ChannelPickerModel::ChannelPickerModel(QObject *parent) : QAbstractListModel(parent)
+namespace {
+PlayerViewModel *rootPlayer()
 {
-    if (AppServices *root = AppServices::instance())
-        m_player = root->playerViewModel();
+    AppServices *root = AppServices::instance();
+    return root ? root->playerViewModel() : nullptr;
+}
+ContentLock *rootLock()
+{
+    AppServices *root = AppServices::instance();
+    return root ? root->contentLock() : nullptr;
+}
+} // namespace
+
+ChannelPickerModel::ChannelPickerModel(QObject *parent) : ChannelPickerModel(rootPlayer(), rootLock(), parent) {}
+
+ChannelPickerModel::ChannelPickerModel(PlayerViewModel *player, ContentLock *lock, QObject *parent)
+    : QAbstractListModel(parent), m_player(player), m_lock(lock)
+{
+    if (m_lock) {
+        connect(m_lock, &ContentLock::changed, this, [this] {
+            unlockedOnly();
+            filter();
+        });
+    }
     if (m_player) {
         setChannels(m_player->allChannels());
         connect(m_player, &PlayerViewModel::zapListsChanged, this, [this] {
@@ -22,12 +43,25 @@ ChannelPickerModel::ChannelPickerModel(QObject *parent) : QAbstractListModel(par
 
 void ChannelPickerModel::setChannels(QList<Channel> channels)
 {
-    m_channels = std::move(channels);
+    m_given = std::move(channels);
+    unlockedOnly();
+    filter();
+}
+
+void ChannelPickerModel::unlockedOnly()
+{
+    if (!m_lock || m_lock->isIdle()) {
+        m_channels = m_given;
+    } else {
+        m_channels.clear();
+        for (const Channel &c : std::as_const(m_given))
+            if (!m_lock->isChannelLocked(c))
+                m_channels.append(c);
+    }
     m_folded.clear();
     m_folded.reserve(size_t(m_channels.size()));
     for (const Channel &c : std::as_const(m_channels))
         m_folded.push_back(c.name.toCaseFolded());
-    filter();
 }
 
 void ChannelPickerModel::setSearchText(const QString &text)

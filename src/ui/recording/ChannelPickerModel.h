@@ -9,10 +9,12 @@
 
 namespace kalvane {
 
+class ContentLock;
 class PlayerViewModel;
 
 // The live channels of the loaded source, narrowed by a search text (a
 // substring anywhere in the name, letter case ignored, the text as typed).
+// Channels parental control keeps locked are not offered.
 class ChannelPickerModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
 
     // Without arguments: the channels of the app's player.
     explicit ChannelPickerModel(QObject *parent = nullptr);
+    ChannelPickerModel(PlayerViewModel *player, ContentLock *lock, QObject *parent = nullptr);
 
     void setChannels(QList<Channel> channels);
     QString searchText() const { return m_search; }
@@ -50,10 +53,13 @@ signals:
     void chosen(const QString &name, const QString &url, const QString &id);
 
 private:
+    void unlockedOnly();
     void filter();
 
     QPointer<PlayerViewModel> m_player;
-    QList<Channel> m_channels;
+    QPointer<ContentLock> m_lock;
+    QList<Channel> m_given;
+    QList<Channel> m_channels; // of m_given, those open now
     std::vector<QString> m_folded; // names case-folded once
     std::vector<int> m_visible;
     QString m_search;

@@ -3,7 +3,10 @@
 #include "parental/ContentLock.h"
 #include "parental/PINOverlayManager.h"
 #include "parental/ParentalFixtures.h"
+#include "providers/xmltv/XMLTVParser.h"
+#include "ui/guide/EPGTimelineViewModel.h"
 #include "ui/guide/GuidePlayer.h"
+#include "ui/recording/ChannelPickerModel.h"
 #include "ui/sidebar/SidebarModel.h"
 
 #include <QSignalSpy>
@@ -92,6 +95,9 @@ private slots:
     void sidebarCountsOnlyOpenItems();
     void guideAndCatchupAskForThePin_data();
     void guideAndCatchupAskForThePin();
+    void guideLeavesOutLockedChannels_data();
+    void guideLeavesOutLockedChannels();
+    void recordingPickerLeavesOutLockedChannels();
 };
 
 void ContentLockTest::listsLeaveOutLockedItems_data()
@@ -285,6 +291,88 @@ void ContentLockTest::guideAndCatchupAskForThePin()
     overlay->pinAccepted();
     QTRY_COMPARE(rig.main.player->currentChannelNameText(), expected);
     QCOMPARE(rig.main.engine.played.size(), 1);
+}
+
+void ContentLockTest::guideLeavesOutLockedChannels_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QStringList>("whileLocked");
+    QTest::addColumn<QStringList>("unlocked");
+    QTest::newRow("all") << "All"
+                         << QStringList{"BBC One", "CNN", "Cartoons", "bbc two", "Discovery", "Nat Geo", "Kids Fun"}
+                         << QStringList{"BBC One", "CNN", "Sky Sport", "Eurosport", "Cartoons", "bbc two",
+                                        "Discovery", "Nat Geo", "Sport Klub", "Kids Fun"};
+    QTest::newRow("favourites") << "favorites" << QStringList{"CNN"} << QStringList{"CNN", "Sky Sport"};
+    QTest::newRow("the locked category") << "Sport" << QStringList{}
+                                         << QStringList{"Sky Sport", "Eurosport", "Sport Klub"};
+}
+
+void ContentLockTest::guideLeavesOutLockedChannels()
+{
+    QFETCH(QString, group);
+    QFETCH(QStringList, whileLocked);
+    QFETCH(QStringList, unlocked);
+
+    LockRig rig;
+    SourceManager *sm = rig.main.sources.get();
+    sm->toggleChannelFavorite(rig.channel(QStringLiteral("CNN")));
+    sm->toggleChannelFavorite(rig.channel(QStringLiteral("Sky Sport")));
+    // A guide keyed by the panel's epg_channel_id, one programme per channel.
+    const QDateTime at = rig.main.clock.now();
+    const QString time = QStringLiteral("yyyyMMddhhmmss '+0000'");
+    QByteArray doc = "<tv>";
+    for (int n = 1; n <= 10; ++n) {
+        const QByteArray id = "ch" + QByteArray::number(n);
+        doc += "<channel id=\"" + id + "\"><display-name>" + id + "</display-name></channel>"
+               "<programme start=\"" + at.toUTC().toString(time).toUtf8() + "\" stop=\""
+               + at.addSecs(3600).toUTC().toString(time).toUtf8() + "\" channel=\"" + id
+               + "\"><title>P</title></programme>";
+    }
+    doc += "</tv>";
+    XMLTVParser parser;
+    const XMLTVParseResult parsed = parser.parse(doc);
+    auto index = std::make_shared<const GuideNameIndex>(parsed.programs, parsed.channelNames);
+
+    EPGTimelineViewModel vm(sm, nullptr);
+    vm.setContentLock(rig.lock.get());
+    vm.setSnapshotSource([&] {
+        EPGTimelineViewModel::Snapshot snap{{}, at, sm->channels(), index, {}};
+        for (const Category &c : sm->categories())
+            snap.categoryNames.insert(uuidText(c.id), c.name);
+        return snap;
+    });
+    vm.setSelectedCategory(group == QLatin1String("Sport") ? rig.main.categoryId(group) : group);
+    vm.computeChannels();
+    QTRY_VERIFY(!vm.isComputingChannels());
+    auto listed = [&] {
+        QStringList out;
+        for (const Channel &c : vm.filteredChannels())
+            out << c.name;
+        return out;
+    };
+    QCOMPARE(listed(), whileLocked);
+    QSignalSpy results(&vm, &EPGTimelineViewModel::resultsChanged);
+    QVERIFY(rig.parental.verify(QStringLiteral("1234")));
+    QVERIFY(!results.isEmpty());
+    QCOMPARE(listed(), unlocked);
+    rig.manager()->lock();
+    QCOMPARE(listed(), whileLocked);
+}
+
+void ContentLockTest::recordingPickerLeavesOutLockedChannels()
+{
+    LockRig rig;
+    ChannelPickerModel picker(rig.main.player.get(), rig.lock.get());
+    const QStringList open{"BBC One", "CNN", "Cartoons", "bbc two", "Discovery", "Nat Geo", "Kids Fun"};
+    QCOMPARE(picker.visibleNames(), open);
+    picker.setSearchText(QStringLiteral("sport"));
+    QCOMPARE(picker.visibleNames(), QStringList());
+    QVERIFY(rig.parental.verify(QStringLiteral("1234")));
+    QCOMPARE(picker.visibleNames(), (QStringList{"Sky Sport", "Eurosport", "Sport Klub"}));
+    rig.manager()->lock();
+    QCOMPARE(picker.visibleNames(), QStringList());
+    picker.setSearchText(QString());
+    QCOMPARE(picker.visibleNames(), open);
 }
 
 QTEST_MAIN(ContentLockTest)

@@ -166,6 +166,7 @@ void ServerExportImportManager::importServers(const QUrl &fileUrl)
         usedIds.insert(s.id);
     int imported = 0;
     int skipped = 0;
+    QList<Server> additions;
     for (Server s : decoded) {
         bool duplicate = false;
         for (const Server &e : existing) {
@@ -184,20 +185,61 @@ void ServerExportImportManager::importServers(const QUrl &fileUrl)
         usedIds.insert(s.id);
         s.isConnected = false;
         ++imported;
-        if (m_servers) {
-            ++m_pendingAdditions;
-            [](QPointer<ServerExportImportManager> self, QPointer<ServerManager> servers, Server s) -> QCoro::Task<void> {
-                if (servers)
-                    co_await servers->addServer(s);
-                if (self && --self->m_pendingAdditions == 0)
-                    emit self->additionsFinished();
-            }(QPointer<ServerExportImportManager>(this), QPointer<ServerManager>(m_servers), s);
-        }
+        additions.append(std::move(s));
     }
+    if (m_servers && !additions.isEmpty())
+        addAll(std::move(additions));
     if (skipped > 0)
         finishImport(Duplicate{imported, skipped});
     else
         finishImport(Success{imported});
+}
+
+void ServerExportImportManager::addAll(QList<Server> additions)
+{
+    // All in one go: one save and one batch of secret writes, whatever the count.
+    m_pendingAdditions += int(additions.size());
+    m_additionsTotal += int(additions.size());
+    emit importProgressChanged();
+    QPointer<ServerExportImportManager> self(this);
+    QPointer<ServerManager> servers(m_servers);
+    auto last = std::make_shared<int>(0);
+    std::function<void(int, int)> checked = [self, last](int done, int) {
+        if (!self)
+            return;
+        self->m_pendingAdditions -= done - *last;
+        *last = done;
+        emit self->importProgressChanged();
+    };
+    [](QPointer<ServerExportImportManager> self, QPointer<ServerManager> servers, QList<Server> list,
+       std::function<void(int, int)> checked, std::shared_ptr<int> last) -> QCoro::Task<void> {
+        const int count = int(list.size());
+        if (servers)
+            co_await servers->addServers(std::move(list), std::move(checked));
+        if (!self)
+            co_return;
+        self->m_pendingAdditions -= count - *last;
+        if (self->m_pendingAdditions == 0) {
+            self->m_additionsTotal = 0;
+            emit self->importProgressChanged();
+            emit self->additionsFinished();
+        }
+    }(self, servers, std::move(additions), std::move(checked), last);
+}
+
+double ServerExportImportManager::importProgress() const
+{
+    if (m_additionsTotal == 0)
+        return 0;
+    return double(m_additionsTotal - m_pendingAdditions) / m_additionsTotal;
+}
+
+QString ServerExportImportManager::importProgressText() const
+{
+    if (m_pendingAdditions == 0)
+        return {};
+    return LanguageManager::shared()->format(QStringLiteral("settings.import.checking"),
+                                             {m_additionsTotal - m_pendingAdditions, m_additionsTotal});
 }
 
 void ServerExportImportManager::finishImport(ImportResult result)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QList>
 #include <QUrl>
 #include <optional>
 #include <variant>
@@ -11,6 +12,7 @@ namespace kalvane {
 
 class Clock;
 class ServerManager;
+struct Server;
 
 // The bytes of a server export file.
 struct ServersExportDocument
@@ -30,6 +32,10 @@ class ServerExportImportManager : public QObject
     Q_PROPERTY(QString defaultExportFileName READ defaultExportFileName NOTIFY exportDocumentChanged)
     // Shown beside the save dialog: the file holds the passwords in clear.
     Q_PROPERTY(QString exportWarning READ exportWarning CONSTANT)
+    // The servers of the last import still being checked.
+    Q_PROPERTY(bool checkingImport READ checkingImport NOTIFY importProgressChanged)
+    Q_PROPERTY(double importProgress READ importProgress NOTIFY importProgressChanged)
+    Q_PROPERTY(QString importProgressText READ importProgressText NOTIFY importProgressChanged)
 public:
     struct Success { int imported = 0; };
     struct Duplicate { int imported = 0; int skipped = 0; };
@@ -55,6 +61,9 @@ public:
     QString exportWarning() const;
     // Additions handed to the server list that have not finished yet.
     int pendingAdditions() const { return m_pendingAdditions; }
+    bool checkingImport() const { return m_pendingAdditions > 0; }
+    double importProgress() const;
+    QString importProgressText() const;
 
     Q_INVOKABLE void exportServers();
     // Writes the prepared document atomically, readable by the user only.
@@ -71,9 +80,11 @@ signals:
     void exportDocumentChanged();
     void importResultChanged();
     void additionsFinished();
+    void importProgressChanged();
 
 private:
     void finishImport(ImportResult result);
+    void addAll(QList<Server> additions);
 
     ServerManager *m_servers;
     Clock *m_clock;
@@ -83,6 +94,7 @@ private:
     std::optional<ServersExportDocument> m_exportDocument;
     std::optional<ImportResult> m_importResult;
     int m_pendingAdditions = 0;
+    int m_additionsTotal = 0;
 };
 
 } // namespace kalvane

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -88,7 +90,10 @@ ServerManager::ServerManager(SettingsStore *store, SecretStore *secrets, Setting
     }
 }
 
-ServerManager::~ServerManager() = default;
+ServerManager::~ServerManager()
+{
+    saveGathered();
+}
 
 QDateTime ServerManager::now() const
 {
@@ -220,6 +225,135 @@ QCoro::Task<bool> ServerManager::addServer(Server server)
     if (available && server.type == ServerType::xtream)
         fetchExpiryInfo(rec);
     co_return true;
+}
+
+// The records of one import under check, shared by its checkers.
+struct ServerManager::ImportCheck
+{
+    QList<Server> servers;
+    int next = 0;
+    int done = 0;
+    std::function<void(int, int)> checked;
+    QTimer *listChange = nullptr; // gathers the list's change signals
+};
+
+QCoro::Task<void> ServerManager::addServers(QList<Server> servers, std::function<void(int, int)> checked)
+{
+    QPointer<ServerManager> self(this);
+    const int total = int(servers.size());
+    if (total == 0) {
+        if (checked)
+            checked(0, 0);
+        co_return;
+    }
+    // As one addition after another would leave it: the last record asking
+    // to be the default is, else the first one added to an empty list.
+    std::optional<QUuid> newDefault;
+    if (m_servers.isEmpty())
+        newDefault = servers.first().id;
+    for (Server &s : servers) {
+        if (s.isDefault)
+            newDefault = s.id;
+        s.isDefault = false;
+        s.isAvailable = false; // not checked here yet
+        s.lastTested = 0;
+    }
+    if (newDefault) {
+        for (Server &s : m_servers)
+            s.isDefault = false;
+    }
+    const int first = int(m_servers.size());
+    m_servers.append(servers);
+    for (int i = first; newDefault && i < m_servers.size(); ++i) {
+        if (m_servers[i].id == *newDefault) {
+            m_servers[i].isDefault = true;
+            break;
+        }
+    }
+    emit serversChanged();
+    saveServers();
+    updateConnectionStatus();
+    if (checked)
+        checked(0, total);
+
+    // Checked side by side, a few at a time; their outcomes are saved
+    // together, and the screens told at most a few times a second.
+    auto check = std::make_shared<ImportCheck>();
+    check->servers = std::move(servers);
+    check->checked = std::move(checked);
+    QTimer listChange;
+    listChange.setSingleShot(true);
+    listChange.setInterval(250);
+    QObject::connect(&listChange, &QTimer::timeout, this, &ServerManager::serversChanged);
+    check->listChange = &listChange;
+    ++m_gatherSaves;
+    constexpr int kCheckers = 8;
+    std::vector<QCoro::Task<void>> checkers;
+    for (int k = 0; k < std::min(kCheckers, total); ++k)
+        checkers.push_back(checkImported(check));
+    for (auto &checker : checkers)
+        co_await checker;
+    if (!self)
+        co_return;
+    check->listChange = nullptr;
+    --m_gatherSaves;
+    emit serversChanged();
+    m_saveWanted = true;
+    saveGathered();
+    updateConnectionStatus();
+}
+
+QCoro::Task<void> ServerManager::checkImported(std::shared_ptr<ImportCheck> check)
+{
+    QPointer<ServerManager> self(this);
+    while (check->next < check->servers.size()) {
+        const Server s = check->servers[check->next++];
+        const int timeoutMs = testTimeoutMs();
+        const auto result = co_await testWithTimeout(s, timeoutMs);
+        if (!self)
+            co_return;
+        const ProbeResult found = result.value_or(ProbeResult{ProbeResult::Kind::noAnswer});
+        const int i = indexOf(s.id);
+        if (i >= 0) {
+            m_lastProbe.insert(s.id, found);
+            Server &rec = m_servers[i];
+            rec.isAvailable = found.ok();
+            rec.lastTested = nowSeconds();
+            saveServers();
+            if (rec.isAvailable && rec.type == ServerType::xtream)
+                startExpiryFetch(rec.id);
+        }
+        ++check->done;
+        if (check->listChange && !check->listChange->isActive())
+            check->listChange->start();
+        if (check->checked)
+            check->checked(check->done, int(check->servers.size()));
+    }
+}
+
+bool ServerManager::gatherSave()
+{
+    if (m_gatherSaves == 0)
+        return false;
+    m_saveWanted = true;
+    if (!m_saveTimerRunning) {
+        m_saveTimerRunning = true;
+        QTimer::singleShot(1000, this, [this] {
+            m_saveTimerRunning = false;
+            saveGathered();
+        });
+    }
+    return true;
+}
+
+void ServerManager::saveGathered()
+{
+    if (!m_saveWanted)
+        return;
+    m_saveWanted = false;
+    const int gathering = std::exchange(m_gatherSaves, 0);
+    saveServers();
+    m_gatherSaves = gathering;
 }
 
 QCoro::Task<bool> ServerManager::updateServer(Server server)

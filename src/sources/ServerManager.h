@@ -60,7 +60,12 @@ class ServerManager : public QObject
     // Non-empty while the secret service could not be used: passwords may be
     // missing from the list until it answers again.
     Q_PROPERTY(QString secretStoreError READ secretStoreError NOTIFY secretStoreErrorChanged)
+    // Non-empty when the stored list was longer than the app loads.
+    Q_PROPERTY(QString unloadedServersNotice READ unloadedServersNotice NOTIFY unloadedServersChanged)
 public:
+    // More servers than anyone keeps: only this many stored records are read.
+    static constexpr qsizetype maxStoredServers = 10000;
+
     static constexpr const char *serversKey = "saved_servers_v3";
     static constexpr const char *oldServersKey = "saved_servers_v2";
     static constexpr const char *lastConnectedKey = "last_connected_server_id";
@@ -98,6 +103,10 @@ public:
     // --- Store ---------------------------------------------------------------
     void loadServers();
     void saveServers();
+    // Records past the stored-list limit were not loaded (0: none); they
+    // stay in the store untouched and are written back at each save.
+    qsizetype unloadedServerCount() const { return m_unloadedCount; }
+    QString unloadedServersNotice() const;
     void saveLastConnectedServer(const Server &server);
     std::optional<Server> lastConnectedServer() const;
     std::optional<Server> defaultServer() const;
@@ -125,6 +134,11 @@ public:
 
     // --- Editing -------------------------------------------------------------
     QCoro::Task<bool> addServer(Server server);
+    // Adds many records at once (an import): one save and one batch of
+    // secret writes for all of them, then checks them a few at a time.
+    // `checked(done, total)` follows the checks; saves during them are
+    // gathered into one a second.
+    QCoro::Task<void> addServers(QList<Server> servers, std::function<void(int, int)> checked);
     QCoro::Task<bool> updateServer(Server server);
     void deleteServer(const QUuid &id);
     void setDefaultServer(const QUuid &id);
@@ -184,6 +198,7 @@ signals:
     void lastTestTimeChanged();
     void testProgressChanged();
     void secretStoreErrorChanged();
+    void unloadedServersChanged();
     // The server just connected loaded nothing at all (not after "connect
     // anyway"); also sent when that is cleared, with an empty id.
     void noContentLoaded(const QString &serverId);
@@ -208,6 +223,15 @@ private:
     };
 
     void migrateOldServers();
+    // Sets aside, raw, the stored records past the limit and cuts `bytes`
+    // to the ones before it.
+    void takeUnloadedRecords(QByteArray &bytes);
+    void appendUnloadedRecords(QByteArray &bytes) const;
+    // True when an import gathers saves: this one is done later.
+    bool gatherSave();
+    void saveGathered();
+    struct ImportCheck;
+    QCoro::Task<void> checkImported(std::shared_ptr<ImportCheck> check);
     bool decodeServersManually(const QByteArray &bytes);
     void setServers(QList<Server> servers);
     void setAvailableServers(int value);
@@ -290,7 +314,18 @@ private:
     QHash<QUuid, QString> m_storedPasswords;
     int m_pendingPasswordReads = 0;
     QList<SecretOp> m_secretQueue;
+    // Queued operations per account, so a new one looks through the queue
+    // only when it replaces something.
+    QHash<QString, int> m_secretQueued;
     bool m_secretDraining = false;
+
+    // The stored records past the limit, raw, as found; and how many.
+    QByteArray m_unloadedRecords;
+    qsizetype m_unloadedCount = 0;
+    // While an import checks its records, saves are gathered.
+    int m_gatherSaves = 0;
+    bool m_saveWanted = false;
+    bool m_saveTimerRunning = false;
 
     int m_loadDelayMs = 100;
     int m_testPauseMs = 300;

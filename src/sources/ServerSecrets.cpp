@@ -137,10 +137,13 @@ QCoro::Task<void> ServerManager::waitUntilReady()
 void ServerManager::enqueueSecret(SecretOp op)
 {
     // A newer operation on the same account replaces a queued one.
-    for (int i = m_secretQueue.size() - 1; i >= 0; --i) {
-        if (m_secretQueue[i].account == op.account)
-            m_secretQueue.removeAt(i);
+    if (m_secretQueued.value(op.account) > 0) {
+        for (int i = m_secretQueue.size() - 1; i >= 0; --i) {
+            if (m_secretQueue[i].account == op.account)
+                m_secretQueue.removeAt(i);
+        }
     }
+    m_secretQueued.insert(op.account, 1);
     m_secretQueue.append(std::move(op));
 }
 
@@ -157,6 +160,7 @@ QCoro::Task<void> ServerManager::drainSecrets()
     bool rewriteFile = false;
     while (self && !m_secretQueue.isEmpty()) {
         const SecretOp op = m_secretQueue.takeFirst();
+        m_secretQueued.remove(op.account);
         SecretStore::Result r;
         if (!m_secrets)
             r.status = SecretStore::Status::Unavailable;

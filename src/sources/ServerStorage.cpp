@@ -10,6 +10,7 @@
 #include "providers/http/UrlHelpers.h"
 #include "providers/xtream/XtreamAPI.h"
 #include "sources/SourceManager.h"
+#include "sources/StoredListScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,9 +35,7 @@ namespace kalvane {
 
 namespace {
 
-// More servers than anyone keeps: a longer stored list is damage, and only
-// this many records of it are read.
-constexpr qsizetype kMaxStoredServers = 10000;
+constexpr qsizetype kMaxStoredServers = ServerManager::maxStoredServers;
 
 // The stored list is UTF-8 JSON text; a JSON array written directly is read too.
 std::optional<QByteArray> storedBytes(SettingsStore *store, const QString &key)
@@ -144,7 +143,9 @@ void ServerManager::loadServers()
         updateConnectionStatus();
         return;
     }
-    const auto bytes = storedBytes(m_store, key);
+    auto bytes = storedBytes(m_store, key);
+    if (bytes)
+        takeUnloadedRecords(*bytes);
     if (bytes) {
         if (auto list = decodeWholeList(*bytes, now())) {
             setServers(*list);
@@ -168,6 +169,34 @@ void ServerManager::loadServers()
             saveServers();
     }
     updateConnectionStatus();
+}
+
+void ServerManager::takeUnloadedRecords(QByteArray &bytes)
+{
+    const qsizetype before = m_unloadedCount;
+    m_unloadedRecords.clear();
+    m_unloadedCount = 0;
+    const StoredListScan scan = scanStoredList(bytes, kMaxStoredServers);
+    if (scan.isArray && scan.count > kMaxStoredServers) {
+        // Only the records we read are decoded; the others stay as they
+        // were stored, to be written back after them.
+        m_unloadedCount = scan.count - kMaxStoredServers;
+        m_unloadedRecords = bytes.sliced(scan.restBegin, scan.restEnd - scan.restBegin);
+        bytes.truncate(scan.headEnd);
+        bytes.append(']');
+        qCWarning(lcServers) << "⚠️" << m_unloadedCount << "stored servers past the first" << kMaxStoredServers
+                             << "not loaded; kept";
+    }
+    if (before != m_unloadedCount)
+        emit unloadedServersChanged();
+}
+
+QString ServerManager::unloadedServersNotice() const
+{
+    if (m_unloadedCount == 0)
+        return {};
+    return LanguageManager::shared()->format(QStringLiteral("servers.unloaded_past_limit"),
+                                             {qint64(m_unloadedCount), qint64(kMaxStoredServers)});
 }
 
 bool ServerManager::decodeServersManually(const QByteArray &bytes)
@@ -220,6 +249,8 @@ bool ServerManager::decodeServersManually(const QByteArray &bytes)
 
 void ServerManager::saveServers()
 {
+    if (gatherSave())
+        return;
     for (Server &s : m_servers) {
         syncPlaylistSecret(s);
         // A playlist address stays in the file until the secret store has it.
@@ -247,8 +278,24 @@ void ServerManager::writeServerList()
     QJsonArray array;
     for (const Server &s : m_servers)
         array.append(storedRecord(s, /*withSecret=*/m_clearTextPending.contains(s.id)));
-    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    appendUnloadedRecords(bytes);
     m_store->setValue(QString::fromLatin1(serversKey), QString::fromUtf8(bytes));
+}
+
+void ServerManager::appendUnloadedRecords(QByteArray &bytes) const
+{
+    if (m_unloadedRecords.isEmpty())
+        return;
+    // "[ ... ]\n": the records not loaded go back in after ours, as they were.
+    const qsizetype close = bytes.lastIndexOf(']');
+    bytes.truncate(close);
+    while (!bytes.isEmpty() && (bytes.back() == '\n' || bytes.back() == ' '))
+        bytes.chop(1);
+    bytes.reserve(bytes.size() + m_unloadedRecords.size() + 8);
+    bytes.append(m_servers.isEmpty() ? "\n    " : ",\n    ");
+    bytes.append(m_unloadedRecords);
+    bytes.append("\n]\n");
 }
 
 void ServerManager::saveLastConnectedServer(const Server &server)

@@ -56,6 +56,7 @@ private slots:
     void duplicates_data();
     void duplicates();
     void collidingIdsAndConnectedFlag();
+    void largeImportSavesOnce();
     void corruptFilesChangeNothing_data();
     void corruptFilesChangeNothing();
     void resultTexts();
@@ -162,6 +163,54 @@ void TestServerExportImport::collidingIdsAndConnectedFlag()
     QCOMPARE(ids.size(), 4);
     QVERIFY(!r.servers->hasConnectedServer());
     QCOMPARE(r.servers->server(mine.id)->name, QStringLiteral("Mine"));
+}
+
+void TestServerExportImport::largeImportSavesOnce()
+{
+    // Many records arrive together: the list is written once for them all
+    // (and once more with their checks), each password once, and the
+    // checks report their progress.
+    Registry r;
+    QList<Server> file;
+    for (int i = 0; i < 60; ++i) {
+        Server s = offline(QStringLiteral("S%1").arg(i), QStringLiteral("http://127.0.0.1:9/%1").arg(i),
+                           QStringLiteral("u%1").arg(i), r.clock.now());
+        s.isDefault = i == 7;
+        file.append(s);
+    }
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    int listWrites = 0;
+    connect(r.store(), &SettingsStore::valueChanged, &m, [&](const QString &key) {
+        listWrites += key == QLatin1String(ServerManager::serversKey) ? 1 : 0;
+    });
+    QStringList progress;
+    connect(&m, &ServerExportImportManager::importProgressChanged, &m, [&] {
+        if (m.checkingImport())
+            progress << m.importProgressText();
+    });
+    importBytes(m, listJson(file));
+    QCOMPARE(m.resultMessage(), QStringLiteral("Uspješno uvezeno 60 servera."));
+    QCOMPARE(r.servers->servers().size(), 60);
+    QVERIFY2(listWrites <= 3, qPrintable(QString::number(listWrites)));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.first(), QStringLiteral("Provjera uvezenih servera: 0 od 60"));
+    QVERIFY(!m.checkingImport());
+    QCOMPARE(m.importProgress(), 0.0);
+    QCOMPARE(r.stores.secrets.count(), 60);
+    int defaults = 0;
+    for (const Server &s : r.servers->servers()) {
+        QVERIFY(s.lastTested > 0); // checked: the port refuses
+        QVERIFY(!s.isAvailable);
+        defaults += s.isDefault ? 1 : 0;
+    }
+    QCOMPARE(defaults, 1);
+    QVERIFY(r.servers->servers().at(7).isDefault);
+    // The saved list holds the checks.
+    const QJsonArray saved =
+        QJsonDocument::fromJson(r.store()->stringValue(ServerManager::serversKey)->toUtf8()).array();
+    QCOMPARE(saved.size(), 60);
+    for (const QJsonValue &v : saved)
+        QVERIFY(v.toObject().value("lastTested").toDouble() > 0);
 }
 
 void TestServerExportImport::corruptFilesChangeNothing_data()

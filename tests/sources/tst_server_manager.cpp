@@ -51,6 +51,7 @@ private slots:
     void loadsWithPerRecordFallback_data();
     void loadsWithPerRecordFallback();
     void manyUnreadableRecords();
+    void recordsPastTheLimitStayStored();
     void migratesOlderStoreIntoSecretStore();
     void keepsClearPasswordsWhileSecretStoreIsUnavailable();
     void migratingManyPasswordsIsLinear();
@@ -149,6 +150,41 @@ void TestServerManager::manyUnreadableRecords()
     QCOMPARE(got, QStringList{"A"}); // B lies past the cap
     QCOMPARE(r.store()->stringValue(QString::fromLatin1(ServerManager::serversKey) + ".unreadable")->toUtf8(), stored);
     QCOMPARE(r.store()->stringValue(ServerManager::serversKey)->toUtf8(), stored);
+}
+
+void TestServerManager::recordsPastTheLimitStayStored()
+{
+    // A list longer than the app loads: the first records load, the rest is
+    // neither decoded nor lost, and goes back into the store after ours.
+    const qsizetype limit = ServerManager::maxStoredServers;
+    QByteArray stored = "[\n";
+    for (qsizetype i = 0; i < limit; ++i) {
+        const QString id = QUuid(uint(i + 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0).toString(QUuid::WithoutBraces).toUpper();
+        stored += "    " + recordJson(id, "S" + QString::number(i), "M3U URL") + ",\n";
+    }
+    const QByteArray rest = "{\"bogus\": [1, \"]}\\\"\"]},\n    7,\n    "
+        + recordJson(kC, "Past", "M3U URL", ",\"note\":\"a, b]\"");
+    stored += "    " + rest + "\n]\n";
+    Registry r([&](SettingsStore *s, MemorySecretStore *) { s->setValue(ServerManager::serversKey, QString::fromUtf8(stored)); });
+    QCOMPARE(r.servers->servers().size(), limit);
+    QCOMPARE(r.servers->servers().last().name, QStringLiteral("S%1").arg(limit - 1));
+    QCOMPARE(r.servers->unloadedServerCount(), 3);
+    QCOMPARE(r.servers->unloadedServersNotice(),
+             LanguageManager::shared()->format(QStringLiteral("servers.unloaded_past_limit"), {3, limit}));
+    QVERIFY(r.servers->unloadedServersNotice().contains(QLatin1String("3")));
+    // Nothing was unreadable among the records read: nothing set aside.
+    QVERIFY(!r.store()->contains(QString::fromLatin1(ServerManager::serversKey) + ".unreadable"));
+
+    // An edit saves ours, then the rest byte for byte.
+    r.servers->deleteServer(r.servers->servers().first().id);
+    const QByteArray saved = r.store()->stringValue(ServerManager::serversKey)->toUtf8();
+    QVERIFY(saved.endsWith(",\n    " + rest + "\n]\n"));
+    const QJsonArray all = QJsonDocument::fromJson(saved).array();
+    QCOMPARE(all.size(), limit - 1 + 3);
+    QCOMPARE(all.at(0).toObject().value("name").toString(), QStringLiteral("S1"));
+    QCOMPARE(all.at(limit - 2).toObject().value("name").toString(), QStringLiteral("S%1").arg(limit - 1));
+    QCOMPARE(all.at(limit).toInt(), 7);
+    QCOMPARE(all.at(limit + 1).toObject().value("note").toString(), QStringLiteral("a, b]"));
 }
 
 void TestServerManager::migratesOlderStoreIntoSecretStore()

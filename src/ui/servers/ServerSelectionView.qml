@@ -232,6 +232,17 @@ Rectangle {
             tone: "warning"
         }
 
+        // A stored list longer than the app loads: the rest stays saved.
+        SheetBanner {
+            objectName: "unloadedServersBanner"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 10
+            text: Lang.revision, ServerManager.unloadedServersNotice
+            tone: "warning"
+        }
+
         // ---- Content ----
         Item {
             Layout.fillWidth: true

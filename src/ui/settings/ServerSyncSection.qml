@@ -61,6 +61,30 @@ SettingsSection {
             }
         }
     }
+    // The imported servers are checked after the result shows.
+    ColumnLayout {
+        objectName: "importProgress"
+        visible: ServerSync.checkingImport
+        Layout.fillWidth: true
+        Layout.leftMargin: 28
+        Layout.rightMargin: 12
+        spacing: 4
+        Text {
+            objectName: "importProgressText"
+            Layout.fillWidth: true
+            text: Lang.revision, ServerSync.importProgressText
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 11
+            color: Theme.textSecondary
+        }
+        ProgressBar {
+            Layout.fillWidth: true
+            from: 0
+            to: 1
+            value: ServerSync.importProgress
+        }
+    }
 
     Connections {
         target: ServerSync

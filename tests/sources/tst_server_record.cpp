@@ -3,6 +3,7 @@
 #include "model/UserSource.h"
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
+#include "sources/StoredListScan.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -23,6 +24,8 @@ class TestServerRecord : public QObject
 {
     Q_OBJECT
 private slots:
+    void scansStoredListWithoutDecoding_data();
+    void scansStoredListWithoutDecoding();
     void readsTolerantlyAndStrictly_data();
     void readsTolerantlyAndStrictly();
     void writesAndReadsBack();
@@ -251,6 +254,45 @@ void TestServerRecord::sourceNeedsTheKindsCredentials()
     QVERIFY(!ServerManager::makeSource(m, kNow));
     m.m3uURL = QStringLiteral("http://x/list.m3u");
     QCOMPARE(ServerManager::makeSource(m, kNow)->type.asM3U()->url, QStringLiteral("http://x/list.m3u"));
+}
+
+void TestServerRecord::scansStoredListWithoutDecoding_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("isArray");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("head"); // the first two members, read as an array
+    QTest::addColumn<QByteArray>("rest");
+    QTest::newRow("empty") << QByteArray(" [ ]\n") << true << 0 << QByteArray(" [ ]") << QByteArray();
+    QTest::newRow("within the limit") << QByteArray("[1, {\"a\":2}]") << true << 2 << QByteArray("[1, {\"a\":2}]")
+                                      << QByteArray();
+    QTest::newRow("past the limit") << QByteArray("[\n {\"a\":1},\n [2],\n \"x\",\n true\n]\n") << true << 4
+                                    << QByteArray("[\n {\"a\":1},\n [2]]") << QByteArray("\"x\",\n true");
+    QTest::newRow("brackets and quotes in strings")
+        << QByteArray(R"([{"n":"],}"},{"n":"\"]"},"a\\",{"n":"[{"}])") << true << 4
+        << QByteArray(R"([{"n":"],}"},{"n":"\"]"}])") << QByteArray(R"("a\\",{"n":"[{"})");
+    QTest::newRow("an object") << QByteArray("{\"a\":[1,2,3]}") << false << 0 << QByteArray() << QByteArray();
+    QTest::newRow("text after it") << QByteArray("[1,2,3] x") << false << 3 << QByteArray() << QByteArray();
+    QTest::newRow("not closed") << QByteArray("[1,2,3,{\"a\":[}") << false << 4 << QByteArray() << QByteArray();
+    QTest::newRow("crossed brackets") << QByteArray("[1,2,{\"a\":]}]") << false << 3 << QByteArray() << QByteArray();
+    QTest::newRow("empty member") << QByteArray("[1,,2]") << false << 1 << QByteArray() << QByteArray();
+    QTest::newRow("open string") << QByteArray("[1,2,\"abc]") << false << 3 << QByteArray() << QByteArray();
+}
+
+void TestServerRecord::scansStoredListWithoutDecoding()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, isArray);
+    QFETCH(int, count);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, rest);
+    const StoredListScan scan = scanStoredList(text, 2);
+    QCOMPARE(scan.isArray, isArray);
+    if (!isArray)
+        return;
+    QCOMPARE(scan.count, count);
+    QCOMPARE(text.left(scan.headEnd) + "]", head);
+    QCOMPARE(text.mid(scan.restBegin, scan.restEnd - scan.restBegin), rest);
 }
 
 QTEST_GUILESS_MAIN(TestServerRecord)

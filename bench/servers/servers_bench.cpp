@@ -72,13 +72,15 @@ int runImport(int count)
     ServerManager servers(&store, &secrets, nullptr, nullptr, &network, nullptr);
     ServerExportImportManager sync(&servers, nullptr);
 
+    // As short as an export's records get, so that 29,000 fit the file limit.
     QByteArray file = "[";
     for (int i = 0; i < count; ++i) {
-        QByteArray r = record(i, true);
-        r.insert(r.size() - 1, ",\"password\":\"pw" + QByteArray::number(i) + "\"");
-        file += (i ? ",\n" : "\n") + r;
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray id = QUuid(uint(i + 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0).toByteArray(QUuid::WithoutBraces);
+        file += QByteArray(i ? "," : "") + "{\"id\":\"" + id + "\",\"name\":\"\",\"type\":\"Xtream Codes\","
+            + "\"url\":\"http://127.0.0.1:9\",\"username\":\"" + n + "\",\"password\":\"p\"}";
     }
-    file += "\n]\n";
+    file += "]";
     const QString path = dir.filePath(QStringLiteral("import.json"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -88,7 +90,13 @@ int runImport(int count)
     StallMeter stalls;
     QElapsedTimer t;
     double handedMs = -1;
-    QObject::connect(&sync, &ServerExportImportManager::importResultChanged, [&] { handedMs = t.nsecsElapsed() / 1e6; });
+    QObject::connect(&sync, &ServerExportImportManager::importResultChanged, [&] {
+        handedMs = t.nsecsElapsed() / 1e6;
+        if (sync.pendingAdditions() == 0) {
+            std::printf("import %6d: %s\n", count, qPrintable(sync.resultMessage()));
+            QCoreApplication::quit();
+        }
+    });
     QObject::connect(&sync, &ServerExportImportManager::additionsFinished, qApp, &QCoreApplication::quit);
     t.start();
     sync.importServers(QUrl::fromLocalFile(path));

@@ -3,10 +3,13 @@
 #include "hostile/HostileSupport.h"
 
 #include "common/ServerThread.h"
+#include "providers/http/InputLimits.h"
+#include "support/FakePortal.h"
 
 using namespace kalvane;
 using namespace kalvane::bench;
 using namespace kalvane::bench::hostile;
+using kalvane::test::FakePortal;
 using kalvane::test::FixtureServer;
 using kalvane::test::RecordedRequest;
 using kalvane::test::Reply;
@@ -61,5 +64,95 @@ const AddRow huge{{QStringLiteral("xtream-2gb"), QStringLiteral("Xtream live lis
                            },
                            25000);
                    }}};
+
+// A list of `count` items of a few bytes each.
+Reply tinyItems(qint64 count)
+{
+    const qint64 length = 1 + count * (kTinyItem.size() + 1);
+    Reply r;
+    r.produce = [length](qint64 offset) {
+        QByteArray piece = repeatedItems(offset, kTinyItem);
+        if (offset + piece.size() >= length)
+            piece[qsizetype(length - offset - 1)] = ']';
+        return piece;
+    };
+    r.producedLength = length;
+    return r;
+}
+
+// Ten million items: about 280 MB, under the reply cap, past the item cap.
+const AddRow manyItems{{QStringLiteral("xtream-10m-items"), QStringLiteral("Xtream live list of 10 million tiny items"),
+                        30, 1000, [] { return xtreamLoad([] { return tinyItems(10000000); }, 25000); }}};
+
+// Just under the item cap: every item is kept, in memory in proportion.
+const AddRow capItems{{QStringLiteral("xtream-cap-items"), QStringLiteral("Xtream live list of 999,999 tiny items"), 30,
+                       1500, [] {
+                           ServerThread server;
+                           server.configure([](FixtureServer &s) {
+                               s.route(QStringLiteral("/player_api.php"), [](const RecordedRequest &r) {
+                                   if (r.queryValue(QStringLiteral("action")) == QLatin1String("get_live_streams"))
+                                       return tinyItems(999999);
+                                   return Reply::json("[]");
+                               });
+                           });
+                           SourceLoad load;
+                           const bool ended = load.load(
+                               SourceType::xtream(QStringLiteral("u"), QStringLiteral("p"), server.baseUrl()), 25000);
+                           return Outcome{ended && load.sources().channels().size() == 999999
+                                              && load.sources().loadError().isEmpty(),
+                                          load.summary()};
+                       }}};
+
+// A portal whose second channel page drips in a few bytes a second: the
+// load ends at the whole-request limit (lowered here to 3 s from its
+// default) and keeps the first page.
+Outcome portalLoad(const std::function<Reply(const RecordedRequest &, const FakePortal &)> &page2, int timeoutMs)
+{
+    FakePortal portal;
+    if (!portal.listen())
+        return {false, QStringLiteral("no portal")};
+    portal.setCatalogue(QStringLiteral("itv"), FakePortal::generateChannels(250));
+    const FakePortal *p = &portal;
+    portal.on(QStringLiteral("itv"), QStringLiteral("get_ordered_list"), [p, page2](const RecordedRequest &r) {
+        if (r.queryValue(QStringLiteral("p")) == QLatin1String("2"))
+            return page2(r, *p);
+        return p->catalogueReply(r);
+    });
+    SourceLoad load;
+    const bool ended =
+        load.load(SourceType::stalker(QStringLiteral("00:1A:79:00:00:01"), portal.url()), timeoutMs);
+    const QString summary = load.summary();
+    if (!ended)
+        return {false, QStringLiteral("load still running: ") + summary};
+    return {load.sources().channels().size() == 100 && !load.sources().loadError().isEmpty(), summary};
+}
+
+const AddRow portalDrip{{QStringLiteral("portal-drip"),
+                         QStringLiteral("portal page dripping 20 bytes/s (request limit lowered to 3 s)"), 30, 300, [] {
+                             InputLimits limits = inputLimits();
+                             limits.portalTotalMs = 3000;
+                             setInputLimits(limits);
+                             return portalLoad(
+                                 [](const RecordedRequest &r, const FakePortal &p) {
+                                     Reply reply = p.catalogueReply(r);
+                                     reply.bytesPerSecond = 20;
+                                     return reply;
+                                 },
+                                 25000);
+                         }}};
+
+const AddRow portalEndless{{QStringLiteral("portal-endless"), QStringLiteral("portal page that never ends"), 30, 1300,
+                            [] {
+                                return portalLoad(
+                                    [](const RecordedRequest &, const FakePortal &) {
+                                        Reply reply;
+                                        reply.produce = [](qint64 offset) {
+                                            QByteArray piece = offset == 0 ? QByteArray(R"({"js":{"data":[)") : QByteArray();
+                                            return piece + repeatedItems(1, kItem);
+                                        };
+                                        return reply;
+                                    },
+                                    25000);
+                            }}};
 
 } // namespace

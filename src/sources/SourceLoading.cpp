@@ -4,6 +4,7 @@
 #include "app/SettingsStore.h"
 #include "model/Error.h"
 #include "providers/http/Background.h"
+#include "providers/http/InputLimits.h"
 #include "providers/m3u/M3UParser.h"
 #include "providers/stalker/StalkerAPI.h"
 #include "providers/xmltv/EPGService.h"
@@ -26,6 +27,8 @@ namespace {
 
 QString describeFailure(const std::exception &e)
 {
+    if (const auto *limit = dynamic_cast<const InputLimitError *>(&e))
+        return SourceManager::limitMessage(*limit);
     if (const auto *error = dynamic_cast<const Error *>(&e))
         return error->description();
     return QString::fromUtf8(e.what());
@@ -89,6 +92,26 @@ std::pair<QList<T>, bool> grownList(const QList<T> &current, const QList<T> &del
 }
 
 } // namespace
+
+QString SourceManager::limitMessage(const InputLimitError &e)
+{
+    QString key;
+    switch (e.kind()) {
+    case InputLimitError::Kind::replyTooLarge: key = QStringLiteral("sources.limit.reply_too_large"); break;
+    case InputLimitError::Kind::tooManyItems: key = QStringLiteral("sources.limit.too_many_items"); break;
+    case InputLimitError::Kind::playlistTooLarge: key = QStringLiteral("sources.limit.playlist_too_large"); break;
+    case InputLimitError::Kind::tookTooLong: key = QStringLiteral("sources.limit.took_too_long"); break;
+    }
+    return LanguageManager::shared()->format(key, {e.limitText()});
+}
+
+void SourceManager::setLoadError(const QString &text, quint64 g)
+{
+    if (!isCurrent(g) || m_loadError == text)
+        return;
+    m_loadError = text;
+    emit loadErrorChanged();
+}
 
 // --- Dispatch ------------------------------------------------------------------
 
@@ -223,6 +246,16 @@ QCoro::Task<void> SourceManager::xtreamListTask(Kind kind, QString what, QString
     QList<T> list;
     try {
         list = co_await fetch();
+    } catch (const InputLimitError &e) {
+        // A list refused for its size is the one failure of a list that is
+        // told: the user would otherwise see a server with nothing in it.
+        qCWarning(lcSources) << "❌" << qPrintable(what + QLatin1Char(':')) << e.what();
+        if (self && isCurrent(g)) {
+            setLoadingFlag(kind, false);
+            noteLoadIssue(kind, limitMessage(e));
+            setLoadError(limitMessage(e), g);
+        }
+        co_return;
     } catch (const std::exception &e) {
         qCWarning(lcSources) << "❌" << qPrintable(what + QLatin1Char(':')) << e.what();
         if (self && isCurrent(g))
@@ -349,6 +382,9 @@ QCoro::Task<void> SourceManager::stalkerPagedTask(Kind kind, QString what,
             setLoadingFlag(kind, false);
             setLoadPair(kind, std::nullopt);
             noteLoadIssue(kind, describeFailure(e));
+            // The pages that came before a refused one stay.
+            if (auto *limit = dynamic_cast<const InputLimitError *>(&e))
+                setLoadError(limitMessage(*limit), g);
         }
         co_return;
     }

@@ -8,6 +8,7 @@
 #include "app/SecretStore.h"
 #include "app/SettingsStore.h"
 #include "model/ReferenceDate.h"
+#include "providers/http/InputLimits.h"
 #include "providers/http/NetworkError.h"
 #include "providers/http/NetworkManager.h"
 #include "providers/http/UrlHelpers.h"
@@ -586,6 +587,8 @@ void SourceManager::startLoading()
         } catch (const NetworkError &e) {
             if (e.kind() != NetworkError::Kind::cancelled)
                 error = e.description();
+        } catch (const InputLimitError &e) {
+            error = limitMessage(e);
         } catch (const Error &e) {
             error = e.description();
         } catch (const std::exception &e) {

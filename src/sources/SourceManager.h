@@ -29,6 +29,7 @@ namespace kalvane {
 class Clock;
 class EPGService;
 class M3UParser;
+class InputLimitError;
 class NetworkManager;
 class SecretStore;
 class SettingsStore;
@@ -159,6 +160,8 @@ public:
     // --- Favourites ------------------------------------------------------------
     QString favoritesSourceKey() const;
     static QString favoritesKeyForAddress(const QString &address);
+    // The user's-language sentence for an input refused for its size or time.
+    static QString limitMessage(const InputLimitError &error);
     static QString channelFavoriteKey(const QString &sourceKey, const Channel &channel);
     static QString movieFavoriteKey(const QString &sourceKey, const Movie &movie);
     static QString seriesFavoriteKey(const QString &sourceKey, const Series &series);
@@ -244,6 +247,8 @@ private:
     void setLoadingStatus(const QString &text);
     void setLoadingProgress(double value);
     void setLoadingFlag(Kind kind, bool value);
+    // Keeps a load's failure for the screens, unless a newer load has begun.
+    void setLoadError(const QString &text, quint64 g);
     void setLoadPair(Kind kind, const LoadPair &value);
     void setHasMinimalContent(bool value);
     void setConfigured(bool value);

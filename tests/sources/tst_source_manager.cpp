@@ -1,5 +1,6 @@
 #include "SourcesFixtures.h"
 #include "app/LanguageManager.h"
+#include "providers/http/InputLimits.h"
 #include "providers/m3u/M3UError.h"
 #include "providers/stalker/StalkerAPI.h"
 #include "providers/xmltv/EPGService.h"
@@ -57,6 +58,8 @@ private slots:
     void xtreamLoadPublishesEveryKind();
     void xtreamKindFailsAlone();
     void xtreamFinishWaitsForTheGuide();
+    void xtreamListPastALimitIsRefusedAlone_data();
+    void xtreamListPastALimitIsRefusedAlone();
     void staleLoadPublishesNothing();
     void switchMidLoadAbortsTheOlderRequests();
     void playlistAddressesThatAreNoPlaylist_data();
@@ -230,6 +233,47 @@ void TestSourceManager::xtreamKindFailsAlone()
     QCOMPARE(posts.count, 2);
     QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
     QVERIFY(!r.sources->isLoadingMovies());
+}
+
+void TestSourceManager::xtreamListPastALimitIsRefusedAlone_data()
+{
+    QTest::addColumn<qint64>("maxItems");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QString>("errorKey");
+    QTest::addColumn<QString>("limitText");
+    // The fixture's live list: 4 channels in 896 bytes; the other lists are smaller.
+    QTest::newRow("at both limits") << qint64(4) << qint64(896) << 4 << QString() << QString();
+    QTest::newRow("more items than the cap") << qint64(3) << qint64(896) << 0 << "sources.limit.too_many_items"
+                                             << "3";
+    QTest::newRow("larger than the cap") << qint64(4) << qint64(800) << 0 << "sources.limit.reply_too_large"
+                                         << "0.0007629";
+}
+
+void TestSourceManager::xtreamListPastALimitIsRefusedAlone()
+{
+    QFETCH(qint64, maxItems);
+    QFETCH(qint64, maxBytes);
+    QFETCH(int, channels);
+    QFETCH(QString, errorKey);
+    QFETCH(QString, limitText);
+    InputLimits limits;
+    limits.maxListItems = maxItems;
+    limits.maxReplyBytes = maxBytes;
+    setInputLimits(limits);
+    auto restore = qScopeGuard([] { setInputLimits(InputLimits()); });
+    XtreamFixture fx;
+    Registry r;
+    r.sources->switchSource(xtreamSource(fx.baseUrl()));
+    r.sources->startLoading();
+    await(r.sources->waitUntilIdle());
+    QCOMPARE(r.sources->channels().size(), channels);
+    // The other lists load as ever; the refused one says why, in the user's language.
+    QCOMPARE(r.sources->movies().size(), 3);
+    QCOMPARE(r.sources->series().size(), 2);
+    QVERIFY(!r.sources->isLoadingChannels());
+    QCOMPARE(r.sources->loadError(),
+             errorKey.isEmpty() ? QString() : LanguageManager::shared()->format(errorKey, {limitText}));
 }
 
 void TestSourceManager::xtreamFinishWaitsForTheGuide()

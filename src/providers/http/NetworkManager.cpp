@@ -1,5 +1,6 @@
 #include "providers/http/NetworkManager.h"
 
+#include "providers/http/InputLimits.h"
 #include "providers/http/NetworkError.h"
 #include "providers/http/UrlHelpers.h"
 
@@ -12,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -136,10 +138,10 @@ QNetworkAccessManager *NetworkManager::accessManager() const
 
 namespace {
 
-QCoro::Task<HttpReply> readLocalFile(QString path)
+QCoro::Task<HttpReply> readLocalFile(QString path, qint64 maxBytes)
 {
-    using Result = std::variant<QByteArray, NetworkError>;
-    auto future = QtConcurrent::run([path]() -> Result {
+    using Result = std::variant<QByteArray, NetworkError, InputLimitError>;
+    auto future = QtConcurrent::run([path, maxBytes]() -> Result {
         QFile file(path);
         if (!file.exists())
             return NetworkError(NetworkError::Kind::fileNotFound,
@@ -149,7 +151,12 @@ QCoro::Task<HttpReply> readLocalFile(QString path)
             return NetworkError(NetworkError::Kind::other,
                                 QStringLiteral("The file couldn't be opened."),
                                 QNetworkReply::ContentAccessDenied);
-        QByteArray data = file.readAll();
+        // A file past the limit is not read at all, a device no further than it.
+        if (!file.isSequential() && file.size() > maxBytes)
+            return InputLimitError(InputLimitError::Kind::replyTooLarge, maxBytes);
+        QByteArray data = file.isSequential() ? file.read(maxBytes + 1) : file.readAll();
+        if (data.size() > maxBytes)
+            return InputLimitError(InputLimitError::Kind::replyTooLarge, maxBytes);
         if (file.error() != QFileDevice::NoError)
             return NetworkError(NetworkError::Kind::other, QStringLiteral("The file couldn't be read."),
                                 QNetworkReply::UnknownContentError);
@@ -157,6 +164,8 @@ QCoro::Task<HttpReply> readLocalFile(QString path)
     });
     Result result = co_await future;
     if (auto *error = std::get_if<NetworkError>(&result))
+        throw *error;
+    if (auto *error = std::get_if<InputLimitError>(&result))
         throw *error;
     HttpReply reply;
     reply.body = std::move(std::get<QByteArray>(result));
@@ -170,10 +179,23 @@ namespace {
 
 // Announced lengths up to this are reserved for at once.
 constexpr qint64 kMaxReserve = qint64(1) << 30;
+constexpr qint64 kReadBuffer = qint64(4) << 20;
 
-void appendAvailable(QNetworkReply *reply, QByteArray &body)
+// Why a reply was stopped before its end.
+enum class Stop { none, tooLarge, tookTooLong };
+
+// Once the body would pass maxBytes, the reply is stopped as too large
+// (the reason set first: an abort resumes the waiting request at once).
+void appendAvailable(QNetworkReply *reply, QByteArray &body, qint64 maxBytes, Stop &stop)
 {
+    if (stop != Stop::none)
+        return;
     for (qint64 n = reply->bytesAvailable(); n > 0; n = reply->bytesAvailable()) {
+        if (body.size() + n > maxBytes) {
+            stop = Stop::tooLarge;
+            reply->abort();
+            return;
+        }
         const qsizetype at = body.size();
         body.resize(at + qsizetype(n));
         const qint64 got = reply->read(body.data() + at, n);
@@ -185,15 +207,17 @@ void appendAvailable(QNetworkReply *reply, QByteArray &body)
 
 } // namespace
 
-QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
+QCoro::Task<HttpReply> NetworkManager::get(QUrl url, qint64 maxBodyBytes) const
 {
     const std::shared_ptr<Requests> requests = m_requests;
     if (requests->cancelled)
         throw cancelledError();
     if (!url.isValid() || url.isEmpty())
         throw NetworkError::badURL();
+    const InputLimits limits = inputLimits();
+    const qint64 maxBytes = maxBodyBytes > 0 ? maxBodyBytes : limits.maxReplyBytes;
     if (url.isLocalFile()) {
-        HttpReply local = co_await readLocalFile(url.toLocalFile());
+        HttpReply local = co_await readLocalFile(url.toLocalFile(), maxBytes);
         if (requests->cancelled)
             throw cancelledError();
         co_return local;
@@ -215,18 +239,48 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
     // size: a big list is not copied whole on this thread once it is complete.
     // Shared with the handlers, which may outlive this frame until the reply goes.
     const auto received = std::make_shared<QByteArray>();
+    // A reply past the size no real list reaches, or one that trickles in
+    // for longer than any real download takes, is stopped here.
+    const auto stop = std::make_shared<Stop>(Stop::none);
     QNetworkReply *raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, received] {
+    // The transfer waits for this thread to take what came: data the network
+    // thread has read but this one has not would pile up without a bound.
+    raw->setReadBufferSize(kReadBuffer);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, received, stop, maxBytes] {
         bool ok = false;
         const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > maxBytes) {
+            *stop = Stop::tooLarge;
+            raw->abort();
+            return;
+        }
         if (ok && length > 0 && length <= kMaxReserve && received->isEmpty())
             received->reserve(qsizetype(length));
     });
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, received] { appendAvailable(raw, *received); });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw,
+                     [raw, received, stop, maxBytes] { appendAvailable(raw, *received, maxBytes, *stop); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, stop] {
+        if (*stop == Stop::none)
+            *stop = Stop::tookTooLong;
+        raw->abort();
+    });
+    deadline.start(limits.replyTotalMs);
     co_await reply.get();
+    deadline.stop();
     requests->running.removeAll(QPointer<QNetworkReply>(reply.get()));
     if (requests->cancelled)
         throw cancelledError();
+    if (reply->error() == QNetworkReply::NoError)
+        appendAvailable(reply.get(), *received, maxBytes, *stop);
+    if (*stop != Stop::none) {
+        received->clear();
+        received->squeeze();
+        if (*stop == Stop::tooLarge)
+            throw InputLimitError(InputLimitError::Kind::replyTooLarge, maxBytes);
+        throw InputLimitError(InputLimitError::Kind::tookTooLong, limits.replyTotalMs);
+    }
     if (reply->error() != QNetworkReply::NoError
         && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
         // No HTTP answer at all: a transport failure.
@@ -239,7 +293,6 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url) const
         throw NetworkError::fromReply(reply.get());
     }
     HttpReply out;
-    appendAvailable(reply.get(), *received);
     out.body = std::move(*received);
     out.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.url = reply->url();

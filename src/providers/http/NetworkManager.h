@@ -53,8 +53,10 @@ public:
     QCoro::Task<HttpReply> fetch(QString base, QString path,
                                  QMap<QString, QString> parameters = {}) const;
 
-    // GETs a URL as it is (http, https or file).
-    QCoro::Task<HttpReply> get(QUrl url) const;
+    // GETs a URL as it is (http, https or file). A body past maxBodyBytes
+    // (0: the reply limit of inputLimits()) or a transfer past the whole-reply
+    // time limit throws InputLimitError; nothing of the body is kept.
+    QCoro::Task<HttpReply> get(QUrl url, qint64 maxBodyBytes = 0) const;
 
     // Cancels this manager's work for good: requests running are aborted
     // and later ones fail at once, all with NetworkError::Kind::cancelled.

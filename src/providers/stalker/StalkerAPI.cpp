@@ -3,17 +3,20 @@
 #include "providers/stalker/StalkerAPI.h"
 
 #include "app/Clock.h"
+#include "providers/http/InputLimits.h"
 #include "providers/http/UrlHelpers.h"
 #include "providers/stalker/PortalJson.h"
 #include "providers/stalker/StalkerInternal.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcStalker, "kalvane.stalker", QtWarningMsg)
 
@@ -202,9 +205,41 @@ QCoro::Task<StalkerAPI::Response> StalkerAPI::send(Frame frame)
     qCDebug(lcStalker).noquote() << "[StalkerAPI] 📡" << stalker::describeRequest(url);
     QPointer<StalkerAPI> self(this);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->get(request));
+    // A reply past the size no real page reaches, or one that drips in for
+    // longer than any page takes, is stopped: the idle time-out alone never
+    // ends a reply that sends a byte now and then.
+    const InputLimits limits = inputLimits();
+    const auto stop = std::make_shared<std::optional<InputLimitError::Kind>>();
+    QNetworkReply *raw = reply.get();
+    auto stopWith = [raw, stop](InputLimitError::Kind kind) {
+        if (!*stop)
+            *stop = kind;
+        raw->abort();
+    };
+    const qint64 maxBytes = limits.maxReplyBytes;
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, stopWith, maxBytes] {
+        bool ok = false;
+        if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok) > maxBytes && ok)
+            stopWith(InputLimitError::Kind::replyTooLarge);
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [stopWith, maxBytes](qint64 received, qint64) {
+        if (received > maxBytes)
+            stopWith(InputLimitError::Kind::replyTooLarge);
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, raw,
+                     [stopWith] { stopWith(InputLimitError::Kind::tookTooLong); });
+    deadline.start(limits.portalTotalMs);
     co_await reply.get();
+    deadline.stop();
     if (!self)
         throw stalker::ClientGone();
+    if (*stop) {
+        qCDebug(lcStalker).noquote() << "[StalkerAPI] ❌ reply stopped" << stalker::describeRequest(url);
+        throw InputLimitError(**stop, **stop == InputLimitError::Kind::replyTooLarge ? maxBytes
+                                                                                    : qint64(limits.portalTotalMs));
+    }
 
     const auto error = reply->error();
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
@@ -429,6 +464,9 @@ QCoro::Task<StalkerAPI::PageResult> StalkerAPI::fetchCataloguePage(QString url, 
         out.status = PageResult::Status::transport;
         out.error = e.description();
     } catch (const stalker::ClientGone &) {
+        throw;
+    } catch (const InputLimitError &) {
+        // Not a page to ask for again: the load stops and says why.
         throw;
     } catch (const Error &e) {
         out.status = PageResult::Status::unreadable;

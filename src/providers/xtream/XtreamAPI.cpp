@@ -3,6 +3,7 @@
 #include "model/Error.h"
 #include "model/ReferenceDate.h"
 #include "providers/http/Background.h"
+#include "providers/http/InputLimits.h"
 #include "providers/http/NetworkError.h"
 #include "providers/http/NetworkManager.h"
 #include "providers/http/UrlHelpers.h"
@@ -472,6 +473,28 @@ QList<Season> XtreamAPI::convertSeasons(const SeriesInfoResponse &response, cons
 }
 
 
+namespace {
+
+void refuseMoreThan(qint64 maxItems, qint64 have)
+{
+    if (have >= maxItems)
+        throw InputLimitError(InputLimitError::Kind::tooManyItems, maxItems);
+}
+
+// A list that names more items than the limit is refused before any is made;
+// otherwise room is made for them at once. Returns the limit.
+template<typename T>
+qint64 reservedForList(QList<T> &list, qsizetype named)
+{
+    const qint64 maxItems = inputLimits().maxListItems;
+    if (named > maxItems)
+        throw InputLimitError(InputLimitError::Kind::tooManyItems, maxItems);
+    list.reserve(named);
+    return maxItems;
+}
+
+} // namespace
+
 // Each item is converted as soon as it is read, so that the raw list is never
 // held beside the converted one, and the body's memory goes as it is read.
 QList<Movie> XtreamAPI::moviesFromBody(QByteArray body, const CategoryMap &categories,
@@ -480,11 +503,13 @@ QList<Movie> XtreamAPI::moviesFromBody(QByteArray body, const CategoryMap &categ
     if (auto error = errorReply(body))
         throw APIError::serverError(*error);
     QList<Movie> out;
-    out.reserve(countMembers(body, "stream_id"));
+    const qint64 maxItems = reservedForList(out, countMembers(body, "stream_id"));
     ConversionContext context;
     readVodItems(body, [&](VodItem &item) {
-        if (auto movie = convertMovie(item, categories, account, &context))
+        if (auto movie = convertMovie(item, categories, account, &context)) {
+            refuseMoreThan(maxItems, out.size());
             out.append(std::move(*movie));
+        }
     }, Consumed::release);
     body = QByteArray();
     return out;
@@ -496,11 +521,13 @@ QList<Channel> XtreamAPI::channelsFromBody(QByteArray body, const CategoryMap &c
     if (auto error = errorReply(body))
         throw APIError::serverError(*error);
     QList<Channel> out;
-    out.reserve(countMembers(body, "stream_id"));
+    const qint64 maxItems = reservedForList(out, countMembers(body, "stream_id"));
     ConversionContext context;
     readStreams(body, [&](StreamData &stream) {
-        if (auto channel = convertStream(stream, categories, account, &context))
+        if (auto channel = convertStream(stream, categories, account, &context)) {
+            refuseMoreThan(maxItems, out.size());
             out.append(std::move(*channel));
+        }
     }, Consumed::release);
     body = QByteArray();
     return out;
@@ -511,10 +538,12 @@ QList<Series> XtreamAPI::seriesFromBody(QByteArray body, const CategoryMap &cate
     if (auto error = errorReply(body))
         throw APIError::serverError(*error);
     QList<Series> out;
-    out.reserve(countMembers(body, "series_id"));
+    const qint64 maxItems = reservedForList(out, countMembers(body, "series_id"));
     ConversionContext context;
-    readSeriesList(body, [&](SeriesData &s) { out.append(convertSeries(s, categories, &context)); },
-                   Consumed::release);
+    readSeriesList(body, [&](SeriesData &s) {
+        refuseMoreThan(maxItems, out.size());
+        out.append(convertSeries(s, categories, &context));
+    }, Consumed::release);
     body = QByteArray();
     return out;
 }

@@ -1,3 +1,4 @@
+#include "providers/http/InputLimits.h"
 #include "providers/http/NetworkError.h"
 #include "providers/http/NetworkManager.h"
 #include "support/FixtureServer.h"
@@ -16,6 +17,7 @@ class TestNetworkManager : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanup() { setInputLimits(InputLimits()); }
     void joinsBaseAndPath_data();
     void joinsBaseAndPath();
     void encodesParameters();
@@ -28,6 +30,8 @@ private slots:
     void badUrlSendsNothing();
     void readsLocalFiles();
     void cancelAbortsRunningAndLaterRequests();
+    void boundsReplies_data();
+    void boundsReplies();
 
 private:
     FixtureServer *m_server = nullptr;
@@ -218,6 +222,64 @@ void TestNetworkManager::cancelAbortsRunningAndLaterRequests()
     }
     QCOMPARE(m_server->requestCount("/other"), 0);
     QVERIFY(net.isCancelled());
+}
+
+void TestNetworkManager::boundsReplies_data()
+{
+    // mode: body sent as is / without a length / endless / a file; dripping.
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<int>("outcome"); // -1: whole reply, else an InputLimitError kind
+    const int tooLarge = int(InputLimitError::Kind::replyTooLarge);
+    QTest::newRow("announced past the cap") << "sized" << 4097 << tooLarge;
+    QTest::newRow("exactly the cap") << "sized" << 4096 << -1;
+    QTest::newRow("unannounced past the cap") << "unsized" << 20000 << tooLarge;
+    QTest::newRow("never ends") << "endless" << 0 << tooLarge;
+    QTest::newRow("file past the cap") << "file" << 4097 << tooLarge;
+    QTest::newRow("file at the cap") << "file" << 4096 << -1;
+    // A byte now and then never trips the idle time-out; the whole-reply limit ends it.
+    QTest::newRow("drips past the time limit") << "drip" << 2000 << int(InputLimitError::Kind::tookTooLong);
+}
+
+void TestNetworkManager::boundsReplies()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, bodyBytes);
+    QFETCH(int, outcome);
+    InputLimits limits;
+    limits.maxReplyBytes = 4096;
+    limits.replyTotalMs = 600;
+    setInputLimits(limits);
+    const QByteArray body(bodyBytes, 'x');
+    Reply reply = Reply::json(body);
+    reply.noContentLength = mode == "unsized";
+    if (mode == "endless")
+        reply.produce = [](qint64) { return QByteArray(1000, 'x'); };
+    if (mode == "drip")
+        reply.bytesPerSecond = 100;
+    m_server->route("/list", reply);
+    QTemporaryDir dir;
+    QUrl url = m_server->url("/list");
+    if (mode == "file") {
+        QFile file(dir.filePath("list.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(body);
+        file.close();
+        url = QUrl::fromLocalFile(file.fileName());
+    }
+    NetworkManager net(&m_nam);
+    net.setTimeoutMs(5000);
+    try {
+        const HttpReply got = await(net.get(url), 10000);
+        QCOMPARE(outcome, -1);
+        QCOMPARE(got.body, body);
+    } catch (const InputLimitError &e) {
+        QCOMPARE(int(e.kind()), outcome);
+        QCOMPARE(e.limit(), outcome == int(InputLimitError::Kind::replyTooLarge) ? 4096 : 600);
+        // A body still coming is cut off, not read to its end.
+        if (mode == "endless" || mode == "drip")
+            QTRY_COMPARE(m_server->closedByClient("/list"), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNetworkManager)

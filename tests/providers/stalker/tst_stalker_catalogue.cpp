@@ -1,6 +1,7 @@
 // Catalogue requests and progressive paged loading against the fake portal.
 
 #include "PortalHarness.h"
+#include "providers/http/InputLimits.h"
 
 #include <QtTest/QtTest>
 
@@ -256,6 +257,52 @@ private slots:
         for (const auto &r : h.portal.requests("itv", "get_ordered_list"))
             page3 += r.queryValue("p") == "3";
         QCOMPARE(page3, 2);
+    }
+
+    void pagePastALimitStopsTheLoad_data()
+    {
+        QTest::addColumn<bool>("drips");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("page past the size cap") << false << int(InputLimitError::Kind::replyTooLarge);
+        // A byte now and then never trips the idle time-out.
+        QTest::newRow("page dripping past the time limit") << true << int(InputLimitError::Kind::tookTooLong);
+    }
+
+    void pagePastALimitStopsTheLoad()
+    {
+        QFETCH(bool, drips);
+        QFETCH(int, kind);
+        InputLimits limits;
+        limits.maxReplyBytes = 64 * 1024;
+        limits.portalTotalMs = 500;
+        setInputLimits(limits);
+        auto restore = qScopeGuard([] { setInputLimits(InputLimits()); });
+        PortalHarness h;
+        h.portal.setCatalogue("itv", FakePortal::generateChannels(250));
+        h.portal.on("itv", "get_ordered_list", [&](const RecordedRequest &r) {
+            if (r.queryValue("p") != "2")
+                return h.portal.catalogueReply(r);
+            Reply page = h.portal.catalogueReply(r);
+            if (drips)
+                page.bytesPerSecond = 200;
+            else
+                page.body += QByteArray(64 * 1024, ' ');
+            return page;
+        });
+        Collector c;
+        try {
+            await(h.api.loadAllChannelsProgressively(testMac, h.portal.url(), c.channels()), 10000);
+            QFAIL("the load went on past the limit");
+        } catch (const InputLimitError &e) {
+            QCOMPARE(int(e.kind()), kind);
+        }
+        // The first page was handed on; the refused one is not asked for again.
+        QTRY_COMPARE(c.reports.size(), 1);
+        QCOMPARE(c.reports[0].progress.loaded, 100);
+        int page2 = 0;
+        for (const auto &r : h.portal.requests("itv", "get_ordered_list"))
+            page2 += r.queryValue("p") == "2";
+        QCOMPARE(page2, 1);
     }
 
     void unreadablePageEndsWithAnError()

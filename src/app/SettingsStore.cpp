@@ -131,11 +131,10 @@ class SettingsWriter
 {
 public:
     explicit SettingsWriter(const QString &path)
-        : m_path(path), m_settings(new QSettings(path, jsonFormat()))
+        : m_path(path)
     {
-        m_settings->setFallbacksEnabled(false);
         m_thread.setObjectName(QStringLiteral("settings writer"));
-        m_settings->moveToThread(&m_thread);
+        m_context.moveToThread(&m_thread);
         m_thread.start();
     }
 
@@ -155,13 +154,13 @@ public:
         if (m_scheduled)
             return;
         m_scheduled = true;
-        QMetaObject::invokeMethod(m_settings, [this] { save(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_context, [this] { save(); }, Qt::QueuedConnection);
     }
 
     bool saveAndWait()
     {
         bool ok = false;
-        QMetaObject::invokeMethod(m_settings, [this, &ok] { ok = save(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&m_context, [this, &ok] { ok = save(); }, Qt::BlockingQueuedConnection);
         return ok;
     }
 
@@ -180,6 +179,11 @@ private:
             QMutexLocker lock(&m_mutex);
             changes.swap(m_pending);
             m_scheduled = false;
+        }
+        if (!m_settings) {
+            // Made here: it reads the whole file, which a large one makes slow.
+            m_settings = new QSettings(m_path, jsonFormat());
+            m_settings->setFallbacksEnabled(false);
         }
         for (const Change &change : std::as_const(changes)) {
             if (change.value)
@@ -219,7 +223,8 @@ private:
     }
 
     const QString m_path;
-    QSettings *const m_settings; // lives on m_thread
+    QSettings *m_settings = nullptr; // made and used on m_thread
+    QObject m_context; // on m_thread: where the saves run
     QThread m_thread;
     QMutex m_mutex;
     QList<Change> m_pending;

@@ -31,10 +31,21 @@ AbstractButton {
     implicitHeight: 22 + 14
     hoverEnabled: true
     HoverHandler { id: hoverHandler }
-    // The whole name of a shortened one.
-    ToolTip.visible: isHovered && nameText.truncated
-    ToolTip.text: name
-    ToolTip.delay: 500
+    // The whole name of a shortened one, as plain text: names come from the provider.
+    ToolTip {
+        id: nameTip
+        objectName: "nameToolTip"
+        visible: root.isHovered && nameText.truncated
+        text: root.name
+        delay: 500
+        contentItem: Text {
+            text: nameTip.text
+            textFormat: Text.PlainText
+            font: nameTip.font
+            wrapMode: Text.Wrap
+            color: nameTip.palette.toolTipText
+        }
+    }
 
     background: Item {
         Rectangle {

@@ -29,6 +29,19 @@ Item {
         GlassSidebar { width: 220; height: 380 }
     }
 
+    Component {
+        id: narrowRow
+        // A provider's name with markup, too long for the row.
+        CategoryRow {
+            width: 120
+            name: "<b>Bold</b> and a much longer category name"
+            symbol: "film"
+            isSelected: false
+            isLocked: false
+            isAdult: false
+        }
+    }
+
     TestCase {
         id: tc
         name: "Sidebar"
@@ -89,6 +102,17 @@ Item {
             mouseMove(news, 20, 5)
             tryVerify(() => news.isHovered)
             verify(!tab.isHovered)
+        }
+
+        // The whole name shows on hover, as the text the provider sent.
+        function test_wholeNameTipIsPlainText() {
+            const r = createTemporaryObject(narrowRow, top, { x: 600, y: 600 })
+            mouseMove(r, 40, 10)
+            const tip = findChild(r, "nameToolTip")
+            verify(tip !== null)
+            tryVerify(() => tip.visible && tip.opened, 3000)
+            compare(tip.contentItem.text, r.name)
+            compare(tip.contentItem.textFormat, Text.PlainText)
         }
 
         function test_settingsAndHeader() {

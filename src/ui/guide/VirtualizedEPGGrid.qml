@@ -21,7 +21,9 @@ Item {
     // How far the rows are scrolled down. Rows added or removed above the
     // visible ones leave those in place and move the list's origin instead.
     readonly property real scrollY: rows.contentY - rows.originY
-    readonly property var window: grid.columnWindow(scrollY, viewportHeight)
+    // Depends on the row count too: a guide opened again gets its rows after
+    // the column was laid out, with nothing scrolled.
+    readonly property var window: (grid.count, grid.columnWindow(scrollY, viewportHeight))
     // The column's cells: a fixed set of slots, each keeping its row while
     // that row stays in the window, so a scroll step re-binds only the slots
     // whose rows left it.

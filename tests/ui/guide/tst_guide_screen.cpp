@@ -359,6 +359,36 @@ private slots:
         navigation->setSelectedCategory(std::nullopt);
     }
 
+    // Closed and opened again from the content area, the guide names its
+    // channels in the column at once, as on the first opening.
+    void reopenedGuideNamesItsChannels()
+    {
+        GuideProvider provider(6);
+        UiHarness h;
+        connectSource(h, provider.source());
+        QTRY_VERIFY_WITH_TIMEOUT(h.root()->epgService()->isReady(), 20000);
+        NavigationState *navigation = NavigationState::shared();
+        navigation->setSelectedTab(ContentTab::Live);
+        navigation->setSelectedCategory(std::nullopt);
+        std::unique_ptr<QQuickWindow> owned(h.show(kContentAreaQml));
+        QQuickWindow *window = owned.get();
+        QVERIFY(window);
+        auto *main = UiHarness::find<QQuickItem>(window, QStringLiteral("contentArea"))
+                         ->property("mainModel")
+                         .value<MainWindowModel *>();
+        QVERIFY(main);
+        for (int opening = 0; opening < 2; ++opening) {
+            main->setShowEPG(true);
+            EPGScreenModel *screen = nullptr;
+            QTRY_VERIFY((screen = screenOf(window)));
+            QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 10000);
+            QTRY_VERIFY2(UiHarness::showsText(window->contentItem(), QStringLiteral("Channel 3")),
+                         qPrintable(QStringLiteral("opening %1").arg(opening + 1)));
+            main->setShowEPG(false);
+            QTRY_VERIFY(!screenOf(window));
+        }
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("theme");

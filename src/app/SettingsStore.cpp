@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -11,8 +12,11 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QThread>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcSettings, "kalvane.settings", QtWarningMsg)
 
@@ -20,9 +24,201 @@ namespace kalvane {
 
 namespace {
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads the JSON string starting at the quote at `i`; leaves `i` past its end.
+std::optional<QString> readString(const QByteArray &data, qsizetype &i)
+{
+    const char *p = data.constData();
+    const qsizetype n = data.size();
+    ++i;
+    // Its raw length first, so the text is copied into room made once.
+    qsizetype end = i;
+    while (end < n && p[end] != '"')
+        end += p[end] == '\\' ? 2 : 1;
+    if (end >= n)
+        return std::nullopt;
+    QByteArray utf8(end - i, Qt::Uninitialized);
+    char *out = utf8.data();
+    const auto put = [&out](const char *from, qsizetype count) {
+        std::memcpy(out, from, size_t(count));
+        out += count;
+    };
+    qsizetype run = i;
+    auto readHex4 = [&](qsizetype at) -> int {
+        if (at + 4 > n)
+            return -1;
+        int v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int d = hexDigit(p[at + k]);
+            if (d < 0)
+                return -1;
+            v = v * 16 + d;
+        }
+        return v;
+    };
+    for (;;) {
+        while (i < n && p[i] != '"' && p[i] != '\\' && uchar(p[i]) >= 0x20)
+            ++i;
+        if (i >= n || uchar(p[i]) < 0x20)
+            return std::nullopt;
+        put(p + run, i - run);
+        if (p[i] == '"') {
+            ++i;
+            break;
+        }
+        if (i + 1 >= n)
+            return std::nullopt;
+        const char e = p[i + 1];
+        i += 2;
+        switch (e) {
+        case '"': put("\"", 1); break;
+        case '\\': put("\\", 1); break;
+        case '/': put("/", 1); break;
+        case 'b': put("\b", 1); break;
+        case 'f': put("\f", 1); break;
+        case 'n': put("\n", 1); break;
+        case 'r': put("\r", 1); break;
+        case 't': put("\t", 1); break;
+        case 'u': {
+            int u = readHex4(i);
+            if (u < 0)
+                return std::nullopt;
+            i += 4;
+            char32_t code = char32_t(u);
+            if (u >= 0xD800 && u <= 0xDBFF) {
+                const int low = i + 6 <= n && p[i] == '\\' && p[i + 1] == 'u' ? readHex4(i + 2) : -1;
+                if (low < 0xDC00 || low > 0xDFFF)
+                    return std::nullopt; // the full reader decides
+                code = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+                i += 6;
+            } else if (u >= 0xDC00 && u <= 0xDFFF) {
+                return std::nullopt;
+            }
+            // At most four bytes, never more than the six of the escape.
+            const QByteArray encoded = QString::fromUcs4(&code, 1).toUtf8();
+            put(encoded.constData(), encoded.size());
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+        run = i;
+    }
+    utf8.truncate(out - utf8.constData());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(utf8);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// A settings file is a flat object whose large values are texts (stored
+// lists as JSON text). The general reader is slow on long texts full of
+// escapes, so the object is walked here and only the other values go to
+// it; anything unusual is left to it whole.
+bool parseJsonQuickly(const QByteArray &data, QSettings::SettingsMap &map)
+{
+    const char *p = data.constData();
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(p[i]))
+            ++i;
+    };
+    skipBlanks();
+    if (i >= n || p[i] != '{')
+        return false;
+    ++i;
+    QSettings::SettingsMap values;
+    skipBlanks();
+    if (i < n && p[i] == '}') {
+        ++i;
+    } else {
+        for (;;) {
+            skipBlanks();
+            if (i >= n || p[i] != '"')
+                return false;
+            const auto key = readString(data, i);
+            if (!key)
+                return false;
+            skipBlanks();
+            if (i >= n || p[i] != ':')
+                return false;
+            ++i;
+            skipBlanks();
+            if (i >= n)
+                return false;
+            if (p[i] == '"') {
+                const auto text = readString(data, i);
+                if (!text)
+                    return false;
+                values.insert(*key, *text);
+            } else {
+                // Up to the comma or brace that ends it, past nested texts.
+                const qsizetype start = i;
+                int depth = 0;
+                while (i < n) {
+                    const char c = p[i];
+                    if (c == '"') {
+                        if (!readString(data, i))
+                            return false;
+                        continue;
+                    }
+                    if (c == '{' || c == '[')
+                        ++depth;
+                    else if (c == '}' || c == ']') {
+                        if (depth == 0)
+                            break;
+                        --depth;
+                    } else if (c == ',' && depth == 0)
+                        break;
+                    ++i;
+                }
+                const QJsonDocument doc = QJsonDocument::fromJson("[" + data.mid(start, i - start) + "]");
+                if (!doc.isArray() || doc.array().size() != 1)
+                    return false;
+                values.insert(*key, doc.array().at(0).toVariant());
+            }
+            skipBlanks();
+            if (i < n && p[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < n && p[i] == '}') {
+                ++i;
+                break;
+            }
+            return false;
+        }
+    }
+    skipBlanks();
+    if (i != n)
+        return false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return true;
+}
+
 bool parseJson(const QByteArray &data, QSettings::SettingsMap &map)
 {
     if (data.trimmed().isEmpty())
+        return true;
+    if (parseJsonQuickly(data, map))
         return true;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &err);

@@ -120,9 +120,16 @@ int ServerManager::countAvailable() const
 
 int ServerManager::indexOf(const QUuid &id) const
 {
-    for (int i = 0; i < m_servers.size(); ++i) {
+    // Password reads and checks go down the list in order: the record after
+    // the last one found is tried first.
+    const int n = int(m_servers.size());
+    for (const int k : {m_indexHint + 1, m_indexHint}) {
+        if (k >= 0 && k < n && m_servers[k].id == id)
+            return m_indexHint = k;
+    }
+    for (int i = 0; i < n; ++i) {
         if (m_servers[i].id == id)
-            return i;
+            return m_indexHint = i;
     }
     return -1;
 }

@@ -289,6 +289,7 @@ private:
     std::shared_ptr<OwnedClients> m_clients;
 
     QList<Server> m_servers;
+    mutable int m_indexHint = -1;
     std::optional<QString> m_errorMessage;
     bool m_userDidManualDisconnect = false;
     bool m_hasConnectedServer = false;

@@ -181,9 +181,13 @@ void ServerManager::takeUnloadedRecords(QByteArray &bytes)
         // Only the records we read are decoded; the others stay as they
         // were stored, to be written back after them.
         m_unloadedCount = scan.count - kMaxStoredServers;
-        m_unloadedRecords = bytes.sliced(scan.restBegin, scan.restEnd - scan.restBegin);
-        bytes.truncate(scan.headEnd);
-        bytes.append(']');
+        QByteArray head = bytes.left(scan.headEnd);
+        head.append(']');
+        // The rest moves over in place: a long list is not held twice.
+        m_unloadedRecords = std::move(bytes);
+        m_unloadedRecords.truncate(scan.restEnd);
+        m_unloadedRecords.remove(0, scan.restBegin);
+        bytes = std::move(head);
         qCWarning(lcServers) << "⚠️" << m_unloadedCount << "stored servers past the first" << kMaxStoredServers
                              << "not loaded; kept";
     }

@@ -51,6 +51,8 @@ private slots:
     void changesKeepTheirOrder();
     void keysFollowQSettings_data();
     void keysFollowQSettings();
+    void textsReadAsTheJsonReaderReadsThem_data();
+    void textsReadAsTheJsonReaderReadsThem();
     void unreadableFile_data();
     void unreadableFile();
     void keepUnreadableValue();
@@ -246,6 +248,48 @@ void TestSettingsStore::unreadableFile_data()
     QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe garbage", 12) << false;
     QTest::newRow("empty file") << QByteArray() << true;
     QTest::newRow("valid") << QByteArray(R"({"appLanguage": "hr"})") << true;
+}
+
+void TestSettingsStore::textsReadAsTheJsonReaderReadsThem_data()
+{
+    // Stored lists are long texts full of escapes; every form of text and
+    // value reads as the general JSON reader has it, and what it refuses
+    // is refused.
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("escapes") << QByteArray(R"({"list": "[\n    {\"name\": \"a\\/b \\\\ \\t\"}\n]", "k\u00e9y": 1})");
+    QTest::newRow("unicode") << QByteArray(R"({"a": "\u017e\u0161 \ud83d\ude00 \u0000 žš 😀", "b": "\b\f\r"})");
+    QTest::newRow("nested and scalars") << QByteArray(R"( { "o" : {"x": "}", "y": [1, "]", {"z": null}]}, "n": -0.5e3 , "t":true,"f":false, "z": null } )");
+    QTest::newRow("empty") << QByteArray("{}");
+    QTest::newRow("repeated key") << QByteArray(R"({"a": "first", "a": "second"})");
+    QTest::newRow("bad escape") << QByteArray(R"({"a": "\q"})");
+    QTest::newRow("lone surrogate") << QByteArray(R"({"a": "\ud83d x"})");
+    QTest::newRow("control character") << QByteArray("{\"a\": \"line\nbreak\"}");
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"a\": \"\xc3\x28\"}");
+    QTest::newRow("text after") << QByteArray(R"({"a": "b"} x)");
+    QTest::newRow("missing comma") << QByteArray(R"({"a": "b" "c": 1})");
+    QTest::newRow("trailing comma") << QByteArray(R"({"a": "b",})");
+    QTest::newRow("open text") << QByteArray(R"({"a": "b)");
+}
+
+void TestSettingsStore::textsReadAsTheJsonReaderReadsThem()
+{
+    QFETCH(QByteArray, contents);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    writeFile(path, contents);
+    SettingsStore store(path);
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(contents, &err);
+    const bool readable = err.error == QJsonParseError::NoError && doc.isObject();
+    QCOMPARE(store.recoveredBackupPath().isEmpty(), readable);
+    if (!readable)
+        return;
+    const QJsonObject o = doc.object();
+    QCOMPARE(store.keptAsideKeys(), QStringList());
+    for (auto it = o.begin(); it != o.end(); ++it)
+        QCOMPARE(store.value(it.key()), it.value().toVariant());
+    for (const QString &key : {QStringLiteral("a"), QStringLiteral("list"), QStringLiteral("o")})
+        QCOMPARE(store.contains(key), o.contains(key));
 }
 
 void TestSettingsStore::unreadableFile()

@@ -111,6 +111,10 @@ QCoro::Task<ServerManager::HttpAnswer> ServerManager::fetchHead(QUrl url, std::s
     auto head = std::make_shared<QByteArray>();
     if (limit > 0) {
         QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [r = reply.data(), head, limit] {
+            // Once the head is whole the reply is aborted, and closed: a
+            // readyRead already on its way then finds nothing to read.
+            if (!r->isOpen() || head->size() >= limit)
+                return;
             head->append(r->read(limit - head->size()));
             if (head->size() >= limit)
                 r->abort();

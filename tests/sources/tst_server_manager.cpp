@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QCoro/QCoroTimer>
 
@@ -967,6 +968,8 @@ void TestServerManager::probeTellsWhatCameBack_data()
     QTest::newRow("xtream empty list") << "xtream" << "json:[]" << int(K::notXtream) << 0;
     QTest::newRow("xtream 403") << "xtream" << "status:403" << int(K::httpError) << 403;
     QTest::newRow("xtream closed port") << "xtream" << "closed" << int(K::noAnswer) << 0;
+    // Only its head is read; the rest is cut off, and nothing reads from the closed reply.
+    QTest::newRow("m3u large playlist") << "m3u" << "bigplaylist" << int(K::available) << 0;
     QTest::newRow("m3u web page") << "m3u" << "html" << int(K::notPlaylist) << 0;
     QTest::newRow("m3u junk") << "m3u" << "junk" << int(K::notPlaylist) << 0;
     QTest::newRow("m3u 500") << "m3u" << "status:500" << int(K::httpError) << 500;
@@ -995,6 +998,10 @@ void TestServerManager::probeTellsWhatCameBack()
         reply = Reply::text(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "application/octet-stream");
     else if (answer.startsWith("status:"))
         reply = Reply::text("nope", "text/plain", answer.mid(7).toInt());
+    else if (answer == "bigplaylist")
+        reply = Reply::text("#EXTM3U\n" + QByteArray("#EXTINF:-1,HRT 1\nhttp://s/hrt1.m3u8\n").repeated(40000),
+                            "audio/x-mpegurl");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
     fx.setFallback([reply](const RecordedRequest &) { return reply; });
     const QString base = answer == "closed" ? QStringLiteral("http://127.0.0.1:9") : fx.baseUrl();
 

@@ -20,8 +20,9 @@ struct InputLimits
     qint64 maxListItems = 1000000;
     // A playlist file or download: real playlists stay far below 100 MB.
     qint64 maxPlaylistBytes = qint64(256) << 20;
-    // One playlist line: an entry line is a few hundred bytes.
-    qint64 maxPlaylistLineBytes = 64 * 1024;
+    // One playlist line: far past any entry, even one with a picture written
+    // into it, yet small enough that skipping it holds little.
+    qint64 maxPlaylistLineBytes = qint64(4) << 20;
     // Whole time of one catalogue download, however it trickles in. Generous:
     // a 100 MB list over a 2 Mbit/s link takes about 7 minutes.
     int replyTotalMs = 15 * 60 * 1000;

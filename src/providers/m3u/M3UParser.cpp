@@ -1,6 +1,7 @@
 #include "providers/m3u/M3UParser.h"
 
 #include "providers/http/Background.h"
+#include "providers/http/InputLimits.h"
 #include "providers/http/NetworkError.h"
 #include "providers/http/NetworkManager.h"
 #include "providers/http/UrlHelpers.h"
@@ -647,6 +648,7 @@ class Scanner
 {
 public:
     QList<Channel> channels;
+    qint64 skippedLines = 0;
 
     // Each piece holds whole lines; the first one may start with a byte-order mark.
     void feed(Span<Ch> text, bool first)
@@ -673,7 +675,11 @@ public:
                     break;
                 ++end;
             }
-            line(trimmed(text.mid(pos, end - pos)));
+            // No entry is this long; such a line is junk and is not read.
+            if (end - pos > m_maxLine)
+                ++skippedLines;
+            else
+                line(trimmed(text.mid(pos, end - pos)));
             pos = end + sep;
         }
     }
@@ -694,6 +700,9 @@ private:
             return;
         if (m_pending) {
             if (auto url = m_interner.stream(line)) {
+                // Each channel costs memory; no real playlist comes near this many.
+                if (channels.size() >= m_maxItems)
+                    throw InputLimitError(InputLimitError::Kind::tooManyItems, m_maxItems);
                 const qsizetype capacity = channels.capacity();
                 Channel &c = channels.emplaceBack();
                 if (channels.capacity() != capacity)
@@ -712,7 +721,22 @@ private:
 
     Interner<Ch> m_interner;
     std::optional<M3UParser::ExtInf> m_pending;
+    const qint64 m_maxLine = inputLimits().maxPlaylistLineBytes;
+    const qint64 m_maxItems = inputLimits().maxListItems;
 };
+
+// Over-long lines are skipped with a count; when nothing else came of the
+// text, it was no playlist.
+template<typename Ch>
+QList<Channel> finished(Scanner<Ch> &scanner)
+{
+    if (scanner.skippedLines > 0) {
+        qCWarning(lcM3U) << "⚠️ skipped" << scanner.skippedLines << "over-long playlist lines";
+        if (scanner.channels.isEmpty())
+            throw M3UError::notAPlaylist();
+    }
+    return std::move(scanner.channels);
+}
 
 template<typename Ch>
 QList<Channel> parseText(Span<Ch> text)
@@ -720,7 +744,7 @@ QList<Channel> parseText(Span<Ch> text)
     Scanner<Ch> scanner;
     reserveFor(scanner.channels, text.size);
     scanner.feed(text, true);
-    return std::move(scanner.channels);
+    return finished(scanner);
 }
 
 Span<char16_t> spanOf(const QString &text)
@@ -752,6 +776,9 @@ QList<Channel> M3UParser::parseFile(const QString &path) const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw M3UError::fileNotFound();
+    const InputLimits limits = inputLimits();
+    if (file.size() > limits.maxPlaylistBytes)
+        throw InputLimitError(InputLimitError::Kind::playlistTooLarge, limits.maxPlaylistBytes);
     Scanner<char> scanner;
     reserveFor(scanner.channels, file.size());
     // Read a block at a time and parse the whole lines in it: the text is
@@ -785,12 +812,30 @@ QList<Channel> M3UParser::parseFile(const QString &path) const
             scanner.feed(Span<char>{text.data(), text.size()}, first);
         first = false;
     };
+    qint64 total = 0;
+    bool skipping = false; // inside a line too long to be an entry
     for (;;) {
         buffer.resize(kept + kBlock);
         const qint64 got = file.read(buffer.data() + kept, kBlock);
         if (got < 0)
             throw M3UError::fileNotFound();
-        const qsizetype size = kept + got;
+        // A file that grows while it is read stops at the limit too.
+        total += got;
+        if (total > limits.maxPlaylistBytes)
+            throw InputLimitError(InputLimitError::Kind::playlistTooLarge, limits.maxPlaylistBytes);
+        qsizetype size = kept + got;
+        if (skipping) {
+            const char *from = buffer.constData();
+            const char *at = std::find_if(from, from + size, [](char c) { return uchar(c) >= 0x0A && uchar(c) <= 0x0D; });
+            if (at == from + size) {
+                if (got == 0)
+                    break;
+                continue;
+            }
+            skipping = false;
+            size -= qsizetype(at - from);
+            std::memmove(buffer.data(), at, size_t(size));
+        }
         if (got == 0) {
             if (size > 0)
                 piece(QByteArrayView(buffer.constData(), size));
@@ -802,6 +847,14 @@ QList<Channel> M3UParser::parseFile(const QString &path) const
         while (cut > kept && !(uchar(buffer[cut - 1]) >= 0x0A && uchar(buffer[cut - 1]) <= 0x0D))
             --cut;
         if (cut == kept) {
+            if (size > limits.maxPlaylistLineBytes) {
+                // Not an entry: dropped up to its end, never held whole.
+                ++scanner.skippedLines;
+                skipping = true;
+                first = false;
+                kept = 0;
+                continue;
+            }
             kept = size; // one line longer than a block: read on
             continue;
         }
@@ -813,7 +866,7 @@ QList<Channel> M3UParser::parseFile(const QString &path) const
         throw M3UError::notAPlaylist();
     if (invalid)
         throw M3UError::invalidEncoding();
-    return std::move(scanner.channels);
+    return finished(scanner);
 }
 
 QCoro::Task<QList<Channel>> M3UParser::parseContentAsync(QString text) const
@@ -838,7 +891,15 @@ bool M3UParser::looksLikePlaylist(QByteArrayView body)
 QCoro::Task<QList<Channel>> M3UParser::parse(QUrl url) const
 {
     NetworkManager *network = m_network ? m_network : NetworkManager::shared();
-    HttpReply reply = co_await network->get(url);
+    const qint64 maxBytes = inputLimits().maxPlaylistBytes;
+    HttpReply reply;
+    try {
+        reply = co_await network->get(url, maxBytes);
+    } catch (const InputLimitError &e) {
+        if (e.kind() != InputLimitError::Kind::replyTooLarge)
+            throw;
+        throw InputLimitError(InputLimitError::Kind::playlistTooLarge, maxBytes);
+    }
     // The job is a named local: GCC 12 mishandles lambda temporaries that
     // live across a co_await.
     auto job = [body = reply.body]() {

@@ -1,3 +1,4 @@
+#include "providers/http/InputLimits.h"
 #include "providers/http/NetworkError.h"
 #include "providers/http/NetworkManager.h"
 #include "providers/m3u/M3UParser.h"
@@ -21,6 +22,7 @@ class TestM3UFetch : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanup() { setInputLimits(InputLimits()); }
     void fetchesOverHttp();
     void errorPageIsNotAPlaylist();
     void notUtf8();
@@ -28,6 +30,8 @@ private slots:
     void transportFailures();
     void readsFiles();
     void samplePlaylistFile();
+    void boundsPlaylists_data();
+    void boundsPlaylists();
 
 private:
     FixtureServer *m_server = nullptr;
@@ -130,6 +134,77 @@ void TestM3UFetch::samplePlaylistFile()
         "N1, Hrvatska|Vijesti, Info|-|n1|https://stream.test/n1.m3u8",
         "Local logo|Uncategorized|-|-|rtmp://stream.test/live/3",
         "Named|Uncategorized|-|-|rtsp://cam.test/4"}));
+}
+
+void TestM3UFetch::boundsPlaylists_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<int>("channels");  // when no error
+    QTest::addColumn<QString>("error"); // "", "too large", "too many", "not a playlist"
+    const QByteArray entries = "#EXTINF:-1,HRT 4\nhttp://s/hrt4.m3u8\n#EXTINF:-1,N1\nhttp://s/n1.m3u8\n";
+    const QByteArray longEntry = "#EXTINF:-1," + QByteArray(1000, 'x') + "\nhttp://s/long.m3u8\n";
+    const QByteArray blockLong = QByteArray(2 << 20, 'x') + '\n';
+    QTest::newRow("at the size cap") << "#EXTM3U\n" + entries + QByteArray(4096 - 8 - entries.size(), '\n')
+                                     << qint64(4096) << 2 << "";
+    QTest::newRow("past the size cap") << "#EXTM3U\n" + entries + QByteArray(4097 - 8 - entries.size(), '\n')
+                                       << qint64(4096) << 0 << "too large";
+    // The over-long entry is skipped (its address then has no entry); the rest reads.
+    QTest::newRow("an over-long line among entries") << "#EXTM3U\n" + longEntry + entries << qint64(1 << 20) << 2
+                                                     << "";
+    QTest::newRow("a line longer than a read block") << "#EXTM3U\n" + blockLong + entries << qint64(8 << 20) << 2
+                                                     << "";
+    const QByteArray threeEntries = entries + "#EXTINF:-1,N1\nhttp://s/n1b.m3u8\n";
+    QTest::newRow("more entries than the item cap") << "#EXTM3U\n" + threeEntries << qint64(4096) << 0
+                                                    << "too many";
+    QTest::newRow("nothing but an over-long line") << "#EXTM3U" + blockLong << qint64(8 << 20) << 0
+                                                   << "not a playlist";
+}
+
+void TestM3UFetch::boundsPlaylists()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, maxBytes);
+    QFETCH(int, channels);
+    QFETCH(QString, error);
+    InputLimits limits;
+    limits.maxPlaylistBytes = maxBytes;
+    limits.maxPlaylistLineBytes = 256;
+    limits.maxListItems = 2;
+    setInputLimits(limits);
+    m_server->route("/p.m3u", Reply::text(body, "audio/x-mpegurl"));
+    QTemporaryDir dir;
+    QFile file(dir.filePath("list.m3u"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(body);
+    file.close();
+    M3UParser parser(m_net);
+    // The same bound for a download, a file address, and a file read a block at a time.
+    const QList<std::function<QList<Channel>()>> ways = {
+        [&] { return await(parser.parse(m_server->url("/p.m3u"))); },
+        [&] { return await(parser.parse(QUrl::fromLocalFile(file.fileName()))); },
+        [&] { return parser.parseFile(file.fileName()); },
+    };
+    for (const auto &way : ways) {
+        try {
+            const QList<Channel> got = way();
+            QCOMPARE(error, QString());
+            QCOMPARE(got.size(), channels);
+            QCOMPARE(got.last().name, QStringLiteral("N1"));
+        } catch (const InputLimitError &e) {
+            if (error == QStringLiteral("too many")) {
+                QCOMPARE(e.kind(), InputLimitError::Kind::tooManyItems);
+                QCOMPARE(e.limit(), 2);
+                continue;
+            }
+            QCOMPARE(error, QStringLiteral("too large"));
+            QCOMPARE(e.kind(), InputLimitError::Kind::playlistTooLarge);
+            QCOMPARE(e.limit(), maxBytes);
+        } catch (const M3UError &e) {
+            QCOMPARE(error, QStringLiteral("not a playlist"));
+            QCOMPARE(e.kind(), M3UError::Kind::notAPlaylist);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestM3UFetch)

@@ -85,22 +85,29 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs the event loop until `done` holds or `ms` pass.
+// Runs the event loop until `done` holds or `ms` pass. The loop sleeps
+// between events; a short timer wakes it to look again, so that the bench
+// costs the app next to nothing.
 bool runUntil(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
+    QTimer wake;
+    wake.start(2);
     while (!done()) {
         if (t.elapsed() >= ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
+// Runs the event loop for `ms`, nothing of the bench's own in between.
 void pause(int ms)
 {
-    runUntil([] { return false; }, ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // One figure for the parent, as soon as it is known.
@@ -311,7 +318,15 @@ int runParent(int argc, char **argv)
     const bool skipApp = qEnvironmentVariableIsSet("KALVANE_BENCH_FLOOR_ONLY");
     if (!skipApp)
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--app"), server.baseUrl()});
-    const bool finished = skipApp || runUntil([&] { return child.state() == QProcess::NotRunning; }, kChildLimitMs);
+    bool finished = skipApp;
+    if (!skipApp) {
+        QEventLoop loop;
+        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kChildLimitMs, &loop, &QEventLoop::quit);
+        if (child.state() != QProcess::NotRunning)
+            loop.exec();
+        finished = child.state() == QProcess::NotRunning;
+    }
     if (!finished) {
         std::fprintf(stderr, "app_bench: the app run took over %d s; figures so far\n", kChildLimitMs / 1000);
         child.kill();

@@ -7,6 +7,9 @@ ApplicationWindow {
     id: mainWindow
     width: 1280
     height: 800
+    // The sidebar, the browser and the player panel side by side still fit.
+    minimumWidth: 1024
+    minimumHeight: 640
     visible: true
     title: "Kalvane"
     color: Theme.background

@@ -129,6 +129,7 @@ Item {
 
             // The caption of the series carousel.
             CinematicInfoPanel {
+                id: infoPanel
                 objectName: "infoPanel"
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
@@ -375,6 +376,6 @@ Item {
     Component { id: channelGridLayout; ChannelGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.channelAccent } }
     Component { id: movieCarouselLayout; MovieCarouselView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.movieAccent } }
     Component { id: movieGridLayout; MovieGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.movieAccent } }
-    Component { id: seriesCarouselLayout; SeriesCarouselView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.seriesAccent } }
+    Component { id: seriesCarouselLayout; SeriesCarouselView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.seriesAccent; captionWidth: infoPanel.width } }
     Component { id: seriesGridLayout; SeriesGridView { anchors.fill: parent; mainModel: area.mainModel; contentArea: area.contentArea; accentColor: area.seriesAccent } }
 }

@@ -26,6 +26,10 @@ Item {
 
         ToolbarSearchField {
             objectName: "movieSearchBox"
+            // Narrowed first when the bar is short of room.
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+            Layout.minimumWidth: chromeWidth + 60
             fieldName: "movieSearchField"
             placeholder: (Lang.revision, Lang.localized("filter.search"))
             text: toolbarModel.searchText

@@ -34,6 +34,10 @@ AbstractButton {
             TintedIcon { anchors.verticalCenter: parent.verticalCenter; symbol: pill.symbol; size: 10; color: pill.labelColor }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                // A long genre name is cut short rather than push the bar's
+                // end out of view.
+                width: Math.min(implicitWidth, 120)
+                elide: Text.ElideRight
                 text: pill.label
                 textFormat: Text.PlainText
                 font.pixelSize: 11

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Kalvane
 
 // The search field of the movie and series toolbars: magnifier, a 140 point
-// text field and, while there is text, a clear button.
+// text field and, while there is text, a clear button. Made narrower than
+// that, the text field gives up the difference.
 Rectangle {
     id: box
     property string text
@@ -13,7 +14,10 @@ Rectangle {
     signal cleared()
     readonly property alias field: searchField
 
-    implicitWidth: searchRow.implicitWidth + 16
+    // All but the text field; the field takes what the box has beyond it.
+    readonly property real chromeWidth: 16 + magnifier.width + searchRow.spacing
+                                        + (clearButton.visible ? searchRow.spacing + clearButton.width : 0)
+    implicitWidth: chromeWidth + 140
     implicitHeight: searchRow.implicitHeight + 10
     radius: 7
     color: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.05)
@@ -22,12 +26,12 @@ Rectangle {
         id: searchRow
         anchors.centerIn: parent
         spacing: 6
-        TintedIcon { anchors.verticalCenter: parent.verticalCenter; symbol: "magnifyingglass"; size: 11; color: "gray" }
+        TintedIcon { id: magnifier; anchors.verticalCenter: parent.verticalCenter; symbol: "magnifyingglass"; size: 11; color: "gray" }
         TextField {
             id: searchField
             objectName: box.fieldName
             anchors.verticalCenter: parent.verticalCenter
-            width: 140
+            width: Math.max(0, box.width - box.chromeWidth)
             placeholderText: box.placeholder
             text: box.text
             onTextEdited: box.edited(text)
@@ -44,6 +48,7 @@ Rectangle {
             padding: 0
         }
         AbstractButton {
+            id: clearButton
             objectName: "clearSearchButton"
             anchors.verticalCenter: parent.verticalCenter
             visible: box.text.length > 0

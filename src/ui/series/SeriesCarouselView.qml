@@ -14,6 +14,10 @@ Item {
     property real cardHeight: 270
     property int visibleItems: 9
     property int uiHideDelayMs: 4000
+    // The width of the caption resting on the leading edge. Where the view is
+    // too narrow to centre the focused card clear of it, the cards move right.
+    property real captionWidth: 0
+    readonly property real fanShift: Math.max(0, (captionWidth + cardWidth * 1.25 / 2 + 12) * 2 - width)
     // False while the main window keeps this browser hidden for another tab:
     // it then reports nothing and takes no keys, and it starts over at its
     // first item when shown again.
@@ -43,6 +47,7 @@ Item {
 
     CarouselReflection {
         anchors.centerIn: parent
+        anchors.horizontalCenterOffset: view.fanShift / 2
         anchors.verticalCenterOffset: view.cardHeight * 0.55
         accentColor: view.accentColor
     }
@@ -51,6 +56,7 @@ Item {
         id: cardFan
         objectName: "carouselFan"
         anchors.fill: parent
+        anchors.leftMargin: view.fanShift
         controller: view.controller
         onActivated: index => carouselModel.select(index)
         delegate: CarouselCardSlot {

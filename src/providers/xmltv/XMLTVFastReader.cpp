@@ -1,12 +1,17 @@
 #include "providers/xmltv/XMLTVReading.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace kalvane::xmltv {
 
 namespace {
 
-constexpr int kMaxAttributes = 32;
+// Up to this many attributes a tag's names are compared pair by pair; past
+// it they go into a set, so that a tag of thousands costs no more than that
+// many short tags.
+constexpr int kPairwiseAttributes = 16;
 
 // Valid UTF-8 holding no character XML forbids.
 bool isPlainXmlText(QByteArrayView data)
@@ -297,6 +302,7 @@ private:
             ++p;
         const QByteArrayView name(nameStart, p - nameStart);
         m_attributes.clear();
+        m_attributeNames.clear();
         bool selfClosing = false;
         while (true) {
             const char *blankFrom = p;
@@ -338,11 +344,8 @@ private:
             p = static_cast<const char *>(close) + 1;
             if (raw.contains('<') || (raw.contains('&') && !referencesAreKnown(raw)))
                 return false;
-            if (m_attributes.size() >= kMaxAttributes)
+            if (!isNewAttribute(attrName))
                 return false;
-            for (const Attribute &a : m_attributes)
-                if (a.name == attrName)
-                    return false;
             bool decode = raw.contains('&');
             for (const char c : raw)
                 decode = decode || c == '\t' || c == '\n' || c == '\r';
@@ -379,6 +382,22 @@ private:
         }
         endElement(name);
         return true;
+    }
+
+    // False when the tag already has an attribute of that name (not well-formed).
+    bool isNewAttribute(QByteArrayView name)
+    {
+        if (m_attributes.size() < kPairwiseAttributes) {
+            for (const Attribute &a : m_attributes)
+                if (a.name == name)
+                    return false;
+            return true;
+        }
+        if (m_attributeNames.empty()) {
+            for (const Attribute &a : m_attributes)
+                m_attributeNames.insert(std::string_view(a.name.data(), size_t(a.name.size())));
+        }
+        return m_attributeNames.insert(std::string_view(name.data(), size_t(name.size()))).second;
     }
 
     // The value of an attribute, decoded when it has to be; null when absent.
@@ -549,6 +568,7 @@ private:
     std::vector<QByteArrayView> m_stack;
     bool m_rootClosed = false;
     std::vector<Attribute> m_attributes;
+    std::unordered_set<std::string_view> m_attributeNames; // filled only for tags with many
 
     Target m_target = Target::none;
     QByteArrayView m_text;

@@ -1,4 +1,5 @@
 #include "providers/xmltv/XMLTVParser.h"
+#include "providers/xmltv/XMLTVReading.h"
 
 #include "GuideFixtures.h"
 #include "support/TempStores.h"
@@ -383,6 +384,46 @@ private slots:
         QCOMPARE(int(r.status), status);
         QVERIFY(!r.usable());
         QVERIFY(r.programs.isEmpty());
+    }
+
+    // Tags with many attributes (under the tag-size bound) are read by the
+    // fast reader, not handed to the general one, which checks them pair by
+    // pair; a repeated name is still not well-formed.
+    void manyAttributesStayOnTheFastPath_data()
+    {
+        QTest::addColumn<int>("attributes");
+        QTest::addColumn<int>("repeatAt"); // -1: all names differ
+        QTest::addColumn<bool>("fast");
+        QTest::newRow("33 attributes") << 33 << -1 << true;
+        QTest::newRow("6,000 attributes") << 6000 << -1 << true;
+        QTest::newRow("a name repeated among few") << 8 << 5 << false;
+        QTest::newRow("a name repeated among many") << 3000 << 2999 << false;
+    }
+
+    void manyAttributesStayOnTheFastPath()
+    {
+        QFETCH(int, attributes);
+        QFETCH(int, repeatAt);
+        QFETCH(bool, fast);
+        QByteArray extra;
+        for (int i = 0; i < attributes; ++i)
+            extra += " x-" + QByteArray::number(i == repeatAt ? 1 : i) + "=\"v\"";
+        QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+        for (int i = 0; i < 20; ++i)
+            doc += "<programme start=\"202603011" + QByteArray::number(i % 10) + "0000 +0000\" stop=\"202603011"
+                 + QByteArray::number(i % 10) + "3000 +0000\" channel=\"c" + QByteArray::number(i / 10) + "\"" + extra
+                 + "><title>T" + QByteArray::number(i) + "</title></programme>\n";
+        doc += "</tv>\n";
+        xmltv::WorkerStore store;
+        xmltv::ChunkOutput out;
+        out.store = &store;
+        QCOMPARE(xmltv::readSliceFast(doc, true, true, -1, XMLTVParser::Limits(), QTimeZone::utc(), &out), fast);
+        if (fast)
+            QCOMPARE(store.records.size(), size_t(20));
+        // Either way the parse gives what the general reader gives.
+        XMLTVParser parser;
+        const XMLTVParseResult r = parser.parse(doc);
+        QCOMPARE(r.programmeCount(), fast ? 20 : 0);
     }
 
     void doctypeWithoutDeclarationsIsRead()

@@ -36,6 +36,7 @@ SettingsSection {
                     readonly property bool selected: SettingsManager.appLanguage === modelData.code
                     text: modelData.label
                     onClicked: SettingsManager.appLanguage = modelData.code
+                    FocusRing {}
                     background: Rectangle {
                         radius: 6
                         color: parent.selected ? Theme.accent : Theme.surfaceRaised

@@ -19,24 +19,28 @@ RowLayout {
         color: Theme.accent
         Layout.preferredWidth: 20
     }
-    ColumnLayout {
+    // A column that follows its texts' heights as they are wrapped: a
+    // column layout kept the height the value line had when it was wrapped
+    // at no width, and the row sat low until the next relayout.
+    Column {
         spacing: 2
         Layout.fillWidth: true
+        Layout.preferredWidth: 0
         Text {
+            width: parent.width
             text: Lang.revision, Lang.localized(root.title)
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: Theme.text
-            Layout.fillWidth: true
             elide: Text.ElideRight
         }
         Text {
+            width: parent.width
             visible: root.value.length > 0
             text: Lang.revision, Lang.localized(root.value)
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.textSecondary
-            Layout.fillWidth: true
             wrapMode: Text.Wrap
         }
     }

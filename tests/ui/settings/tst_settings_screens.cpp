@@ -92,6 +92,30 @@ void layoutFaults(QQuickItem *item, QStringList &faults)
     }
 }
 
+// Where every shown item under `item` sits, relative to `item`, keyed by its
+// place in the tree and named for a failure message.
+void geometry(QQuickItem *root, QQuickItem *item, const QString &path, QMap<QString, QRectF> &out)
+{
+    const QList<QQuickItem *> children = item->childItems();
+    for (int i = 0; i < children.size(); ++i) {
+        QQuickItem *child = children[i];
+        if (!child->isVisible())
+            continue;
+        QString key = path + QLatin1Char('/') + QString::number(i);
+        if (!child->objectName().isEmpty())
+            key += QLatin1Char(':') + child->objectName();
+        out.insert(key, child->mapRectToItem(root, QRectF(0, 0, child->width(), child->height())));
+        geometry(root, child, key, out);
+    }
+}
+
+QMap<QString, QRectF> geometry(QQuickItem *root)
+{
+    QMap<QString, QRectF> out;
+    geometry(root, root, QString(), out);
+    return out;
+}
+
 } // namespace
 
 class TestSettingsScreens : public QObject
@@ -141,6 +165,28 @@ private slots:
         layoutFaults(UiHarness::find<QQuickItem>(m_settings, QStringLiteral("sections")), faults);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         UiHarness::save(UiHarness::grab(m_settings), QStringLiteral("settings-first-showing"));
+
+        // A relayout (another language and back) moves nothing: the first
+        // showing already had every size it needed.
+        auto *sections = UiHarness::find<QQuickItem>(m_settings, QStringLiteral("sections"));
+        const QMap<QString, QRectF> first = geometry(sections);
+        QVERIFY(press(find("language_hr")));
+        QTRY_VERIFY(UiHarness::showsText(m_settings->contentItem(), QStringLiteral("Općenito")));
+        QVERIFY(press(find("language_en")));
+        QTRY_VERIFY(UiHarness::showsText(m_settings->contentItem(), QStringLiteral("General")));
+        QTest::qWait(100);
+        const QMap<QString, QRectF> again = geometry(sections);
+        QStringList moved;
+        for (auto it = again.cbegin(); it != again.cend(); ++it) {
+            const QRectF was = first.value(it.key());
+            if (!first.contains(it.key()))
+                moved << it.key() + QStringLiteral(" was not shown");
+            else if (qAbs(was.y() - it->y()) > 0.5 || qAbs(was.x() - it->x()) > 0.5 || qAbs(was.height() - it->height()) > 0.5)
+                moved << QStringLiteral("%1 at %2,%3 %4 high, then at %5,%6 %7 high")
+                             .arg(it.key()).arg(was.x()).arg(was.y()).arg(was.height()).arg(it->x()).arg(it->y())
+                             .arg(it->height());
+        }
+        QVERIFY2(moved.isEmpty(), qPrintable(moved.mid(0, 20).join(QLatin1Char('\n'))));
 
         m_settings->resize(760, 1000);
         QTest::qWait(200);

@@ -17,26 +17,40 @@ Item {
 
     SubtitleOverlayModel {
         id: overlay
-        currentText: view.subtitleManager ? view.subtitleManager.currentText : ""
+        // The cue as rich text: escaped by the manager, with only the file's
+        // own italic, bold and underline as tags.
+        currentText: view.subtitleManager ? view.subtitleManager.currentStyledText : ""
     }
     Component.onCompleted: overlay.appear()
 
     // Text, shadow and box are one layer; the fade acts on it as a whole.
+    // Lines wrap near the width of the video, as players do, and the box
+    // fits them.
     Item {
         id: block
         objectName: "subtitleBlock"
         visible: overlay.displayedText.length > 0
-        width: Math.min(view.width, label.implicitWidth + 2 * padX)
+        width: Math.ceil(label.contentWidth) + 2 * padX
         height: label.implicitHeight + 2 * padY
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 0.06 * view.height
-        readonly property real padX: 0.08 * view.width
+        readonly property real padX: 0.5 * view.textSize
         readonly property real padY: 0.4 * view.textSize
+        readonly property real maxTextWidth: Math.max(1, 0.9 * view.width - 2 * padX)
         layer.enabled: true
         opacity: overlay.isVisible ? 1 : 0
         Behavior on opacity {
             NumberAnimation { duration: overlay.fadeDuration; easing.type: Easing.InOutQuad }
+        }
+
+        // The unwrapped width of the cue's lines.
+        Text {
+            id: measure
+            visible: false
+            text: overlay.displayedText
+            textFormat: Text.StyledText
+            font: label.font
         }
 
         Rectangle {
@@ -52,11 +66,13 @@ Item {
         Text {
             id: label
             objectName: "subtitleText"
-            x: block.padX
+            x: (block.width - width) / 2
             y: block.padY
-            width: block.width - 2 * block.padX
+            width: Math.min(Math.ceil(measure.implicitWidth) + 1, block.maxTextWidth)
             text: overlay.displayedText
-            textFormat: Text.PlainText
+            // Safe as rich text: the manager escapes the file's text and
+            // adds only <i>, <b>, <u> and <br>.
+            textFormat: Text.StyledText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.family: SubtitleStyle.fontName

@@ -31,6 +31,11 @@ namespace {
 
 const char *kCue = "čćžšđ";
 
+const char *kResults = R"({"data":[
+    {"id":"1","attributes":{"language":"hr","download_count":1500,"ratings":8.46,"hd":true,"files":[{"file_id":11,"file_name":"Movie.hr.srt"}]}},
+    {"id":"2","attributes":{"language":"en","download_count":320,"files":[{"file_id":12,"file_name":"Movie.en.srt"}]}},
+    {"id":"3","attributes":{"language":"pt-BR","files":[{"file_id":13,"file_name":"Movie.pt.srt"}]}}]})";
+
 QByteArray cp1250Srt()
 {
     const QString text = QStringLiteral("1\n00:00:01,000 --> 00:00:30,000\n") + QString::fromUtf8(kCue)
@@ -68,10 +73,7 @@ private slots:
         QVERIFY(m_server.listen());
         m_server.route("/api/v1/login", Reply::json(R"({"token":"tok","status":200,"user":{"allowed_downloads":20,"vip":false}})"));
         m_server.route("/api/v1/infos/user", Reply::json(R"({"data":{"allowed_downloads":20,"downloads_count":1,"remaining_downloads":19,"vip":false}})"));
-        m_server.route("/api/v1/subtitles", Reply::json(R"({"data":[
-            {"id":"1","attributes":{"language":"hr","download_count":1500,"ratings":8.46,"hd":true,"files":[{"file_id":11,"file_name":"Movie.hr.srt"}]}},
-            {"id":"2","attributes":{"language":"en","download_count":320,"files":[{"file_id":12,"file_name":"Movie.en.srt"}]}},
-            {"id":"3","attributes":{"language":"pt-BR","files":[{"file_id":13,"file_name":"Movie.pt.srt"}]}}]})"));
+        m_server.route("/api/v1/subtitles", Reply::json(kResults));
         m_server.route("/api/v1/download", [this](const RecordedRequest &) {
             return Reply::json("{\"link\":\"" + m_server.baseUrl().toUtf8() + "/files/movie.srt\",\"remaining\":18}");
         });
@@ -213,6 +215,50 @@ private slots:
         delete window;
     }
 
+    // A long italic cue keeps its italics, wraps near the width of the
+    // video, sits in a box that fits its lines, above the bottom edge.
+    void overlayLayoutAndStyle()
+    {
+        SubtitleManager manager(m_ui->stores().settings.get());
+        QTemporaryDir dir;
+        QFile f(dir.filePath("long.srt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:10:00,000\n<i>This line of the cue is long enough that it has to wrap "
+                "once across the width of the video, and then some more words follow it</i>\n");
+        f.close();
+        QVERIFY(await(manager.loadSubtitle(QUrl::fromLocalFile(f.fileName()))));
+        QTRY_VERIFY(manager.isLoaded());
+        manager.update(5);
+        QVERIFY(manager.currentStyledText().startsWith("<i>"));
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            Rectangle {
+                property var manager
+                color: "#204060"
+                SubtitleView { subtitleManager: parent.manager }
+            })", QSize(1280, 720));
+        QVERIFY(window);
+        window->contentItem()->childItems().first()->setProperty("manager", QVariant::fromValue<QObject *>(&manager));
+        QTRY_VERIFY(shown(findItem(window, "subtitleBlock")));
+        auto *text = findItem(window, "subtitleText");
+        auto *box = findItem(window, "subtitleBox");
+        QVERIFY(text->property("text").toString().startsWith("<i>"));
+        QVERIFY(text->property("font").value<QFont>().italic() == false); // italic comes from the markup
+        QTRY_COMPARE(text->property("lineCount").toInt(), 2);
+        const QRectF r = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        const double lines = text->property("contentWidth").toDouble();
+        QVERIFY2(lines > 0.8 * 1280, qPrintable(QString::number(lines)));
+        QVERIFY2(r.width() < 0.95 * 1280, qPrintable(QString::number(r.width())));
+        QVERIFY(r.width() >= lines);
+        QVERIFY(qAbs(r.center().x() - 640) < 2);
+        QVERIFY(qAbs((720 - r.bottom()) - 0.06 * 720) < 2);
+        QTest::qWait(300);
+        UiHarness::save(UiHarness::grab(window), "subtitle_overlay_long_italic");
+        window->close();
+        delete window;
+    }
+
     void accountLayouts()
     {
         OpenSubtitlesAuth *auth = m_ui->root()->subtitleAuth();
@@ -278,6 +324,91 @@ private slots:
         QVERIFY(UiHarness::showsText(window->contentItem(), "8.5"));
         window->close();
         delete window;
+    }
+
+    // With no service key, both screens say only that the service is not
+    // configured: no login prompt, form or sign-up link beside it.
+    void unconfiguredServiceSaysOnlyThat()
+    {
+        OpenSubtitlesAuth *auth = m_ui->root()->subtitleAuth();
+        if (auth->isLoggedIn()) {
+            auth->logout();
+            QTRY_VERIFY(!auth->isLoggedIn());
+        }
+        auto &settings = *m_ui->stores().settings;
+        settings.remove(OpenSubtitlesAuth::kApiKeySetting);
+        QVERIFY(!auth->isConfigured());
+
+        QQuickWindow *search = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            OnlineSubtitleSearchView { movieTitle: "Movie" })",
+                                          QSize(520, 580));
+        QVERIFY(search);
+        QTest::qWait(200);
+        UiHarness::save(UiHarness::grab(search), "subtitle_search_not_configured");
+        QVERIFY(shown(findItem(search, "loginPage")));
+        QVERIFY(UiHarness::showsText(search->contentItem(), L("subtitle.not_configured")));
+        QVERIFY(!shown(findItem(search, "loginHint")));
+        QVERIFY(!shown(findItem(search, "goSettingsButton")));
+        QCOMPARE(findItem(search, "loginHeadline")->property("text").toString(), L("subtitle.not_configured"));
+        search->close();
+        delete search;
+
+        QQuickWindow *account = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            SubtitleProviderSettingsView { width: 460 })",
+                                           QSize(460, 520));
+        QVERIFY(account);
+        QTest::qWait(200);
+        UiHarness::save(UiHarness::grab(account), "subtitle_account_not_configured");
+        QVERIFY(shown(findItem(account, "notConfigured")));
+        QVERIFY(!shown(findItem(account, "loginLayout")));
+        QVERIFY(!shown(findItem(account, "loginButton")));
+        QVERIFY(!UiHarness::showsText(account->contentItem(), "Register for free"));
+        account->close();
+        delete account;
+
+        settings.setValue(OpenSubtitlesAuth::kApiKeySetting, "0123456789abcdefghijABCDEFGHIJkl");
+        QVERIFY(auth->isConfigured());
+    }
+
+    // The service's buttons are tinted pills; the search pill spins while a
+    // search runs.
+    void servicePills()
+    {
+        OpenSubtitlesAuth *auth = m_ui->root()->subtitleAuth();
+        if (!auth->isLoggedIn()) {
+            auth->login("anna", "secret");
+            QTRY_VERIFY(auth->isLoggedIn());
+        }
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            OnlineSubtitleSearchView { movieTitle: "Movie" })",
+                                          QSize(520, 580));
+        QVERIFY(window);
+        auto *button = findItem(window, "searchButton");
+        QVERIFY(button);
+        auto *fill = button->property("background").value<QQuickItem *>();
+        QVERIFY(fill);
+        QCOMPARE(fill->property("color").value<QColor>(), QColor(0x0A, 0x84, 0xFF));
+        auto *spinner = button->findChild<QQuickItem *>("pillSpinner");
+        QVERIFY(spinner);
+        QVERIFY(!spinner->isVisible());
+        auto *model = window->contentItem()->childItems().first()->property("model").value<OnlineSubtitleSearchModel *>();
+        QVERIFY(model);
+        Reply slow = Reply::json(R"({"data":[]})");
+        slow.delayMs = 800;
+        m_server.route("/api/v1/subtitles", slow);
+        model->performSearch();
+        QTRY_VERIFY(spinner->isVisible());
+        QTRY_COMPARE(model->searchStateText(), QStringLiteral("empty"));
+        QVERIFY(!spinner->isVisible());
+        window->close();
+        delete window;
+        m_server.route("/api/v1/subtitles", Reply::json(kResults));
     }
 
     void settingsSheet()

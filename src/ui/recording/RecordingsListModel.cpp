@@ -16,7 +16,8 @@ namespace kalvane {
 RecordingsListModel::RecordingsListModel(QObject *parent) : QAbstractListModel(parent)
 {
     if (AppServices *root = AppServices::instance()) {
-        m_folder = root->recordingFiles() ? root->recordingFiles()->ensureFolder() : QString();
+        // Listing needs no folder: a missing one lists as empty.
+        m_folder = root->recordingFiles() ? root->recordingFiles()->folder() : QString();
         m_revealer = root->fileRevealer();
         m_clock = root->clock();
     }

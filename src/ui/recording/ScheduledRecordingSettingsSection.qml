@@ -46,7 +46,7 @@ SettingsSection {
         icon: "calendar.badge.clock"
         title: Lang.revision, Lang.localized("recording.scheduled")
         value: Lang.revision, section.menuModel.upcomingCount > 0
-               ? Lang.format("recording.scheduled.count", [section.menuModel.upcomingCount])
+               ? Lang.formatCount("recording.scheduled.count", section.menuModel.upcomingCount)
                : Lang.localized("recording.scheduled.none")
         RecordingButton {
             prominent: true

@@ -81,10 +81,10 @@ QString ScheduledRecordingsListModel::elapsedText(qint64 seconds)
 QString ScheduledRecordingsListModel::untilText(LanguageManager *language, qint64 t)
 {
     if (t < 3600)
-        return language->format(QStringLiteral("sched.in_min"), {int(t / 60)});
+        return language->formatCount(QStringLiteral("sched.in_min"), t / 60);
     if (t < 86400)
-        return language->format(QStringLiteral("sched.in_hours"), {int(t / 3600)});
-    return language->format(QStringLiteral("sched.in_days"), {int(t / 86400)});
+        return language->formatCount(QStringLiteral("sched.in_hours"), t / 3600);
+    return language->formatCount(QStringLiteral("sched.in_days"), t / 86400);
 }
 
 QVariantList ScheduledRecordingsListModel::activeSessions() const

@@ -48,7 +48,7 @@ Item {
                     spacing: 6
                     Rectangle { width: 8; height: 8; radius: 4; color: ScreenPalette.red }
                     Text {
-                        text: Lang.revision, Lang.format("sched.active_count", [sheet.model.activeCount])
+                        text: Lang.revision, Lang.formatCount("sched.active_count", sheet.model.activeCount)
                         textFormat: Text.PlainText
                         color: ScreenPalette.red
                         font.pixelSize: 11

@@ -36,8 +36,51 @@ ApplicationWindow {
     palette.toolTipText: Theme.text
 
     // Other top-level windows (detached player, picture in picture, settings)
-    // would keep the app running with no way back to it.
-    onClosing: Qt.quit()
+    // would keep the app running with no way back to it. While something
+    // records, the user is asked first.
+    property bool quitConfirmed: false
+    onClosing: function(close) {
+        if (!quitConfirmed && recordingQuit.isRecording) {
+            close.accepted = false
+            quitDialog.open()
+            return
+        }
+        Qt.quit()
+    }
+    RecordingIndicatorModel { id: recordingQuit }
+    Dialog {
+        id: quitDialog
+        objectName: "quitWhileRecordingDialog"
+        anchors.centerIn: Overlay.overlay
+        modal: true
+        width: Math.min(420, mainWindow.width - 40)
+        title: Lang.revision, Lang.localized("rec.quit_title")
+        Text {
+            width: quitDialog.availableWidth
+            text: Lang.revision, recordingQuit.quitQuestion
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.text
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "quitKeepRecording"
+                text: Lang.revision, Lang.localized("rec.quit_cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: quitDialog.close()
+            }
+            Button {
+                objectName: "quitStopAndQuit"
+                text: Lang.revision, Lang.localized("rec.quit_confirm")
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    quitDialog.close()
+                    mainWindow.quitConfirmed = true
+                    recordingQuit.stopAllAndQuit()
+                }
+            }
+        }
+    }
 
     Item {
         id: rootContent

@@ -105,6 +105,12 @@ Item {
                     title: model.nowPlayingTitle
                 }
 
+                // The main window's sign that something records.
+                RecordingBadge {
+                    objectName: "panelRecordingBadge"
+                    anchors { top: parent.top; right: parent.right; margins: 10 }
+                }
+
                 ResumePrompt {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom

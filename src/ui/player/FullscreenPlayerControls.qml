@@ -147,44 +147,9 @@ Item {
                 }
             }
 
-            Rectangle {
+            RecordingBadge {
                 id: recBadge
-                objectName: "recordingBadge"
-                visible: RecordingManager.isRecording
                 anchors.verticalCenter: parent.verticalCenter
-                width: recRow.implicitWidth + 20
-                height: recRow.implicitHeight + 10
-                radius: 4
-                color: Qt.rgba(1, 0.27, 0.23, 0.15)
-                border.color: Qt.rgba(1, 0.27, 0.23, 0.4)
-                border.width: 1
-                Row {
-                    id: recRow
-                    anchors.centerIn: parent
-                    spacing: 6
-                    Rectangle {
-                        id: recDot
-                        width: 8
-                        height: 8
-                        radius: 4
-                        color: "#FF453A"
-                        anchors.verticalCenter: parent.verticalCenter
-                        SequentialAnimation on scale {
-                            running: recBadge.visible
-                            loops: Animation.Infinite
-                            NumberAnimation { from: 1.0; to: 1.3; duration: 800; easing.type: Easing.InOutQuad }
-                            NumberAnimation { from: 1.3; to: 1.0; duration: 800; easing.type: Easing.InOutQuad }
-                        }
-                    }
-                    Text {
-                        objectName: "recordingTime"
-                        text: "REC " + RecordingManager.durationText
-                        color: "#FF453A"
-                        font.pixelSize: 11
-                        font.bold: true
-                        font.family: "monospace"
-                    }
-                }
             }
 
             AbstractButton {

@@ -21,6 +21,11 @@ Item {
 
     HoverHandler { id: hover }
 
+    RecordingBadge {
+        objectName: "pipRecordingBadge"
+        anchors { bottom: parent.bottom; right: parent.right; margins: 8 }
+    }
+
     Item {
         id: controlsLayer
         anchors.fill: parent

@@ -39,6 +39,14 @@ Item {
     // Once the bar's menu or sheet is gone, it hides after the usual delay.
     onBarHeldChanged: if (!barHeld) visibilityState.reveal()
     PlayerControlsModel { id: controlsModel }
+
+    // The bar carries the REC badge; while it is hidden this one stays.
+    RecordingBadge {
+        objectName: "overlayRecordingBadge"
+        anchors { top: parent.top; right: parent.right; margins: 16 }
+        z: 1
+        opacity: root.showControls ? 0 : 1
+    }
     SubtitleMenuModel {
         id: subtitleMenuModel
         currentURL: controlsModel.viewModel ? controlsModel.viewModel.currentURL : ""

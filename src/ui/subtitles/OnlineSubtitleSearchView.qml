@@ -74,18 +74,28 @@ Rectangle {
             spacing: 10
             Item { Layout.fillHeight: true; Layout.fillWidth: true }
             TintedIcon { Layout.alignment: Qt.AlignHCenter; symbol: "person.crop.circle.badge.exclamationmark"; size: 44; color: ScreenPalette.orange }
-            Text { Layout.alignment: Qt.AlignHCenter; text: sheet.tr("subtitle.login_required"); color: Theme.text; font.bold: true; font.pixelSize: 14 }
+            // Without a service key no login can help: say only that.
             Text {
+                objectName: "loginHeadline"
                 Layout.alignment: Qt.AlignHCenter; Layout.maximumWidth: 360
-                text: search.isConfigured ? sheet.tr("subtitle.login_hint") : sheet.tr("subtitle.not_configured")
+                text: search.isConfigured ? sheet.tr("subtitle.login_required") : sheet.tr("subtitle.not_configured")
+                wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
+                color: Theme.text; font.bold: true; font.pixelSize: 14
+            }
+            Text {
+                objectName: "loginHint"
+                visible: search.isConfigured
+                Layout.alignment: Qt.AlignHCenter; Layout.maximumWidth: 360
+                text: sheet.tr("subtitle.login_hint")
                 wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
                 color: Theme.textSecondary; font.pixelSize: 11
             }
-            Button {
+            ServicePillButton {
                 objectName: "goSettingsButton"
+                visible: search.isConfigured
                 Layout.alignment: Qt.AlignHCenter
                 text: sheet.tr("subtitle.go_settings")
-                icon.source: Icons.url("gear")
+                symbol: "gear"
                 onClicked: { sheet.openSettings(); sheet.dismissed() }
             }
             Item { Layout.fillHeight: true; Layout.fillWidth: true }
@@ -120,11 +130,13 @@ Rectangle {
                         onClicked: search.clearQuery()
                     }
                 }
-                Button {
+                ServicePillButton {
                     objectName: "searchButton"
                     enabled: search.canSearch
                     text: sheet.tr("subtitle.search_button")
-                    icon.source: search.searchState === "searching" ? "" : Icons.url("magnifyingglass")
+                    symbol: "magnifyingglass"
+                    busy: search.searchState === "searching"
+                    padY: 6
                     onClicked: search.performSearch()
                 }
             }

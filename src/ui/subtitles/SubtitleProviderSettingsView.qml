@@ -154,18 +154,20 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Button {
+                ServicePillButton {
                     objectName: "refreshButton"
                     Layout.fillWidth: true
+                    solid: false
                     enabled: !view.auth.isLoading
-                    text: view.tr("subtitle.service.refresh"); icon.source: Icons.url("arrow.clockwise")
+                    text: view.tr("subtitle.service.refresh"); symbol: "arrow.clockwise"
                     onClicked: view.auth.refreshUserInfo()
                 }
-                Button {
+                ServicePillButton {
                     objectName: "logoutButton"
                     Layout.fillWidth: true
-                    text: view.tr("subtitle.service.logout"); icon.source: Icons.url("arrow.right.square")
-                    palette.buttonText: ScreenPalette.red
+                    solid: false
+                    tint: ScreenPalette.red
+                    text: view.tr("subtitle.service.logout"); symbol: "arrow.right.square"
                     onClicked: logoutConfirm.open()
                 }
             }
@@ -184,10 +186,27 @@ Item {
             }
         }
 
+        // Without a service key in the build: only that, no login form.
+        Card {
+            objectName: "notConfigured"
+            visible: !view.auth.isConfigured && !view.auth.isLoggedIn
+            radius: 12
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                TintedIcon { symbol: "exclamationmark.triangle.fill"; size: 14; color: ScreenPalette.orange }
+                Text {
+                    Layout.fillWidth: true; wrapMode: Text.Wrap
+                    text: view.tr("subtitle.service.not_configured")
+                    color: Theme.text; font.pixelSize: 12
+                }
+            }
+        }
+
         // Logged out: the login form.
         ColumnLayout {
             objectName: "loginLayout"
-            visible: !view.auth.isLoggedIn
+            visible: !view.auth.isLoggedIn && view.auth.isConfigured
             Layout.fillWidth: true
             spacing: 12
             Card {
@@ -239,20 +258,15 @@ Item {
                     text: view.tr("subtitle.service.no_secret_store")
                     color: ScreenPalette.orange; font.pixelSize: 11
                 }
-                Text {
-                    objectName: "notConfigured"
-                    visible: !view.auth.isConfigured
-                    Layout.fillWidth: true; wrapMode: Text.Wrap
-                    text: view.tr("subtitle.service.not_configured")
-                    color: ScreenPalette.orange; font.pixelSize: 11
-                }
-                Button {
+                ServicePillButton {
                     objectName: "loginButton"
                     Layout.fillWidth: true
                     enabled: account.canLogin && view.auth.isConfigured
                     text: view.auth.isLoading ? view.tr("subtitle.service.logging_in") : view.tr("subtitle.service.login")
-                    icon.source: view.auth.isLoading ? "" : Icons.url("arrow.right.circle.fill")
-                    font.weight: Font.DemiBold
+                    symbol: "arrow.right.circle.fill"
+                    busy: view.auth.isLoading
+                    semibold: true
+                    radius: 10; padY: 10
                     onClicked: account.login()
                 }
             }
@@ -267,6 +281,8 @@ Item {
         }
         Item { Layout.preferredHeight: 12 }
         Rectangle {
+            objectName: "featureStrip"
+            visible: view.auth.isConfigured || view.auth.isLoggedIn
             Layout.fillWidth: true
             implicitHeight: features.implicitHeight + 20
             radius: 10; color: view.cardFill

@@ -3,6 +3,7 @@
 #include "app/LanguageManager.h"
 #include "recording/FileRevealer.h"
 #include "recording/RecordingFiles.h"
+#include "recording/RecordingManager.h"
 #include "recording/RecordingFakes.h"
 #include "recording/ScheduledRecordingManager.h"
 #include "support/FakeClock.h"
@@ -10,6 +11,7 @@
 #include "support/TestUtil.h"
 #include "ui/recording/ChannelPickerModel.h"
 #include "ui/recording/QuickScheduleModel.h"
+#include "ui/recording/RecordingIndicatorModel.h"
 #include "ui/recording/RecordingsListModel.h"
 #include "ui/recording/ScheduleFormModel.h"
 #include "ui/recording/ScheduledRecordingsListModel.h"
@@ -169,19 +171,90 @@ private slots:
 
     void untilText_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("text");
-        QTest::newRow("59 s") << qint64(59) << "in 0 min";
-        QTest::newRow("3599 s") << qint64(3599) << "in 59 min";
-        QTest::newRow("3600 s") << qint64(3600) << "in 1 h";
-        QTest::newRow("86399 s") << qint64(86399) << "in 23 h";
-        QTest::newRow("86400 s") << qint64(86400) << "in 1 days";
+        QTest::newRow("59 s") << "en" << qint64(59) << "in 0 min";
+        QTest::newRow("3599 s") << "en" << qint64(3599) << "in 59 min";
+        QTest::newRow("3600 s") << "en" << qint64(3600) << "in 1 h";
+        QTest::newRow("86399 s") << "en" << qint64(86399) << "in 23 h";
+        QTest::newRow("86400 s") << "en" << qint64(86400) << "in 1 day";
+        QTest::newRow("2 days") << "en" << qint64(2 * 86400) << "in 2 days";
+        QTest::newRow("hr 1 day") << "hr" << qint64(86400) << "za 1 dan";
+        QTest::newRow("hr 3 days") << "hr" << qint64(3 * 86400) << "za 3 dana";
+        QTest::newRow("hr 21 days") << "hr" << qint64(21 * 86400) << "za 21 dan";
     }
     void untilText()
     {
+        QFETCH(QString, language);
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
+        lang()->setLanguage(language);
         QCOMPARE(ScheduledRecordingsListModel::untilText(lang(), seconds), text);
+    }
+
+    // Counts the screens show, in the plural form of their number.
+    void countTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1 recording") << "en" << "sched.active_count" << qint64(1) << "1 recording";
+        QTest::newRow("2 recordings") << "en" << "sched.active_count" << qint64(2) << "2 recordings";
+        QTest::newRow("hr 1 snimanje") << "hr" << "sched.active_count" << qint64(1) << "1 snimanje";
+        QTest::newRow("hr 2 snimanja") << "hr" << "sched.active_count" << qint64(2) << "2 snimanja";
+        QTest::newRow("hr 1 nadolazeće") << "hr" << "recording.scheduled.count" << qint64(1) << "1 nadolazeće";
+        QTest::newRow("hr 5 nadolazećih") << "hr" << "recording.scheduled.count" << qint64(5) << "5 nadolazećih";
+    }
+    void countTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QFETCH(qint64, count);
+        QFETCH(QString, text);
+        lang()->setLanguage(language);
+        QCOMPARE(lang()->formatCount(key, count), text);
+    }
+
+    // The REC badge: any recording shows it; a failed instant start shows
+    // its reason for a while; quitting asks about what runs and stops it all.
+    void recordingIndicator()
+    {
+        QUrl source;
+        RecordingManager instant([&source] { return source; },
+                                 [this] { return std::make_unique<FakeRecorder>(&m_log, true); }, m_files.get(),
+                                 nullptr, m_clock.get(), lang());
+        RecordingIndicatorModel model(&instant, m_manager.get(), lang());
+        model.setErrorShownMs(100);
+        QVERIFY(!model.isRecording());
+
+        instant.startRecording(QStringLiteral("News"));
+        QCOMPARE(model.errorText(), L("rec.no_media"));
+        QVERIFY(!model.isRecording());
+        QTRY_COMPARE(model.errorText(), QString());
+
+        const auto a = rec(Mode::once, 60, 600, true, "A");
+        const auto b = rec(Mode::daily, 60, 600, true, "B");
+        m_manager->addRecording(a);
+        m_manager->addRecording(b);
+        m_clock->advanceSeconds(60);
+        m_manager->tick();
+        QVERIFY(model.isRecording());
+        QCOMPARE(model.badgeText(), QStringLiteral("REC 2"));
+        source = QUrl("http://127.0.0.1:9/live.ts");
+        instant.startRecording(QStringLiteral("News"));
+        QCOMPARE(model.badgeText(), QStringLiteral("REC 00:00"));
+        QCOMPARE(model.quitQuestion(), lang()->formatCount("rec.quit_message", 3));
+        QVERIFY(model.quitQuestion().startsWith("3 recordings"));
+
+        model.stopAll();
+        QVERIFY(!model.isRecording());
+        QVERIFY(!instant.isRecording());
+        QCOMPARE(m_manager->activeCount(), 0);
+        QVERIFY(!m_manager->recording(a.id)->isEnabled);
+        QCOMPARE(m_log.stopped, 3);
+        QVERIFY(lang()->formatCount("rec.quit_message", 1).startsWith("1 recording is"));
     }
 
     void runningRecordingsAndElapsedTime()

@@ -7,6 +7,7 @@
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
 #include "playback/VlcPlaybackEngine.h"
+#include "app/LanguageManager.h"
 #include "subtitles/OpenSubtitlesAuth.h"
 #include "subtitles/OpenSubtitlesProvider.h"
 #include "subtitles/SubtitleManager.h"
@@ -235,7 +236,7 @@ private slots:
             import Kalvane
             Rectangle {
                 property var manager
-                color: "#204060"
+                color: Qt.rgba(0.12, 0.25, 0.38, 1)
                 SubtitleView { subtitleManager: parent.manager }
             })", QSize(1280, 720));
         QVERIFY(window);

@@ -52,6 +52,7 @@
 #include <functional>
 #include <mutex>
 #include <sys/resource.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 #include <vlc/vlc.h>
@@ -631,12 +632,25 @@ int runApp(int argc, char **argv)
     // the window shows and nothing plays.
     pause(2000);
     report("app_rss_mb", bench::statusMb("VmRSS:"));
+    {
+        // Where the memory is: the heap malloc hands out, and the rest (code, graphics).
+        const struct mallinfo2 m = mallinfo2();
+        std::fprintf(stderr, "app_bench: heap in use %.0f MB, heap held %.0f MB, resident %.0f MB\n",
+                     double(m.uordblks + m.hblkhd) / 1048576.0, double(m.arena + m.hblkhd) / 1048576.0,
+                     bench::statusMb("VmRSS:"));
+    }
     const double cpu0 = cpuSeconds();
     QElapsedTimer idle;
     idle.start();
     perfPhase("idle", true);
+    watch->setTest({});
+    const qint64 idleFrom = monotonicNs();
     pause(10000);
     perfPhase("idle", false);
+    QStringList idleFrames;
+    for (const FrameWatch::Frame &f : watch->frames())
+        idleFrames << QString::number((f.swappedNs - idleFrom) / 1000000);
+    std::fprintf(stderr, "app_bench: frames drawn while idle at ms %s\n", qPrintable(idleFrames.join(QLatin1Char(' '))));
     report("idle_cpu_pct", 100.0 * (cpuSeconds() - cpu0) / (idle.nsecsElapsed() / 1e9));
 
     // 30 steps down at key-repeat pace: the longest time with no card drawn.

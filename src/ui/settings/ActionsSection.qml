@@ -33,6 +33,7 @@ ColumnLayout {
     }
     AbstractButton {
         objectName: "applyButton"
+        FocusRing {}
         Layout.fillWidth: true
         implicitHeight: 36
         onClicked: section.vm.saveSettings()

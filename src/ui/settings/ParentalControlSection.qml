@@ -21,6 +21,7 @@ SettingsSection {
     }
     AbstractButton {
         objectName: "parentalConfigureButton"
+        FocusRing {}
         Layout.fillWidth: true
         Layout.topMargin: 4
         Layout.bottomMargin: 4

@@ -121,6 +121,7 @@ SettingsSection {
             }
             Button {
                 objectName: "resetTextColorButton"
+                FocusRing {}
                 flat: true
                 font.pixelSize: 11
                 anchors.verticalCenter: parent.verticalCenter

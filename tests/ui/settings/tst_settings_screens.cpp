@@ -193,6 +193,70 @@ private slots:
         savePages(m_settings, view(), QStringLiteral("settings-dark"));
     }
 
+    // Tab reaches the screen's controls one after another and each shows
+    // that it has the focus: the picture around it changes when the focus
+    // comes to it.
+    void tabShowsWhereTheFocusIs()
+    {
+        m_settings->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_settings));
+        auto *flick = qvariant_cast<QQuickItem *>(
+            UiHarness::find<QQuickItem>(m_settings, QStringLiteral("settingsScroller"))->property("contentItem"));
+        QVERIFY(flick);
+        // Each control is compared with the page as it was just before the
+        // focus came and just after it left, where the page did not scroll.
+        QList<QQuickItem *> order;
+        QList<QImage> shots;
+        QList<qreal> scrolls;
+        shots << UiHarness::grab(m_settings);
+        scrolls << flick->property("contentY").toReal();
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(m_settings, Qt::Key_Tab);
+            QTest::qWait(60);
+            QQuickItem *item = m_settings->activeFocusItem();
+            order << item;
+            shots << UiHarness::grab(m_settings);
+            scrolls << flick->property("contentY").toReal();
+            if (!item || order.indexOf(item) != order.size() - 1)
+                break;
+        }
+        const auto differs = [](const QImage &a, const QImage &b, const QRect &area) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (a.pixel(x, y) != b.pixel(x, y))
+                        return true;
+            return false;
+        };
+        QSet<QQuickItem *> seen;
+        QStringList unmarked;
+        for (int i = 0; i + 1 < order.size(); ++i) {
+            QQuickItem *item = order[i];
+            if (!item || seen.contains(item))
+                break;
+            seen.insert(item);
+            const QImage &focused = shots[i + 1];
+            const QRect area = item->mapRectToScene(QRectF(-4, -4, item->width() + 8, item->height() + 8))
+                                   .toAlignedRect()
+                                   .intersected(focused.rect());
+            bool compared = false, changed = false;
+            for (int other : {i, i + 2}) {
+                if (scrolls[other] != scrolls[i + 1] || area.isEmpty())
+                    continue;
+                compared = true;
+                changed = changed || differs(shots[other], focused, area);
+            }
+            if (compared && !changed) {
+                QString name = item->objectName();
+                for (QQuickItem *p = item->parentItem(); p && name.isEmpty(); p = p->parentItem())
+                    name = p->objectName();
+                unmarked << QStringLiteral("%1 (%2)").arg(name, QString::fromLatin1(item->metaObject()->className()));
+            }
+        }
+        QVERIFY2(seen.size() >= 5, qPrintable(QString::number(seen.size())));
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1Char('\n'))));
+        flick->setProperty("contentY", 0);
+    }
+
     void croatianRelabelsAtOnce()
     {
         QVERIFY(press(find("language_hr")));

@@ -371,7 +371,7 @@ void PlayerViewModel::playerDidFinishPlaying()
 
 void PlayerViewModel::playerFailedToPlay()
 {
-    setError(kPlaybackFailed);
+    setError(playbackFailedText());
     setLoading(false);
     setPlaying(false);
     if (m_playerMode == PlayerMode::internalAVPlayer && m_currentURL && m_currentChannel) {
@@ -479,7 +479,7 @@ void PlayerViewModel::startCheckTick()
     if (m_isReconnecting && m_reconnectTimer.isActive()) {
         // A restart is already on its way (the stream failed before this
         // check came): say why meanwhile, but let the series run.
-        setError(kStreamUnavailable);
+        setError(streamUnavailableText());
         return;
     }
     m_isReconnecting = false;
@@ -487,7 +487,7 @@ void PlayerViewModel::startCheckTick()
     // The restarts made so far still count: a stream slower to fail than
     // this check would otherwise be restarted without end.
     m_reconnectTimer.stop();
-    setError(kStreamUnavailable);
+    setError(streamUnavailableText());
 }
 
 

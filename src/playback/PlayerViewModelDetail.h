@@ -2,6 +2,7 @@
 
 // Helpers shared by the files that make up PlayerViewModel; not for other users.
 
+#include "app/LanguageManager.h"
 #include "model/Error.h"
 #include "playback/PlaybackSource.h"
 
@@ -19,8 +20,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 namespace kalvane::player_detail {
 
 inline const QString kPlayerModeKey = QStringLiteral("playerMode");
-inline const QString kStreamUnavailable = QStringLiteral("Stream nije dostupan");
-inline const QString kPlaybackFailed = QStringLiteral("Playback failed");
+// Read at each use: the interface language may have changed since start.
+inline QString streamUnavailableText() { return L(QStringLiteral("player.stream_unavailable")); }
+inline QString playbackFailedText() { return L(QStringLiteral("player.playback_failed")); }
 
 template<typename T>
 bool assign(T &field, const T &value)

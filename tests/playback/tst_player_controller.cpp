@@ -809,7 +809,7 @@ private slots:
         QCOMPARE(autoRig.platforms.size(), 1);
         autoRig.platforms.first()->fail();
         QCoreApplication::processEvents();
-        QCOMPARE(autoRig.vm->error(), std::optional<QString>("Playback failed"));
+        QCOMPARE(autoRig.vm->error(), std::optional<QString>("Reprodukcija nije uspjela"));
         QVERIFY(autoRig.engine.played.isEmpty());
     }
 

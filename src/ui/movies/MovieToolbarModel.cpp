@@ -321,11 +321,21 @@ void MovieToolbarModel::clickGenreButton()
     setShowRatingPopover(false);
     if (m_showGenre && m_store && m_sources) {
         if (ContentAreaModel *area = content()) {
+            // Without a category the list is the whole catalogue: one open
+            // asks for a bounded share of what is still unknown, so a large
+            // panel is not sent a request per movie.
+            const bool wholeCatalogue = !area->selectedCategory();
             QStringList ids;
             const QList<Movie> &movies = m_sources->movies();
-            for (int row : area->categoryMovieRows())
-                if (row >= 0 && row < movies.size() && movies[row].streamId)
-                    ids.append(*movies[row].streamId);
+            for (int row : area->categoryMovieRows()) {
+                if (row < 0 || row >= movies.size() || !movies[row].streamId)
+                    continue;
+                if (wholeCatalogue && m_store->contains(*movies[row].streamId))
+                    continue;
+                ids.append(*movies[row].streamId);
+                if (wholeCatalogue && ids.size() >= m_catalogueBatchLimit)
+                    break;
+            }
             m_store->fetchMissing(ids);
         }
     }

@@ -87,6 +87,11 @@ public:
     Q_INVOKABLE void clearFilters();
     Q_INVOKABLE void selectViewMode(const QString &raw);
 
+    // How many unknown movies one open of the genre list asks for when no
+    // category is chosen.
+    static constexpr int catalogueBatchLimit = 200;
+    void setCatalogueBatchLimit(int limit) { m_catalogueBatchLimit = limit; }
+
 signals:
     void mainModelChanged();
     void filtersChanged();
@@ -111,6 +116,7 @@ private:
     QPointer<ViewSettings> m_viewSettings;
     MovieGenreRows *m_genreRows = nullptr;
     bool m_showGenre = false;
+    int m_catalogueBatchLimit = catalogueBatchLimit;
     bool m_showRating = false;
     // Stream id -> how many of the category's movies carry it.
     QHash<QString, int> m_categoryIds;

@@ -196,8 +196,10 @@ Item {
                 readonly property color tint: modelData.quit ? Qt.rgba(1, 0.23, 0.19, 0.7) : sidebar.dimText
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: {
+                    // Through the window's close, which asks first while
+                    // anything records.
                     if (modelData.quit)
-                        sidebar.model.quit()
+                        sidebar.Window.window ? sidebar.Window.window.close() : sidebar.model.quit()
                     else
                         sidebar.mainModel.showSettings = true
                 }

@@ -508,6 +508,24 @@ private slots:
         QCOMPARE(m.vodInfoRequests(), 3);
     }
 
+    // With no category the list is the whole catalogue: one open of the
+    // genre list asks for a bounded share of the unknown movies, the next
+    // open for the next share.
+    void wholeCatalogueGenreBatchIsBounded()
+    {
+        MovieRig m;
+        m.toolbar->setCatalogueBatchLimit(4);
+        m.toolbar->clickGenreButton();
+        QTRY_VERIFY(!m.toolbar->isBatchFetching());
+        QTest::qWait(50);
+        QCOMPARE(m.vodInfoIds(), (QStringList{"501", "502", "503", "504"}));
+        m.toolbar->clickGenreButton();
+        m.toolbar->clickGenreButton();
+        QTRY_VERIFY(!m.toolbar->isBatchFetching());
+        QTest::qWait(50);
+        QCOMPARE(m.vodInfoIds(), (QStringList{"501", "502", "503", "504", "505", "506"}));
+    }
+
     // Leaving the list the genre batch was for stops it: no further request
     // goes out, and what came back is kept.
     void leavingStopsTheGenreBatch_data()

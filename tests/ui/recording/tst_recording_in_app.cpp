@@ -290,6 +290,47 @@ private slots:
         // With the sheet gone the bar hides again after its delay.
         QTRY_VERIFY_WITH_TIMEOUT(!overlay()->property("showControls").toBool(), pastHideDelay() + 2000);
     }
+
+    // Quitting while something records asks first, from the window's close
+    // and from the sidebar's Quit; keeping on records on, and stopping
+    // leaves a finished file.
+    void quitWhileRecordingAsksFirst()
+    {
+        QVERIFY(m_window);
+        AppRoot *root = m_ui->root();
+        RecordingManager *recording = root->recordingManager();
+        recording->startRecording(channelName);
+        QTRY_VERIFY(recording->isRecording());
+        const QString path = recording->currentRecordingPathText();
+        auto dialog = [this] { return UiHarness::find<QObject>(m_window, QStringLiteral("quitWhileRecordingDialog")); };
+        auto press = [this](const char *name) {
+            QObject *button = UiHarness::find<QObject>(m_window, QString::fromLatin1(name));
+            return button && QMetaObject::invokeMethod(button, "clicked");
+        };
+        for (const char *way : {"window", "sidebar"}) {
+            if (qstrcmp(way, "window") == 0)
+                m_window->close();
+            else
+                QVERIFY(press("quitButton"));
+            QVERIFY2(QTest::qWaitFor([&] { return dialog() && dialog()->property("opened").toBool(); }, 3000), way);
+            QVERIFY(m_window->isVisible());
+            QVERIFY(recording->isRecording());
+            QVERIFY(press("quitKeepRecording"));
+            QTRY_VERIFY(!dialog()->property("visible").toBool());
+            QVERIFY(recording->isRecording());
+        }
+        QTest::qWait(4000);
+        m_window->close();
+        QTRY_VERIFY(dialog()->property("opened").toBool());
+        QVERIFY(press("quitStopAndQuit"));
+        QTRY_VERIFY(!recording->isRecording());
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        MediaFixtures::waitForFileToSettle(path);
+        const MediaProbe p = MediaFixtures::probe(path);
+        QCOMPARE(p.format, QStringLiteral("mpegts"));
+        QVERIFY(p.video >= 1);
+        QVERIFY(p.duration > 1);
+    }
 };
 
 int main(int argc, char **argv)

@@ -196,8 +196,9 @@ private:
     bench::ServerThread m_server;
 };
 
-// The same live address opened by a bare libVLC player with the app's
-// instance and live media options: play to the first picture, `count` times.
+// The same live addresses zapped by a bare libVLC player with the app's
+// instance and live media options: stop, then play to the first picture,
+// `count` times.
 QList<double> bareVlcOpens(const QString &url, int count)
 {
     QList<QByteArray> args;
@@ -241,6 +242,8 @@ QList<double> bareVlcOpens(const QString &url, int count)
         &frames);
     QList<double> out;
     for (int i = 0; i < count; ++i) {
+        // A zap ends the channel playing first, so the floor does too.
+        const qint64 start = monotonicNs();
         libvlc_media_player_stop(player);
         frames.firstShown = 0;
         const QByteArray location = QStringLiteral("%1/live/bench/bench/%2.m3u8").arg(url).arg(100001 + i).toUtf8();
@@ -249,7 +252,6 @@ QList<double> bareVlcOpens(const QString &url, int count)
             libvlc_media_add_option(media, o.toUtf8().constData());
         libvlc_media_player_set_media(player, media);
         libvlc_media_release(media);
-        const qint64 start = monotonicNs();
         libvlc_media_player_play(player);
         runUntil([&] { return frames.firstShown.load() != 0; }, 10000);
         if (frames.firstShown.load())

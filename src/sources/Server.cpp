@@ -132,7 +132,8 @@ QJsonObject Server::toJson(bool withPassword) const
     o.insert("url", url);
     if (username)
         o.insert("username", *username);
-    if (password && withPassword)
+    // A playlist's only secret is its address, written (or not) as the address.
+    if (password && withPassword && type != ServerType::m3u)
         o.insert("password", *password);
     if (macAddress)
         o.insert("macAddress", *macAddress);

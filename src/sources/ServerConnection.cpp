@@ -59,13 +59,28 @@ std::optional<UserSource> ServerManager::makeSource(const Server &s, const QDate
             return std::nullopt;
         return UserSource::create(s.name, SourceType::stalker(*s.macAddress, normalizePortalURL(*s.portalURL)), now);
     case ServerType::m3u:
-        if (!s.m3uURL)
+        if (!s.m3uURL || secretMissing(s))
             return std::nullopt;
         if (const auto path = localPlaylistPath(s))
             return UserSource::create(s.name, SourceType::m3uFile(*path), now);
         return UserSource::create(s.name, SourceType::m3u(*s.m3uURL), now);
     }
     return std::nullopt;
+}
+
+bool ServerManager::secretMissing(const Server &s)
+{
+    switch (s.type) {
+    case ServerType::xtream:
+        return !s.password || s.password->isEmpty();
+    case ServerType::stalker:
+        return false;
+    case ServerType::m3u: {
+        const QString address = s.m3uURL.value_or(s.url);
+        return isRedacted(address) && !carriesCredentials(address);
+    }
+    }
+    return false;
 }
 
 std::optional<QString> ServerManager::localPlaylistPath(const Server &s)

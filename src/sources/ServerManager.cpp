@@ -451,6 +451,7 @@ void ServerManager::deleteServer(const QUuid &id)
     m_lastProbe.remove(id);
     m_clearTextPending.remove(id);
     m_passwordUnknown.remove(id);
+    m_askPassword.remove(id);
     enqueueSecret({SecretOp::Kind::remove, passwordAccount(id), {}, id});
     saveServers();
     updateConnectionStatus();

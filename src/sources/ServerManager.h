@@ -129,6 +129,9 @@ public:
     // The local path of an M3U server whose address is a file URL on this
     // machine (a playlist the user picked); nothing for any other server.
     static std::optional<QString> localPlaylistPath(const Server &server);
+    // The record lacks the secret it needs: an Xtream password, or the
+    // credentials of a playlist address that is only known masked.
+    static bool secretMissing(const Server &server);
     // The address used for an Xtream server: "http://" added unless it has an http(s) scheme.
     static QString xtreamBaseAddress(const QString &url);
 
@@ -232,6 +235,7 @@ private:
     void saveGathered();
     struct ImportCheck;
     QCoro::Task<void> checkImported(std::shared_ptr<ImportCheck> check);
+    void noteClearSecrets();
     bool decodeServersManually(const QByteArray &bytes);
     void setServers(QList<Server> servers);
     void setAvailableServers(int value);
@@ -311,7 +315,10 @@ private:
     // which ones came from a clear-text store and are not yet in the secret
     // store (kept in the file until they are), what the store last accepted.
     QSet<QUuid> m_passwordUnknown;
-    QSet<QUuid> m_clearTextPending;
+    QHash<QUuid, QString> m_clearTextPending; // the secret as the file held it
+    // Saved with a secret the secret store did not give back at start.
+    QSet<QUuid> m_askPassword;
+
     QHash<QUuid, QString> m_storedPasswords;
     int m_pendingPasswordReads = 0;
     QList<SecretOp> m_secretQueue;

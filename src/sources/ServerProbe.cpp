@@ -18,6 +18,7 @@ QString ProbeResult::code() const
     case Kind::httpError: return QStringLiteral("httpError");
     case Kind::noAnswer: return QStringLiteral("noAnswer");
     case Kind::missingCredentials: return QStringLiteral("missingCredentials");
+    case Kind::passwordNotKept: return QStringLiteral("passwordNotKept");
     case Kind::invalidAddress: return QStringLiteral("invalidAddress");
     case Kind::unreadableFile: return QStringLiteral("unreadableFile");
     }
@@ -36,6 +37,7 @@ QString keyPart(ProbeResult::Kind kind)
     case Kind::httpError: return QStringLiteral("http_error");
     case Kind::noAnswer: return QStringLiteral("no_answer");
     case Kind::missingCredentials: return QStringLiteral("missing_credentials");
+    case Kind::passwordNotKept: return QStringLiteral("password_not_kept");
     case Kind::invalidAddress: return QStringLiteral("invalid_address");
     case Kind::unreadableFile: return QStringLiteral("unreadable_file");
     }

@@ -17,6 +17,7 @@ struct ProbeResult
         httpError,          // an HTTP status other than 200
         noAnswer,           // no connection, no reply, or no reply in time
         missingCredentials, // nothing asked: the login is incomplete
+        passwordNotKept,    // nothing asked: the secret store could not give the saved password back
         invalidAddress,     // nothing asked: the address is no http(s) address
         unreadableFile,     // a picked playlist file that is gone or cannot be read
     };

@@ -123,6 +123,12 @@ QCoro::Task<void> ServerManager::readPassword(QUuid id)
         // Unknown, not absent: the item is kept and the user is told.
         reportSecretFailure(r.errorText);
     }
+    // Not given back (a locked keyring reads as empty): the card asks for it.
+    if (!r.ok() && i >= 0 && secretMissing(m_servers[i])) {
+        m_askPassword.insert(id);
+        m_lastProbe.insert(id, ProbeResult{ProbeResult::Kind::passwordNotKept});
+        emit serversChanged();
+    }
     if (m_pendingPasswordReads == 0)
         emit readyChanged();
 }

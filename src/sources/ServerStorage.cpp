@@ -97,6 +97,8 @@ void syncPlaylistSecret(Server &s)
         s.password = isSecretPlaylist(s) ? std::optional<QString>(playlistAddress(s)) : std::nullopt;
 }
 
+// `withSecret`: a secret found in clear in the file, kept there as it was
+// until the secret store has taken it.
 QJsonObject storedRecord(const Server &s, bool withSecret)
 {
     QJsonObject o = s.toJson(withSecret);
@@ -120,12 +122,8 @@ void ServerManager::migrateOldServers()
         qCWarning(lcServers) << "⚠️ older server list unreadable; kept";
         return;
     }
-    // Clear passwords stay in the file until the secret store has taken them.
-    for (const Server &s : *list) {
-        if (s.password)
-            m_clearTextPending.insert(s.id);
-    }
     setServers(*list);
+    noteClearSecrets();
     saveServers();
     m_store->remove(QString::fromLatin1(oldServersKey));
     qCInfo(lcServers) << "💾 migrated" << list->size() << "servers";
@@ -153,16 +151,11 @@ void ServerManager::loadServers()
         } else {
             decodeServersManually(*bytes);
         }
+        noteClearSecrets();
         QList<QUuid> toRead;
-        for (Server &s : m_servers) {
-            syncPlaylistSecret(s);
-            if (s.password) {
-                // Read from a clear-text file: moves to the secret store at the next save.
-                if (!m_storedPasswords.contains(s.id) || m_storedPasswords.value(s.id) != *s.password)
-                    m_clearTextPending.insert(s.id);
-            } else {
+        for (const Server &s : m_servers) {
+            if (!s.password)
                 toRead.append(s.id);
-            }
         }
         readPasswords(toRead);
         if (!m_clearTextPending.isEmpty())
@@ -251,15 +244,28 @@ bool ServerManager::decodeServersManually(const QByteArray &bytes)
     return true;
 }
 
+void ServerManager::noteClearSecrets()
+{
+    // Read from a clear-text file: the secret stays there, as it was, until
+    // the secret store has it. Nothing else is ever written in clear.
+    for (Server &s : m_servers) {
+        syncPlaylistSecret(s);
+        if (s.password && m_storedPasswords.value(s.id) != *s.password)
+            m_clearTextPending.insert(s.id, *s.password);
+    }
+}
+
 void ServerManager::saveServers()
 {
     if (gatherSave())
         return;
     for (Server &s : m_servers) {
         syncPlaylistSecret(s);
-        // A playlist address stays in the file until the secret store has it.
-        if (s.type == ServerType::m3u && s.password && m_storedPasswords.value(s.id) != *s.password)
-            m_clearTextPending.insert(s.id);
+        // A secret typed in this run is never the one found in clear: it
+        // lives in memory and in the secret store only.
+        const auto clear = m_clearTextPending.constFind(s.id);
+        if (clear != m_clearTextPending.cend() && s.password != *clear)
+            m_clearTextPending.erase(clear);
     }
     // Passwords go to the secret store; a record without one loses its item,
     // unless we could not read the item in the first place.

@@ -192,6 +192,9 @@ QCoro::Task<ProbeResult> ServerManager::probeM3U(Server server, std::shared_ptr<
     using Kind = ProbeResult::Kind;
     if (!server.m3uURL)
         co_return ProbeResult{Kind::invalidAddress};
+    // The masked form would only be refused by the provider.
+    if (secretMissing(server))
+        co_return ProbeResult{Kind::missingCredentials};
     if (const auto path = localPlaylistPath(server))
         co_return ProbeResult{playlistFileKind(*path)};
     const QUrl url = httpUrl(*server.m3uURL);
@@ -208,6 +211,8 @@ QCoro::Task<ProbeResult> ServerManager::probeM3U(Server server, std::shared_ptr<
 
 QCoro::Task<ProbeResult> ServerManager::probe(Server server, std::shared_ptr<ProbeContext> ctx)
 {
+    if (m_askPassword.contains(server.id) && secretMissing(server))
+        co_return ProbeResult{ProbeResult::Kind::passwordNotKept};
     switch (server.type) {
     case ServerType::xtream: co_return co_await probeXtream(server, ctx);
     case ServerType::stalker: co_return co_await probeStalker(server, ctx);

@@ -3,6 +3,7 @@
 
 #include "providers/http/UrlHelpers.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -61,6 +62,7 @@ private slots:
     void deleteRemovesRecordAndSecret();
     void playlistAddressWithCredentialsIsASecret_data();
     void playlistAddressWithCredentialsIsASecret();
+    void secretsTypedWithoutSecretStoreStayInMemory();
     void connectSwitchesSourceFlagsAndLoads();
     void connectLeavesOnlyTheLatestConnected();
     void connectAnywayMakesTheServerTheOnlyConnectedOne();
@@ -346,6 +348,75 @@ void TestServerManager::playlistAddressWithCredentialsIsASecret()
         await(down.servers->flushSecrets());
         QVERIFY(down.store()->stringValue(ServerManager::serversKey)->contains(QStringLiteral("hunter2")));
     }
+}
+
+void TestServerManager::secretsTypedWithoutSecretStoreStayInMemory()
+{
+    // No secret store: what the user types is used in this run and written
+    // nowhere; after a restart the record asks for it again.
+    XtreamFixture fx;
+    const QString address = QStringLiteral("http://127.0.0.1:9/get.php?username=u&password=secretpw&type=m3u");
+    Registry r([](SettingsStore *, MemorySecretStore *secrets) { secrets->setUnavailable(true); });
+    Server x = xtreamServer(QStringLiteral("X"), fx.baseUrl(), r.clock.now());
+    x.password = QStringLiteral("xtreampw");
+    Server m = m3uServer(QStringLiteral("P"), address, r.clock.now());
+    m.url = address;
+    QVERIFY(await(r.servers->addServer(x)));
+    QVERIFY(await(r.servers->addServer(m)));
+    await(r.servers->flushSecrets());
+    QVERIFY(!r.servers->secretStoreError().isEmpty());
+    QCOMPARE(r.servers->server(x.id)->password.value_or(QString()), QStringLiteral("xtreampw"));
+    QCOMPARE(r.servers->server(m.id)->m3uURL.value_or(QString()), address);
+    QVERIFY(r.store()->sync());
+    auto noSecretOnDisk = [&] {
+        const QStringList files = QDir(r.stores.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!files.isEmpty());
+        for (const QString &name : files) {
+            QFile f(r.stores.dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.contains("secretpw") && !bytes.contains("xtreampw"), qPrintable(name));
+            QVERIFY2(!bytes.contains("\"password\""), qPrintable(name));
+        }
+    };
+    noSecretOnDisk();
+    if (QTest::currentTestFailed())
+        return;
+    const QJsonArray stored = storedList(r.store());
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[1].toObject().value("m3uURL").toString(), redactUrl(address));
+
+    // Restart without a secret store: both cards ask for the password.
+    auto reopened = r.stores.reopen();
+    ServerManager again(reopened.get(), &r.stores.secrets, r.settings.get(), r.sources.get(), &r.network, &r.clock);
+    await(again.waitUntilReady());
+    QVERIFY(!again.server(x.id)->password);
+    QCOMPARE(again.server(m.id)->m3uURL.value_or(QString()), redactUrl(address));
+    for (const QUuid &id : {x.id, m.id}) {
+        QVERIFY(again.lastProbe(id));
+        QCOMPARE(again.lastProbe(id)->kind, ProbeResult::Kind::passwordNotKept);
+    }
+    // Connecting asks nobody with the masked address and says the same.
+    QVERIFY(!await(again.connect(*again.server(m.id))));
+    QCOMPARE(again.lastProbe(m.id)->kind, ProbeResult::Kind::passwordNotKept);
+    QVERIFY(!again.server(m.id)->isAvailable);
+    QVERIFY(!await(again.connect(*again.server(x.id))));
+    QCOMPARE(again.lastProbe(x.id)->kind, ProbeResult::Kind::passwordNotKept);
+
+    // Edit: the password typed again connects, and stays out of the file.
+    Server edited = *again.server(x.id);
+    edited.password = QStringLiteral("xtreampw");
+    QVERIFY(await(again.updateServer(edited)));
+    QVERIFY(await(again.connect(*again.server(x.id))));
+    Server playlist = *again.server(m.id);
+    playlist.url = address;
+    playlist.m3uURL = address;
+    await(again.updateServer(playlist));
+    QCOMPARE(again.server(m.id)->m3uURL.value_or(QString()), address);
+    QCOMPARE(again.lastProbe(m.id)->kind, ProbeResult::Kind::noAnswer);
+    await(again.flushSecrets());
+    QVERIFY(reopened->sync());
+    noSecretOnDisk();
 }
 
 void TestServerManager::deleteRemovesRecordAndSecret()

@@ -99,6 +99,9 @@ QString lastTestedText(double lastTested, const QDateTime &now)
 QString statusText(const Server &server, const std::optional<ProbeResult> &probe)
 {
     LanguageManager *lang = LanguageManager::shared();
+    // Whatever the stored flags say, this one cannot connect until Edit.
+    if (probe && probe->kind == ProbeResult::Kind::passwordNotKept)
+        return probe->shortMessage();
     if (server.isConnected)
         return lang->localized(QStringLiteral("card.connected"));
     if (server.isAvailable)
@@ -110,6 +113,8 @@ QString statusText(const Server &server, const std::optional<ProbeResult> &probe
 
 QString connectHint(const Server &server, const std::optional<ProbeResult> &probe)
 {
+    if (probe && probe->kind == ProbeResult::Kind::passwordNotKept)
+        return probe->message();
     if (server.isAvailable)
         return QString();
     QString hint = LanguageManager::shared()->localized(QStringLiteral("card.connect_disabled"));

@@ -153,9 +153,9 @@ void CastManager::finishScan()
     if (m_ssdp)
         m_ssdp->stop();
     if (m_devices.isEmpty())
-        setScanStatus(QStringLiteral("No devices found"));
+        setScanStatus(L(QStringLiteral("cast.no_devices")));
     else
-        setScanStatus(QStringLiteral("Found %1 device(s)").arg(m_devices.size()));
+        setScanStatus(LanguageManager::shared()->format(QStringLiteral("cast.found_devices"), {m_devices.size()}));
     setScanning(false);
 }
 
@@ -321,7 +321,7 @@ void CastManager::castFailed(const DLNAError &error)
 {
     setCasting(false);
     setSelected(std::nullopt);
-    setScanStatus(QStringLiteral("Cast failed: ") + error.errorDescription());
+    setScanStatus(LanguageManager::shared()->format(QStringLiteral("cast.failed"), {error.errorDescription()}));
 }
 
 } // namespace kalvane

@@ -1,5 +1,6 @@
 // The UPnP AVTransport half of CastManager: finding the control URL, the SOAP
 // actions, and watching the renderer until it plays.
+#include "app/LanguageManager.h"
 #include "cast/AvTransportMessages.h"
 #include "cast/CastHttp.h"
 #include "cast/CastManager.h"
@@ -233,7 +234,7 @@ QCoro::Task<> CastManager::castToDLNA(CastDevice device, quint64 generation)
         co_return;
     }
     setCasting(true);
-    setScanStatus(QStringLiteral("Casting to ") + device.name);
+    setScanStatus(LanguageManager::shared()->format(QStringLiteral("cast.casting_to"), {device.name}));
     emit castSequenceEnded(true);
     co_await watchRenderer(controlUrl, generation);
 }

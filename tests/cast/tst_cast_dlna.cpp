@@ -1,6 +1,7 @@
 // A DLNA cast against a fixture renderer on loopback: the order of the
 // actions, failures as the user sees them, and stops and newer casts
 // cancelling older ones.
+#include "app/LanguageManager.h"
 #include "cast/CastManager.h"
 #include "CastFakes.h"
 #include "FixtureRenderer.h"
@@ -64,13 +65,18 @@ void TstCastDlna::castSucceeds()
     Env env;
     env.add(QStringLiteral("dlna-127.0.0.1"), renderer.descriptionUrl(), QStringLiteral("Renderer (127.0.0.1)"));
     QSignalSpy ended(env.manager.get(), &CastManager::castSequenceEnded);
+    // The status line is in the interface language.
+    LanguageManager::shared()->setLanguage(QStringLiteral("hr"));
+    auto english = qScopeGuard([] { LanguageManager::shared()->setLanguage(QStringLiteral("en")); });
     env.manager->castToId(QStringLiteral("dlna-127.0.0.1"));
     QVERIFY(!env.manager->isCasting()); // only once the renderer plays
     QCOMPARE(env.manager->selectedDeviceId(), QStringLiteral("dlna-127.0.0.1"));
     QTRY_COMPARE(ended.size(), 1);
     QCOMPARE(ended.first().first().toBool(), true);
     QVERIFY(env.manager->isCasting());
-    QCOMPARE(env.manager->scanStatus(), QStringLiteral("Casting to Renderer (127.0.0.1)"));
+    QCOMPARE(env.manager->scanStatus(), QStringLiteral("Emitiranje na Renderer (127.0.0.1)"));
+    english.dismiss();
+    LanguageManager::shared()->setLanguage(QStringLiteral("en"));
     QCOMPARE(renderer.actions, (QStringList{"Stop", "SetAVTransportURI", "Play", "GetTransportInfo", "GetTransportInfo"}));
 
     const RecordedRequest set = server.requestsTo(QStringLiteral("/upnp/control/AVTransport1")).at(1);

@@ -10,10 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ensureFuzzApp();
-    static QTemporaryDir dir;
+    // A folder of its own per input, removed with all the store set aside or
+    // copied in it (backups carry a time and a counter in their names).
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 0;
     const QString path = dir.filePath(QStringLiteral("settings.json"));
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral(".unreadable"));
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))

@@ -1,6 +1,9 @@
 #include "app/SecretStore.h"
 
+#include "app/AwaitSignal.h"
+
 #include <QCoreApplication>
+#include <QPointer>
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -63,12 +66,19 @@ QCoro::Task<SecretStore::Result> runJob(JobT *job)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
+    // A job the secret service never answers goes with the application, and
+    // the wait ends with it.
+    if (auto *app = QCoreApplication::instance())
+        job->setParent(app);
+    const QPointer<QKeychain::Job> alive(job);
     // Record the end even if the job finishes inside start().
     bool finished = false;
     QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
     if (!finished)
-        co_await qCoro(job, &QKeychain::Job::finished);
+        co_await signalOrGone(job, &QKeychain::Job::finished);
+    if (!alive)
+        co_return SecretStore::Result{SecretStore::Status::Unavailable, {}, {}};
     SecretStore::Result r = resultOf(*job);
     if constexpr (std::is_same_v<JobT, QKeychain::ReadPasswordJob>) {
         if (r.ok())

@@ -1,4 +1,5 @@
 #include "recording/ScheduledRecordingManager.h"
+#include "app/AwaitSignal.h"
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
@@ -206,7 +207,7 @@ QCoro::Task<void> ScheduledRecordingManager::waitForSecrets()
 {
     QPointer<ScheduledRecordingManager> self(this);
     while (self && (!m_secretsReady || m_secretDraining))
-        co_await qCoro(this, m_secretsReady ? &ScheduledRecordingManager::secretOpsFinished
+        co_await signalOrGone(this, m_secretsReady ? &ScheduledRecordingManager::secretOpsFinished
                                             : &ScheduledRecordingManager::secretsLoaded);
 }
 

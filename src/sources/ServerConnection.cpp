@@ -1,4 +1,5 @@
 #include "sources/ServerManager.h"
+#include "app/AwaitSignal.h"
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
@@ -179,8 +180,8 @@ QCoro::Task<bool> ServerManager::autoConnect()
 {
     if (m_autoConnectRunning) {
         QPointer<ServerManager> self(this);
-        const auto result = co_await qCoro(this, &ServerManager::autoConnectFinished);
-        co_return self && result;
+        const auto result = co_await signalOrGone(this, &ServerManager::autoConnectFinished);
+        co_return self && result && std::get<0>(*result);
     }
     if (m_userDidManualDisconnect)
         co_return false;

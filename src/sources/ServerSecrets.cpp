@@ -1,4 +1,5 @@
 #include "sources/ServerManager.h"
+#include "app/AwaitSignal.h"
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
@@ -137,7 +138,7 @@ QCoro::Task<void> ServerManager::waitUntilReady()
 {
     QPointer<ServerManager> self(this);
     while (self && m_pendingPasswordReads > 0)
-        co_await qCoro(this, &ServerManager::readyChanged);
+        co_await signalOrGone(this, &ServerManager::readyChanged);
 }
 
 void ServerManager::enqueueSecret(SecretOp op)
@@ -208,7 +209,7 @@ QCoro::Task<void> ServerManager::flushSecrets()
 {
     QPointer<ServerManager> self(this);
     while (self && m_secretDraining)
-        co_await qCoro(this, &ServerManager::secretsFlushed);
+        co_await signalOrGone(this, &ServerManager::secretsFlushed);
 }
 
 } // namespace kalvane

@@ -1,4 +1,5 @@
 #include "sources/ServerManager.h"
+#include "app/AwaitSignal.h"
 
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
@@ -120,7 +121,8 @@ QCoro::Task<ServerManager::HttpAnswer> ServerManager::fetchHead(QUrl url, std::s
                 r->abort();
         });
     }
-    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply->isFinished())
+        co_await signalOrGone(reply.data(), &QNetworkReply::finished);
     if (!reply)
         co_return answer;
     if (limit > 0 && reply->isOpen())
@@ -293,7 +295,7 @@ QCoro::Task<void> ServerManager::testAllServers(bool force)
 {
     QPointer<ServerManager> self(this);
     if (m_testRunning) {
-        co_await qCoro(this, &ServerManager::testRunFinished);
+        co_await signalOrGone(this, &ServerManager::testRunFinished);
         co_return;
     }
     m_testRunning = true;

@@ -1,4 +1,5 @@
 #include "sources/SourceManager.h"
+#include "app/AwaitSignal.h"
 
 #include "providers/http/UrlHelpers.h"
 
@@ -441,7 +442,7 @@ QCoro::Task<void> SourceManager::flushSourceSecret()
 {
     QPointer<SourceManager> self(this);
     while (self && m_sourceSecretBusy)
-        co_await qCoro(this, &SourceManager::sourceSecretFlushed);
+        co_await signalOrGone(this, &SourceManager::sourceSecretFlushed);
 }
 
 namespace {
@@ -566,7 +567,7 @@ QCoro::Task<void> SourceManager::waitUntilRestored()
 {
     QPointer<SourceManager> self(this);
     while (self && m_restoring)
-        co_await qCoro(this, &SourceManager::restored);
+        co_await signalOrGone(this, &SourceManager::restored);
 }
 
 void SourceManager::startLoading()
@@ -612,7 +613,7 @@ QCoro::Task<void> SourceManager::waitUntilIdle()
 {
     QPointer<SourceManager> self(this);
     while (self && m_runningLoads > 0)
-        co_await qCoro(this, &SourceManager::loadFinished);
+        co_await signalOrGone(this, &SourceManager::loadFinished);
 }
 
 // --- Favourites ----------------------------------------------------------------

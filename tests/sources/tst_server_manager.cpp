@@ -2,6 +2,7 @@
 #include "SourcesFixtures.h"
 
 #include "providers/http/UrlHelpers.h"
+#include "app/AwaitSignal.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -38,6 +39,25 @@ QJsonArray storedList(SettingsStore *store)
     return QJsonDocument::fromJson(store->stringValue(ServerManager::serversKey).value_or(QString()).toUtf8()).array();
 }
 
+// A secret service that answers no read until told to.
+class HeldSecretStore final : public QObject, public SecretStore
+{
+    Q_OBJECT
+public:
+    int pending = 0;
+    QCoro::Task<Result> read(QString) override
+    {
+        ++pending;
+        co_await signalOrGone(this, &HeldSecretStore::released);
+        --pending;
+        co_return Result{Status::NotFound, {}, {}};
+    }
+    QCoro::Task<Result> write(QString, QByteArray) override { co_return Result{}; }
+    QCoro::Task<Result> remove(QString) override { co_return Result{}; }
+signals:
+    void released();
+};
+
 } // namespace
 
 class TestServerManager : public QObject
@@ -70,6 +90,7 @@ private slots:
     void missingCredentialsAfterPassingProbe();
     void autoConnectChoosesOneCandidate();
     void autoConnectIsSingleFlight();
+    void waitsEndWhenTheRegistryGoes();
     void expiryFetchClearsWhatTheProviderNoLongerSends();
     void addHandlesDefaultAndAvailability();
     void updateKeepsTheStoredConnectedFlag();
@@ -595,6 +616,33 @@ void TestServerManager::autoConnectIsSingleFlight()
     auto tb = b();
     QVERIFY(waitFor([&] { return first && second; }));
     QCOMPARE(m.runs, 1);
+}
+
+void TestServerManager::waitsEndWhenTheRegistryGoes()
+{
+    // An auto-connect waiting for the passwords, and the waits queued behind
+    // it, end when the registry goes first: nothing will wake them later.
+    Registry r;
+    HeldSecretStore held;
+    r.store()->setValue(ServerManager::serversKey,
+                        QString::fromUtf8("[" + recordJson(kA, "A", "Xtream Codes", ",\"username\":\"u\"") + "]"));
+    auto *m = new ServerManager(r.store(), &held, r.settings.get(), r.sources.get(), &r.network, &r.clock);
+    QVERIFY(held.pending > 0);
+    std::optional<bool> first;
+    std::optional<bool> second;
+    auto run = [](ServerManager *servers, std::optional<bool> *out) -> QCoro::Task<void> {
+        *out = co_await servers->autoConnect();
+    };
+    auto ta = run(m, &first);
+    auto tb = run(m, &second);
+    QTest::qWait(20);
+    QVERIFY(!first && !second);
+    delete m;
+    QCOMPARE(first, std::optional(false));
+    QCOMPARE(second, std::optional(false));
+    // The read that outlived it finds it gone and ends too.
+    emit held.released();
+    QCOMPARE(held.pending, 0);
 }
 
 void TestServerManager::expiryFetchClearsWhatTheProviderNoLongerSends()

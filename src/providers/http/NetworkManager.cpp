@@ -3,6 +3,7 @@
 #include "providers/http/InputLimits.h"
 #include "providers/http/NetworkError.h"
 #include "providers/http/UrlHelpers.h"
+#include "app/AwaitSignal.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -232,9 +234,13 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url, qint64 maxBodyBytes) const
     QNetworkAccessManager *manager = accessManager();
     if (!manager)
         throw cancelledError();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        manager->get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    requests->running.append(QPointer<QNetworkReply>(reply.get()));
+    // Let go when done; the reply may be gone already, taken down with its manager.
+    const QPointer<QNetworkReply> reply(manager->get(request));
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+    requests->running.append(reply);
     // The body is taken as it arrives, into one array made at the announced
     // size: a big list is not copied whole on this thread once it is complete.
     // Shared with the handlers, which may outlive this frame until the reply goes.
@@ -242,7 +248,7 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url, qint64 maxBodyBytes) const
     // A reply past the size no real list reaches, or one that trickles in
     // for longer than any real download takes, is stopped here.
     const auto stop = std::make_shared<Stop>(Stop::none);
-    QNetworkReply *raw = reply.get();
+    QNetworkReply *raw = reply.data();
     // The transfer waits for this thread to take what came: data the network
     // thread has read but this one has not would pile up without a bound.
     raw->setReadBufferSize(kReadBuffer);
@@ -267,13 +273,20 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url, qint64 maxBodyBytes) const
         raw->abort();
     });
     deadline.start(limits.replyTotalMs);
-    co_await reply.get();
+    if (!raw->isFinished()) {
+        // A reply deleted unfinished (its manager went at exit) ends the
+        // request rather than leaving this frame waiting for ever. Awaited as
+        // a statement: a co_await inside a condition is not safe with every compiler.
+        const auto finished = co_await signalOrGone(raw, &QNetworkReply::finished);
+        if (!finished)
+            throw cancelledError();
+    }
     deadline.stop();
-    requests->running.removeAll(QPointer<QNetworkReply>(reply.get()));
-    if (requests->cancelled)
+    requests->running.removeAll(reply);
+    if (requests->cancelled || !reply)
         throw cancelledError();
-    if (reply->error() == QNetworkReply::NoError)
-        appendAvailable(reply.get(), *received, maxBytes, *stop);
+    if (raw->error() == QNetworkReply::NoError)
+        appendAvailable(raw, *received, maxBytes, *stop);
     if (*stop != Stop::none) {
         received->clear();
         received->squeeze();
@@ -281,22 +294,22 @@ QCoro::Task<HttpReply> NetworkManager::get(QUrl url, qint64 maxBodyBytes) const
             throw InputLimitError(InputLimitError::Kind::replyTooLarge, maxBytes);
         throw InputLimitError(InputLimitError::Kind::tookTooLong, limits.replyTotalMs);
     }
-    if (reply->error() != QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+    if (raw->error() != QNetworkReply::NoError
+        && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
         // No HTTP answer at all: a transport failure.
-        throw NetworkError::fromReply(reply.get());
+        throw NetworkError::fromReply(raw);
     }
-    if (reply->error() != QNetworkReply::NoError
-        && (reply->error() < QNetworkReply::ContentAccessDenied || reply->error() == QNetworkReply::ProtocolFailure)) {
+    if (raw->error() != QNetworkReply::NoError
+        && (raw->error() < QNetworkReply::ContentAccessDenied || raw->error() == QNetworkReply::ProtocolFailure)) {
         // The answer started but the connection broke, stalled or sent
         // garbage: a half body must not pass for a whole one.
-        throw NetworkError::fromReply(reply.get());
+        throw NetworkError::fromReply(raw);
     }
     HttpReply out;
     out.body = std::move(*received);
-    out.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.url = reply->url();
-    out.headers = reply->rawHeaderPairs();
+    out.statusCode = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.url = raw->url();
+    out.headers = raw->rawHeaderPairs();
     co_return out;
 }
 

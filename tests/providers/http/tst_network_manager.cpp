@@ -32,6 +32,7 @@ private slots:
     void cancelAbortsRunningAndLaterRequests();
     void boundsReplies_data();
     void boundsReplies();
+    void requestEndsWhenItsManagerGoes();
 
 private:
     FixtureServer *m_server = nullptr;
@@ -280,6 +281,33 @@ void TestNetworkManager::boundsReplies()
         if (mode == "endless" || mode == "drip")
             QTRY_COMPARE(m_server->closedByClient("/list"), 1);
     }
+}
+
+void TestNetworkManager::requestEndsWhenItsManagerGoes()
+{
+    // At exit the access manager takes its unfinished replies with it; the
+    // waiting request must end then, or its frame (and its callers') is never freed.
+    Reply silent;
+    silent.stall = true;
+    m_server->route("/slow", silent);
+    auto *nam = new QNetworkAccessManager;
+    NetworkManager net(nam);
+    std::optional<NetworkError::Kind> outcome;
+    bool ended = false;
+    auto run = [](NetworkManager *n, QUrl url, std::optional<NetworkError::Kind> *out,
+                  bool *done) -> QCoro::Task<void> {
+        try {
+            co_await n->get(url);
+        } catch (const NetworkError &e) {
+            *out = e.kind();
+        }
+        *done = true;
+    };
+    auto task = run(&net, m_server->url("/slow"), &outcome, &ended);
+    QTRY_COMPARE(m_server->requestCount("/slow"), 1);
+    delete nam;
+    QVERIFY(ended);
+    QCOMPARE(outcome, std::optional(NetworkError::Kind::cancelled));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkManager)

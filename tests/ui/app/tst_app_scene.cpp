@@ -1,5 +1,6 @@
 // The App scene's logic without a window: splash, root choice, start-up
 // auto-connect, appearance and theme.
+#include "app/AwaitSignal.h"
 #include "app/Appearance.h"
 #include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
@@ -44,7 +45,10 @@ protected:
     QCoro::Task<bool> runAutoConnect() override
     {
         ++attempts;
-        co_await qCoro(this, &ScriptedServerManager::released);
+        // Ends with the registry too, released or not.
+        const auto released = co_await signalOrGone(this, &ScriptedServerManager::released);
+        if (!released)
+            co_return false;
         co_return outcome;
     }
 };

@@ -30,6 +30,8 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
     git qml6-module-qttest ffmpeg libbenchmark-dev libsecret-tools desktop-file-utils xdotool
+    # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
+    clang libclang-rt-14-dev
     # Casting tests: a DLNA renderer and an mDNS daemon, run only inside network
     # namespaces the tests make (never as services of this machine).
     gmediarender gstreamer1.0-plugins-bad iproute2 avahi-daemon avahi-utils

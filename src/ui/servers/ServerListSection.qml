@@ -223,104 +223,92 @@ ColumnLayout {
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ScreenPalette.hairline(Theme.dark, 0.1) }
 
     // ---- Cards ----
-    ScrollView {
-        id: scroll
+    // The list only makes the cards in view, so a long server list opens at once.
+    Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
-        contentWidth: availableWidth
-        clip: true
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
-        Column {
-            width: scroll.availableWidth
-            topPadding: 12
-            spacing: 0
+        ListView {
+            id: listLayout
+            objectName: "serverListLayout"
+            visible: section.vm.viewMode !== "grid"
+            anchors.fill: parent
+            clip: true
+            topMargin: 12
+            spacing: 4
+            boundsBehavior: Flickable.StopAtBounds
+            model: visible ? section.vm.cards : null
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: Item {
+                required property var model
+                width: ListView.view.width
+                height: card.height
+                ServerCardListView {
+                    id: card
+                    x: 24
+                    width: parent.width - 48
+                    server: model
+                    onConnectRequested: section.vm.connectToServer(model.serverId)
+                    onTestRequested: section.vm.testServer(model.serverId)
+                    onEditRequested: section.vm.editServer(model.serverId)
+                    onDeleteRequested: section.vm.requestDelete(model.serverId)
+                }
+            }
+            footer: visible ? listFooter : null
+            Component {
+                id: listFooter
+                ServerListFooter {
+                    width: listLayout.width
+                    topPadding: 20
+                    vm: section.vm
+                }
+            }
+        }
+
+        ScrollView {
+            id: scroll
+            visible: section.vm.viewMode === "grid"
+            anchors.fill: parent
+            contentWidth: availableWidth
+            clip: true
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
             Column {
-                id: listLayout
-                objectName: "serverListLayout"
-                visible: section.vm.viewMode !== "grid"
-                width: parent.width
-                spacing: 4
-                bottomPadding: 20
-                Repeater {
-                    model: listLayout.visible ? section.vm.cards : null
-                    delegate: ServerCardListView {
-                        required property var model
-                        x: 24
-                        width: listLayout.width - 48
-                        server: model
-                        onConnectRequested: section.vm.connectToServer(model.serverId)
-                        onTestRequested: section.vm.testServer(model.serverId)
-                        onEditRequested: section.vm.editServer(model.serverId)
-                        onDeleteRequested: section.vm.requestDelete(model.serverId)
+                width: scroll.availableWidth
+                topPadding: 12
+                spacing: 0
+
+                Flow {
+                    id: gridLayout
+                    objectName: "serverGridLayout"
+                    readonly property real available: parent.width - 48
+                    readonly property int columns: Math.max(1, Math.floor((available + 10) / (180 + 10)))
+                    readonly property real cellWidth: Math.min(220, (available - (columns - 1) * 10) / columns)
+                    visible: scroll.visible
+                    x: 24
+                    width: available
+                    spacing: 10
+                    bottomPadding: 20
+                    Repeater {
+                        model: gridLayout.visible ? section.vm.cards : null
+                        delegate: ServerCardGridView {
+                            required property var model
+                            width: gridLayout.cellWidth
+                            height: implicitHeight
+                            server: model
+                            onConnectRequested: section.vm.connectToServer(model.serverId)
+                            onTestRequested: section.vm.testServer(model.serverId)
+                            onEditRequested: section.vm.editServer(model.serverId)
+                            onDeleteRequested: section.vm.requestDelete(model.serverId)
+                        }
                     }
                 }
-            }
 
-            Flow {
-                id: gridLayout
-                objectName: "serverGridLayout"
-                visible: section.vm.viewMode === "grid"
-                readonly property real available: parent.width - 48
-                readonly property int columns: Math.max(1, Math.floor((available + 10) / (180 + 10)))
-                readonly property real cellWidth: Math.min(220, (available - (columns - 1) * 10) / columns)
-                x: 24
-                width: available
-                spacing: 10
-                bottomPadding: 20
-                Repeater {
-                    model: gridLayout.visible ? section.vm.cards : null
-                    delegate: ServerCardGridView {
-                        required property var model
-                        width: gridLayout.cellWidth
-                        height: implicitHeight
-                        server: model
-                        onConnectRequested: section.vm.connectToServer(model.serverId)
-                        onTestRequested: section.vm.testServer(model.serverId)
-                        onEditRequested: section.vm.editServer(model.serverId)
-                        onDeleteRequested: section.vm.requestDelete(model.serverId)
-                    }
+                Loader {
+                    active: scroll.visible
+                    width: parent.width
+                    sourceComponent: ServerListFooter { vm: section.vm }
                 }
-            }
-
-            Column {
-                objectName: "noAvailableView"
-                visible: section.vm.noAvailableVisible
-                width: parent.width
-                topPadding: 40
-                bottomPadding: 40
-                spacing: 8
-                TintedIcon { anchors.horizontalCenter: parent.horizontalCenter; symbol: "wifi.slash"; size: 28; color: ScreenPalette.hairline(Theme.dark, 0.3) }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: Lang.revision, Lang.localized("server.no_available")
-                    textFormat: Text.PlainText
-                    color: ScreenPalette.hairline(Theme.dark, 0.4)
-                    font.pixelSize: 12
-                }
-                AbstractButton {
-                    objectName: "showAllButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    implicitWidth: showAll.implicitWidth + 16
-                    implicitHeight: showAll.implicitHeight + 8
-                    onClicked: section.vm.showOnlyAvailable = false
-                    contentItem: Text {
-                        id: showAll
-                        text: Lang.revision, Lang.localized("server.show_all")
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        color: ScreenPalette.blue
-                        font.pixelSize: 12
-                    }
-                }
-            }
-
-            DiagnosticsPanel {
-                x: 24
-                width: parent.width - 48
-                vm: section.vm
-                bottomPadding: 20
             }
         }
     }

@@ -289,6 +289,26 @@ private slots:
         UiHarness::save(UiHarness::grab(app.window), "start-empty");
     }
 
+    // A long list opens at once: only the cards in view are made.
+    void longListMakesCardsInView()
+    {
+        App app;
+        app.set("hasSeenWelcomeGuide", true);
+        QList<Server> many;
+        for (int i = 0; i < 2000; ++i)
+            many << app.server(QStringLiteral("Server %1").arg(i), ServerType::m3u, "/gone.m3u", false);
+        app.seed(many);
+        QVERIFY(app.start());
+        QVERIFY(waitFor([&] { return app.model() && app.model()->contentState() == "list"; }, 20000));
+        QList<QQuickItem *> cards;
+        QVERIFY(waitFor([&] {
+            cards.clear();
+            itemsNamed(app.find("serverListLayout"), "serverCardList", cards);
+            return !cards.isEmpty();
+        }));
+        QVERIFY2(!cards.isEmpty() && cards.size() < 100, qPrintable(QString::number(cards.size())));
+    }
+
     void sheets_data()
     {
         QTest::addColumn<QString>("sheet");

@@ -429,8 +429,10 @@ bool isSourceOf(const UserSource &source, const Server &server, const QDateTime 
 
 } // namespace
 
-void ServerManager::deleteServer(const QUuid &id)
+void ServerManager::deleteServer(const QUuid &serverId)
 {
+    // A copy: callers may pass the id of a record in m_servers, which setServers frees.
+    const QUuid id = serverId;
     const std::optional<Server> gone = server(id);
     QList<Server> kept;
     for (const Server &s : m_servers) {

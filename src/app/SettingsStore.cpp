@@ -1,5 +1,7 @@
 #include "app/SettingsStore.h"
 
+#include "app/HexDigit.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -29,17 +31,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads the JSON string starting at the quote at `i`; leaves `i` past its end.
 std::optional<QString> readString(const QByteArray &data, qsizetype &i)
 {
@@ -64,7 +55,7 @@ std::optional<QString> readString(const QByteArray &data, qsizetype &i)
             return -1;
         int v = 0;
         for (int k = 0; k < 4; ++k) {
-            const int d = hexDigit(p[at + k]);
+            const int d = hexValue(p[at + k]);
             if (d < 0)
                 return -1;
             v = v * 16 + d;

@@ -1,6 +1,6 @@
 #include "subtitles/SubtitleParsing.h"
 
-#include "providers/http/Utf8.h"
+#include "app/HexDigit.h"
 
 #include <QLocale>
 #include <QRegularExpression>

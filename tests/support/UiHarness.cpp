@@ -181,4 +181,20 @@ void seedConnectedServer(SettingsStore *store)
     store->setValue(QString::fromLatin1(ServerManager::serversKey), QString::fromUtf8(serversToJson({s}, false)));
 }
 
+void seedLoopbackXtream(SettingsStore *store, const QString &baseUrl)
+{
+    Server s;
+    s.id = QUuid::createUuid();
+    s.name = QStringLiteral("Loopback Xtream");
+    s.type = ServerType::xtream;
+    s.url = baseUrl;
+    s.username = QStringLiteral("demo");
+    s.password = QStringLiteral("secret");
+    s.isDefault = true;
+    s.isAvailable = true;
+    s.lastConnected = QDateTime::currentDateTimeUtc();
+    s.lastTested = QDateTime::currentSecsSinceEpoch();
+    store->setValue(QString::fromLatin1(ServerManager::serversKey), QString::fromUtf8(serversToJson({s}, true)));
+}
+
 } // namespace kalvane::test

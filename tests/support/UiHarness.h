@@ -79,6 +79,10 @@ private:
 // A playlist server marked connected, so the app opens on the main window.
 void seedConnectedServer(SettingsStore *store);
 
+// The default Xtream server at `baseUrl` (user "demo"), available and
+// connected before, so the app connects to it at start.
+void seedLoopbackXtream(SettingsStore *store, const QString &baseUrl);
+
 // The first shown item of that name (see UiHarness::visibleItem).
 inline QQuickItem *visibleItem(QQuickWindow *window, const QString &objectName)
 {

@@ -13,16 +13,4 @@ bool isValidUtf8(QByteArrayView bytes);
 // which is right for a whole file but not for a piece of one).
 QString utf8ToString(QByteArrayView bytes);
 
-// The value of one hexadecimal digit, or -1.
-constexpr int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace kalvane

@@ -1,5 +1,6 @@
 #include "providers/xtream/JsonReader.h"
 
+#include "app/HexDigit.h"
 #include "model/Error.h"
 #include "providers/http/Utf8.h"
 

@@ -45,18 +45,7 @@ struct App
         set("hasSeenWelcomeGuide", true);
         set("appTheme", theme);
         set("appLanguage", language);
-        Server s;
-        s.id = QUuid::createUuid();
-        s.name = QStringLiteral("Loopback Xtream");
-        s.type = ServerType::xtream;
-        s.url = xtream.baseUrl();
-        s.username = QStringLiteral("demo");
-        s.password = QStringLiteral("secret");
-        s.isDefault = true;
-        s.isAvailable = true;
-        s.lastConnected = QDateTime::currentDateTimeUtc();
-        s.lastTested = QDateTime::currentSecsSinceEpoch();
-        set("saved_servers_v3", QString::fromUtf8(serversToJson({s}, true)));
+        seedLoopbackXtream(ui.stores().settings.get(), xtream.baseUrl());
     }
     ~App() { QTest::qWait(200); }
 

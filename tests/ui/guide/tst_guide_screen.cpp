@@ -129,6 +129,9 @@ private slots:
                                      rows->property("contentWidth").toReal() - rows->width());
         QObject *scrolling = grid->findChild<QObject *>(QStringLiteral("epgScrollAnimation"));
         QVERIFY(scrolling);
+        // It starts 100 ms after the grid shows and runs 500 ms; early in the
+        // day its target is 0, where the grid already stands before it starts.
+        QTest::qWait(700);
         QTRY_VERIFY(rows->property("contentX").toReal() == std::max(0.0, nowX)
                     && !scrolling->property("running").toBool());
         rows->setProperty("contentY", 22 * 52.0);

@@ -11,7 +11,7 @@ else
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
   -DKALVANE_BUILD_TESTS=$extras -DKALVANE_BUILD_BENCH=$extras \
-  -DKALVANE_QML_NATIVE=$native >/dev/null
+  -DKALVANE_QML_CACHEGEN=$native >/dev/null
 cmake --build build --parallel "${JOBS:-$(nproc)}" "${targets[@]}"
 if [ "${1:-}" != "app" ]; then
   if command -v clang++ >/dev/null; then

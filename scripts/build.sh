@@ -5,13 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "app" ]; then
-  extras=OFF; native=OFF; targets=(--target kalvane)
+  extras=OFF; cachegen=OFF; targets=(--target kalvane)
 else
-  extras=ON; native=ON; targets=()
+  extras=ON; cachegen=ON; targets=()
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
   -DKALVANE_BUILD_TESTS=$extras -DKALVANE_BUILD_BENCH=$extras \
-  -DKALVANE_QML_CACHEGEN=$native >/dev/null
+  -DKALVANE_QML_CACHEGEN=$cachegen >/dev/null
 cmake --build build --parallel "${JOBS:-$(nproc)}" "${targets[@]}"
 if [ "${1:-}" != "app" ]; then
   if command -v clang++ >/dev/null; then

@@ -282,6 +282,11 @@ bool CarouselController::clickCard(int index)
 void CarouselController::hoverChanged(bool inside)
 {
     m_monitor->setActive(inside);
+    // A hidden carousel (the pointer leaves as it hides) keeps its controls
+    // as they are until it shows again: hiding them there would animate
+    // cards nobody sees, and every such frame is drawn.
+    if (!m_shown)
+        return;
     if (inside)
         revealControls();
     restartHideTimer();

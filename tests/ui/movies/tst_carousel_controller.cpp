@@ -198,6 +198,31 @@ private slots:
         QCOMPARE(reported(focus), QList<int>{0});
     }
 
+    // The pointer leaving a carousel as it hides, or one never shown, starts
+    // no countdown: its controls would fade out unseen, and a running fade
+    // keeps the window drawing frames while nothing on screen changes.
+    void hiddenCarouselLeavesItsControlsAlone()
+    {
+        QStringListModel list(names(5));
+        CarouselController never;
+        never.setUiHideDelayMs(20);
+        never.setModel(&list);
+        never.hoverChanged(false);
+        QVERIFY(!never.isHideTimerActive());
+
+        CarouselController c;
+        c.setUiHideDelayMs(20);
+        c.setModel(&list);
+        c.appear();
+        c.disappear();
+        c.hoverChanged(false);
+        QVERIFY(!c.isHideTimerActive());
+        QVERIFY(!c.scrollMonitor()->isActive());
+        QVERIFY(c.showUI());
+        c.appear();
+        QVERIFY(c.isHideTimerActive());
+    }
+
     void stepsStopAtTheEnds()
     {
         QStringListModel list(names(3));

@@ -31,6 +31,7 @@ void PlayerViewModel::attemptReconnect()
     if (!elapsedAtLeast(m_lastReconnectTime, m_t.reconnectSpacingMs))
         return;
     m_lastReconnectTime = m_clock->now();
+    m_progressMarkMs = m_engine->currentTimeMs();
     const int n = ++m_reconnectAttempts;
     const int maxAttempts = 2;
     if (n <= maxAttempts) {
@@ -51,6 +52,18 @@ void PlayerViewModel::attemptReconnect()
     m_watchdogTimer.stop();
     m_frozenSeconds = 0;
     cancelStartCheck();
+}
+
+bool PlayerViewModel::streamRecovered()
+{
+    // A picture that stands still while the engine says it plays is no
+    // recovery: taken for one, it ended the series before its message, and
+    // such a stream was restarted (a new connection each time) without end.
+    constexpr qint64 recoveredAfterMs = 1000;
+    const qint64 now = m_engine->currentTimeMs();
+    if (now < m_progressMarkMs)
+        m_progressMarkMs = now;
+    return m_engine->isPlaying() && now - m_progressMarkMs >= recoveredAfterMs;
 }
 
 void PlayerViewModel::resetReconnectState()

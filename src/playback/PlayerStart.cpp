@@ -183,10 +183,10 @@ void PlayerViewModel::startInternalLibVLC(const QUrl &url, const std::optional<C
             m_engine->refreshAudioTracks();
     });
     QTimer::singleShot(m_t.startConfirmDelayMs, this, [this] {
-        if (m_engine->isPlaying() || m_engine->hasVideoOutput()) {
-            m_reconnectAttempts = 0;
+        if (m_engine->isPlaying() || m_engine->hasVideoOutput())
             setError(std::nullopt);
-        }
+        if (streamRecovered())
+            m_reconnectAttempts = 0;
     });
 }
 

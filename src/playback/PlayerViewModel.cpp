@@ -360,7 +360,7 @@ void PlayerViewModel::syncFromSharedPlayer()
                 attemptReconnect();
         }
     }
-    if ((m_engine->isPlaying() || m_engine->hasVideoOutput()) && m_reconnectAttempts > 0)
+    if (streamRecovered() && m_reconnectAttempts > 0)
         m_reconnectAttempts = 0;
     applyPendingStart();
 }

@@ -356,6 +356,9 @@ private:
     void startCheckTick();
     void cancelStartCheck();
     void resetReconnectState();
+    // The engine plays and its clock has run on since the last restart was
+    // asked for (a new start counts from its own beginning).
+    bool streamRecovered();
     void handleUnexpectedStop();
     void vodReconnect(const QUrl &url, int attempt, double resumeAt);
 
@@ -461,6 +464,9 @@ private:
     int m_reconnectAttempts = 0;
     bool m_isReconnecting = false;
     QDateTime m_lastReconnectTime;
+    // The engine's clock when the last restart was asked for: a series ends
+    // only once the clock has run on from there.
+    qint64 m_progressMarkMs = 0;
     QTimer m_watchdogTimer;
     double m_lastKnownTime = 0;
     int m_frozenSeconds = 0;

@@ -30,7 +30,8 @@ namespace {
 
 struct VlcRig
 {
-    explicit VlcRig(PlayerMode mode = PlayerMode::internalLibVLC)
+    explicit VlcRig(PlayerMode mode = PlayerMode::internalLibVLC,
+                    const std::function<void(PlayerTimings &)> &adjust = {})
     {
         SharedVLCPlayer::Options options;
         options.extraArguments = {QStringLiteral("--aout=adummy")};
@@ -48,6 +49,8 @@ struct VlcRig
         deps.store = stores.settings.get();
         // A fifth of the real durations: 8 frozen ticks take 1.6 s.
         deps.timings = PlayerTimings().scaled(0.2);
+        if (adjust)
+            adjust(deps.timings);
         vm = std::make_unique<PlayerViewModel>(std::move(deps));
     }
     ~VlcRig()
@@ -187,6 +190,61 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.vm->isPlaying(), 20000);
         QCOMPARE(rig.source.streamCalls, 4);
         QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Dead"));
+    }
+
+    // Providers often allow one connection per account: a start and each of
+    // its restarts ask the server for the stream once. A stream that stands
+    // still from its first bytes on is restarted twice, then given up, like
+    // one that is refused. After a refusal libVLC's older HTTP module asks
+    // once more within the same attempt (there is no stream left to harm).
+    void eachAttemptRequestsTheStreamOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("stallsAtOnce");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<int>("requestsPerAttempt");
+        QTest::newRow("served") << 200 << false << 1 << 1;
+        QTest::newRow("stands still from its first bytes") << 200 << true << 3 << 1;
+        QTest::newRow("refused") << 503 << false << 3 << 2;
+        QTest::newRow("no such stream") << 404 << false << 3 << 2;
+    }
+
+    void eachAttemptRequestsTheStreamOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, stallsAtOnce);
+        QFETCH(int, attempts);
+        QFETCH(int, requestsPerAttempt);
+        const QString file = m_media.liveTs(20);
+        QVERIFY(!file.isEmpty());
+        FixtureServer server;
+        QVERIFY(server.listen());
+        Reply live = Reply::file(file, "video/mp2t");
+        live.noContentLength = true;
+        live.bytesPerSecond = qMax<qint64>(64 * 1024, live.body.size() / 16);
+        if (stallsAtOnce)
+            live.stallAfter = 24 * 1024;
+        server.route("/live/one.ts", [&](const RecordedRequest &) {
+            return status == 200 ? live : Reply::text("no", "text/plain", status);
+        });
+
+        // A start takes a moment to show its first second: the frozen
+        // picture counts from about 5 s here.
+        VlcRig rig(PlayerMode::internalLibVLC, [](PlayerTimings &t) { t.watchdogTickMs = 600; });
+        rig.source.urlMaker = [&](const QString &, const QString &) { return server.url("/live/one.ts"); };
+        rig.vm->playChannel(makeChannel("Single", "3"));
+        if (attempts == 1) {
+            QTRY_VERIFY_WITH_TIMEOUT(rig.vm->isPlaying(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.vm->currentTime() > 7, 30000);
+            QVERIFY(rig.vm->shownError().isEmpty());
+        } else {
+            const QString gaveUp =
+                LanguageManager::shared()->format(QStringLiteral("player.channel_unavailable"), {2});
+            QTRY_COMPARE_WITH_TIMEOUT(rig.vm->error().value_or(QString()), gaveUp, 60000);
+            QTest::qWait(2000); // a late restart would come now
+        }
+        QCOMPARE(rig.source.streamCalls, attempts);
+        QCOMPARE(server.requestCount("/live/one.ts"), attempts * requestsPerAttempt);
     }
 
     void movieResumesAtItsSavedPoint()

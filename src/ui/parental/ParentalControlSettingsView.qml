@@ -30,6 +30,7 @@ Rectangle {
 
     ScrollView {
         id: scroller
+        objectName: "parentalScroller"
         anchors.fill: parent
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
         contentWidth: availableWidth

@@ -5,8 +5,11 @@
 
 #include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
+#include "parental/ParentalControlManager.h"
+#include "root/AppRoot.h"
 #include "sources/Server.h"
 #include "sources/ServerManager.h"
+#include "support/TestUtil.h"
 #include "support/UiHarness.h"
 
 #include <QDir>
@@ -255,6 +258,107 @@ private slots:
         QVERIFY2(seen.size() >= 5, qPrintable(QString::number(seen.size())));
         QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1Char('\n'))));
         flick->setProperty("contentY", 0);
+    }
+
+    // The recording card at the smallest window and a large one, in both
+    // languages, each time on a fresh screen: each row's icon sits level
+    // with its texts and every control stays inside the card.
+    void recordingCardHoldsItsRows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("hr")}) {
+            QTest::addRow("smallest %s", qPrintable(language)) << m_settings->minimumSize() << language;
+            QTest::addRow("large %s", qPrintable(language)) << QSize(1400, 1000) << language;
+        }
+    }
+
+    void recordingCardHoldsItsRows()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QVERIFY(press(find(qPrintable(QStringLiteral("language_") + language))));
+        // A fresh screen, shown at that size from the start.
+        m_settings->close();
+        QTRY_VERIFY(!view());
+        m_settings->resize(size);
+        m_settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_settings));
+        QTRY_VERIFY(view());
+        QTRY_COMPARE(m_settings->size(), size);
+        auto *section = UiHarness::find<QQuickItem>(m_settings, QStringLiteral("recordingSection"));
+        auto *flick = qvariant_cast<QQuickItem *>(
+            UiHarness::find<QQuickItem>(m_settings, QStringLiteral("settingsScroller"))->property("contentItem"));
+        QVERIFY(section && flick);
+        QTest::qWait(150);
+        auto *content = qvariant_cast<QQuickItem *>(flick->property("contentItem"));
+        flick->setProperty("contentY", section->mapToItem(content, QPointF(0, 0)).y() - 20);
+        QTest::qWait(150);
+        UiHarness::save(UiHarness::grab(m_settings),
+                        QStringLiteral("settings-recording-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language));
+
+        QStringList faults;
+        for (const char *name : {"instantRow", "folderRow", "scheduledRow"}) {
+            auto *row = UiHarness::findItem(section, QString::fromLatin1(name));
+            QVERIFY(row);
+            if (!row->isVisible())
+                continue;
+            QQuickItem *card = row->parentItem() ? row->parentItem()->parentItem() : nullptr;
+            QVERIFY(card);
+            const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+            const QList<QQuickItem *> parts = row->childItems();
+            QVERIFY(parts.size() >= 3);
+            QQuickItem *icon = parts.at(0);
+            QQuickItem *texts = parts.at(1);
+            const QRectF iconBox = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height()));
+            const QRectF textBox = texts->mapRectToScene(QRectF(0, 0, texts->width(), texts->height()));
+            if (qAbs(iconBox.center().y() - textBox.center().y()) > 2)
+                faults << QStringLiteral("%1: icon centre at %2, its texts' centre at %3")
+                              .arg(QString::fromLatin1(name)).arg(iconBox.center().y()).arg(textBox.center().y());
+            for (QQuickItem *part : parts) {
+                if (!part->isVisible() || part->width() <= 0)
+                    continue;
+                const QRectF box = part->mapRectToScene(QRectF(0, 0, part->width(), part->height()));
+                if (box.left() < cardBox.left() - 0.5 || box.right() > cardBox.right() + 0.5)
+                    faults << QStringLiteral("%1: %2 spans %3..%4 outside the card's %5..%6")
+                                  .arg(QString::fromLatin1(name), QString::fromLatin1(part->metaObject()->className()))
+                                  .arg(box.left()).arg(box.right()).arg(cardBox.left()).arg(cardBox.right());
+            }
+        }
+        flick->setProperty("contentY", 0);
+        QVERIFY(press(find("language_en")));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // With a PIN set, the parental sheet holds more than a small window
+    // shows: a turn of the mouse wheel over it scrolls it.
+    void parentalSheetScrollsWithTheWheel()
+    {
+        auto *parental = m_ui->root()->parentalControlManager();
+        QTRY_VERIFY(parental->property("isPINLoaded").toBool());
+        QVERIFY(await(parental->setupPIN(QStringLiteral("1357"))));
+        m_settings->resize(m_settings->minimumSize());
+        QTRY_COMPARE(m_settings->size(), m_settings->minimumSize());
+        QVERIFY(press(find("parentalConfigureButton")));
+        auto *sheet = find("parentalSettingsSheet");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *scroller = nullptr;
+        QTRY_VERIFY((scroller = UiHarness::find<QQuickItem>(m_settings, QStringLiteral("parentalScroller"))));
+        auto *flick = qvariant_cast<QQuickItem *>(scroller->property("contentItem"));
+        QVERIFY(flick);
+        QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height() + 100);
+        QCOMPARE(flick->property("contentY").toReal(), 0.0);
+        const QPointF at = scroller->mapToScene(QPointF(scroller->width() / 2, scroller->height() / 2));
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(at, m_settings->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_settings, &wheel);
+        }
+        QTRY_VERIFY2(flick->property("contentY").toReal() > 0, "the wheel scrolls the sheet");
+        UiHarness::save(UiHarness::grab(m_settings), QStringLiteral("settings-parental-scrolled"));
+        QVERIFY(press(find("parentalSettingsDone")));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY(await(parental->removePIN(QStringLiteral("1357"))));
     }
 
     void croatianRelabelsAtOnce()

@@ -206,6 +206,27 @@ Item {
             compare(closeSpy.count, 0)
         }
 
+        // The parental sheet is shorter than its content in a small window:
+        // the wheel scrolls it.
+        function test_parentalSheetScrollsWithTheWheel() {
+            reopen()
+            const fullHeight = top.height
+            top.height = 280
+            view().showParentalSettings = true
+            const sheet = findChild(view(), "parentalSettingsSheet")
+            tryVerify(() => sheet.opened && sheet.item !== null)
+            const scroller = findChild(sheet.item, "parentalScroller")
+            verify(scroller !== null)
+            const flick = scroller.contentItem
+            tryVerify(() => flick.contentHeight > flick.height + 60, 5000, "content taller than the sheet")
+            compare(flick.contentY, 0)
+            mouseWheel(scroller, scroller.width / 2, scroller.height / 2, 0, -360)
+            tryVerify(() => flick.contentY > 0, 5000, "the wheel scrolls the sheet")
+            view().showParentalSettings = false
+            tryVerify(() => !sheet.visible)
+            top.height = fullHeight
+        }
+
         function test_zLanguageRelabelsAtOnce() {
             reopen()
             findChild(view(), "language_hr").clicked()

@@ -608,6 +608,20 @@ int runApp(int argc, char **argv)
         return tower && cardsDrawn(tower) > 0;
     });
     SourceManager *sources = root.sourceManager();
+    // When each list reached the screen's models, for the error stream.
+    qint64 published[3] = {0, 0, 0};
+    QObject::connect(sources, &SourceManager::channelsChanged, sources, [&] {
+        if (!published[0] && !sources->channels().isEmpty())
+            published[0] = monotonicNs();
+    });
+    QObject::connect(sources, &SourceManager::moviesChanged, sources, [&] {
+        if (!published[1] && !sources->movies().isEmpty())
+            published[1] = monotonicNs();
+    });
+    QObject::connect(sources, &SourceManager::seriesChanged, sources, [&] {
+        if (!published[2] && !sources->series().isEmpty())
+            published[2] = monotonicNs();
+    });
     perfPhase("connect", true);
     const qint64 clicked = monotonicNs();
     QMetaObject::invokeMethod(connect, "clicked");
@@ -624,6 +638,9 @@ int runApp(int argc, char **argv)
         report("connect_first_channels_ms", (watch->firstPassed() - clicked) / 1e6);
     if (allLoaded)
         report("connect_all_ms", (allLoaded - clicked) / 1e6);
+    auto since = [clicked](qint64 t) { return t ? QString::number((t - clicked) / 1000000) : QStringLiteral("-"); };
+    std::fprintf(stderr, "app_bench: connect: channels published at ms %s, movies %s, series %s\n",
+                 qPrintable(since(published[0])), qPrintable(since(published[1])), qPrintable(since(published[2])));
     if (!allLoaded)
         return fail(window, "the catalogue did not load");
     runUntil([&] { return (tower = findShown(contentRoot, QStringLiteral("ChannelTowerView"))) && cardsDrawn(tower) > 0; }, 10000);

@@ -204,6 +204,27 @@ Item {
         area.layoutItem = shown ? shown.item : null
         area.takeFocusIfNavigated()
     }
+    function shownSlot() {
+        const kind = area.shownKind()
+        return kind === 0 ? channelSlot : kind === 1 ? movieSlot : kind === 2 ? seriesSlot : null
+    }
+    // The hidden browsers are warmed only once the shown one has been drawn
+    // with its rows and a frame more has passed: a first drawing makes
+    // shaders, textures and posters, and would hold back the frame that
+    // brings the first rows on screen.
+    property int warmHoldFrames: 0
+    function warmHeld(slot) {
+        const shown = area.shownSlot()
+        return area.warmHoldFrames > 0 || (shown !== null && shown !== slot && shown.item !== null && !shown.drawn)
+    }
+    Connections {
+        target: area.Window.window
+        enabled: area.warmHoldFrames > 0
+        function onAfterAnimating() {
+            if (--area.warmHoldFrames === 0)
+                [channelSlot, movieSlot, seriesSlot].forEach(slot => slot.warmLater())
+        }
+    }
     function prebuildBrowsers() {
         for (const slot of [channelSlot, movieSlot, seriesSlot])
             slot.prebuild()
@@ -247,8 +268,11 @@ Item {
         }
         onVisibleChanged: slot.noteDrawn()
         function noteDrawn() {
-            if (slot.visible && !slot.warming && slot.contentCount > 0)
-                slot.drawn = true
+            if (slot.drawn || !slot.visible || slot.warming || slot.contentCount === 0)
+                return
+            slot.drawn = true
+            // Its first frame with rows goes out before the others warm.
+            area.warmHoldFrames = 2
         }
 
         // A browser built ahead or filled while hidden is drawn once beside
@@ -263,7 +287,8 @@ Item {
         function warm() {
             // Not while the browsers' column is hidden (guide, empty state):
             // nothing would be drawn; it is tried again when the column shows.
-            if (slot.drawn || !slot.item || slot.visible || slot.contentCount === 0 || !stack.visible)
+            if (slot.drawn || !slot.item || slot.visible || slot.contentCount === 0 || !stack.visible
+                    || area.warmHeld(slot))
                 return
             slot.drawn = true
             aside.x = area.width + 1

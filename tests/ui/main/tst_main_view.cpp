@@ -256,6 +256,50 @@ private slots:
         QVERIFY(moviesFocused);
     }
 
+    // Lists that come in before the shown tab's are drawn out of sight only
+    // once the shown browser's first frame with rows has gone out: their
+    // first drawing is slow and would hold the first channels back.
+    void hiddenBrowsersWarmAfterTheShownOne()
+    {
+        App app;
+        app.xtream.delays.insert(QStringLiteral("get_live_streams"), 1500);
+        bool moviesFirst = false;
+        int rowsFrames = 0;
+        bool warmedWithFirstRows = false;
+        QMetaObject::Connection frames;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!app.window || frames)
+                return;
+            frames = QObject::connect(app.window, &QQuickWindow::afterAnimating, app.window, [&] {
+                QQuickItem *movieSlot = app.find("movieBrowserSlot");
+                QQuickItem *seriesSlot = app.find("seriesBrowserSlot");
+                if (!app.model() || !movieSlot || !seriesSlot || rowsFrames == 2)
+                    return;
+                if (app.content()->visibleChannelRows().isEmpty()) {
+                    if (!app.content()->visibleMovieRows().isEmpty())
+                        moviesFirst = true;
+                    return;
+                }
+                // The first two frames with channels: the one that brings
+                // them, and the one that may still be drawing them.
+                ++rowsFrames;
+                warmedWithFirstRows = warmedWithFirstRows || movieSlot->isVisible() || seriesSlot->isVisible();
+            }, Qt::DirectConnection);
+        });
+        watch.start(1);
+        QVERIFY(app.start());
+        watch.stop();
+        QVERIFY(waitFor([&] { return rowsFrames == 2; }));
+        QObject::disconnect(frames);
+        QVERIFY(moviesFirst);
+        QVERIFY(!warmedWithFirstRows);
+        QQuickItem *movieSlot = app.find("movieBrowserSlot");
+        QQuickItem *seriesSlot = app.find("seriesBrowserSlot");
+        QVERIFY(waitFor([&] { return movieSlot->property("drawn").toBool() && seriesSlot->property("drawn").toBool(); }));
+        QVERIFY(waitFor([&] { return !movieSlot->isVisible() && !seriesSlot->isVisible(); }));
+    }
+
     // The browser of a tab left is kept, hidden: it takes no keys and no
     // bottom-bar steps, reports no focus and runs no timer; shown again it
     // is the same object, started over at its first item.
@@ -288,6 +332,8 @@ private slots:
         QVERIFY(waitFor([&] { return movieSlot->property("drawn").toBool() && seriesSlot->property("drawn").toBool(); }));
         QVERIFY(waitFor([&] { return !movieSlot->isVisible() && !seriesSlot->isVisible(); }));
         QVERIFY(!controller->isShown());
+        // Hiding again after that drawing starts no fade of its controls.
+        QVERIFY(!controller->isHideTimerActive());
         QVERIFY(app.model()->focusedMovieTitle().isEmpty());
         QCOMPARE(layout(), tower.data());
         QVERIFY(within(app.window->activeFocusItem(), tower));

@@ -165,7 +165,15 @@ QString tsWriterLanguageCode(const QString &code)
         {"fra", "fre"}, {"kat", "geo"}, {"isl", "ice"}, {"mkd", "mac"}, {"mri", "mao"}, {"msa", "may"},
         {"ron", "rum"}, {"slk", "slo"}, {"hrv", "scr"}, {"srp", "scc"},
     };
-    const QString lower = code.toLower();
+    // A language tag ("pt-BR", "en_US") counts by its primary subtag, which
+    // the writer also takes in its two-letter form.
+    QString lower = code.trimmed().toLower();
+    for (qsizetype i = 1; i < lower.size(); ++i) {
+        if (lower.at(i) == u'-' || lower.at(i) == u'_') {
+            lower.truncate(i);
+            break;
+        }
+    }
     return bibliographic.value(lower, lower);
 }
 

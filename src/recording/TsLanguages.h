@@ -21,9 +21,10 @@ struct TsStreamLanguage
 // been read; until then the result holds what was found so far.
 QList<TsStreamLanguage> readTsLanguages(const QByteArray &bytes, bool *complete = nullptr);
 
-// libVLC's TS writer only knows the bibliographic ISO 639-2 codes (and its
-// own older ones for Croatian and Serbian): the code it understands for
-// `code`, which is `code` itself for most languages.
+// libVLC's TS writer only knows the two-letter codes and the bibliographic
+// ISO 639-2 ones (with its own older ones for Croatian and Serbian): the code
+// it understands for `code` (a code or a language tag such as "pt-BR"),
+// which is `code` itself for most languages.
 QString tsWriterLanguageCode(const QString &code);
 
 } // namespace kalvane

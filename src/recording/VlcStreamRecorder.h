@@ -3,6 +3,7 @@
 #include "recording/StreamRecorder.h"
 #include "recording/TsLanguages.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
@@ -12,6 +13,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
+struct libvlc_media_t;
 
 namespace kalvane {
 
@@ -19,9 +21,10 @@ class VlcWorker;
 
 // A second, invisible libVLC media player whose stream output writes the
 // source into a file (MPEG-TS). Made on the engine's instance; stopped and
-// released on the engine's ordered worker. An HTTP transport stream is first
-// read briefly for the languages of its streams, which the writer would
-// otherwise lose.
+// released on the engine's ordered worker. An HTTP source is first read
+// briefly for the languages of its audio, which the writer would otherwise
+// lose: a transport stream's programme map, or for an HLS playlist its first
+// variant's audio renditions and its first segment's map.
 class VlcStreamRecorder final : public StreamRecorder
 {
     Q_OBJECT
@@ -35,15 +38,23 @@ public:
     void stop() override;
 
     // The brief read of the source's stream languages, on a connection of
-    // its own, for at most `timeoutMs` (0: none).
+    // its own, each request for at most `timeoutMs` (0: none).
     void setLanguageProbe(int timeoutMs = 1000);
 
 private:
     struct Bridge;
+    enum class Stage { Source, Variant, Segment };
     void onEvent(int type);
     void checkData();
-    void probeLanguages();
+    void fetch(const QUrl &url, Stage stage);
+    void onProbeData();
     void finishProbe();
+    void advance(Stage stage, const QByteArray &bytes, const QUrl &url);
+    void hlsLanguagesKnown(const QStringList &languages);
+    void startIdProbe(const QStringList &wanted);
+    void pollIdProbe();
+    void finishIdProbe();
+    void releaseIdProbe();
     void launch(const QList<TsStreamLanguage> &languages);
 
     libvlc_instance_t *m_instance = nullptr;
@@ -56,8 +67,19 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     int m_probeTimeoutMs = 0;
     QPointer<QNetworkReply> m_probe;
+    Stage m_stage = Stage::Source;
     QByteArray m_probeBytes;
     QTimer m_probeTimer;
+    QStringList m_renditionLanguages;
+    // A player that only opens an HLS source to learn the ids libVLC gives
+    // its streams, so that each language can be set on the right one.
+    libvlc_media_player_t *m_idPlayer = nullptr;
+    libvlc_media_t *m_idMedia = nullptr;
+    QStringList m_wanted;
+    QTimer m_idPoll;
+    QElapsedTimer m_idClock;
+    QString m_idSnapshot;
+    int m_idSteadyPolls = 0;
     bool m_done = false;
 };
 

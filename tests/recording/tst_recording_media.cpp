@@ -62,6 +62,9 @@ private slots:
         const QString languages = m_media.twoLanguageTs(20);
         QVERIFY(!languages.isEmpty());
         MediaFixtures::serveLive(m_server, QStringLiteral("/live/u/p/2.ts"), languages, 20);
+        const QString hlsLanguages = m_media.twoLanguageHls(8);
+        QVERIFY(!hlsLanguages.isEmpty());
+        MediaFixtures::serveHls(m_server, QStringLiteral("/hls2"), hlsLanguages);
         m_server.route(QStringLiteral("/missing.ts"), Reply::notFound());
         SharedVLCPlayer::Options o;
         o.extraArguments = {QStringLiteral("--aout=adummy")};
@@ -98,25 +101,46 @@ private slots:
         QTRY_COMPARE(opened.size(), 1); // no file manager here: the folder opens
     }
 
-    // Every audio stream is recorded with its language.
+    // Every audio stream is recorded with its language, whether the source
+    // is a transport stream or HLS (a media playlist, a master over it, or a
+    // master whose audio comes from renditions declaring their languages).
+    void audioLanguagesAreKept_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<bool>("inOrder");
+        QTest::newRow("transport stream") << QStringLiteral("/live/u/p/2.ts") << QStringList{"eng", "deu"} << true;
+        QTest::newRow("HLS media playlist")
+            << QStringLiteral("/hls2/index.m3u8") << QStringList{"deu", "eng"} << false;
+        QTest::newRow("HLS master") << QStringLiteral("/hls2/master.m3u8") << QStringList{"deu", "eng"} << false;
+        QTest::newRow("HLS audio renditions")
+            << QStringLiteral("/hls2/renditions.m3u8") << QStringList{"deu", "eng"} << false;
+    }
     void audioLanguagesAreKept()
     {
+        QFETCH(QString, address);
+        QFETCH(QStringList, languages);
+        QFETCH(bool, inOrder);
         clearFolder();
         RecordingFiles files(m_folder);
         FileRevealer revealer([](const QUrl &) { return true; });
-        const QUrl source(url("/live/u/p/2.ts"));
+        const QUrl source(url(address));
         RecordingManager manager([source] { return source; }, recorders(), &files, &revealer, Clock::system(),
                                  LanguageManager::shared());
         manager.startRecording(QStringLiteral("Two languages"));
         const QString path = manager.currentRecordingPathText();
-        QTest::qWait(4000);
-        QVERIFY2(manager.isRecording(), qPrintable(manager.recordingErrorText()));
+        // A few seconds in the file (an HLS playlist may end by itself first).
+        MediaFixtures::waitForDuration(path, 3.0, 30000, [&] { return !manager.isRecording(); });
+        QVERIFY2(manager.recordingErrorText().isEmpty(), qPrintable(manager.recordingErrorText()));
         manager.stopRecording();
         MediaFixtures::waitForFileToSettle(path);
         const MediaProbe p = MediaFixtures::probe(path);
         QCOMPARE(p.format, QStringLiteral("mpegts"));
         QCOMPARE(p.video, 1);
-        QCOMPARE(p.audioLanguages, QStringList({"eng", "deu"}));
+        QStringList recorded = p.audioLanguages;
+        if (!inOrder)
+            recorded.sort(); // the writer takes the streams in the order their data comes
+        QCOMPARE(recorded, languages);
     }
 
     void scheduledRecordingDrivenByTheClock()

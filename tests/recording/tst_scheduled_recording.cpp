@@ -1,5 +1,6 @@
 // The schedule record (next start, length text, stored form) and the file
 // names and stream-output option of recordings.
+#include "recording/HlsPlaylist.h"
 #include "recording/RecordingFiles.h"
 #include "recording/ScheduledRecording.h"
 
@@ -308,6 +309,83 @@ private slots:
         QCOMPARE(options.at(4), QStringLiteral(":sout=#setlang{id=257,lang=eng}:setlang{id=258,lang=ger}:"
                                                "std{access=file,mux=ts,dst='/r/x.ts'}"));
         QVERIFY(readTsLanguages(QByteArray(4000, 'x')).isEmpty());
+    }
+
+    // The codes the writer keeps: bibliographic for the terminological
+    // ones, the primary subtag of a language tag.
+    void writerLanguageCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("known as is") << "eng" << "eng";
+        QTest::newRow("terminological") << "deu" << "ger";
+        QTest::newRow("upper case") << "FRA" << "fre";
+        QTest::newRow("two letters") << "de" << "de";
+        QTest::newRow("region tag") << "pt-BR" << "pt";
+        QTest::newRow("underscore tag") << "en_US" << "en";
+        QTest::newRow("three-letter tag") << "deu-AT" << "ger";
+        QTest::newRow("Croatian") << "hrv" << "scr";
+    }
+    void writerLanguageCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        QCOMPARE(tsWriterLanguageCode(code), expected);
+    }
+
+    // What a recording reads of an HLS playlist: a master's first variant
+    // and the languages of that variant's audio renditions, a media
+    // playlist's first segment; addresses resolved against the playlist's.
+    void hlsPlaylist_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("isHls");
+        QTest::addColumn<bool>("isMaster");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("segment");
+        QTest::newRow("media playlist")
+            << QByteArray("#EXTM3U\r\n#EXT-X-TARGETDURATION:6\r\n#EXT-X-MEDIA-SEQUENCE:1041\r\n"
+                          "#EXTINF:6.0,\r\n1041.ts?token=a%2Fb\r\n#EXTINF:6.0,\r\n1042.ts\r\n")
+            << true << false << QString() << QStringList() << "http://p.example/hls/77/1041.ts?token=a%2Fb";
+        QTest::newRow("master with renditions")
+            << QByteArray("\xEF\xBB\xBF#EXTM3U\n"
+                          "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"lo\",NAME=\"Hrvatski, HR\",LANGUAGE=\"hr\",URI=\"a/hr.m3u8\"\n"
+                          "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"hi\",NAME=\"Other group\",LANGUAGE=\"fr\",URI=\"a/fr.m3u8\"\n"
+                          "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"lo\",NAME=\"Subs\",LANGUAGE=\"es\",URI=\"s.m3u8\"\n"
+                          "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"lo\",NAME=\"Deutsch\",LANGUAGE=\"deu\"\n"
+                          "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"lo\",NAME=\"None\",URI=\"a/x.m3u8\"\n"
+                          "#EXT-X-STREAM-INF:BANDWIDTH=1200000,CODECS=\"avc1.4d401f,mp4a.40.2\",AUDIO=\"lo\"\n"
+                          "/other/low.m3u8\n"
+                          "#EXT-X-STREAM-INF:BANDWIDTH=4000000,AUDIO=\"hi\"\nhigh.m3u8\n")
+            << true << true << "http://p.example/other/low.m3u8" << QStringList{"hr", "deu"} << QString();
+        QTest::newRow("master without audio group")
+            << QByteArray("#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",LANGUAGE=\"en\"\n"
+                          "#EXT-X-STREAM-INF:BANDWIDTH=1\nhttps://cdn.example/v.m3u8\n")
+            << true << true << "https://cdn.example/v.m3u8" << QStringList() << QString();
+        QTest::newRow("segment of another scheme")
+            << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nfile:///etc/passwd\n")
+            << true << false << QString() << QStringList() << QString();
+        QTest::newRow("plain M3U channel list")
+            << QByteArray("#EXTM3U\n#EXTINF:-1 tvg-id=\"a\",News\nhttp://p.example/live/1.ts\n")
+            << false << false << QString() << QStringList() << QString();
+        QTest::newRow("not a playlist") << QByteArray("\x47\x40\x00\x10") << false << false << QString()
+                                        << QStringList() << QString();
+    }
+    void hlsPlaylist()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, isHls);
+        QFETCH(bool, isMaster);
+        QFETCH(QString, variant);
+        QFETCH(QStringList, languages);
+        QFETCH(QString, segment);
+        const HlsPlaylist p = parseHlsPlaylist(text, QUrl("http://p.example/hls/77/index.m3u8"));
+        QCOMPARE(p.isHls, isHls);
+        QCOMPARE(p.isMaster, isMaster);
+        QCOMPARE(p.firstVariant.toString(QUrl::FullyEncoded), variant);
+        QCOMPARE(p.audioLanguages, languages);
+        QCOMPARE(p.firstSegment.toString(QUrl::FullyEncoded), segment);
     }
 
     void exclusiveCreation()

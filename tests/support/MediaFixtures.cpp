@@ -1,6 +1,7 @@
 #include "support/MediaFixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -47,6 +48,21 @@ void MediaFixtures::waitForFileToSettle(const QString &path)
         if (size == last && size > 0)
             return;
         last = size;
+    }
+}
+
+double MediaFixtures::waitForDuration(const QString &path, double seconds, int timeoutMs,
+                                      const std::function<bool()> &giveUp)
+{
+    QElapsedTimer clock;
+    clock.start();
+    double duration = 0;
+    while (true) {
+        if (QFileInfo(path).size() > 0)
+            duration = probe(path).duration;
+        if (duration >= seconds || (giveUp && giveUp()) || clock.elapsed() >= timeoutMs)
+            return duration;
+        QTest::qWait(250);
     }
 }
 
@@ -207,6 +223,57 @@ QString MediaFixtures::twoLanguageTs(int seconds)
                     + QStringList{QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-metadata:s:a:0"),
                                   QStringLiteral("language=eng"), QStringLiteral("-metadata:s:a:1"),
                                   QStringLiteral("language=deu"), QStringLiteral("-f"), QStringLiteral("mpegts")});
+}
+
+QString MediaFixtures::twoLanguageHls(int seconds)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("hls_languages_%1").arg(seconds));
+    const QString renditions = folder + QStringLiteral("/renditions.m3u8");
+    if (QFileInfo::exists(renditions))
+        return folder;
+    QDir().mkpath(folder);
+    const QStringList sources = lavfi(QStringLiteral("testsrc2=size=320x240:rate=25")) + lavfi(tone(440))
+        + lavfi(tone(880))
+        + QStringList{QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-map"), QStringLiteral("0:v"),
+                      QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a")}
+        + h264() + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")};
+    const QStringList hls{QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
+                          QStringLiteral("-hls_playlist_type"), QStringLiteral("vod")};
+    QString error;
+    // Muxed: one playlist, both languages in every segment's programme map.
+    if (!runFfmpeg(sources
+                       + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                                     QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=deu")}
+                       + hls
+                       + QStringList{QStringLiteral("-hls_segment_filename"), folder + QStringLiteral("/seg%d.ts"),
+                                     folder + QStringLiteral("/index.m3u8")},
+                   &error)
+        // Apart: a playlist each for the video and the two audio streams.
+        || !runFfmpeg(sources + hls
+                          + QStringList{QStringLiteral("-var_stream_map"), QStringLiteral("v:0 a:0 a:1"),
+                                        QStringLiteral("-hls_segment_filename"), folder + QStringLiteral("/part%v_%d.ts"),
+                                        folder + QStringLiteral("/part%v.m3u8")},
+                      &error)) {
+        qWarning("ffmpeg failed for HLS: %s", qPrintable(error));
+        return QString();
+    }
+    auto write = [&](const QString &name, const QByteArray &text) {
+        QFile f(folder + QLatin1Char('/') + name);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    if (!write(QStringLiteral("master.m3u8"),
+               "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=600000,RESOLUTION=320x240,CODECS=\"avc1.42c00d,mp4a.40.2\"\n"
+               "index.m3u8\n")
+        || !write(QStringLiteral("renditions.m3u8"),
+                  "#EXTM3U\n#EXT-X-VERSION:3\n"
+                  "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"English\",LANGUAGE=\"en\",DEFAULT=YES,"
+                  "AUTOSELECT=YES,URI=\"part1.m3u8\"\n"
+                  "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"Deutsch, AT\",LANGUAGE=\"deu\","
+                  "AUTOSELECT=YES,URI=\"part2.m3u8\"\n"
+                  "#EXT-X-STREAM-INF:BANDWIDTH=600000,RESOLUTION=320x240,CODECS=\"avc1.42c00d,mp4a.40.2\","
+                  "AUDIO=\"aud\"\npart0.m3u8\n"))
+        return QString();
+    return folder;
 }
 
 QString MediaFixtures::hd1080Ts(int seconds)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace kalvane::test {
 
 // What ffprobe reads of a media file (empty format when it cannot).
@@ -45,6 +47,13 @@ public:
     QString multiTrackMkv(int seconds = 6);
     // MPEG-TS, video and two MP2 audio streams tagged "eng" and "deu".
     QString twoLanguageTs(int seconds = 20);
+    // HLS with 2 s segments in a folder of its own (returned):
+    // "index.m3u8" a media playlist whose segments carry video and two AAC
+    // streams tagged "eng" and "deu"; "master.m3u8" a master playlist (with
+    // CODECS) whose one variant is that playlist; "renditions.m3u8" a master
+    // whose video variant takes its audio from two renditions, untagged in
+    // their segments and declared LANGUAGE="en" and "deu".
+    QString twoLanguageHls(int seconds = 8);
     // MPEG-TS, 1920x1080 at 25 fps H.264.
     QString hd1080Ts(int seconds = 12);
 
@@ -57,6 +66,11 @@ public:
     // Waits (up to 6 s) until a file being written stops growing: libVLC
     // finishes a recording on its worker after the stop.
     static void waitForFileToSettle(const QString &path);
+    // Waits until a file being written holds at least `seconds` by ffprobe
+    // (read every quarter second, for up to `timeoutMs`), or until `giveUp`
+    // says so; returns the last length read.
+    static double waitForDuration(const QString &path, double seconds, int timeoutMs,
+                                  const std::function<bool()> &giveUp = {});
 
     // A never-ending-looking stream: no length, sent about as fast as it plays.
     static void serveLive(FixtureServer &server, const QString &path, const QString &file, int seconds);

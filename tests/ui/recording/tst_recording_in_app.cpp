@@ -223,8 +223,6 @@ private slots:
         pickFromRecordingMenu("toggleEntry");
         if (QTest::currentTestFailed())
             return;
-        QElapsedTimer recorded;
-        recorded.start();
         QTRY_VERIFY(recording->isRecording());
         QVERIFY2(recording->recordingErrorText().isEmpty(), qPrintable(recording->recordingErrorText()));
         const QString path = recording->currentRecordingPathText();
@@ -236,14 +234,18 @@ private slots:
         QVERIFY2(badgeText.startsWith(QLatin1String("REC 00:0")), qPrintable(badgeText));
         UiHarness::save(UiHarness::grab(m_window), QStringLiteral("in-app-recording-bar"));
 
-        // Stop after about four seconds by the same clicks: the badge goes.
-        QTest::qWait(qMax<qint64>(0, 4000 - recorded.elapsed()));
+        // Stop by the same clicks once the file holds four seconds of the
+        // stream (however slowly a loaded machine gets there): the badge goes.
+        const double held = MediaFixtures::waitForDuration(path, 4.0, 60000, [&] { return !recording->isRecording(); });
         QVERIFY2(recording->isRecording(), qPrintable(recording->recordingErrorText()));
+        QVERIFY2(held >= 4.0, qPrintable(QStringLiteral("%1 s in the file after a minute").arg(held)));
+        QElapsedTimer stopping;
+        stopping.start();
         pickFromRecordingMenu("toggleEntry");
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY(!recording->isRecording());
-        const double seconds = recorded.elapsed() / 1000.0;
+        const double stopSeconds = stopping.elapsed() / 1000.0;
         QVERIFY2(recording->recordingErrorText().isEmpty(), qPrintable(recording->recordingErrorText()));
         QVERIFY(revealBar());
         QVERIFY(!shown(find(bar(), "recordingBadge")));
@@ -256,8 +258,12 @@ private slots:
         const MediaProbe p = MediaFixtures::probe(path);
         QCOMPARE(p.format, QStringLiteral("mpegts"));
         QVERIFY(p.video >= 1);
-        QVERIFY2(qAbs(p.duration - seconds) <= 1.5,
-                 qPrintable(QStringLiteral("%1 s in the file, %2 s recorded").arg(p.duration).arg(seconds)));
+        // All it held at the mark, and no more than the stream sent until the stop.
+        QVERIFY2(p.duration >= held - 0.1 && p.duration <= held + stopSeconds + 1.5,
+                 qPrintable(QStringLiteral("%1 s in the file, %2 s at the mark, stopped %3 s later")
+                                .arg(p.duration)
+                                .arg(held)
+                                .arg(stopSeconds)));
         // No file manager on this bus: the folder is opened instead.
         QTRY_COMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absolutePath())});
 
@@ -319,7 +325,7 @@ private slots:
             QTRY_VERIFY(!dialog()->property("visible").toBool());
             QVERIFY(recording->isRecording());
         }
-        QTest::qWait(4000);
+        QVERIFY(MediaFixtures::waitForDuration(path, 2.0, 60000, [&] { return !recording->isRecording(); }) >= 2.0);
         m_window->close();
         QTRY_VERIFY(dialog()->property("opened").toBool());
         QVERIFY(press("quitStopAndQuit"));

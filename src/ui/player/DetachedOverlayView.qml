@@ -7,9 +7,10 @@ Item {
     id: root
     objectName: "detachedOverlayView"
 
-    SubtitleView {}
+    SubtitleView { bottomInset: controls.occupiedBottom }
 
     PlayerControlsOverlay {
+        id: controls
         anchors.fill: parent
         hideDelay: 3.0
         mouseMoveThreshold: 5

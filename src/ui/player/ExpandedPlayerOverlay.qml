@@ -24,7 +24,7 @@ Item {
         enabled: active
     }
 
-    SubtitleView {}
+    SubtitleView { bottomInset: controls.occupiedBottom }
 
     PlayerControlsOverlay {
         id: controls

@@ -20,6 +20,8 @@ Item {
     readonly property bool holdsBar: showScheduleSheet || recordingMenu.holdsBar || speedButton.menuOpen
                                      || audioButton.menuOpen || subtitleButton.menuOpen
                                      || castButton.popoverShown
+    // How far up from the bottom the scrub bar, times and buttons reach.
+    readonly property real bottomBandHeight: bottomSection.height
     property real scrubPosition: 0
     property bool isScrubbing: false
 

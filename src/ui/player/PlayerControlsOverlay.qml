@@ -27,6 +27,9 @@ Item {
     readonly property alias controls: controlsModel
     readonly property alias subtitleMenu: subtitleMenuModel
     readonly property bool barHeld: barLoader.item ? barLoader.item.holdsBar : false
+    // The height at the bottom the bar covers while it shows, for the cues.
+    readonly property real occupiedBottom: visibilityState.showControls && barLoader.item
+                                           ? barLoader.item.bottomBandHeight : 0
 
     ControlsVisibility {
         id: visibilityState

@@ -11,6 +11,9 @@ Item {
     // Shortens every fade (tests).
     property alias timeScale: overlay.timeScale
     readonly property alias displayedText: overlay.displayedText
+    // The height at the bottom that the player's controls cover (0 while
+    // they are hidden).
+    property real bottomInset: 0
     readonly property real textSize: overlay.textSize(SubtitleStyle.fontSize, height, SubtitleStyle.autoScale)
 
     anchors.fill: parent
@@ -34,7 +37,14 @@ Item {
         height: label.implicitHeight + 2 * padY
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 0.06 * view.height
+        // Above the player's bottom band (scrub bar, times, buttons) while
+        // it shows, so the cue never sits under the time labels.
+        anchors.bottomMargin: Math.max(0.06 * view.height, lift)
+        // Only the lift glides; a new size of the video applies at once.
+        property real lift: view.bottomInset > 0 ? view.bottomInset + 12 : 0
+        Behavior on lift {
+            NumberAnimation { duration: 250 * overlay.timeScale; easing.type: Easing.InOutQuad }
+        }
         readonly property real padX: 0.5 * view.textSize
         readonly property real padY: 0.4 * view.textSize
         readonly property real maxTextWidth: Math.max(1, 0.9 * view.width - 2 * padX)

@@ -260,6 +260,63 @@ private slots:
         delete window;
     }
 
+    // While the player's controls show, the cue sits above their bottom band
+    // (scrub bar, time labels, buttons); once they hide it goes back down.
+    void cueClearsTheControls()
+    {
+        if (!m_haveMedia)
+            QSKIP("ffmpeg is not installed");
+        SubtitleManager *manager = m_ui->root()->subtitleManager();
+        QTemporaryDir dir;
+        QFile f(dir.filePath("labels.srt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:10:00,000\nA cue over the time labels\n");
+        f.close();
+        QVERIFY(await(manager->loadSubtitle(QUrl::fromLocalFile(f.fileName()))));
+        QTRY_VERIFY(manager->isLoaded());
+        manager->update(5);
+
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import QtMultimedia
+            import Kalvane
+            Rectangle {
+                color: "black"
+                VideoHost { anchors.fill: parent; fillMode: VideoOutput.Stretch }
+                DetachedOverlayView { anchors.fill: parent }
+            })", QSize(1280, 720));
+        QVERIFY(window);
+        auto *controls = UiHarness::find<QObject>(window, "PlayerControlsOverlay");
+        QVERIFY(controls);
+        controls->setProperty("hideDelay", 60.0);
+        QVERIFY(m_player->play(m_server.url("/movie/u/p/movie.mp4"), true, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying() && m_player->duration() > 0, 30000);
+        QTest::mouseMove(window, QPoint(600, 300));
+        QTest::mouseMove(window, QPoint(640, 330));
+        QTRY_VERIFY(controls->property("showControls").toBool());
+        QTRY_VERIFY(UiHarness::visibleItem(window, "timeLabels"));
+        QTRY_VERIFY(shown(findItem(window, "subtitleBlock")));
+
+        auto *box = findItem(window, "subtitleBox");
+        auto *band = findItem(window, "bottomSection");
+        QVERIFY(box && band);
+        auto boxRect = [&] { return box->mapRectToScene(QRectF(0, 0, box->width(), box->height())); };
+        const qreal bandTop = band->mapToScene(QPointF(0, 0)).y();
+        QVERIFY(bandTop < 720 - 0.06 * 720 - 20); // the band reaches past where the cue sits alone
+        QTRY_VERIFY2(boxRect().bottom() <= bandTop - 8,
+                     qPrintable(QStringLiteral("cue bottom %1, controls top %2").arg(boxRect().bottom()).arg(bandTop)));
+        UiHarness::save(UiHarness::grab(window), "subtitle_over_controls");
+
+        controls->setProperty("hideDelay", 0.3);
+        QTest::mouseMove(window, QPoint(600, 300)); // restarts the wait with the short delay
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->property("showControls").toBool(), 5000);
+        QTRY_VERIFY2(qAbs((720 - boxRect().bottom()) - 0.06 * 720) < 2, qPrintable(QString::number(boxRect().bottom())));
+        m_player->stop();
+        manager->clear();
+        window->close();
+        delete window;
+    }
+
     void accountLayouts()
     {
         OpenSubtitlesAuth *auth = m_ui->root()->subtitleAuth();

@@ -19,9 +19,17 @@ Column {
         width: recRow.implicitWidth + 20
         height: recRow.implicitHeight + 10
         radius: 4
-        color: Qt.rgba(1, 0.27, 0.23, 0.15)
-        border.color: Qt.rgba(1, 0.27, 0.23, 0.4)
-        border.width: 1
+        // A dark backing under the red tint keeps the red legible over a
+        // bright picture as well as a dark one.
+        color: Qt.rgba(0.03, 0.01, 0.01, 0.92)
+        Rectangle {
+            objectName: "recordingBadgeTint"
+            anchors.fill: parent
+            radius: parent.radius
+            color: Qt.rgba(1, 0.27, 0.23, 0.15)
+            border.color: Qt.rgba(1, 0.27, 0.23, 0.4)
+            border.width: 1
+        }
         Row {
             id: recRow
             anchors.centerIn: parent

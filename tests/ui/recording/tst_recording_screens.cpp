@@ -197,6 +197,48 @@ private slots:
         delete w;
     }
 
+    // Over a white picture the badge still reads: it stands on a dark
+    // backing, and its red time shows against it.
+    void badgeOverABrightPicture()
+    {
+        UiHarness ui;
+        AppRoot *root = ui.createRoot();
+        ScheduledRecordingManager *m = root->scheduledRecordingManager();
+        const ScheduledRecording running = schedule("Match", -60, ScheduledRecording::RepeatMode::once, true, 7200);
+        m->addRecording(running);
+        QVERIFY(m->isActive(running.id));
+        QQuickWindow *w = ui.show("import QtQuick\nimport Kalvane\n"
+                                  "Rectangle { color: \"white\"\n"
+                                  "  RecordingBadge { objectName: \"badge\"; anchors.centerIn: parent } }",
+                                  QSize(240, 120));
+        QVERIFY(w);
+        auto *badge = UiHarness::find<QQuickItem>(w, "recordingBadge");
+        auto *time = UiHarness::find<QQuickItem>(w, "recordingTime");
+        QTRY_VERIFY(shown(badge));
+        QTRY_VERIFY(time->property("text").toString().startsWith(QLatin1String("REC")));
+        QTest::qWait(200);
+        const QImage image = UiHarness::grab(w);
+        UiHarness::save(image, "recording-badge-over-white");
+        const qreal dpr = image.width() / qreal(w->width());
+        auto at = [&](QQuickItem *item, qreal x, qreal y) {
+            const QPointF p = item->mapToScene(QPointF(x, y));
+            return image.pixelColor(int(p.x() * dpr), int(p.y() * dpr));
+        };
+        // Between the badge's edge and its dot: the backing alone.
+        const QColor backing = at(badge, 4, badge->height() / 2);
+        QVERIFY2(backing.lightness() < 70, qPrintable(backing.name()));
+        // The reddest pixel of the time text stands out against it.
+        int reddest = 0;
+        for (int y = 0; y < int(time->height()); ++y)
+            for (int x = 0; x < int(time->width()); ++x) {
+                const QColor c = at(time, x, y);
+                reddest = qMax(reddest, c.red() - c.green());
+            }
+        QVERIFY2(reddest > 120, qPrintable(QString::number(reddest)));
+        m->stopRecording(running.id);
+        delete w;
+    }
+
     void scheduleForm()
     {
         UiHarness ui;

@@ -15,6 +15,7 @@
 #include "playback/VideoSurface.h"
 #include "root/AppIdentity.h"
 #include "root/AppRoot.h"
+#include "root/StartupWork.h"
 #include "app/SecretStore.h"
 #include "app/SettingsStore.h"
 #include "sources/Server.h"
@@ -569,10 +570,7 @@ int runApp(int argc, char **argv)
         }
     });
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kalvane/app/Main.qml")));
-    QTimer::singleShot(0, detached, [detached] {
-        detached->prepare();
-        detached->prime();
-    });
+    prepareDetachedPlayerAfterStart(engine, detached);
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window || !watch)
         return 1;

@@ -1,5 +1,6 @@
 #include "root/AppIdentity.h"
 #include "root/AppRoot.h"
+#include "root/StartupWork.h"
 #include "ui/app/PosterCache.h"
 #include "ui/player/DetachedPlayerWindowController.h"
 #include "ui/player/PiPWindowController.h"
@@ -8,7 +9,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
-#include <QTimer>
 
 Q_IMPORT_QML_PLUGIN(KalvanePlugin)
 
@@ -49,11 +49,9 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kalvane/app/Main.qml")));
-    // Made once the main window is up, before anything plays, and drawn
-    // once unseen so that its first opening does not start its graphics.
-    QTimer::singleShot(0, detached, [detached] {
-        detached->prepare();
-        detached->prime();
-    });
+    // Made once the main window's first screen is up, before anything
+    // plays, and drawn once unseen so that its first opening does not start
+    // its graphics.
+    kalvane::prepareDetachedPlayerAfterStart(engine, detached);
     return app.exec();
 }

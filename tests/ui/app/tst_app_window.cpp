@@ -6,6 +6,8 @@
 #include "subtitles/SubtitleManager.h"
 #include "support/FixtureServer.h"
 #include "support/UiHarness.h"
+#include "root/StartupWork.h"
+#include "ui/player/DetachedPlayerWindowController.h"
 #include "ui/app/AppController.h"
 
 #include <QElapsedTimer>
@@ -55,6 +57,7 @@ private slots:
     void rootFollowsTheConnectedServer();
     void autoConnectStartedOnce();
     void subtitleFileDialogLoadsTheChosenFile();
+    void detachedPlayerMadeAfterTheSplash();
 };
 
 void TestAppWindow::splashThenStartScreen()
@@ -231,4 +234,36 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+// The detached player window is made and drawn unseen only once the first
+// screen past the splash is up, as main() starts it: made at once, it held
+// back the main window's first frames.
+void TestAppWindow::detachedPlayerMadeAfterTheSplash()
+{
+    UiHarness h;
+    quietStart(h);
+    h.createRoot();
+    DetachedPlayerWindowController *detached = DetachedPlayerWindowController::shared();
+    detached->setEngine(&h.engine());
+    QSignalSpy primed(detached, &DetachedPlayerWindowController::primed);
+    h.engine().load(QUrl(QStringLiteral("qrc:/qt/qml/Kalvane/app/Main.qml")));
+    QVERIFY(!h.engine().rootObjects().isEmpty());
+    prepareDetachedPlayerAfterStart(h.engine(), detached);
+    AppController *app = appController(h.engine());
+    QVERIFY(app->isInitializing());
+    bool madeDuringSplash = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (detached->window() && app->isInitializing())
+            madeDuringSplash = true;
+    });
+    watch.start(1);
+    QVERIFY(primed.wait(15000));
+    watch.stop();
+    QVERIFY(!madeDuringSplash);
+    QVERIFY(!app->isInitializing());
+    QVERIFY(detached->window());
+    QVERIFY(!detached->window()->isVisible());
+    QVERIFY(!detached->isOnScreen());
+}
+
 #include "tst_app_window.moc"

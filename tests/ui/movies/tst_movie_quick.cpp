@@ -1,5 +1,6 @@
 // Qt Quick Test over the movie views, with the app's composition root on
 // temporary stores and the loopback Xtream fixture as the current source.
+#include "app/Clock.h"
 #include "app/SettingsStore.h"
 #include "model/UserSource.h"
 #include "root/AppRoot.h"
@@ -18,13 +19,29 @@ Q_IMPORT_QML_PLUGIN(KalvanePlugin)
 
 using namespace kalvane;
 
+// The real time, which a test may move on at once: the player drops a play
+// that follows the one before within half a second, and the test before may
+// just have played.
+class SteppingClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc().addMSecs(m_offsetMs); }
+    void advance(qint64 ms) { m_offsetMs += ms; }
+
+private:
+    qint64 m_offsetMs = 0;
+};
+
 // What the QML tests ask of the C++ side.
 class Fixture : public QObject
 {
     Q_OBJECT
 public:
-    Fixture(test::MovieServer *server, SettingsStore *store, SourceManager *sources)
-        : m_server(server), m_store(store), m_sources(sources) {}
+    Fixture(test::MovieServer *server, SettingsStore *store, SourceManager *sources, SteppingClock *clock)
+        : m_server(server), m_store(store), m_sources(sources), m_clock(clock) {}
+
+    // A play now is a new request, whatever an earlier test played.
+    Q_INVOKABLE void passPlayDebounce() { m_clock->advance(1000); }
 
     // The favourite movie keys as stored.
     Q_INVOKABLE QStringList storedFavorites() const
@@ -46,6 +63,7 @@ private:
     test::MovieServer *m_server;
     SettingsStore *m_store;
     SourceManager *m_sources;
+    SteppingClock *m_clock;
 };
 
 class Setup : public QObject
@@ -64,6 +82,7 @@ public slots:
             options.settingsStore = m_stores->settings.get();
             options.secretStore = &m_stores->secrets;
             options.pinIterations = 1000;
+            options.clock = &m_clock;
             m_root = std::make_unique<AppRoot>(options);
             SourceManager *sources = m_root->sourceManager();
             sources->switchSource(UserSource::create(
@@ -71,7 +90,7 @@ public slots:
                 SourceType::xtream(QStringLiteral("demo"), QStringLiteral("secret"), m_server->server.baseUrl()),
                 QDateTime::currentDateTimeUtc()));
             test::await(sources->loadContent());
-            m_fixture = std::make_unique<Fixture>(m_server.get(), m_stores->settings.get(), sources);
+            m_fixture = std::make_unique<Fixture>(m_server.get(), m_stores->settings.get(), sources, &m_clock);
         }
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
     }
@@ -85,6 +104,7 @@ public slots:
     }
 
 private:
+    SteppingClock m_clock;
     std::unique_ptr<test::MovieServer> m_server;
     std::unique_ptr<test::TempStores> m_stores;
     std::unique_ptr<AppRoot> m_root;

@@ -24,6 +24,7 @@ Item {
         when: windowShown
 
         function init() {
+            fixture.passPlayDebounce()
             NavigationState.selectedCategory = null
             NavigationState.selectedTab = ContentTab.Movies
             main.contentArea.movieSearchText = ""

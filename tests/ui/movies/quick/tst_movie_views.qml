@@ -28,6 +28,12 @@ Item {
         name: "MovieViews"
         when: windowShown
 
+        // The card of a grid cell once its loader has finished building it.
+        function builtCard(cell) {
+            const card = cell ? findChild(cell, "gridCard") : null
+            return card && card.parent.status === Loader.Ready ? card : null
+        }
+
         function init() {
             NavigationState.selectedCategory = null
             NavigationState.selectedTab = ContentTab.Movies
@@ -95,9 +101,10 @@ Item {
 
         function test_favouriteMenu() {
             const grid = createTemporaryObject(gridComponent, root)
-            // The first screen's cards come a few per frame.
-            tryVerify(() => findChild(findChild(grid, "gridCell_2"), "gridCard") !== null)
-            const card = findChild(findChild(grid, "gridCell_2"), "gridCard")
+            // The first screen's cards come a few per frame, and one being
+            // built can be found before it is whole.
+            tryVerify(() => builtCard(findChild(grid, "gridCell_2")) !== null)
+            const card = builtCard(findChild(grid, "gridCell_2"))
             const key = fixture.favoriteKey(1002)
             verify(fixture.storedFavorites().indexOf(key) < 0)
             mouseClick(card, card.width / 2, card.height / 2, Qt.RightButton)
@@ -172,8 +179,8 @@ Item {
             const wrapped = findChild(grid, "gridCell_" + data.columns)
             tryVerify(() => last.y === first.y && wrapped.y > first.y)
             // Cards keep 160 points, centred in their column.
-            tryVerify(() => findChild(first, "gridCard") !== null)
-            const card = findChild(first, "gridCard")
+            tryVerify(() => builtCard(first) !== null)
+            const card = builtCard(first)
             compare(card.width, 160)
             tryVerify(() => Math.abs(card.mapToItem(first, 0, 0).x - (first.width - 160) / 2) <= 1)
         }

@@ -191,9 +191,13 @@ Rectangle {
             width: connectButton.implicitWidth
             height: connectButton.implicitHeight
             HoverHandler { id: connectHover }
-            ToolTip.visible: connectHover.hovered && (card.server.connectHint || "").length > 0
-            ToolTip.text: card.server.connectHint || ""
-            ToolTip.delay: 300
+            // The hint may carry the server's own words.
+            PlainToolTip {
+                objectName: "connectHintTip"
+                visible: connectHover.hovered && text.length > 0
+                text: card.server.connectHint || ""
+                delay: 300
+            }
 
         AbstractButton {
             id: connectButton

@@ -8,8 +8,11 @@
 
 namespace kalvane::servercards {
 
-QString status(const Server &server)
+QString status(const Server &server, const std::optional<ProbeResult> &probe)
 {
+    // Cannot connect until the password is typed again: every view says so.
+    if (probe && probe->kind == ProbeResult::Kind::passwordNotKept)
+        return QStringLiteral("offline");
     if (server.isConnected)
         return QStringLiteral("connected");
     return server.isAvailable ? QStringLiteral("available") : QStringLiteral("offline");
@@ -132,7 +135,7 @@ QVariantMap card(const Server &server, const QDateTime &now, const std::optional
         {QStringLiteral("kindName"), serverTypeText(server.type)},
         {QStringLiteral("kindSymbol"), kindSymbol(server.type)},
         {QStringLiteral("address"), address(server)},
-        {QStringLiteral("status"), status(server)},
+        {QStringLiteral("status"), status(server, probe)},
         {QStringLiteral("statusText"), statusText(server, probe)},
         {QStringLiteral("connectHint"), connectHint(server, probe)},
         {QStringLiteral("isDefault"), server.isDefault},

@@ -10,8 +10,9 @@
 
 namespace kalvane::servercards {
 
-// "connected" wins over "available"; else "offline".
-QString status(const Server &server);
+// "connected" wins over "available"; else "offline". A password that was not
+// kept (it must be entered again) makes it "offline" whatever the flags say.
+QString status(const Server &server, const std::optional<ProbeResult> &probe = std::nullopt);
 // Xtream: url; Stalker: portalURL, else url; M3U: m3uURL, else url.
 QString address(const Server &server);
 // Bundled symbol of the kind, for the grid card's head.

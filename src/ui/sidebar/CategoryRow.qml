@@ -32,19 +32,11 @@ AbstractButton {
     hoverEnabled: true
     HoverHandler { id: hoverHandler }
     // The whole name of a shortened one, as plain text: names come from the provider.
-    ToolTip {
-        id: nameTip
+    PlainToolTip {
         objectName: "nameToolTip"
         visible: root.isHovered && nameText.truncated
         text: root.name
         delay: 500
-        contentItem: Text {
-            text: nameTip.text
-            textFormat: Text.PlainText
-            font: nameTip.font
-            wrapMode: Text.Wrap
-            color: nameTip.palette.toolTipText
-        }
     }
 
     background: Item {

@@ -1,11 +1,14 @@
 #include "ServerTestEnv.h"
 
 #include "app/LanguageManager.h"
+#include "providers/http/UrlHelpers.h"
+#include "sources/ServerProbe.h"
 #include "support/UiHarness.h"
 #include "ui/servers/AddServerModel.h"
 #include "ui/servers/EditServerModel.h"
 #include "ui/servers/ServerSelectionModel.h"
 
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -440,6 +443,79 @@ private slots:
         QVERIFY(waitFor([&] { return UiHarness::showsText(app.content(), L("card.reason.not_xtream")); }));
         QCOMPARE(app.model()->cards()->row(0).value("connectHint").toString(),
                  L("card.connect_disabled") + " " + L("probe.not_xtream"));
+    }
+
+    // Without a secret store, a playlist whose address carried a login is
+    // known masked after a restart: both kinds of card say the password must
+    // be entered again.
+    void passwordToEnterAgainOnBothCards_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("list") << "list";
+        QTest::newRow("grid") << "grid";
+    }
+    void passwordToEnterAgainOnBothCards()
+    {
+        QFETCH(QString, layout);
+        App app;
+        app.set("hasSeenWelcomeGuide", true);
+        app.set("serverViewMode", layout);
+        app.ui.stores().secrets.setUnavailable(true);
+        // The start connects the default server (which refuses), not the playlist.
+        app.xtreamStatus = 401;
+        Server home = app.server("Home IPTV", ServerType::xtream, "", true);
+        home.isDefault = true;
+        Server playlist = app.server("Family Playlist", ServerType::m3u, "/get.php?username=u&password=secretpw", true);
+        playlist.url = redactUrl(playlist.url);
+        playlist.m3uURL = playlist.url;
+        playlist.lastConnected = home.lastConnected.addDays(-1);
+        app.seed({home, playlist});
+        QVERIFY(app.start());
+        QVERIFY(waitFor([&] { return shown(app.find("serverListSection")); }));
+        const QString said = ProbeResult{ProbeResult::Kind::passwordNotKept}.shortMessage();
+        QVERIFY(!said.isEmpty());
+        QVERIFY2(waitFor([&] { return UiHarness::showsText(app.content(), said); }, 5000), qPrintable(said));
+        UiHarness::save(UiHarness::grab(app.window), "password-again-" + layout);
+    }
+
+    // The hint beside Connect can carry a server's own words: they show as
+    // they stand, markup and all.
+    void connectHintIsPlainText_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::newRow("list") << "ServerCardListView";
+        QTest::newRow("grid") << "ServerCardGridView";
+    }
+    void connectHintIsPlainText()
+    {
+        QFETCH(QString, card);
+        App app;
+        const QString hint = "<b>x</b><img src=\"" + app.provider.baseUrl() + "/x.png\">";
+        const QByteArray qml = "import QtQuick\nimport Kalvane\nItem {\n  " + card.toUtf8()
+            + " { objectName: \"card\"; x: 20; y: 40; width: 700; server: ({ name: \"Gone\", status: \"offline\","
+              " statusText: \"Offline\", isAvailable: false, connectHint: hostileHint }) }\n}\n";
+        app.ui.createRoot();
+        app.ui.engine().rootContext()->setContextProperty(QStringLiteral("hostileHint"), hint);
+        std::unique_ptr<QQuickWindow> window(app.ui.show(qml, QSize(800, 400)));
+        QVERIFY(window);
+        auto *cardItem = UiHarness::find<QQuickItem>(window.get(), "card");
+        QVERIFY(cardItem);
+        // The grid card shows its buttons while the pointer is over it.
+        QTest::mouseMove(window.get(), centreOf(cardItem));
+        QQuickItem *area = nullptr;
+        QVERIFY(waitFor([&] {
+            area = visibleItem(window.get(), "cardConnectArea");
+            return area && shown(area);
+        }));
+        QTest::mouseMove(window.get(), centreOf(area));
+        QObject *tip = UiHarness::find<QObject>(window.get(), "connectHintTip");
+        QVERIFY(tip);
+        QVERIFY(waitFor([&] { return tip->property("opened").toBool(); }, 3000));
+        auto *text = tip->property("contentItem").value<QQuickItem *>();
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), hint);
+        QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
+        UiHarness::save(UiHarness::grab(window.get()), "connect-hint-" + card);
     }
 
     // A first start: the guide, two servers added by hand, both cards, connect.

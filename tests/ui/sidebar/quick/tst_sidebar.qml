@@ -31,10 +31,11 @@ Item {
 
     Component {
         id: narrowRow
-        // A provider's name with markup, too long for the row.
+        // A provider's name with markup (an image a rich text would fetch),
+        // too long for the row.
         CategoryRow {
             width: 120
-            name: "<b>Bold</b> and a much longer category name"
+            name: "<b>Bold</b><img src=\"http://127.0.0.1:9/x.png\"> and a much longer category name"
             symbol: "film"
             isSelected: false
             isLocked: false

@@ -132,8 +132,7 @@ QJsonObject Server::toJson(bool withPassword) const
     o.insert("url", url);
     if (username)
         o.insert("username", *username);
-    // A playlist's only secret is its address, written (or not) as the address.
-    if (password && withPassword && type != ServerType::m3u)
+    if (password && withPassword)
         o.insert("password", *password);
     if (macAddress)
         o.insert("macAddress", *macAddress);

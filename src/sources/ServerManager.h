@@ -113,6 +113,16 @@ public:
     std::optional<Server> server(const QUuid &id) const;
     // The secret-store account of a server's password.
     static QString passwordAccount(const QUuid &id);
+    // What that account holds: the password; for a playlist its address when
+    // that carries credentials, and the optional login password typed with it
+    // (both at once as a small JSON object). Nothing when there is no secret.
+    static std::optional<QString> secretOf(const Server &server);
+    // Puts what the account gave back into the record: a playlist's address
+    // only where the record holds it masked; a password only where it has none.
+    static void takeSecret(Server &server, const QString &secret);
+    // An older record of a playlist held its address as its password: the
+    // address goes where it belongs and the password is cleared.
+    static void separatePlaylistAddress(Server &server);
 
     // --- Connecting ------------------------------------------------------------
     // Throws ServerError::missingCredentials.

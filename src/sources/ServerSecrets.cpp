@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -32,6 +33,101 @@ Q_DECLARE_LOGGING_CATEGORY(lcServers)
 namespace kalvane {
 
 // --- Secrets -----------------------------------------------------------------
+
+namespace {
+
+QString playlistAddress(const Server &s)
+{
+    return s.m3uURL.value_or(s.url);
+}
+
+// A playlist address that carries credentials (user info, a password or a
+// token in the query) is a secret: the settings file keeps it masked.
+bool isSecretPlaylist(const Server &s)
+{
+    if (s.type != ServerType::m3u)
+        return false;
+    const QString address = playlistAddress(s);
+    return !address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) && carriesCredentials(address);
+}
+
+// `address` is the whole of the masked address the record holds.
+bool restoresAddress(const Server &s, const QString &address)
+{
+    const QString held = playlistAddress(s);
+    return isRedacted(held) && carriesCredentials(address) && redactUrl(address) == held;
+}
+
+void setPlaylistAddress(Server &s, const QString &address)
+{
+    s.url = address;
+    if (s.m3uURL)
+        s.m3uURL = address;
+}
+
+// The two secrets of a playlist in one item.
+QString playlistKey() { return QStringLiteral("playlist"); }
+QString passwordKey() { return QStringLiteral("password"); }
+
+} // namespace
+
+std::optional<QString> ServerManager::secretOf(const Server &s)
+{
+    if (s.type != ServerType::m3u)
+        return s.password;
+    const bool secretAddress = isSecretPlaylist(s);
+    const bool password = s.password && !s.password->isEmpty();
+    if (secretAddress && password) {
+        const QJsonObject both{{playlistKey(), playlistAddress(s)}, {passwordKey(), *s.password}};
+        return QString::fromUtf8(QJsonDocument(both).toJson(QJsonDocument::Compact));
+    }
+    if (secretAddress)
+        return playlistAddress(s);
+    if (password)
+        return s.password;
+    return std::nullopt;
+}
+
+void ServerManager::takeSecret(Server &s, const QString &secret)
+{
+    if (s.type != ServerType::m3u) {
+        if (!s.password)
+            s.password = secret;
+        return;
+    }
+    if (secret.startsWith(QLatin1Char('{'))) {
+        const QJsonObject both = QJsonDocument::fromJson(secret.toUtf8()).object();
+        const QJsonValue address = both.value(playlistKey());
+        if (address.isString()) {
+            if (restoresAddress(s, address.toString()))
+                setPlaylistAddress(s, address.toString());
+            const QString password = both.value(passwordKey()).toString();
+            if (!s.password && !password.isEmpty())
+                s.password = password;
+            return;
+        }
+    }
+    if (restoresAddress(s, secret)) {
+        setPlaylistAddress(s, secret);
+        return;
+    }
+    // An address that is no longer this record's is no password either.
+    if (!s.password && !carriesCredentials(secret))
+        s.password = secret;
+}
+
+void ServerManager::separatePlaylistAddress(Server &s)
+{
+    if (s.type != ServerType::m3u || !s.password)
+        return;
+    const QString password = *s.password;
+    if (password == playlistAddress(s)) {
+        s.password.reset();
+    } else if (restoresAddress(s, password)) {
+        setPlaylistAddress(s, password);
+        s.password.reset();
+    }
+}
 
 void ServerManager::reportSecretFailure(const QString &detail)
 {
@@ -104,18 +200,10 @@ QCoro::Task<void> ServerManager::readPassword(QUuid id)
         const QString pw = QString::fromUtf8(r.data);
         m_storedPasswords.insert(id, pw);
         if (i >= 0 && !m_servers[i].password) {
-            Server &s = m_servers[i];
-            if (s.type != ServerType::m3u) {
-                s.password = pw;
+            const Server before = m_servers[i];
+            takeSecret(m_servers[i], pw);
+            if (m_servers[i] != before)
                 emit serversChanged();
-            } else if (redactUrl(pw) == s.m3uURL.value_or(s.url)) {
-                // The stored record holds the masked address; this is the address itself.
-                s.password = pw;
-                s.url = pw;
-                if (s.m3uURL)
-                    s.m3uURL = pw;
-                emit serversChanged();
-            }
         }
     } else if (r.status == SecretStore::Status::NotFound) {
         m_passwordUnknown.remove(id);

@@ -74,34 +74,15 @@ std::optional<QList<Server>> decodeWholeList(const QByteArray &bytes, const QDat
     return list;
 }
 
-// A playlist address that carries credentials (user info, a password or
-// token in the query) is a secret: the settings file keeps the masked form
-// and the secret store the address itself, as the server's password.
-QString playlistAddress(const Server &s)
-{
-    return s.m3uURL.value_or(s.url);
-}
-
-bool isSecretPlaylist(const Server &s)
-{
-    if (s.type != ServerType::m3u)
-        return false;
-    const QString address = playlistAddress(s);
-    return !address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) && carriesCredentials(address);
-}
-
-// A playlist's secret is its address when that carries credentials.
-void syncPlaylistSecret(Server &s)
-{
-    if (s.type == ServerType::m3u)
-        s.password = isSecretPlaylist(s) ? std::optional<QString>(playlistAddress(s)) : std::nullopt;
-}
-
 // `withSecret`: a secret found in clear in the file, kept there as it was
 // until the secret store has taken it.
 QJsonObject storedRecord(const Server &s, bool withSecret)
 {
     QJsonObject o = s.toJson(withSecret);
+    // A playlist's login password lives in the secret store only; what an
+    // older file held in clear for a playlist is its address.
+    if (s.type == ServerType::m3u)
+        o.remove(QStringLiteral("password"));
     if (s.type == ServerType::m3u && !withSecret) {
         o.insert(QStringLiteral("url"), redactUrl(s.url));
         if (s.m3uURL)
@@ -249,9 +230,10 @@ void ServerManager::noteClearSecrets()
     // Read from a clear-text file: the secret stays there, as it was, until
     // the secret store has it. Nothing else is ever written in clear.
     for (Server &s : m_servers) {
-        syncPlaylistSecret(s);
-        if (s.password && m_storedPasswords.value(s.id) != *s.password)
-            m_clearTextPending.insert(s.id, *s.password);
+        separatePlaylistAddress(s);
+        const std::optional<QString> secret = secretOf(s);
+        if (secret && m_storedPasswords.value(s.id) != *secret)
+            m_clearTextPending.insert(s.id, *secret);
     }
 }
 
@@ -260,20 +242,20 @@ void ServerManager::saveServers()
     if (gatherSave())
         return;
     for (Server &s : m_servers) {
-        syncPlaylistSecret(s);
+        separatePlaylistAddress(s);
         // A secret typed in this run is never the one found in clear: it
         // lives in memory and in the secret store only.
         const auto clear = m_clearTextPending.constFind(s.id);
-        if (clear != m_clearTextPending.cend() && s.password != *clear)
+        if (clear != m_clearTextPending.cend() && secretOf(s) != *clear)
             m_clearTextPending.erase(clear);
     }
     // Passwords go to the secret store; a record without one loses its item,
     // unless we could not read the item in the first place.
     for (const Server &s : m_servers) {
         const QString account = passwordAccount(s.id);
-        if (s.password) {
-            if (m_storedPasswords.value(s.id) != *s.password || !m_storedPasswords.contains(s.id))
-                enqueueSecret({SecretOp::Kind::write, account, *s.password, s.id});
+        if (const std::optional<QString> secret = secretOf(s)) {
+            if (m_storedPasswords.value(s.id) != *secret || !m_storedPasswords.contains(s.id))
+                enqueueSecret({SecretOp::Kind::write, account, *secret, s.id});
         } else if (!m_passwordUnknown.contains(s.id) && m_storedPasswords.contains(s.id)) {
             enqueueSecret({SecretOp::Kind::remove, account, {}, s.id});
         }

@@ -10,6 +10,9 @@
 #include "ui/servers/WelcomeGuideModel.h"
 #include "ui/sidebar/ExpiryBadgeInfo.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -189,6 +192,9 @@ private slots:
         QVERIFY(!servercards::address(m3u).contains(QStringLiteral("hunter2")));
         QCOMPARE(servercards::status(m3u), QStringLiteral("connected")); // connected wins over unavailable
         QCOMPARE(servercards::status(record("o", false, false, 0)), QStringLiteral("offline"));
+        // Stored as available, but the password must be entered again first.
+        QCOMPARE(servercards::status(record("a", true, false, 0), ProbeResult{ProbeResult::Kind::passwordNotKept}),
+                 QStringLiteral("offline"));
         QVERIFY(servercards::lastTestedText(0, kNow).isEmpty());
         QCOMPARE(servercards::lastTestedText(kNow.toSecsSinceEpoch() - 2 * 3600, kNow), F("reltime.hours", {2}));
     }
@@ -358,6 +364,62 @@ private slots:
         QVERIFY2(!message.isEmpty() || url.trimmed().isEmpty(), qPrintable(field));
         await(model.addTask());
         QVERIFY(env.servers()->servers().isEmpty());
+    }
+
+    // The optional login of a playlist: the password typed in the sheet is
+    // the one kept, beside the address (which may carry a login of its own),
+    // in memory, in the secret store across a restart, and in an export;
+    // never in the settings file.
+    void playlistLoginKeepsItsPassword_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("plain address") << "";
+        QTest::newRow("address with a login") << "?username=bob&password=hunter2";
+    }
+    void playlistLoginKeepsItsPassword()
+    {
+        QFETCH(QString, query);
+        ServerTestEnv env;
+        const QString address = env.base() + "/playlist.m3u" + query;
+        AddServerModel model(env.servers(), env.root->clock());
+        model.setServerType("m3u");
+        model.setName("Family");
+        model.setUrl(address);
+        model.setUsername("viewer");
+        model.setPassword("typed-pw");
+        QVERIFY(model.isFormValid());
+        await(model.addTask());
+        QVERIFY(model.added());
+        await(env.servers()->flushSecrets());
+
+        auto check = [&](const Server &s) {
+            QCOMPARE(s.password.value_or(QString()), QStringLiteral("typed-pw"));
+            QCOMPARE(s.username.value_or(QString()), QStringLiteral("viewer"));
+            QCOMPARE(s.url, address);
+            QCOMPARE(s.m3uURL.value_or(QString()), address);
+        };
+        const QUuid id = env.servers()->servers().first().id;
+        check(*env.servers()->server(id));
+        QVERIFY(env.store()->sync());
+        const QString file = env.store()->stringValue(QStringLiteral("saved_servers_v3")).value_or(QString());
+        QVERIFY(!file.contains(QStringLiteral("typed-pw")));
+        QVERIFY(!file.contains(QStringLiteral("hunter2")));
+        const QJsonObject exported = QJsonDocument::fromJson(serversToJson(env.servers()->servers(), true)).array()[0].toObject();
+        QCOMPARE(exported.value("password").toString(), QStringLiteral("typed-pw"));
+        QCOMPARE(exported.value("m3uURL").toString(), address);
+
+        // A restart finds both again.
+        env.root.reset();
+        env.createRoot();
+        await(env.servers()->waitUntilReady());
+        check(*env.servers()->server(id));
+        // Saving again writes the same secret, not the address in its place.
+        env.servers()->saveServers();
+        await(env.servers()->flushSecrets());
+        env.root.reset();
+        env.createRoot();
+        await(env.servers()->waitUntilReady());
+        check(*env.servers()->server(id));
     }
 
     void addSurvivesClosedSheet()

@@ -55,13 +55,18 @@ private slots:
         EPGScreenModel *screen = screenOf(window);
         QVERIFY(screen);
         QStringList states{screen->contentState()};
-        connect(screen, &EPGScreenModel::stateChanged, screen, [&] {
+        // Gone before `states`, even when a check below fails and leaves the window.
+        QObject watching;
+        connect(screen, &EPGScreenModel::stateChanged, &watching, [&] {
             if (states.last() != screen->contentState())
                 states.append(screen->contentState());
         });
         QCOMPARE(states.first(), QStringLiteral("loading"));
         QVERIFY(UiHarness::find<QQuickItem>(window, "epgLoadingOverlay")->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 10000);
+        // The state is told a turn of the event loop after it changes (as
+        // the screen's bindings learn it): wait for the telling, not for the
+        // state itself.
+        QTRY_COMPARE_WITH_TIMEOUT(states.last(), QStringLiteral("grid"), 10000);
         QCOMPARE(provider.guideRequests.size(), requestsBefore + 1);
         QVERIFY2(states == (QStringList{"loading", "preparing", "grid"}), qPrintable(states.join(',')));
         // The password went to the guide request only as its query value.

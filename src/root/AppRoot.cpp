@@ -32,6 +32,7 @@
 #include "subtitles/SubtitleManager.h"
 #include "subtitles/SubtitleStyleSettings.h"
 #include "ui/app/AppServices.h"
+#include "ui/app/ReturnKeyClicks.h"
 
 #include <QPointer>
 
@@ -123,6 +124,8 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
                                                          m_language, {}, this);
     createCastManager(options);
     installServices();
+    // Return presses the focused button in every window of the app.
+    (new ReturnKeyClicks(this))->install();
 }
 
 // The screens reach the services through this registry, never through the root.

@@ -6,6 +6,7 @@ import Kalvane
 // (a click does not show it on buttons).
 Rectangle {
     id: ring
+    objectName: "focusRing"
     property Item target: parent
     property real inset: -3
     property bool shown: target ? (target.visualFocus !== undefined ? target.visualFocus : target.activeFocus) : false

@@ -162,7 +162,7 @@ QString Icons::fileFor(const QString &symbol)
         {"list.bullet.clipboard", "clipboard-list"},
         {"app", "app"},
         {"paintbrush", "paintbrush"},
-        {"play.circle", "play-circle"},
+        {"play.circle", "play-circle-outline"},
         // Player panel
         {"pause.fill", "pause"},
         {"stop.fill", "stop"},

@@ -150,8 +150,12 @@ ApplicationWindow {
     // the subtitle manager for it.
     SubtitleFilePanel { objectName: "subtitleFilePanel" }
 
+    // From any window of the app, whichever of them the desktop last
+    // activated; the settings window comes to the front with the keyboard.
     Shortcut {
+        objectName: "settingsShortcut"
         sequences: [StandardKey.Preferences, "Ctrl+,"]
-        onActivated: settingsWindow.show()
+        context: Qt.ApplicationShortcut
+        onActivated: settingsWindow.present()
     }
 }

@@ -16,6 +16,12 @@ Window {
     title: Lang.revision, Lang.localized("settings.title")
     color: Theme.background
     readonly property Item view: loader.item
+
+    function present() {
+        window.show()
+        window.raise()
+        window.requestActivate()
+    }
     // The controls, their menus and dialogs follow the app's theme, not the
     // desktop's palette.
     palette.window: Theme.surface

@@ -71,16 +71,28 @@ QImage TintedSymbol::render(const QString &symbol, const QSize &size, const QCol
     return cache.get(cacheKey(symbol, size, color), [&] {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         QSvgRenderer svg(QStringLiteral(":/qt/qml/Kalvane/icons/%1.svg").arg(Icons::fileFor(symbol)));
         if (svg.isValid()) {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
             QSizeF fitted = svg.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(svg.defaultSize());
             fitted.scale(QSizeF(size), Qt::KeepAspectRatio);
             const QPointF at((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2);
             svg.render(&p, QRectF(at, fitted));
         }
+        // The symbols are white ink; a darker detail drawn over the ink (a
+        // clock's hands, a screen) is a cut-out, so it stays visible once the
+        // whole shape is filled with one colour.
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = line[x];
+                const int ink = qMin(qAlpha(px), qMax(qRed(px), qMax(qGreen(px), qBlue(px))));
+                line[x] = qRgba(ink, ink, ink, ink);
+            }
+        }
+        QPainter p(&image);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), color);
         p.end();

@@ -17,6 +17,7 @@ AbstractButton {
     ToolTip.visible: hovered && tip.length > 0
     ToolTip.text: tip
     ToolTip.delay: 600
+    FocusRing { inset: -2; radius: button.cornerRadius + 2 }
 
     background: Rectangle {
         radius: button.cornerRadius

@@ -52,6 +52,7 @@ Column {
         hoverEnabled: true
         implicitWidth: t.implicitWidth + 20
         implicitHeight: t.implicitHeight + 8
+        FocusRing { radius: 6 }
         background: Rectangle { radius: 4; color: ScreenPalette.alpha(b.tint, b.hovered ? 0.2 : 0.1) }
         contentItem: Text {
             id: t

@@ -13,6 +13,7 @@ AbstractButton {
     implicitWidth: row.implicitWidth + 2 * sidePadding
     implicitHeight: row.implicitHeight + 20
     hoverEnabled: true
+    FocusRing { radius: 12 }
 
     background: Rectangle {
         radius: 10

@@ -166,6 +166,7 @@ Item {
                     opacity: card.isHovered ? 0 : 1
                     Behavior on opacity { NumberAnimation { duration: 150 } }
                     onClicked: card.connectRequested()
+                    FocusRing {}
                     background: Rectangle {
                         radius: 5
                         // Stronger fills in the light look keep the white label readable.
@@ -246,6 +247,7 @@ Item {
                             anchors.fill: parent
                             enabled: card.server.isAvailable === true
                             onClicked: card.connectRequested()
+                            FocusRing {}
                             background: Rectangle {
                                 radius: 5
                                 color: ScreenPalette.alpha(card.connected ? ScreenPalette.green : ScreenPalette.blue, 0.7)

@@ -208,6 +208,7 @@ Rectangle {
             implicitWidth: connectRow.implicitWidth + 24
             implicitHeight: connectRow.implicitHeight + 12
             onClicked: card.connectRequested()
+            FocusRing {}
             background: Rectangle {
                 radius: 6
                 gradient: Gradient {

@@ -29,6 +29,7 @@ Column {
             implicitWidth: showAll.implicitWidth + 16
             implicitHeight: showAll.implicitHeight + 8
             onClicked: footer.vm.showOnlyAvailable = false
+            FocusRing {}
             contentItem: Text {
                 id: showAll
                 text: Lang.revision, Lang.localized("server.show_all")

@@ -79,6 +79,7 @@ ColumnLayout {
                         ToolTip.delay: 600
                         ToolTip.text: Lang.revision, Lang.localized(modelData[2])
                         onClicked: section.vm.viewMode = modelData[0]
+                        FocusRing { inset: -2; radius: 7 }
                         background: Rectangle {
                             radius: 5
                             color: parent.selected ? ScreenPalette.alpha(ScreenPalette.blue, 0.3) : "transparent"
@@ -107,6 +108,7 @@ ColumnLayout {
             implicitWidth: filterRow.implicitWidth + 16
             implicitHeight: filterRow.implicitHeight + 10
             onClicked: section.vm.showOnlyAvailable = !section.vm.showOnlyAvailable
+            FocusRing {}
             background: Rectangle {
                 radius: 6
                 color: section.vm.showOnlyAvailable ? ScreenPalette.alpha(ScreenPalette.green, 0.1) : ScreenPalette.hairline(Theme.dark, 0.05)
@@ -142,6 +144,7 @@ ColumnLayout {
             implicitWidth: testRow.implicitWidth + 16
             implicitHeight: testRow.implicitHeight + 10
             onClicked: section.vm.testAll()
+            FocusRing {}
             background: Rectangle { radius: 6; color: ScreenPalette.alpha(ScreenPalette.blue, 0.08) }
             contentItem: Item {
                 Row {
@@ -184,6 +187,7 @@ ColumnLayout {
             objectName: "listAddButton"
             implicitWidth: 28; implicitHeight: 28
             onClicked: section.vm.showingAddServer = true
+            FocusRing {}
             background: Rectangle { radius: 6; color: ScreenPalette.alpha(ScreenPalette.blue, 0.08) }
             contentItem: Item { TintedIcon { anchors.centerIn: parent; symbol: "plus"; size: 13; color: ScreenPalette.blue } }
         }

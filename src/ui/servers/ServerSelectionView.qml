@@ -81,6 +81,7 @@ Rectangle {
                 implicitWidth: backRow.implicitWidth + 24
                 implicitHeight: backRow.implicitHeight + 16
                 onClicked: vm.goBack()
+                FocusRing { radius: 13 }
                 background: Rectangle { radius: 10; color: ScreenPalette.alpha(ScreenPalette.blue, backButton.hovered ? 0.75 : 0.6) }
                 hoverEnabled: true
                 contentItem: Item {
@@ -332,6 +333,7 @@ Rectangle {
                         implicitWidth: linkRow.implicitWidth
                         implicitHeight: linkRow.implicitHeight
                         onClicked: vm.showWelcomeGuide = true
+                        FocusRing { inset: -4; radius: 6 }
                         contentItem: Row {
                             id: linkRow
                             spacing: 6
@@ -356,6 +358,7 @@ Rectangle {
                         implicitWidth: addFirstRow.implicitWidth + 80
                         implicitHeight: addFirstRow.implicitHeight + 30
                         onClicked: vm.showingAddServer = true
+                        FocusRing { radius: 15 }
                         background: Rectangle { radius: 12; color: addFirst.hovered ? Qt.lighter(ScreenPalette.blue, 1.1) : ScreenPalette.blue }
                         contentItem: Item {
                             Row {

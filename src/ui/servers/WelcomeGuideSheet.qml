@@ -19,6 +19,9 @@ Item {
     Keys.onReturnPressed: event => backButton.activeFocus ? guide.back() : guide.forward()
     Keys.onEnterPressed: event => backButton.activeFocus ? guide.back() : guide.forward()
 
+    // The forward button is where Return goes: it shows the ring from the start.
+    Component.onCompleted: forward.forceActiveFocus(Qt.TabFocusReason)
+
     WelcomeGuideModel {
         id: guide
         objectName: "welcomeGuideModel"

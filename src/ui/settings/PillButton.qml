@@ -11,7 +11,9 @@ AbstractButton {
     implicitHeight: label.implicitHeight + 2 * padY
     opacity: enabled ? 1 : 0.45
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    // Tab reaches it; Space and Return press it.
+    focusPolicy: Qt.StrongFocus
+    FocusRing { radius: 8 }
 
     background: Rectangle {
         radius: 6

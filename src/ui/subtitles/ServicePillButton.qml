@@ -20,6 +20,7 @@ AbstractButton {
     implicitHeight: row.implicitHeight + 2 * padY
     hoverEnabled: true
     opacity: enabled || solid ? 1 : 0.5
+    FocusRing { radius: button.radius + 2 }
 
     background: Rectangle {
         objectName: "pillFill"

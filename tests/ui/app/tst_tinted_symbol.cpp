@@ -45,6 +45,37 @@ private slots:
         QCOMPARE(image.pixelColor(108, 32).alpha(), 0);
     }
 
+    // A symbol with a detail inside its ink (a play sign in a disc, a
+    // clock's hands, a screen) shows that detail once drawn in one colour,
+    // instead of a plain blot; an outlined symbol is open between its ring
+    // and its sign. Points are in the 64 box the symbols are drawn in.
+    void detailsStayVisible_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QPoint>("ink");
+        QTest::addColumn<QPoint>("detail");
+        QTest::newRow("play.circle") << "play.circle" << QPoint(32, 7) << QPoint(16, 32);
+        QTest::newRow("play.circle sign") << "play.circle" << QPoint(32, 32) << QPoint(16, 32);
+        QTest::newRow("play.circle.fill") << "play.circle.fill" << QPoint(32, 10) << QPoint(33, 32);
+        QTest::newRow("clock.fill") << "clock.fill" << QPoint(18, 46) << QPoint(32, 24);
+        QTest::newRow("tv") << "tv" << QPoint(7, 28) << QPoint(32, 28);
+        QTest::newRow("record.circle.fill") << "record.circle.fill" << QPoint(32, 8) << QPoint(32, 32);
+    }
+    void detailsStayVisible()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QPoint, ink);
+        QFETCH(QPoint, detail);
+        const QImage image = TintedSymbol::render(symbol, QSize(64, 64), QColor(10, 132, 255));
+        const int inkAlpha = image.pixelColor(ink).alpha();
+        const int detailAlpha = image.pixelColor(detail).alpha();
+        QVERIFY2(inkAlpha >= 250, qPrintable(QString::number(inkAlpha)));
+        QVERIFY2(detailAlpha <= inkAlpha * 0.7, qPrintable(QStringLiteral("%1 vs %2").arg(detailAlpha).arg(inkAlpha)));
+        // The colour stays the tint's, only its cover changes.
+        if (detailAlpha > 0)
+            QVERIFY(image.pixelColor(detail).toRgb().blue() >= 250);
+    }
+
     void nothingToDraw()
     {
         QVERIFY(TintedSymbol::render(QStringLiteral("square.fill"), QSize(0, 16), Qt::white).isNull());

@@ -518,6 +518,52 @@ private slots:
         UiHarness::save(UiHarness::grab(window.get()), "connect-hint-" + card);
     }
 
+    // A first start from the keyboard: the guide shows where Return goes and
+    // is paged through with it; then Tab goes round the start screen with
+    // the ring on each control it reaches, Return acts on it, and Ctrl+,
+    // opens the settings window.
+    void keyboardAfterTheGuide()
+    {
+        App app;
+        QVERIFY(app.start());
+        QVERIFY(waitFor([&] { return app.popupOpen("welcomeGuideSheet"); }, 3000));
+        QQuickItem *forward = app.find("guideForward");
+        QVERIFY(waitFor([&] { return forward->hasActiveFocus(); }));
+        QQuickItem *ring = forward->findChild<QQuickItem *>("focusRing");
+        QVERIFY(ring && ring->isVisible());
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(250);
+            QTest::keyClick(app.window, Qt::Key_Return);
+        }
+        QVERIFY(waitFor([&] { return !app.popupOpen("welcomeGuideSheet"); }));
+
+        QStringList reached;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(app.window, Qt::Key_Tab);
+            QQuickItem *focused = app.window->activeFocusItem();
+            QVERIFY2(focused && focused != app.content(), qPrintable(QString::number(i)));
+            QQuickItem *r = focused->findChild<QQuickItem *>("focusRing");
+            QVERIFY2(r && r->isVisible(), qPrintable(focused->objectName()));
+            reached << focused->objectName();
+        }
+        for (const char *name : {"guideButton", "settingsButton", "addServerButton", "guideLink", "addFirstButton"})
+            QVERIFY2(reached.contains(QLatin1String(name)), qPrintable(reached.join(' ')));
+
+        // Return on the focused Add button opens the add sheet; Escape closes it.
+        while (app.window->activeFocusItem()->objectName() != QLatin1String("addServerButton"))
+            QTest::keyClick(app.window, Qt::Key_Tab);
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QVERIFY(waitFor([&] { return app.popupOpen("addServerSheet"); }));
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QVERIFY(waitFor([&] { return !app.popupOpen("addServerSheet"); }));
+
+        auto *settings = UiHarness::find<QQuickWindow>(app.window, "settingsWindow");
+        QVERIFY(settings && !settings->isVisible());
+        QTest::keyClick(app.window, Qt::Key_Comma, Qt::ControlModifier);
+        QVERIFY(waitFor([&] { return settings->isVisible(); }));
+        settings->close();
+    }
+
     // A first start: the guide, two servers added by hand, both cards, connect.
     void firstStartEndToEnd()
     {

@@ -227,6 +227,35 @@ Item {
             top.height = fullHeight
         }
 
+        // The small filled buttons are reached by Tab, show the ring there
+        // and are pressed by Space as by Return.
+        function test_pillButtonsFromTheKeyboard_data() {
+            return [{ tag: "space", key: Qt.Key_Space }, { tag: "return", key: Qt.Key_Return },
+                    { tag: "enter", key: Qt.Key_Enter }]
+        }
+        function test_pillButtonsFromTheKeyboard(data) {
+            reopen()
+            SettingsManager.autoTestServers = true
+            const button = findChild(view(), "clearCacheButton")
+            verify(button.visible && button.enabled)
+            view().forceActiveFocus()
+            let steps = 0
+            while (!button.activeFocus && steps++ < 200)
+                keyClick(Qt.Key_Tab)
+            verify(button.activeFocus, "Tab reaches the Clear button")
+            const ring = findChild(button, "focusRing")
+            verify(ring !== null)
+            tryVerify(() => ring.visible, 1000, "the focus ring shows")
+
+            const alert = view().alert
+            verify(!alert.visible)
+            keyClick(data.key)
+            tryVerify(() => alert.opened, 2000, "the button acted")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !alert.visible)
+            SettingsManager.autoTestServers = false
+        }
+
         function test_zLanguageRelabelsAtOnce() {
             reopen()
             findChild(view(), "language_hr").clicked()

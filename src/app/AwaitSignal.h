@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <QCoro/QCoroTask>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -74,6 +76,23 @@ template<typename Sender, typename Owner, typename... Args>
 SignalOrGone<Args...> signalOrGone(Sender *sender, void (Owner::*signal)(Args...))
 {
     return SignalOrGone<Args...>(sender, signal);
+}
+
+// Waits ms on the event loop, or until owner goes, whichever comes first:
+// true when the time is up and owner is still there. The timer is owner's
+// child, so a wait whose owner is deleted (or never gets its event loop back)
+// does not keep its frame, and its callers', for ever.
+inline QCoro::Task<bool> sleepOrGone(QObject *owner, int ms)
+{
+    const QPointer<QObject> alive(owner);
+    if (!owner)
+        co_return false;
+    auto *timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, &QObject::deleteLater);
+    timer->start(ms);
+    co_await signalOrGone(timer, &QObject::destroyed);
+    co_return !alive.isNull();
 }
 
 } // namespace kalvane

@@ -1,13 +1,14 @@
 #include "cast/CastHttp.h"
 
 #include "providers/http/NetworkError.h"
+#include "app/AwaitSignal.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
-#include <QCoro/QCoroNetworkReply>
 #include <memory>
 
 namespace kalvane::casthttp {
@@ -33,7 +34,12 @@ QCoro::Task<Result> run(QNetworkAccessManager *manager, QNetworkRequest request,
     }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *raw = verb == "POST" ? guard->post(request, payload) : guard->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+    // Let go when done; the reply may be gone already, taken down with its manager.
+    const QPointer<QNetworkReply> reply(raw);
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
     auto watch = std::make_shared<Watch>();
     const qint64 cap = limits.maxBytes;
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, watch, cap] {
@@ -47,7 +53,15 @@ QCoro::Task<Result> run(QNetworkAccessManager *manager, QNetworkRequest request,
         watch->timedOut = true;
         raw->abort();
     });
-    co_await reply.get();
+    if (!raw->isFinished()) {
+        // A reply deleted unfinished (its manager went) ends the request
+        // rather than leaving this frame waiting for ever.
+        const auto finished = co_await signalOrGone(raw, &QNetworkReply::finished);
+        if (!finished || !reply) {
+            result.error = QStringLiteral("cancelled");
+            co_return result;
+        }
+    }
     result.finalUrl = reply->url();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (watch->timedOut) {
@@ -64,11 +78,11 @@ QCoro::Task<Result> run(QNetworkAccessManager *manager, QNetworkRequest request,
             result.ok = true;
             co_return result;
         }
-        result.error = NetworkError::fromReply(reply.get()).description();
+        result.error = NetworkError::fromReply(raw).description();
         co_return result;
     }
     if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
-        result.error = NetworkError::fromReply(reply.get()).description();
+        result.error = NetworkError::fromReply(raw).description();
         co_return result;
     }
     watch->body += reply->read(cap + 1 - watch->body.size());

@@ -1,5 +1,6 @@
 // The UPnP AVTransport half of CastManager: finding the control URL, the SOAP
 // actions, and watching the renderer until it plays.
+#include "app/AwaitSignal.h"
 #include "app/LanguageManager.h"
 #include "cast/AvTransportMessages.h"
 #include "cast/CastHttp.h"
@@ -28,10 +29,6 @@ constexpr int kGiveUpAfterMs = 5000;
 // Deadlines never shrink below this, whatever the time scale.
 constexpr int kMinDeadlineMs = 250;
 
-QCoro::Task<> sleepMs(int ms)
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
-}
 } // namespace
 
 QCoro::Task<CastManager::Resolved> CastManager::resolveAVTransportURL(QString location, CastDevice device)
@@ -140,7 +137,7 @@ QCoro::Task<CastManager::PollOutcome> CastManager::pollTransportState(QString co
     const QByteArray soapAction = avtransport::soapActionHeader(QStringLiteral("GetTransportInfo"));
     const QByteArray body = avtransport::getTransportInfoEnvelope();
     for (int poll = 0; poll < kPollCount; ++poll) {
-        co_await sleepMs(scaled(1000));
+        co_await sleepOrGone(this, scaled(1000));
         if (!self || !isCurrent(generation))
             co_return PollOutcome::cancelled;
         QNetworkAccessManager *network = m_network;
@@ -197,7 +194,7 @@ QCoro::Task<> CastManager::castToDLNA(CastDevice device, quint64 generation)
     Q_UNUSED(ignored);
     if (!current())
         co_return;
-    co_await sleepMs(scaled(500));
+    co_await sleepOrGone(this, scaled(500));
     if (!current())
         co_return;
 
@@ -212,7 +209,7 @@ QCoro::Task<> CastManager::castToDLNA(CastDevice device, quint64 generation)
     bool samsung = false;
     for (const QString &l : std::as_const(device.allLocations))
         samsung = samsung || l.contains(QLatin1String("9197"));
-    co_await sleepMs(scaled(samsung ? 4000 : 500));
+    co_await sleepOrGone(this, scaled(samsung ? 4000 : 500));
     if (!current())
         co_return;
 
@@ -248,7 +245,7 @@ QCoro::Task<> CastManager::watchRenderer(QString controlUrl, quint64 generation)
     const QByteArray body = avtransport::getTransportInfoEnvelope();
     int misses = 0;
     while (true) {
-        co_await sleepMs(scaled(kWatchIntervalMs));
+        co_await sleepOrGone(this, scaled(kWatchIntervalMs));
         if (!self || !isCurrent(generation) || !m_isCasting)
             co_return;
         QNetworkAccessManager *network = m_network;

@@ -348,7 +348,7 @@ QCoro::Task<void> ServerManager::runTestAll(bool force)
         recordProbe(s.id, found);
         setTestProgress(double(index + 1) / total);
         if (index < total - 1) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(m_testPauseMs));
+            co_await sleepOrGone(this, m_testPauseMs);
             if (!self)
                 co_return;
         }

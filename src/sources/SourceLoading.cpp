@@ -1,5 +1,6 @@
 #include "sources/SourceManager.h"
 
+#include "app/AwaitSignal.h"
 #include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
 #include "model/Error.h"
@@ -493,7 +494,7 @@ QCoro::Task<void> SourceManager::stalkerSeriesTask(QString mac, quint64 g, QStri
             if (!entry.series.isEmpty())
                 publishStalkerSeriesCategory(entry, g);
         }
-        co_await QCoro::sleepFor(std::chrono::milliseconds(m_seriesPauseMs));
+        co_await sleepOrGone(this, m_seriesPauseMs);
     }
     if (self && isCurrent(g)) {
         setLoadingFlag(Kind::series, false);

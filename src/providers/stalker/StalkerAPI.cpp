@@ -1,6 +1,7 @@
 // Portal session, the request frame, categories and catalogue loading.
 
 #include "providers/stalker/StalkerAPI.h"
+#include "app/AwaitSignal.h"
 
 #include "app/Clock.h"
 #include "providers/http/InputLimits.h"
@@ -697,7 +698,7 @@ QCoro::Task<void> StalkerAPI::loadCatalogue(LoadingProgress::ContentType type, Q
         }
 
         if (m_pagePause.count() > 0) {
-            co_await QCoro::sleepFor(m_pagePause);
+            co_await sleepOrGone(this, int(m_pagePause.count()));
             if (!self)
                 co_return;
         }

@@ -12,6 +12,10 @@ namespace kalvane {
 
 namespace {
 QPointer<LanguageManager> g_shared;
+// The one shared() makes when none is installed. It lives as long as the
+// process, also while another is installed (callers may still hold it), and is
+// the one shared() gives again once that one is taken away.
+LanguageManager *g_builtIn = nullptr;
 }
 
 LanguageManager::LanguageManager(SettingsStore *store, QObject *parent)
@@ -28,8 +32,11 @@ LanguageManager::LanguageManager(SettingsStore *store, QObject *parent)
 
 LanguageManager *LanguageManager::shared()
 {
-    if (!g_shared)
-        g_shared = new LanguageManager(nullptr, nullptr);
+    if (!g_shared) {
+        if (!g_builtIn)
+            g_builtIn = new LanguageManager(nullptr, nullptr);
+        g_shared = g_builtIn;
+    }
     return g_shared;
 }
 

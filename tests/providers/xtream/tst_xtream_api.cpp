@@ -90,7 +90,7 @@ private slots:
 private:
     FixtureServer *m_server = nullptr;
     QNetworkAccessManager m_nam;
-    NetworkManager *m_net = nullptr;
+    std::unique_ptr<NetworkManager> m_net;
     std::unique_ptr<XtreamAPI> m_api;
 };
 
@@ -99,10 +99,10 @@ void TestXtreamApi::init()
     delete m_server;
     m_server = new FixtureServer(this);
     QVERIFY(m_server->listen());
-    delete m_net;
-    m_net = new NetworkManager(&m_nam);
+    m_api.reset();
+    m_net = std::make_unique<NetworkManager>(&m_nam);
     m_net->setTimeoutMs(400);
-    m_api = std::make_unique<XtreamAPI>(m_net);
+    m_api = std::make_unique<XtreamAPI>(m_net.get());
 }
 
 void TestXtreamApi::requestsCarryEncodedCredentials_data()

@@ -36,6 +36,9 @@ Item {
     HoverHandler {
         onHoveredChanged: view.controller.hoverChanged(hovered)
     }
+    // The wheel pages only over this carousel: not over a sheet laid on it,
+    // nor in another window.
+    Binding { target: view.controller.scrollMonitor; property: "area"; value: view }
     // Hidden under the expanded player: the wheel is not the carousel's.
     onVisibleChanged: if (!visible) view.controller.hoverChanged(false)
 

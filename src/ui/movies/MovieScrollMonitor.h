@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace kalvane {
@@ -24,6 +26,7 @@ class MovieScrollMonitor : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool isActive READ isActive WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(bool isStarted READ isStarted NOTIFY startedChanged)
+    Q_PROPERTY(QQuickItem *area READ area WRITE setArea NOTIFY areaChanged)
 public:
     static constexpr double kThreshold = 3.0;
     static constexpr qint64 kBurstGapMs = 400;
@@ -38,6 +41,11 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool on);
     bool isStarted() const { return m_started; }
+    QQuickItem *area() const { return m_area; }
+    void setArea(QQuickItem *area);
+    // Whether a wheel event for `window` at `position` (window coordinates)
+    // falls on the area; true without an area.
+    bool reachesArea(QObject *window, const QPointF &position) const;
     double accumulator() const { return m_accumulator; }
     const QDateTime &lastScrollTime() const { return m_lastScrollTime; }
 
@@ -60,12 +68,14 @@ signals:
     void scrollRight();
     void activeChanged();
     void startedChanged();
+    void areaChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Clock *m_clock = nullptr;
+    QPointer<QQuickItem> m_area;
     bool m_active = false;
     bool m_started = false;
     double m_accumulator = 0;

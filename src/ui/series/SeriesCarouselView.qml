@@ -42,6 +42,9 @@ Item {
         onHoveredChanged: view.controller.hoverChanged(hovered)
         onPointChanged: if (hovered) view.controller.hoverChanged(true)
     }
+    // The wheel pages only over this carousel: not over a sheet laid on it,
+    // nor in another window.
+    Binding { target: view.controller.scrollMonitor; property: "area"; value: view }
     // Hidden under the expanded player: the wheel is not the carousel's.
     onVisibleChanged: if (!visible) view.controller.hoverChanged(false)
 

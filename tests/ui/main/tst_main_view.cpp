@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace kalvane;
@@ -364,6 +365,28 @@ private slots:
         QCOMPARE(controller->selectedIndex(), 1);
         QCOMPARE(towerFocus->property("focusedIndex").toInt(), 0);
         QVERIFY(app.model()->focusedChannelName().isEmpty());
+
+        // A notch over the carousel pages it; with the settings sheet laid
+        // over it, the sheet keeps the wheel and the carousel stays.
+        const QPointF middle = carousel->mapToScene(QPointF(carousel->width() / 2, carousel->height() / 2));
+        const auto notch = [&] {
+            QWheelEvent wheel(middle, app.window->mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(app.window, &wheel);
+        };
+        controller->scrollMonitor()->setActive(true); // the pointer is over the carousel
+        notch();
+        QVERIFY(waitFor([&] { return controller->selectedIndex() == 2; }));
+        app.model()->setShowSettings(true);
+        auto *settingsSheet = UiHarness::find<QObject>(app.window, QStringLiteral("settingsSheet"));
+        QVERIFY(settingsSheet);
+        QVERIFY(waitFor([&] { return settingsSheet->property("opened").toBool(); }));
+        notch();
+        QTest::qWait(200);
+        QCOMPARE(controller->selectedIndex(), 2);
+        app.model()->setShowSettings(false);
+        QVERIFY(waitFor([&] { return !settingsSheet->property("visible").toBool(); }));
+        controller->scrollMonitor()->setActive(false);
 
         // Hidden, the carousel's controls timer and wheel paging stop.
         NavigationState::shared()->setSelectedTab(ContentTabs::Series);

@@ -198,6 +198,77 @@ private slots:
         QCOMPARE(monitor.accumulator(), sum);
     }
 
+    // With its carousel set, the monitor takes a notch only over the
+    // carousel itself: a sheet laid over it, the rest of the window and
+    // other windows keep their wheel.
+    void wheelOnlyOverItsCarousel_data()
+    {
+        QTest::addColumn<bool>("sheetOver");
+        QTest::addColumn<bool>("otherWindow");
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("over a card of the carousel") << false << false << QPointF(50, 50) << 1;
+        QTest::newRow("over the carousel between cards") << false << false << QPointF(150, 50) << 1;
+        QTest::newRow("a sheet laid over the carousel") << true << false << QPointF(50, 50) << 0;
+        QTest::newRow("below the carousel") << false << false << QPointF(50, 150) << 0;
+        QTest::newRow("another window") << false << true << QPointF(50, 50) << 0;
+    }
+
+    void wheelOnlyOverItsCarousel()
+    {
+        QFETCH(bool, sheetOver);
+        QFETCH(bool, otherWindow);
+        QFETCH(QPointF, at);
+        QFETCH(int, pages);
+
+        QQuickWindow window;
+        window.resize(200, 200);
+        WheelSink below; // what lies under the carousel and around it
+        below.setParentItem(window.contentItem());
+        below.setSize(QSizeF(200, 200));
+        QQuickItem carousel;
+        carousel.setParentItem(window.contentItem());
+        carousel.setSize(QSizeF(200, 100));
+        WheelSink card;
+        card.setParentItem(&carousel);
+        card.setSize(QSizeF(100, 100));
+        WheelSink sheet;
+        sheet.setParentItem(window.contentItem());
+        sheet.setZ(10);
+        sheet.setSize(QSizeF(200, 200));
+        sheet.setVisible(sheetOver);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QQuickWindow other;
+        other.resize(200, 200);
+        WheelSink elsewhere;
+        elsewhere.setParentItem(other.contentItem());
+        elsewhere.setSize(QSizeF(200, 200));
+        if (otherWindow) {
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+        }
+
+        FakeClock clock;
+        MovieScrollMonitor monitor;
+        monitor.setClock(&clock);
+        monitor.setArea(&carousel);
+        monitor.start();
+        monitor.setActive(true); // the pointer was over the carousel last
+        QSignalSpy left(&monitor, &MovieScrollMonitor::scrollLeft);
+
+        QQuickWindow *target = otherWindow ? &other : &window;
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(target, &event);
+        QCoreApplication::processEvents();
+        QCOMPARE(left.count(), pages);
+        const int delivered = below.received + card.received + sheet.received + elsewhere.received;
+        QCOMPARE(delivered, pages == 0 ? 1 : 0);
+        if (sheetOver)
+            QCOMPARE(sheet.received, 1);
+    }
+
     void destructionRemovesTheFilter()
     {
         QQuickWindow window;

@@ -17,7 +17,16 @@ Item {
     // The width of the caption resting on the leading edge. Where the view is
     // too narrow to centre the focused card clear of it, the cards move right.
     property real captionWidth: 0
-    readonly property real fanShift: Math.max(0, (captionWidth + cardWidth * 1.25 / 2 + 12) * 2 - width)
+    // The room the right arrow takes from the trailing edge. Where the
+    // caption and the arrow leave too little between them for the focused
+    // card, the cards are drawn smaller rather than under either (in steps,
+    // so resizing the window does not ask for new posters at every pixel).
+    readonly property real arrowRoom: 20 + 36 + 8
+    readonly property real fitScale: captionWidth <= 0 ? 1
+        : Math.max(0.6, Math.min(1, Math.floor((width - captionWidth - 12 - arrowRoom) / (cardWidth * 1.25) * 20) / 20))
+    readonly property real shownCardWidth: Math.round(cardWidth * fitScale)
+    readonly property real shownCardHeight: Math.round(cardHeight * fitScale)
+    readonly property real fanShift: Math.max(0, (captionWidth + shownCardWidth * 1.25 / 2 + 12) * 2 - width)
     // False while the main window keeps this browser hidden for another tab:
     // it then reports nothing and takes no keys, and it starts over at its
     // first item when shown again.
@@ -30,8 +39,8 @@ Item {
     SeriesCarouselModel {
         id: carouselModel
         mainModel: view.mainModel
-        carousel.cardWidth: view.cardWidth
-        carousel.cardHeight: view.cardHeight
+        carousel.cardWidth: view.shownCardWidth
+        carousel.cardHeight: view.shownCardHeight
         carousel.visibleItems: view.visibleItems
         carousel.uiHideDelayMs: view.uiHideDelayMs
     }
@@ -51,7 +60,7 @@ Item {
     CarouselReflection {
         anchors.centerIn: parent
         anchors.horizontalCenterOffset: view.fanShift / 2
-        anchors.verticalCenterOffset: view.cardHeight * 0.55
+        anchors.verticalCenterOffset: view.shownCardHeight * 0.55
         accentColor: view.accentColor
     }
 
@@ -82,8 +91,8 @@ Item {
                 accentColor: view.accentColor
                 blur: slot.blur
                 flatten: slot.opacity < 1
-                restSize: Qt.size(view.cardWidth, view.cardHeight)
-                posterSize: Qt.size(Math.ceil(view.cardWidth * 1.25), Math.ceil(view.cardHeight * 1.25))
+                restSize: Qt.size(view.shownCardWidth, view.shownCardHeight)
+                posterSize: Qt.size(Math.ceil(view.shownCardWidth * 1.25), Math.ceil(view.shownCardHeight * 1.25))
             }
         }
     }

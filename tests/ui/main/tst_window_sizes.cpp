@@ -1,6 +1,7 @@
 // The main window from the smallest size it allows to full screen: on each
 // tab the bars' controls stay inside the window and clear of one another,
-// and the series caption stays clear of the carousel's focused card.
+// and the series caption and step arrow stay clear of the carousel's
+// focused card.
 #include "MainFixtures.h"
 #include "app/LanguageManager.h"
 #include "sources/Server.h"
@@ -166,6 +167,12 @@ private slots:
             QQuickItem *pill = UiHarness::findItem(focused, QStringLiteral("episodesLabel"));
             if (shown(pill) && caption.intersects(sceneRect(pill)))
                 faults << QStringLiteral("series caption over the Episodes label");
+            // The step arrow on the right, where it stands while shown (it
+            // fades after a while), clear of the focused card.
+            QQuickItem *arrow = UiHarness::findItem(find("seriesBrowserSlot"), QStringLiteral("rightArrow"));
+            QVERIFY(arrow);
+            if (sceneRect(arrow).intersects(sceneRect(focused)))
+                faults << QStringLiteral("right arrow over the focused card");
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

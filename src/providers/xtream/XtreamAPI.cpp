@@ -313,6 +313,25 @@ OptionalText sharedCategoryId(XtreamAPI::ConversionContext *context, const std::
     return *it;
 }
 
+// A checked address kept as its encoded text, which reads back as the same
+// address: a parsed QUrl per channel, two per channel, took most of a big
+// list's memory. Its scheme and host are shared with the addresses before it.
+UrlText keptAsText(XtreamAPI::ConversionContext *context, UrlText::Start XtreamAPI::ConversionContext::*shared, QUrl url)
+{
+    if (!context)
+        return UrlText(std::move(url));
+    UrlText::Start &held = context->*shared;
+    const QByteArray text = url.toEncoded();
+    const qsizetype hostAt = text.indexOf("//");
+    const qsizetype pathAt = hostAt < 0 ? -1 : text.indexOf('/', hostAt + 2);
+    if (pathAt < 0)
+        return UrlText::fromValidText(text);
+    const QByteArrayView start = QByteArrayView(text).first(pathAt);
+    if (held.isNull() || held.text() != start)
+        held = UrlText::Start(start.toByteArray());
+    return UrlText::fromValidText(held, QByteArrayView(text).sliced(pathAt));
+}
+
 QUuid newId(XtreamAPI::ConversionContext *context)
 {
     return context ? context->ids.next() : QUuid::createUuid();
@@ -333,8 +352,9 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
     Channel c;
     c.id = newId(context);
     c.name = s.name;
-    c.logoURL = normalizedLogoURL(s.streamIcon, context ? &context->images : nullptr);
-    c.streamURL = *url;
+    if (auto logo = normalizedLogoURL(s.streamIcon, context ? &context->images : nullptr))
+        c.logoURL = keptAsText(context, &XtreamAPI::ConversionContext::imageStart, std::move(*logo));
+    c.streamURL = keptAsText(context, &XtreamAPI::ConversionContext::streamStart, std::move(*url));
     c.category = category;
     // The server's guide keys channels by epg_channel_id; panels that leave it
     // empty are matched by the stream id and then by name.

@@ -68,6 +68,10 @@ public:
             OptionalText name;
         };
         QHash<QString, CategoryTexts> categoryTexts;
+        // The scheme and host of the stream and image addresses kept as
+        // text, each held once for a run of addresses that share it.
+        UrlText::Start streamStart;
+        UrlText::Start imageStart;
     };
 
     // nullptr: NetworkManager::shared().

@@ -27,6 +27,8 @@ private slots:
     void movieDuration();
     void movieConversion();
     void liveConversion();
+    void liveAddressesKeptAsText_data();
+    void liveAddressesKeptAsText();
     void liveGuideId_data();
     void liveGuideId();
     void seriesConversion();
@@ -207,6 +209,52 @@ void TestXtreamConversion::movieConversion()
     QCOMPARE(XtreamAPI::convertMovie(item, {}, kAccount)->categoryName, "Uncategorized");
     // A server URL that cannot make a URL skips the element.
     QVERIFY(!XtreamAPI::convertMovie(item, {}, {"http://h:99999999", "u", "p"}));
+}
+
+// A list's channels keep their stream and logo addresses as text, which
+// reads back as the address the channel alone converts to: the odd ones
+// real panels send included.
+void TestXtreamConversion::liveAddressesKeptAsText_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("plain") << "http://h:8080" << "http://logo.example/a.png";
+    QTest::newRow("space and query") << "http://h:8080" << "http://logo.example:81/my logo.png?w=100&h=50#x";
+    QTest::newRow("escaped and non-latin") << "https://panel.example" << "http://logo.example/%C5%A1port/Šport.png";
+    QTest::newRow("address host") << "http://[::1]:25461" << "http://[::1]:8000/i/1.png";
+    QTest::newRow("host only") << "http://h" << "http://logo.example";
+}
+
+void TestXtreamConversion::liveAddressesKeptAsText()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, icon);
+    const XtreamAPI::EncodedAccount account{server, QStringLiteral("us%20er"), QStringLiteral("p%26w")};
+    QByteArray body = "[";
+    for (int i = 1; i <= 3; ++i) {
+        if (i > 1)
+            body += ',';
+        body += QStringLiteral(R"({"stream_id":%1,"name":"C%1","stream_icon":"%2","category_id":"1"})")
+                    .arg(i)
+                    .arg(QString(icon).replace(QLatin1Char('/'), QLatin1String("\\/")))
+                    .toUtf8();
+    }
+    body += ']';
+    const QList<xtream::StreamData> streams = xtream::decodeStreams(body);
+    const QList<Channel> channels = XtreamAPI::channelsFromBody(body, {}, account);
+    QCOMPARE(channels.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto alone = XtreamAPI::convertStream(streams[i], {}, account);
+        QVERIFY(!channels[i].streamURL.text().isEmpty());
+        QCOMPARE(channels[i].streamURL.toUrl(), alone->streamURL.toUrl());
+        QVERIFY(channels[i].streamURL.toUrl().isValid());
+        QVERIFY(alone->logoURL);
+        QCOMPARE(channels[i].logoURL.has_value(), alone->logoURL.has_value());
+        if (alone->logoURL) {
+            QVERIFY(!channels[i].logoURL->text().isEmpty());
+            QCOMPARE(channels[i].logoURL->toUrl(), alone->logoURL->toUrl());
+        }
+    }
 }
 
 void TestXtreamConversion::liveConversion()

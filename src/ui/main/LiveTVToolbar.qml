@@ -26,14 +26,10 @@ Item {
             implicitHeight: 32
             hoverEnabled: true
             // The help names the provider's category: plain text only.
-            ToolTip {
+            PlainToolTip {
                 id: guideTip
                 visible: guideButton.hovered
-                contentItem: Text {
-                    textFormat: Text.PlainText
-                    text: toolbarModel.guideHelpText
-                    color: guideTip.palette.toolTipText
-                }
+                text: toolbarModel.guideHelpText
             }
             onClicked: toolbarModel.openGuideOrAsk()
             background: Rectangle {

@@ -4,6 +4,7 @@
 #include "ui/app/AppServices.h"
 #include "sources/ServerManager.h"
 #include "ui/servers/ServerInput.h"
+#include "providers/http/UrlHelpers.h"
 
 namespace kalvane {
 
@@ -13,6 +14,13 @@ int g_closeDelayMs = 1500;
 bool isLocalPlaylist(const Server &s)
 {
     return s.type == ServerType::m3u && s.url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+// A playlist address whose login was masked and not kept: saving it would
+// store an address that cannot be opened.
+bool isMaskedAddress(ServerType type, const QString &url)
+{
+    return type == ServerType::m3u && isRedacted(url) && !carriesCredentials(url);
 }
 } // namespace
 
@@ -77,6 +85,8 @@ QString EditServerModel::urlError() const
 {
     if (m_url.isEmpty())
         return QString();
+    if (m_server && isMaskedAddress(m_server->type, m_url))
+        return localized(QStringLiteral("editserver.url_enter_again"));
     return localized(serverinput::normalizeUrl(m_url, m_server && isLocalPlaylist(*m_server) && m_url == m_server->url).errorKey);
 }
 
@@ -88,7 +98,7 @@ std::optional<Server> EditServerModel::buildServer() const
     // An unchanged local playlist keeps its file address.
     const bool keepFile = isLocalPlaylist(*m_server) && m_url == m_server->url;
     const auto url = serverinput::normalizeUrl(m_url, keepFile);
-    if (name.isEmpty() || !url.ok())
+    if (name.isEmpty() || !url.ok() || isMaskedAddress(m_server->type, m_url))
         return std::nullopt;
     Server s = *m_server;
     s.name = name;

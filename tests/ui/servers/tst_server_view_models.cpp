@@ -2,6 +2,7 @@
 #include "sources/SourceManager.h"
 
 #include "app/LanguageManager.h"
+#include "providers/http/UrlHelpers.h"
 #include "support/TestUtil.h"
 #include "ui/servers/AddServerModel.h"
 #include "ui/servers/EditServerModel.h"
@@ -460,6 +461,46 @@ private slots:
         QCOMPARE(model.buildServer()->password.value_or(QString()), QStringLiteral("typed-but-hidden"));
         model.setPassword(QString());
         QCOMPARE(model.buildServer()->password.value_or(QString()), QStringLiteral("secret"));
+    }
+
+    // Without a secret store a playlist address that carried a login is only
+    // known masked after a restart: the sheet asks for the whole address and
+    // never stores the masked one.
+    void editAsksForMaskedPlaylistAddressAgain()
+    {
+        ServerTestEnv env(false);
+        env.stores.secrets.setUnavailable(true);
+        env.createRoot();
+        Server s = env.xtream("Family", redactUrl(env.base() + "/playlist.m3u?username=u&password=secretpw"));
+        s.type = ServerType::m3u;
+        s.username = std::nullopt;
+        s.password = std::nullopt;
+        s.m3uURL = s.url;
+        env.seed({s});
+        await(env.servers()->waitUntilReady());
+        const QString masked = env.servers()->servers().first().url;
+        QVERIFY(isRedacted(masked));
+
+        EditServerModel model(env.servers());
+        model.setServerId(s.id.toString(QUuid::WithoutBraces));
+        QCOMPARE(model.url(), masked);
+        QCOMPARE(model.urlError(), L("editserver.url_enter_again"));
+        QVERIFY(!model.isFormValid());
+        QVERIFY(!model.saveEnabled());
+        await(model.saveTask());
+        QCOMPARE(env.servers()->servers().first().url, masked);
+        QVERIFY(model.message().isEmpty());
+
+        // The whole address typed again: saved, and the playlist opens.
+        const QString full = env.base() + "/playlist.m3u?username=u&password=secretpw";
+        model.setUrl(full);
+        QVERIFY(model.urlError().isEmpty());
+        QVERIFY(model.saveEnabled());
+        await(model.saveTask());
+        QCOMPARE(model.messageTone(), QStringLiteral("success"));
+        const Server stored = env.servers()->servers().first();
+        QCOMPARE(stored.m3uURL.value_or(QString()), full);
+        QVERIFY(!ServerManager::secretMissing(stored));
     }
 
     void editTestAndSave_data()

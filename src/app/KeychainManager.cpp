@@ -1,6 +1,7 @@
 #include "app/KeychainManager.h"
 
 #include "app/SecretStore.h"
+#include "app/LanguageManager.h"
 
 #include <QStringDecoder>
 
@@ -12,10 +13,10 @@ SecretStore *g_store = nullptr;
 QString describe(KeychainError::Kind kind, qint32 status)
 {
     switch (kind) {
-    case KeychainError::Kind::saveError: return QStringLiteral("Keychain save failed: %1").arg(status);
-    case KeychainError::Kind::loadError: return QStringLiteral("Keychain load failed: %1").arg(status);
-    case KeychainError::Kind::encodingError: return QStringLiteral("String encoding failed");
-    case KeychainError::Kind::notFound: return QStringLiteral("Key not found in Keychain");
+    case KeychainError::Kind::saveError: return L(QStringLiteral("error.keychain.save_failed"), {status});
+    case KeychainError::Kind::loadError: return L(QStringLiteral("error.keychain.load_failed"), {status});
+    case KeychainError::Kind::encodingError: return L(QStringLiteral("error.keychain.encoding"));
+    case KeychainError::Kind::notFound: return L(QStringLiteral("error.keychain.not_found"));
     }
     return {};
 }

@@ -2,10 +2,12 @@
 
 #include "app/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QPointer>
 
 namespace kalvane {
@@ -32,9 +34,19 @@ LanguageManager::LanguageManager(SettingsStore *store, QObject *parent)
 
 LanguageManager *LanguageManager::shared()
 {
+    if (LanguageManager *installed = g_shared)
+        return installed;
+    // Errors made on a worker can be the first to ask: the instance made
+    // then belongs to the main thread all the same.
+    static QMutex creating;
+    QMutexLocker lock(&creating);
     if (!g_shared) {
-        if (!g_builtIn)
+        if (!g_builtIn) {
             g_builtIn = new LanguageManager(nullptr, nullptr);
+            if (QCoreApplication *app = QCoreApplication::instance(); app && g_builtIn->thread() != app->thread())
+                g_builtIn->moveToThread(app->thread());
+        }
+        g_builtIn->applyDefaultLocale();
         g_shared = g_builtIn;
     }
     return g_shared;
@@ -43,6 +55,25 @@ LanguageManager *LanguageManager::shared()
 void LanguageManager::setShared(LanguageManager *manager)
 {
     g_shared = manager;
+    if (manager)
+        manager->applyDefaultLocale();
+}
+
+QLocale LanguageManager::localeFor(const QString &language, const QLocale &system)
+{
+    const QLocale wanted(language == QLatin1String("hr") ? QStringLiteral("hr_HR") : QStringLiteral("en_GB"));
+    return system.language() == wanted.language() ? system : wanted;
+}
+
+QLocale LanguageManager::locale() const
+{
+    QReadLocker lock(&m_lock);
+    return localeFor(m_current, QLocale::system());
+}
+
+void LanguageManager::applyDefaultLocale() const
+{
+    QLocale::setDefault(locale());
 }
 
 QStringList LanguageManager::availableLanguages()
@@ -90,27 +121,38 @@ LanguageManager::Table LanguageManager::loadTable(const QString &code, bool *fou
 
 void LanguageManager::setLanguage(const QString &code)
 {
-    m_current = code;
-    emit currentLanguageChanged();
     bool found = false;
     Table table = loadTable(code, &found);
-    // A code without a table falls back to the default localisation.
-    m_table = found ? std::move(table) : m_defaultTable;
+    {
+        QWriteLocker lock(&m_lock);
+        m_current = code;
+        // A code without a table falls back to the default localisation.
+        m_table = found ? std::move(table) : m_defaultTable;
+    }
+    if (g_shared == this)
+        applyDefaultLocale();
+    emit currentLanguageChanged();
     ++m_revision;
     emit revisionChanged();
 }
 
 QString LanguageManager::localized(const QString &key) const
 {
+    QReadLocker lock(&m_lock);
     return m_table.texts.value(key, key);
 }
 
 QString LanguageManager::formatCount(const QString &key, qint64 count) const
 {
-    const auto forms = m_table.plurals.constFind(key);
-    if (forms == m_table.plurals.cend())
+    QString pattern;
+    {
+        QReadLocker lock(&m_lock);
+        const auto forms = m_table.plurals.constFind(key);
+        if (forms != m_table.plurals.cend())
+            pattern = forms->value(pluralCategory(m_current, count), forms->value(QStringLiteral("other")));
+    }
+    if (pattern.isNull())
         return format(key, {count});
-    const QString pattern = forms->value(pluralCategory(m_current, count), forms->value(QStringLiteral("other")));
     return fillPlaceholders(pattern, {count});
 }
 
@@ -231,6 +273,11 @@ QString LanguageManager::fillPlaceholders(const QString &pattern, const QVariant
 QString L(const QString &key)
 {
     return LanguageManager::shared()->localized(key);
+}
+
+QString L(const QString &key, const QVariantList &args)
+{
+    return LanguageManager::shared()->format(key, args);
 }
 
 } // namespace kalvane

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QObject>
+#include <QReadWriteLock>
 #include <QString>
 #include <QVariantList>
 
@@ -31,6 +33,12 @@ public:
     // Language codes that ship a string table.
     static QStringList availableLanguages();
 
+    // The locale dates and numbers are written in: the system's when it
+    // speaks the interface language, else that language's usual one. The
+    // shared manager makes it the process default, so QLocale() follows it.
+    QLocale locale() const;
+    static QLocale localeFor(const QString &language, const QLocale &system);
+
     Q_INVOKABLE void setLanguage(const QString &code);
     Q_INVOKABLE QString localized(const QString &key) const;
     // Looks `key` up and fills its printf-style placeholders (%d, %@, %s, %ld,
@@ -59,7 +67,11 @@ private:
     };
     static Table loadTable(const QString &code, bool *found);
 
+    void applyDefaultLocale() const;
+
     QString m_current = QStringLiteral("en");
+    // Errors made on worker threads look texts up too.
+    mutable QReadWriteLock m_lock;
     Table m_table;
     Table m_defaultTable;
     int m_revision = 0;
@@ -67,5 +79,7 @@ private:
 
 // Shorthand for LanguageManager::shared()->localized(key).
 QString L(const QString &key);
+// Shorthand for LanguageManager::shared()->format(key, args).
+QString L(const QString &key, const QVariantList &args);
 
 } // namespace kalvane

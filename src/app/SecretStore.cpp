@@ -1,6 +1,7 @@
 #include "app/SecretStore.h"
 
 #include "app/AwaitSignal.h"
+#include "app/LanguageManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,7 +20,7 @@ QString SecretStore::serviceName()
 QCoro::Task<SecretStore::Result> MemorySecretStore::read(QString account)
 {
     if (m_unavailable)
-        co_return Result{Status::Unavailable, {}, QStringLiteral("No secret service available")};
+        co_return Result{Status::Unavailable, {}, L(QStringLiteral("error.secrets.unavailable"))};
     auto it = m_items.constFind(account);
     if (it == m_items.constEnd())
         co_return Result{Status::NotFound, {}, {}};
@@ -29,7 +30,7 @@ QCoro::Task<SecretStore::Result> MemorySecretStore::read(QString account)
 QCoro::Task<SecretStore::Result> MemorySecretStore::write(QString account, QByteArray data)
 {
     if (m_unavailable)
-        co_return Result{Status::Unavailable, {}, QStringLiteral("No secret service available")};
+        co_return Result{Status::Unavailable, {}, L(QStringLiteral("error.secrets.unavailable"))};
     m_items.insert(account, data);
     co_return Result{};
 }
@@ -37,7 +38,7 @@ QCoro::Task<SecretStore::Result> MemorySecretStore::write(QString account, QByte
 QCoro::Task<SecretStore::Result> MemorySecretStore::remove(QString account)
 {
     if (m_unavailable)
-        co_return Result{Status::Unavailable, {}, QStringLiteral("No secret service available")};
+        co_return Result{Status::Unavailable, {}, L(QStringLiteral("error.secrets.unavailable"))};
     if (!m_items.remove(account))
         co_return Result{Status::NotFound, {}, {}};
     co_return Result{};

@@ -1,4 +1,5 @@
 #include "cast/CastDevice.h"
+#include "app/LanguageManager.h"
 
 namespace kalvane {
 
@@ -77,12 +78,12 @@ QString CastDevice::bestLocation() const
 QString DLNAError::errorDescription() const
 {
     switch (m_kind) {
-    case Kind::soapError: return QStringLiteral("SOAP error: ") + QString::number(m_status);
-    case Kind::invalidURL: return QStringLiteral("Invalid device URL");
-    case Kind::invalidResponse: return QStringLiteral("Invalid response from device");
-    case Kind::noStreamURL: return QStringLiteral("No stream URL available");
-    case Kind::avTransportNotFound: return QStringLiteral("AVTransport not found on device");
-    case Kind::didNotStartPlaying: return QStringLiteral("Device did not start playing");
+    case Kind::soapError: return L(QStringLiteral("error.cast.soap"), {m_status});
+    case Kind::invalidURL: return L(QStringLiteral("error.cast.invalid_url"));
+    case Kind::invalidResponse: return L(QStringLiteral("error.cast.invalid_response"));
+    case Kind::noStreamURL: return L(QStringLiteral("error.cast.no_stream"));
+    case Kind::avTransportNotFound: return L(QStringLiteral("error.cast.no_avtransport"));
+    case Kind::didNotStartPlaying: return L(QStringLiteral("error.cast.not_playing"));
     case Kind::network: return m_text;
     }
     return m_text;

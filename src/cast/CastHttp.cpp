@@ -2,6 +2,7 @@
 
 #include "providers/http/NetworkError.h"
 #include "app/AwaitSignal.h"
+#include "app/LanguageManager.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -65,11 +66,11 @@ QCoro::Task<Result> run(QNetworkAccessManager *manager, QNetworkRequest request,
     result.finalUrl = reply->url();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (watch->timedOut) {
-        result.error = QStringLiteral("The request timed out.");
+        result.error = L(QStringLiteral("error.network.timed_out"));
         co_return result;
     }
     if (watch->tooLarge) {
-        result.error = QStringLiteral("The response was too large.");
+        result.error = L(QStringLiteral("error.cast.response_too_large"));
         co_return result;
     }
     if (status.isNull()) {
@@ -87,7 +88,7 @@ QCoro::Task<Result> run(QNetworkAccessManager *manager, QNetworkRequest request,
     }
     watch->body += reply->read(cap + 1 - watch->body.size());
     if (watch->body.size() > cap) {
-        result.error = QStringLiteral("The response was too large.");
+        result.error = L(QStringLiteral("error.cast.response_too_large"));
         co_return result;
     }
     result.ok = true;
@@ -121,13 +122,13 @@ QCoro::Task<Result> get(QNetworkAccessManager *manager, QUrl url, Limits limits)
         const QUrl next = current.resolved(QUrl::fromEncoded(r.location));
         if (!sameOrigin(next, url)) {
             Result refused;
-            refused.error = QStringLiteral("Redirect to another host refused.");
+            refused.error = L(QStringLiteral("error.cast.redirect_refused"));
             co_return refused;
         }
         current = next;
     }
     Result tooMany;
-    tooMany.error = QStringLiteral("Too many redirects.");
+    tooMany.error = L(QStringLiteral("error.cast.too_many_redirects"));
     co_return tooMany;
 }
 

@@ -86,10 +86,24 @@ void CastManager::setCasting(bool value)
 
 void CastManager::setScanStatus(const QString &text)
 {
+    m_statusTakesFound = text.isEmpty();
     if (m_scanStatus == text)
         return;
     m_scanStatus = text;
     emit scanStatusChanged();
+}
+
+void CastManager::announceFound(const QString &id)
+{
+    if (!m_statusTakesFound)
+        return;
+    for (const CastDevice &d : std::as_const(m_devices)) {
+        if (d.id == id) {
+            setScanStatus(L(QStringLiteral("cast.found_device"), {d.name}));
+            m_statusTakesFound = true;
+            return;
+        }
+    }
 }
 
 void CastManager::setSelected(std::optional<CastDevice> device)
@@ -135,7 +149,8 @@ void CastManager::startScanning()
     stopScanning();
     setScanning(true);
     clearDevices();
-    setScanStatus(QStringLiteral("Searching..."));
+    setScanStatus(L(QStringLiteral("cast.status_searching")));
+    m_statusTakesFound = true;
     if (m_renderers)
         m_renderers->start();
     if (m_ssdp)
@@ -200,7 +215,7 @@ void CastManager::addOrUpdateDLNADevice(const QString &id, const QString &locati
     endInsertRows();
     emit availableDevicesChanged();
     qCDebug(lcCast).noquote() << "✅ Added DLNA device:" << name << "@" << redactUrl(location);
-    setScanStatus(QStringLiteral("Found: ") + name);
+    // Announced once its description has named it.
     fetchFriendlyName(id, location);
 }
 
@@ -226,7 +241,7 @@ void CastManager::rendererAdded(void *item, const QString &name)
     endInsertRows();
     emit availableDevicesChanged();
     qCDebug(lcCast).noquote() << "✅ Found Chromecast:" << d.name;
-    setScanStatus(QStringLiteral("Found: ") + d.name);
+    announceFound(d.id);
 }
 
 void CastManager::rendererRemoved(void *item, const QString &name)

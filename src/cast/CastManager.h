@@ -128,6 +128,9 @@ private:
     void setScanning(bool value);
     void setCasting(bool value);
     void setScanStatus(const QString &text);
+    // "Found: <name>" for a device that was just added, unless the line
+    // already says something newer (a summary, a cast).
+    void announceFound(const QString &id);
     void setSelected(std::optional<CastDevice> device);
     void clearDevices();
     void dropRendererHold(void *item);
@@ -145,6 +148,7 @@ private:
     bool m_isScanning = false;
     bool m_isCasting = false;
     QString m_scanStatus;
+    bool m_statusTakesFound = true; // empty, searching or a "Found:" line
     // Rises with every cast and stop: an older DLNA sequence ends silently.
     quint64 m_castGeneration = 0;
 };

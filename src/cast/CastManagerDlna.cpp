@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QCoro/QCoroTimer>
 #include <chrono>
 
@@ -265,6 +267,12 @@ QCoro::Task<> CastManager::watchRenderer(QString controlUrl, quint64 generation)
 QCoro::Task<> CastManager::fetchFriendlyName(QString id, QString location)
 {
     QPointer<CastManager> self(this);
+    // Whatever the description says, the device is announced under the
+    // best name known by then.
+    auto announce = qScopeGuard([self, id] {
+        if (self)
+            self->announceFound(id);
+    });
     const QUrl url(location, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
         co_return;

@@ -7,7 +7,8 @@
 namespace kalvane {
 
 // Base of every error the system throws across an async boundary. The
-// description is the fixed English text shown to the user.
+// description is the text shown to the user, written in the interface
+// language when the error is made.
 class Error : public std::exception
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "providers/http/UrlHelpers.h"
+#include "app/LanguageManager.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
@@ -93,7 +94,7 @@ bool ExternalPlayerService::launch(const QUrl &url)
     stop();
     if (!isAllowedScheme(url)) {
         qCWarning(lcExternal) << "❌ refused to hand over" << redactUrl(url);
-        emit launchRefused(QStringLiteral("Unsupported stream address"));
+        emit launchRefused(L(QStringLiteral("error.playback.unsupported_address")));
         return false;
     }
     const auto [program, arguments] = commandFor(url, m_choice ? m_choice() : QString());

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "playback/PlayerViewModelDetail.h"
+#include "app/LanguageManager.h"
 
 namespace kalvane {
 
@@ -57,7 +58,7 @@ QCoro::Task<> PlayerViewModel::runCatchup(Channel channel, EPGProgram program)
         co_return;
     if (asked.failure) {
         m_isPlayingCatchup = false;
-        setError(QStringLiteral("Catch-up failed: ") + describe(asked.failure));
+        setError(L(QStringLiteral("error.playback.catchup_failed"), {describe(asked.failure)}));
         setLoading(false);
         emit mediaChanged();
         co_return;
@@ -212,7 +213,7 @@ QCoro::Task<> PlayerViewModel::runMovie(Movie movie, std::optional<double> start
     if (!self || request != m_requestGeneration)
         co_return;
     if (asked.failure) {
-        abandonStart(QStringLiteral("Movie failed: ") + describe(asked.failure));
+        abandonStart(L(QStringLiteral("error.playback.movie_failed"), {describe(asked.failure)}));
         co_return;
     }
     startOnDemand(asked.url);
@@ -275,7 +276,7 @@ QCoro::Task<> PlayerViewModel::runEpisode(Episode episode, std::optional<Series>
     if (!self || request != m_requestGeneration)
         co_return;
     if (asked.failure) {
-        abandonStart(QStringLiteral("Episode failed: ") + describe(asked.failure));
+        abandonStart(L(QStringLiteral("error.playback.episode_failed"), {describe(asked.failure)}));
         co_return;
     }
     startOnDemand(asked.url);
@@ -324,7 +325,7 @@ void PlayerViewModel::resume(const MovieProgress &progress)
 
 void PlayerViewModel::reportSourceUnavailable()
 {
-    setError(QStringLiteral("Movie failed: ") + QStringLiteral("The source of this title is not available"));
+    setError(L(QStringLiteral("error.playback.movie_failed"), {L(QStringLiteral("error.playback.title_unavailable"))}));
 }
 
 void PlayerViewModel::acceptResume()

@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "playback/PlayerViewModelDetail.h"
+#include "app/LanguageManager.h"
 
 namespace kalvane {
 
@@ -199,7 +200,7 @@ void PlayerViewModel::startExternalPlayer(const QUrl &url, bool keepReconnectSer
     setPendingResume(std::nullopt);
     if (m_external && !m_external->launch(url)) {
         m_active = ActiveEngine::none;
-        setError(QStringLiteral("Unsupported stream address"));
+        setError(L(QStringLiteral("error.playback.unsupported_address")));
         setPlaying(false);
         setLoading(false);
         return;

@@ -45,7 +45,7 @@ QCoro::Task<SourceURL> askSource(QPointer<PlaybackSource> source, Ask ask)
 {
     SourceURL result;
     if (!source) {
-        result.failure = std::make_exception_ptr(Error(QStringLiteral("No active source")));
+        result.failure = std::make_exception_ptr(Error(L(QStringLiteral("error.playback.no_source"))));
         co_return result;
     }
     try {
@@ -71,7 +71,7 @@ inline QString describe(const std::exception_ptr &error)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return L(QStringLiteral("error.unknown"));
     }
 }
 

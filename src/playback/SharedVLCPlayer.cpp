@@ -262,18 +262,18 @@ bool SharedVLCPlayer::isAllowedStreamUrl(const QUrl &url, QString *reason)
         return false;
     };
     if (!url.isValid() || scheme.isEmpty())
-        return refuse(QStringLiteral("not a valid stream address"));
+        return refuse(L(QStringLiteral("error.playback.invalid_address")));
     if (network.contains(scheme)) {
         if (url.host().isEmpty())
-            return refuse(QStringLiteral("the stream address has no host"));
+            return refuse(L(QStringLiteral("error.playback.no_host")));
         return true;
     }
     if (scheme == QLatin1String("file")) {
         if (!url.isLocalFile() || !url.host().isEmpty())
-            return refuse(QStringLiteral("only files on this computer can be played"));
+            return refuse(L(QStringLiteral("error.playback.remote_file")));
         return true;
     }
-    return refuse(QStringLiteral("the \"%1\" scheme is not supported").arg(scheme));
+    return refuse(L(QStringLiteral("error.playback.scheme"), {scheme}));
 }
 
 QString SharedVLCPlayer::formatPlaybackTime(int t)

@@ -4,13 +4,14 @@
 #include "model/Error.h"
 #include "sources/ServerManager.h"
 #include "sources/SourceManager.h"
+#include "app/LanguageManager.h"
 
 namespace kalvane {
 
 namespace {
 Error noSource()
 {
-    return Error(QStringLiteral("No active source"));
+    return Error(L(QStringLiteral("error.playback.no_source")));
 }
 } // namespace
 

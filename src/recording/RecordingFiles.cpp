@@ -1,6 +1,7 @@
 #include "recording/RecordingFiles.h"
 
 #include "playback/MovieProgress.h"
+#include "app/LanguageManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ std::optional<QString> RecordingFiles::createOutputFile(const QString &fileName,
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir()) {
         if (error)
-            *error = QStringLiteral("The recordings folder could not be created: %1").arg(folder);
+            *error = L(QStringLiteral("error.recording.no_folder"), {folder});
         return std::nullopt;
     }
     QString stem = fileName;
@@ -90,7 +91,7 @@ std::optional<QString> RecordingFiles::createOutputFile(const QString &fileName,
         // The name must not lead out of the folder.
         if (QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath() != canonicalFolder) {
             if (error)
-                *error = QStringLiteral("Unsafe file name");
+                *error = L(QStringLiteral("error.recording.unsafe_name"));
             return std::nullopt;
         }
         QFile file(path);
@@ -105,7 +106,7 @@ std::optional<QString> RecordingFiles::createOutputFile(const QString &fileName,
         }
     }
     if (error)
-        *error = QStringLiteral("Too many recordings with one name");
+        *error = L(QStringLiteral("error.recording.too_many"));
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "playback/VlcWorker.h"
 #include "recording/HlsPlaylist.h"
 #include "recording/RecordingFiles.h"
+#include "app/LanguageManager.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -67,7 +68,7 @@ void VlcStreamRecorder::start(const QUrl &source, const QString &path)
     m_source = source;
     m_path = path;
     if (!m_instance) {
-        QMetaObject::invokeMethod(this, [this] { emit failed(QStringLiteral("libVLC is not available")); },
+        QMetaObject::invokeMethod(this, [this] { emit failed(L(QStringLiteral("error.recording.no_vlc"))); },
                                   Qt::QueuedConnection);
         return;
     }
@@ -309,7 +310,7 @@ void VlcStreamRecorder::launch(const QList<TsStreamLanguage> &languages)
     if (!m_player || !media) {
         if (media)
             libvlc_media_release(media);
-        QMetaObject::invokeMethod(this, [this] { emit failed(QStringLiteral("libVLC could not open the address")); },
+        QMetaObject::invokeMethod(this, [this] { emit failed(L(QStringLiteral("error.recording.cannot_open"))); },
                                   Qt::QueuedConnection);
         return;
     }
@@ -359,7 +360,7 @@ void VlcStreamRecorder::onEvent(int type)
     if (m_done)
         return;
     if (type == libvlc_MediaPlayerEncounteredError)
-        emit failed(QStringLiteral("The stream could not be opened or read"));
+        emit failed(L(QStringLiteral("error.recording.unreadable")));
     else if (type == libvlc_MediaPlayerEndReached)
         emit ended();
 }
@@ -369,7 +370,7 @@ void VlcStreamRecorder::checkData()
     if (m_done)
         return;
     if (QFileInfo(m_path).size() <= 0)
-        emit failed(QStringLiteral("The stream sent no data"));
+        emit failed(L(QStringLiteral("error.recording.no_data")));
 }
 
 } // namespace kalvane

@@ -70,17 +70,16 @@ struct RecordReader
     void fail(const QString &key, const QString &what)
     {
         if (error.isEmpty())
-            error = QStringLiteral("The data couldn’t be read because it isn’t in the correct format "
-                                   "(key \"%1\": %2).").arg(key, what);
+            error = L(QStringLiteral("error.data.wrong_format_member"), {key, what});
     }
 
     QString requiredText(const QString &key)
     {
         const QJsonValue v = o.value(key);
         if (v.isUndefined() || v.isNull())
-            fail(key, QStringLiteral("missing"));
+            fail(key, L(QStringLiteral("error.data.missing")));
         else if (!v.isString())
-            fail(key, QStringLiteral("expected text"));
+            fail(key, L(QStringLiteral("error.data.expected_text")));
         return v.toString();
     }
 
@@ -90,7 +89,7 @@ struct RecordReader
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
         if (!v.isString()) {
-            fail(key, QStringLiteral("expected text"));
+            fail(key, L(QStringLiteral("error.data.expected_text")));
             return std::nullopt;
         }
         return v.toString();
@@ -102,7 +101,7 @@ struct RecordReader
         if (v.isUndefined() || v.isNull())
             return fallback;
         if (!v.isBool()) {
-            fail(key, QStringLiteral("expected true or false"));
+            fail(key, L(QStringLiteral("error.data.expected_bool")));
             return fallback;
         }
         return v.toBool();
@@ -114,7 +113,7 @@ struct RecordReader
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
         if (!v.isDouble()) {
-            fail(key, QStringLiteral("expected a number"));
+            fail(key, L(QStringLiteral("error.data.expected_number")));
             return std::nullopt;
         }
         return v.toDouble();
@@ -171,12 +170,12 @@ std::optional<Server> Server::tryFromJson(const QJsonObject &o, const QDateTime 
     const QString idText = r.requiredText(QStringLiteral("id"));
     const auto id = uuidFromText(idText);
     if (!id)
-        r.fail(QStringLiteral("id"), QStringLiteral("not a UUID"));
+        r.fail(QStringLiteral("id"), L(QStringLiteral("error.data.not_uuid")));
     s.id = id.value_or(QUuid());
     s.name = r.requiredText(QStringLiteral("name"));
     const auto type = serverTypeFromText(r.requiredText(QStringLiteral("type")));
     if (!type)
-        r.fail(QStringLiteral("type"), QStringLiteral("unknown kind"));
+        r.fail(QStringLiteral("type"), L(QStringLiteral("error.data.unknown_kind")));
     s.type = type.value_or(ServerType::xtream);
     s.url = r.requiredText(QStringLiteral("url"));
     s.username = r.optionalText(QStringLiteral("username"));
@@ -224,7 +223,7 @@ std::optional<QString> Server::formattedExpiryDate() const
 {
     if (!expiryDate)
         return std::nullopt;
-    return QLocale().toString(expiryDate->toLocalTime().date(), QLocale::ShortFormat);
+    return LanguageManager::shared()->locale().toString(expiryDate->toLocalTime().date(), QLocale::ShortFormat);
 }
 
 std::optional<QString> Server::expiryText(const QDateTime &now) const

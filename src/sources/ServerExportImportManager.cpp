@@ -68,7 +68,7 @@ void ServerExportImportManager::exportServers()
 QString ServerExportImportManager::writeExport(const QUrl &fileUrl)
 {
     if (!m_exportDocument)
-        return QStringLiteral("Nothing to export");
+        return L(QStringLiteral("error.export.nothing"));
     const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -130,13 +130,11 @@ void ServerExportImportManager::importServers(const QUrl &fileUrl)
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
-        finishImport(Failure{QStringLiteral("The data couldn’t be read because it isn’t valid JSON (%1 at offset %2).")
-                                 .arg(err.errorString())
-                                 .arg(err.offset)});
+        finishImport(Failure{L(QStringLiteral("error.import.invalid_json"), {err.errorString(), err.offset})});
         return;
     }
     if (!doc.isArray()) {
-        finishImport(Failure{QStringLiteral("The data couldn’t be read because it isn’t a list of servers.")});
+        finishImport(Failure{L(QStringLiteral("error.import.not_a_list"))});
         return;
     }
     QList<Server> decoded;
@@ -144,14 +142,14 @@ void ServerExportImportManager::importServers(const QUrl &fileUrl)
     const QJsonArray array = doc.array();
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array[i].isObject()) {
-            finishImport(Failure{QStringLiteral("The data couldn’t be read because entry %1 is not a server.").arg(i + 1)});
+            finishImport(Failure{L(QStringLiteral("error.import.not_a_server"), {i + 1})});
             return;
         }
         try {
             Server s = Server::fromJson(array[i].toObject(), now);
             for (const auto &addr : {std::optional<QString>(s.url), s.portalURL, s.m3uURL}) {
                 if (addr && !acceptableAddress(*addr))
-                    throw DecodingError(QStringLiteral("The address of entry %1 is not a web address.").arg(i + 1));
+                    throw DecodingError(L(QStringLiteral("error.import.not_web_address"), {i + 1}));
             }
             decoded.append(std::move(s));
         } catch (const DecodingError &e) {

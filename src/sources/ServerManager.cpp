@@ -36,11 +36,11 @@ namespace kalvane {
 QString ServerError::describe(Kind kind)
 {
     switch (kind) {
-    case Kind::missingCredentials: return QStringLiteral("Missing username, password, or credentials");
-    case Kind::invalidResponse: return QStringLiteral("Invalid server response");
-    case Kind::notImplemented: return QStringLiteral("Feature not yet implemented");
-    case Kind::invalidURL: return QStringLiteral("Invalid server URL");
-    case Kind::noContentAvailable: return QStringLiteral("No content loaded from server");
+    case Kind::missingCredentials: return L(QStringLiteral("error.servers.missing_credentials"));
+    case Kind::invalidResponse: return L(QStringLiteral("error.invalid_server_response"));
+    case Kind::notImplemented: return L(QStringLiteral("error.servers.not_implemented"));
+    case Kind::invalidURL: return L(QStringLiteral("error.servers.invalid_url"));
+    case Kind::noContentAvailable: return L(QStringLiteral("error.servers.no_content"));
     }
     return {};
 }

@@ -29,7 +29,7 @@ struct UserSource;
 class NetworkManager;
 class XtreamAPI;
 
-// Failures of the server operations; description() is the fixed English text.
+// Failures of the server operations; description() is in the interface language.
 class ServerError : public Error
 {
 public:

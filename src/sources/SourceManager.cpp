@@ -33,9 +33,9 @@ namespace kalvane {
 QString SourceManagerError::describe(Code code)
 {
     switch (code) {
-    case noSource: return QStringLiteral("No source configured");
-    case invalidCatchupURL: return QStringLiteral("Invalid catch-up URL");
-    case catchupNotSupported: return QStringLiteral("Catch-up not supported for this source");
+    case noSource: return L(QStringLiteral("error.sources.no_source"));
+    case invalidCatchupURL: return L(QStringLiteral("error.sources.invalid_catchup_url"));
+    case catchupNotSupported: return L(QStringLiteral("error.sources.catchup_not_supported"));
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "app/KeychainManager.h"
 #include "app/SettingsStore.h"
 #include "subtitles/ServiceRequest.h"
+#include "app/LanguageManager.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -297,7 +298,7 @@ QCoro::Task<> OpenSubtitlesAuth::loginTask(QString username, QString password)
 {
     QPointer<OpenSubtitlesAuth> self(this);
     if (!isConfigured()) {
-        setError(QStringLiteral("The subtitle service is not configured"));
+        setError(L(QStringLiteral("error.subtitle.not_configured")));
         co_return;
     }
     setLoading(true);
@@ -318,11 +319,11 @@ QCoro::Task<> OpenSubtitlesAuth::loginTask(QString username, QString password)
     QString token;
     bool vip = false;
     if (reply.transferFailed) {
-        setError(QStringLiteral("Network error: ") + reply.errorText);
+        setError(L(QStringLiteral("error.network_error"), {reply.errorText}));
     } else if (!reply.isHttp) {
-        setError(QStringLiteral("Network error: No HTTP response"));
+        setError(L(QStringLiteral("error.network_error"), {L(QStringLiteral("error.network.no_http_response"))}));
     } else if (reply.status == 401) {
-        setError(QStringLiteral("Invalid username or password"));
+        setError(L(QStringLiteral("error.subtitle.invalid_login")));
     } else if (reply.status == 200) {
         const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
         const QJsonObject o = doc.object();
@@ -331,16 +332,16 @@ QCoro::Task<> OpenSubtitlesAuth::loginTask(QString username, QString password)
         if (!doc.isObject() || !o.value(QStringLiteral("token")).isString() || !integerMember(o, QStringLiteral("status"))
             || !o.value(QStringLiteral("user")).isObject() || !integerMember(user, QStringLiteral("allowed_downloads"))
             || !(vipValue.isUndefined() || vipValue.isNull() || vipValue.isBool())) {
-            setError(QStringLiteral("Invalid server response"));
+            setError(L(QStringLiteral("error.invalid_server_response")));
         } else {
             token = o.value(QStringLiteral("token")).toString();
             vip = vipValue.toBool(false);
             success = hasNoLineBreak(token) && !token.isEmpty();
             if (!success)
-                setError(QStringLiteral("Invalid server response"));
+                setError(L(QStringLiteral("error.invalid_server_response")));
         }
     } else {
-        setError(QStringLiteral("Server error: ") + QString::number(reply.status));
+        setError(L(QStringLiteral("error.server_error"), {QString::number(reply.status)}));
     }
 
     if (success) {

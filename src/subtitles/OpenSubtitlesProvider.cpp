@@ -3,6 +3,7 @@
 #include "subtitles/OpenSubtitlesAuth.h"
 #include "subtitles/ServiceRequest.h"
 #include "subtitles/SubtitleParsing.h"
+#include "app/LanguageManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,14 +112,14 @@ OSProviderError::OSProviderError(Kind kind, const QString &payload, int status)
 QString OSProviderError::describe(Kind kind, const QString &payload, int status)
 {
     switch (kind) {
-    case Kind::networkError: return QStringLiteral("Network error: ") + payload;
-    case Kind::serverError: return QStringLiteral("Server error: ") + QString::number(status);
-    case Kind::notLoggedIn: return QStringLiteral("Please login to OpenSubtitles in Settings");
-    case Kind::noResults: return QStringLiteral("No subtitles found");
-    case Kind::downloadLimitReached: return QStringLiteral("Daily download limit reached (5/day for free accounts)");
-    case Kind::downloadFailed: return QStringLiteral("Download failed");
-    case Kind::notConfigured: return QStringLiteral("The subtitle service is not configured");
-    case Kind::tooLarge: return QStringLiteral("Subtitle file is too large (over 10 MiB)");
+    case Kind::networkError: return L(QStringLiteral("error.network_error"), {payload});
+    case Kind::serverError: return L(QStringLiteral("error.server_error"), {QString::number(status)});
+    case Kind::notLoggedIn: return L(QStringLiteral("error.subtitle.not_logged_in"));
+    case Kind::noResults: return L(QStringLiteral("error.subtitle.no_results"));
+    case Kind::downloadLimitReached: return L(QStringLiteral("error.subtitle.download_limit"));
+    case Kind::downloadFailed: return L(QStringLiteral("error.subtitle.download_failed"));
+    case Kind::notConfigured: return L(QStringLiteral("error.subtitle.not_configured"));
+    case Kind::tooLarge: return L(QStringLiteral("error.subtitle.download_too_large"));
     }
     return QString();
 }
@@ -186,16 +187,16 @@ QCoro::Task<QList<OnlineSubtitleResult>> OpenSubtitlesProvider::search(QString q
     const qint64 limit = 16 * 1024 * 1024;
     const subtitles::ServiceReply reply = co_await subtitles::sendRequest(m_manager, request, verb, noBody, limit);
     if (!self)
-        throw Error(QStringLiteral("Operation canceled"));
+        throw Error(L(QStringLiteral("error.cancelled")));
     if (reply.transferFailed)
         throw Error(reply.errorText);
     if (!reply.isHttp)
-        throw OSProviderError(OSProviderError::Kind::networkError, QStringLiteral("No HTTP response"));
+        throw OSProviderError(OSProviderError::Kind::networkError, L(QStringLiteral("error.network.no_http_response")));
     if (reply.status != 200)
         throw OSProviderError(OSProviderError::Kind::serverError, QString(), reply.status);
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
     if (!doc.isObject() || !doc.object().value(QStringLiteral("data")).isArray())
-        throw DecodingError(QStringLiteral("Invalid server response"));
+        throw DecodingError(L(QStringLiteral("error.invalid_server_response")));
     QList<OnlineSubtitleResult> results;
     for (const QJsonValue &item : doc.object().value(QStringLiteral("data")).toArray())
         if (auto r = mapItem(item, query))
@@ -247,11 +248,11 @@ QCoro::Task<QUrl> OpenSubtitlesProvider::download(OnlineSubtitleResult result)
     const qint64 replyLimit = 1024 * 1024;
     const subtitles::ServiceReply reply = co_await subtitles::sendRequest(m_manager, request, post, body, replyLimit);
     if (!self)
-        throw Error(QStringLiteral("Operation canceled"));
+        throw Error(L(QStringLiteral("error.cancelled")));
     if (reply.transferFailed)
         throw Error(reply.errorText);
     if (!reply.isHttp)
-        throw OSProviderError(OSProviderError::Kind::networkError, QStringLiteral("No HTTP response"));
+        throw OSProviderError(OSProviderError::Kind::networkError, L(QStringLiteral("error.network.no_http_response")));
     if (reply.status == 401)
         throw OSProviderError(OSProviderError::Kind::notLoggedIn);
     if (reply.status == 406)
@@ -262,7 +263,7 @@ QCoro::Task<QUrl> OpenSubtitlesProvider::download(OnlineSubtitleResult result)
     const QJsonObject o = QJsonDocument::fromJson(reply.body).object();
     const auto link = text(o, QStringLiteral("link"));
     if (!link)
-        throw DecodingError(QStringLiteral("Invalid server response"));
+        throw DecodingError(L(QStringLiteral("error.invalid_server_response")));
     if (const auto remaining = wholeNumber(o.value(QStringLiteral("remaining"))); remaining && m_auth)
         m_auth->setRemainingDownloads(int(*remaining));
 
@@ -279,7 +280,7 @@ QCoro::Task<QUrl> OpenSubtitlesProvider::download(OnlineSubtitleResult result)
     const qint64 fileLimit = maxDownloadBytes;
     const subtitles::ServiceReply file = co_await subtitles::sendRequest(m_manager, fetch, get, emptyBody, fileLimit);
     if (!self)
-        throw Error(QStringLiteral("Operation canceled"));
+        throw Error(L(QStringLiteral("error.cancelled")));
     if (file.tooLarge)
         throw OSProviderError(OSProviderError::Kind::tooLarge);
     if (file.transferFailed)
@@ -291,14 +292,14 @@ QCoro::Task<QUrl> OpenSubtitlesProvider::download(OnlineSubtitleResult result)
         m_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kalvane-subtitles-XXXXXX"));
         if (!m_tempDir->isValid()) {
             m_tempDir.reset();
-            throw Error(QStringLiteral("Cannot create a folder for the subtitle file"));
+            throw Error(L(QStringLiteral("error.subtitle.no_folder")));
         }
     }
     const QString name = safeFileName(text(o, QStringLiteral("file_name")), result.fileName);
     const QString path = QDir(m_tempDir->path()).filePath(name);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(file.body) != file.body.size() || !out.commit())
-        throw Error(QStringLiteral("Cannot write the subtitle file: ") + out.errorString());
+        throw Error(L(QStringLiteral("error.subtitle.cannot_write"), {out.errorString()}));
     co_return QUrl::fromLocalFile(path);
 }
 

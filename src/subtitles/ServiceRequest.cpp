@@ -1,4 +1,5 @@
 #include "subtitles/ServiceRequest.h"
+#include "app/LanguageManager.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -43,7 +44,7 @@ QCoro::Task<ServiceReply> sendRequest(QNetworkAccessManager *manager, QNetworkRe
     QPointer<QNetworkAccessManager> guard(manager);
     if (!guard) {
         result.transferFailed = true;
-        result.errorText = QStringLiteral("Operation canceled");
+        result.errorText = L(QStringLiteral("error.cancelled"));
         co_return result;
     }
     QNetworkReply *created = nullptr;

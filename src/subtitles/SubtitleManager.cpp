@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 #include "playback/PlaybackEngine.h"
 #include "subtitles/SubtitleParsing.h"
+#include "app/LanguageManager.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -40,26 +41,26 @@ LoadResult readAndParse(const QString &path)
     LoadResult result;
     QFile file(path);
     if (file.size() > SubtitleManager::maxFileBytes) {
-        result.error = QStringLiteral("File is too large (over 10 MiB)");
+        result.error = L(QStringLiteral("error.subtitle.file_too_large"));
         return result;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot read file data");
+        result.error = L(QStringLiteral("error.subtitle.cannot_read"));
         return result;
     }
     // Read one byte past the limit so a file that grew meanwhile is caught.
     const QByteArray bytes = file.read(SubtitleManager::maxFileBytes + 1);
     if (bytes.size() > SubtitleManager::maxFileBytes) {
-        result.error = QStringLiteral("File is too large (over 10 MiB)");
+        result.error = L(QStringLiteral("error.subtitle.file_too_large"));
         return result;
     }
     if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read file data");
+        result.error = L(QStringLiteral("error.subtitle.cannot_read"));
         return result;
     }
     const auto decoded = subtitles::decodeSubtitleData(bytes);
     if (!decoded) {
-        result.error = QStringLiteral("Failed to decode subtitle file with any encoding");
+        result.error = L(QStringLiteral("error.subtitle.undecodable"));
         return result;
     }
     result.encoding = decoded->encoding;
@@ -76,7 +77,7 @@ LoadResult readAndParse(const QString &path)
         result.entries.append(std::move(e));
     }
     if (result.entries.isEmpty())
-        result.error = QStringLiteral("No valid subtitle entries found");
+        result.error = L(QStringLiteral("error.subtitle.no_entries"));
     return result;
 }
 
@@ -275,7 +276,8 @@ QCoro::Task<bool> SubtitleManager::loadSubtitle(QUrl fileURL)
     const QString path = fileURL.toLocalFile();
     const QFileInfo info(path);
     if (!fileURL.isLocalFile() || !info.exists()) {
-        setError(QStringLiteral("File does not exist: ") + (info.fileName().isEmpty() ? fileURL.fileName() : info.fileName()));
+        setError(L(QStringLiteral("error.subtitle.file_missing"),
+                   {info.fileName().isEmpty() ? fileURL.fileName() : info.fileName()}));
         co_return finish(false);
     }
     auto future = QtConcurrent::run(readAndParse, path);
@@ -405,7 +407,7 @@ void SubtitleManager::unloadFile()
 QCoro::Task<bool> SubtitleManager::loadTrack(SubtitleTrack track)
 {
     if (!track.fileURL) {
-        setError(QStringLiteral("Track has no file URL"));
+        setError(L(QStringLiteral("error.subtitle.track_no_file")));
         co_return false;
     }
     const QUrl url = *track.fileURL;

@@ -1,5 +1,7 @@
 // Reads the string tables and every QML, JS and C++ source of the app, and
-// fails on a key the code uses that either language lacks.
+// fails on a key the code uses that either language lacks, and on words
+// handed to the user without going through the tables.
+#include <algorithm>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -127,8 +129,12 @@ private slots:
     void usedKeysExistInEveryLanguage();
     void keyScanner_data();
     void keyScanner();
+    void messagesGoThroughTheTables();
+    void literalScanner_data();
+    void literalScanner();
 
 private:
+    static QStringList englishMessages(const QString &text);
     static QList<Use> scan(const QString &text, const QString &where, const QSet<QString> &namespaces,
                            const QSet<QString> &known);
     QHash<QString, Table> m_tables;
@@ -261,6 +267,7 @@ void TestStringTables::keyScanner_data()
     QTest::newRow("qml format") << "Lang.format(\"x.count\", [n])" << QStringList{"x.count"};
     QTest::newRow("screen helper") << "text: sheet.tr(\"a.b\")" << QStringList{"a.b"};
     QTest::newRow("c++ shorthand") << "L(QStringLiteral(\"err.none\"))" << QStringList{"err.none"};
+    QTest::newRow("c++ shorthand with arguments") << "L(QStringLiteral(\"err.code\"), {status})" << QStringList{"err.code"};
     QTest::newRow("c++ member") << "m_language->formatCount(QStringLiteral(\"n.items\"), n)" << QStringList{"n.items"};
     QTest::newRow("key property") << "tooltipKey: \"q.tip\"" << QStringList{"q.tip"};
     QTest::newRow("known namespace") << "readonly property var rows: [\"player.somewhere\"]" << QStringList{"player.somewhere"};
@@ -277,6 +284,84 @@ void TestStringTables::keyScanner()
     for (const Use &use : scan(source, QStringLiteral("x"), {QStringLiteral("player")}, {}))
         found << use.key;
     QCOMPARE(found, keys);
+}
+
+// Words handed straight to what the user reads (an error, a status line, a
+// failure) instead of a key: English in every language.
+QStringList TestStringTables::englishMessages(const QString &text)
+{
+    static const QRegularExpression call(QStringLiteral(
+        "(?:\\b(?:setScanStatus|setStatus|showError|abandonStart|failed|launchRefused|refuse|\\w*Error)\\(\\s*"
+        "|\\bFailure\\{\\s*"
+        "|(?:\\b(?:error|errorText)|\\*error)\\s*=\\s*"
+        "|\\bcase [\\w:]+:\\s*return\\s+)"
+        "QStringLiteral\\(\\s*\"([^\"]*[A-Za-z]{2,} [A-Za-z]{2,}[^\"]*)\""));
+    QStringList out;
+    for (const auto &m : call.globalMatch(text))
+        out << m.captured(1);
+    return out;
+}
+
+void TestStringTables::messagesGoThroughTheTables()
+{
+    const QString root = sourceDir() + QStringLiteral("/src/");
+    // The stored-data readers of the model and the guide parser speak to the
+    // log; the guide screen words its failures from their kind.
+    const QStringList quiet = {QStringLiteral("model/"), QStringLiteral("providers/xmltv/")};
+    // Names, stored values and the notes of stored-record readers, which
+    // only the log and the diagnostics show.
+    const QSet<QString> notMessages = {
+        QStringLiteral("Xtream Codes"), QStringLiteral("Stalker Portal"),           // protocol names
+        QStringLiteral("Internal VLC"), QStringLiteral("Internal AVPlayer"),       // stored player modes
+        QStringLiteral("External VLC"),
+        QStringLiteral("Mac OS Roman"), QStringLiteral("Non-lossy ASCII"),         // encoding names
+        QStringLiteral("not an object"), QStringLiteral("key mismatch"),           // stored-record notes
+        QStringLiteral("resume point: bad \\"), QStringLiteral("SubtitleTrack: missing or invalid \\"),
+        QStringLiteral("SubtitleTrack: unknown sourceType"),
+    };
+    QStringList problems;
+    for (const QString &path : sourceFiles()) {
+        if (path.endsWith(QLatin1String(".qml")) || path.endsWith(QLatin1String(".js")))
+            continue;
+        const QString where = QString(path).remove(root);
+        if (std::any_of(quiet.begin(), quiet.end(), [&](const QString &q) { return where.startsWith(q); }))
+            continue;
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        for (const QString &words : englishMessages(QString::fromUtf8(file.readAll())))
+            if (!notMessages.contains(words))
+                problems << QStringLiteral("%1: \"%2\" is shown without the string table").arg(where, words);
+    }
+    if (!problems.isEmpty())
+        QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestStringTables::literalScanner_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("error property") << "setError(QStringLiteral(\"Invalid username or password\"));"
+                                    << QStringList{"Invalid username or password"};
+    QTest::newRow("thrown") << "throw Error(QStringLiteral(\"Operation canceled\"));" << QStringList{"Operation canceled"};
+    QTest::newRow("thrown decoding") << "throw DecodingError(QStringLiteral(\"Invalid server response\"));"
+                                     << QStringList{"Invalid server response"};
+    QTest::newRow("out parameter") << "*error = QStringLiteral(\"Unsafe file name\");" << QStringList{"Unsafe file name"};
+    QTest::newRow("assigned") << "result.error = QStringLiteral(\"Cannot read file data\");"
+                              << QStringList{"Cannot read file data"};
+    QTest::newRow("described kind") << "case Kind::noData: return QStringLiteral(\"No data received\");"
+                                    << QStringList{"No data received"};
+    QTest::newRow("prefix") << "setScanStatus(QStringLiteral(\"Found: \") + name);" << QStringList{};
+    QTest::newRow("looked up") << "setError(L(QStringLiteral(\"error.subtitle.invalid_login\")));" << QStringList{};
+    QTest::newRow("one word") << "case Kind::refused: return QStringLiteral(\"refused\");" << QStringList{};
+    QTest::newRow("log line") << "qCDebug(lcCast) << \"Cast failed\";" << QStringList{};
+}
+
+void TestStringTables::literalScanner()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, found);
+    QCOMPARE(englishMessages(source), found);
 }
 
 QTEST_GUILESS_MAIN(TestStringTables)

@@ -95,26 +95,40 @@ void TstCastDlna::namedAfterTheDescription_data()
 {
     QTest::addColumn<QByteArray>("friendlyName");
     QTest::addColumn<QString>("listed");
-    QTest::newRow("its own name") << QByteArray("TestTV") << "TestTV";
-    QTest::newRow("none: the header's") << QByteArray() << "Linux (127.0.0.1)";
-    QTest::newRow("empty: the header's") << QByteArray("  ") << "Linux (127.0.0.1)";
-    QTest::newRow("entities and line breaks") << QByteArray("Den &amp; Co\n TV\t2") << "Den & Co TV 2";
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("its own name") << QByteArray("TestTV") << "TestTV" << "en" << "Found: TestTV";
+    QTest::newRow("its own name, croatian") << QByteArray("TestTV") << "TestTV" << "hr" << QString::fromUtf8("Pronađen: TestTV");
+    QTest::newRow("none: the header's") << QByteArray() << "Linux (127.0.0.1)" << "en" << "Found: Linux (127.0.0.1)";
+    QTest::newRow("empty: the header's") << QByteArray("  ") << "Linux (127.0.0.1)" << "en" << "Found: Linux (127.0.0.1)";
+    QTest::newRow("entities and line breaks") << QByteArray("Den &amp; Co\n TV\t2") << "Den & Co TV 2" << "en"
+                                              << "Found: Den & Co TV 2";
 }
 
 void TstCastDlna::namedAfterTheDescription()
 {
     QFETCH(QByteArray, friendlyName);
     QFETCH(QString, listed);
+    QFETCH(QString, language);
+    QFETCH(QString, found);
+    LanguageManager::shared()->setLanguage(language);
+    auto english = qScopeGuard([] { LanguageManager::shared()->setLanguage(QStringLiteral("en")); });
     FixtureServer server;
     QVERIFY(server.listen());
     FixtureRenderer renderer(server);
     renderer.friendlyName = friendlyName;
     renderer.states = {QStringLiteral("PLAYING")};
     Env env;
+    QSignalSpy status(env.manager.get(), &CastManager::scanStatusChanged);
     env.add(QStringLiteral("dlna-127.0.0.1"), renderer.descriptionUrl(), QStringLiteral("Linux (127.0.0.1)"));
     QTRY_COMPARE(server.requestCount(QStringLiteral("/description.xml")), 1);
     QTRY_COMPARE(env.manager->availableDevices().first().name, listed);
     QCOMPARE(env.manager->index(0).data(CastManager::NameRole).toString(), listed);
+    // The device is announced once, under the name its description gives.
+    QTRY_COMPARE(env.manager->scanStatus(), found);
+    QCOMPARE(status.size(), 1);
+    english.dismiss();
+    LanguageManager::shared()->setLanguage(QStringLiteral("en"));
     QSignalSpy ended(env.manager.get(), &CastManager::castSequenceEnded);
     env.manager->castToId(QStringLiteral("dlna-127.0.0.1"));
     QTRY_COMPARE(ended.size(), 1);

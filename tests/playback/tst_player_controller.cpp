@@ -1196,15 +1196,15 @@ private slots:
         m.title = "Film";
         m.videoURL = QUrl("http://h/1.mp4");
         rig.vm->playMovie(m);
-        QCOMPARE(rig.vm->error(), std::optional<QString>("Movie failed: No source"));
+        QCOMPARE(rig.vm->error(), std::optional<QString>(QString::fromUtf8("Film se ne može pokrenuti: No source")));
         QVERIFY(!rig.vm->isStartingPlayer());
 
         rig.clock.advanceSeconds(1);
         rig.vm->playEpisode(makeEpisode("E", 1), std::nullopt, {});
-        QCOMPARE(rig.vm->error(), std::optional<QString>("Episode failed: No source"));
+        QCOMPARE(rig.vm->error(), std::optional<QString>(QString::fromUtf8("Epizoda se ne može pokrenuti: No source")));
 
         rig.vm->playCatchup(makeChannel("Arena"), EPGProgram());
-        QCOMPARE(rig.vm->error(), std::optional<QString>("Catch-up failed: No source"));
+        QCOMPARE(rig.vm->error(), std::optional<QString>(QString::fromUtf8("Reprodukcija iz arhive nije uspjela: No source")));
         QVERIFY(!rig.vm->isPlayingCatchup());
         QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Arena (Catch-up)"));
     }
@@ -1358,7 +1358,7 @@ private slots:
         const int played = rig.engine.played.size();
         rig.vm->resumeByKey("srv_host.example_42");
         QCOMPARE(rig.engine.played.size(), played);
-        QVERIFY(rig.vm->error()->startsWith("Movie failed: "));
+        QVERIFY(rig.vm->error()->startsWith(QString::fromUtf8("Film se ne može pokrenuti: ")));
     }
 
     void trackingSavesEveryThirtySeconds()

@@ -1,4 +1,5 @@
 #include "providers/http/InputLimits.h"
+#include "app/LanguageManager.h"
 
 #include <QMutex>
 
@@ -51,10 +52,10 @@ QString InputLimitError::textOf(Kind kind, qint64 limit)
 {
     const QString n = limitText(kind, limit);
     switch (kind) {
-    case Kind::replyTooLarge: return QStringLiteral("The server's reply is larger than %1 MB and was refused.").arg(n);
-    case Kind::tooManyItems: return QStringLiteral("The list holds more than %1 items and was refused.").arg(n);
-    case Kind::playlistTooLarge: return QStringLiteral("The playlist is larger than %1 MB and was refused.").arg(n);
-    case Kind::tookTooLong: return QStringLiteral("The server took longer than %1 seconds to answer.").arg(n);
+    case Kind::replyTooLarge: return L(QStringLiteral("error.limit.reply_too_large"), {n});
+    case Kind::tooManyItems: return L(QStringLiteral("error.limit.too_many_items"), {n});
+    case Kind::playlistTooLarge: return L(QStringLiteral("error.limit.playlist_too_large"), {n});
+    case Kind::tookTooLong: return L(QStringLiteral("error.limit.took_too_long"), {n});
     }
     return {};
 }

@@ -35,8 +35,7 @@ InputLimits inputLimits();
 void setInputLimits(const InputLimits &limits);
 
 // An input refused for passing one of the limits above. The description is
-// fixed English; the screens say it in the user's language from kind() and
-// limit().
+// short; the screens say more from kind() and limit().
 class InputLimitError : public Error
 {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Error.h"
+#include "app/LanguageManager.h"
 
 #include <QNetworkReply>
 
@@ -21,7 +22,7 @@ public:
     Kind kind() const noexcept { return m_kind; }
     QNetworkReply::NetworkError code() const noexcept { return m_code; }
 
-    static NetworkError badURL() { return {Kind::badURL, QStringLiteral("unsupported URL")}; }
+    static NetworkError badURL() { return {Kind::badURL, L(QStringLiteral("error.network.unsupported_url"))}; }
     // Maps a finished reply's error to a kind and a readable text.
     static NetworkError fromReply(const QNetworkReply *reply);
 

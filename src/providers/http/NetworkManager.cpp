@@ -4,6 +4,7 @@
 #include "providers/http/NetworkError.h"
 #include "providers/http/UrlHelpers.h"
 #include "app/AwaitSignal.h"
+#include "app/LanguageManager.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,29 +60,29 @@ NetworkError NetworkError::fromReply(const QNetworkReply *reply)
     case QNetworkReply::OperationCanceledError:
         // A transfer time-out aborts the reply; both read as timed out.
         kind = Kind::timedOut;
-        text = QStringLiteral("The request timed out.");
+        text = L(QStringLiteral("error.network.timed_out"));
         break;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
         kind = Kind::cannotConnect;
-        text = QStringLiteral("Could not connect to the server.");
+        text = L(QStringLiteral("error.network.cannot_connect"));
         break;
     case QNetworkReply::HostNotFoundError:
         kind = Kind::hostNotFound;
-        text = QStringLiteral("A server with the specified hostname could not be found.");
+        text = L(QStringLiteral("error.network.host_not_found"));
         break;
     case QNetworkReply::ContentNotFoundError:
         if (reply->url().isLocalFile()) {
             kind = Kind::fileNotFound;
-            text = QStringLiteral("The file couldn't be opened because there is no such file.");
+            text = L(QStringLiteral("error.network.no_such_file"));
         }
         break;
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
         kind = Kind::badURL;
-        text = QStringLiteral("unsupported URL");
+        text = L(QStringLiteral("error.network.unsupported_url"));
         break;
     default:
         break;
@@ -147,11 +148,11 @@ QCoro::Task<HttpReply> readLocalFile(QString path, qint64 maxBytes)
         QFile file(path);
         if (!file.exists())
             return NetworkError(NetworkError::Kind::fileNotFound,
-                                QStringLiteral("The file couldn't be opened because there is no such file."),
+                                L(QStringLiteral("error.network.no_such_file")),
                                 QNetworkReply::ContentNotFoundError);
         if (!file.open(QIODevice::ReadOnly))
             return NetworkError(NetworkError::Kind::other,
-                                QStringLiteral("The file couldn't be opened."),
+                                L(QStringLiteral("error.network.file_unopenable")),
                                 QNetworkReply::ContentAccessDenied);
         // A file past the limit is not read at all, a device no further than it.
         if (!file.isSequential() && file.size() > maxBytes)
@@ -160,7 +161,7 @@ QCoro::Task<HttpReply> readLocalFile(QString path, qint64 maxBytes)
         if (data.size() > maxBytes)
             return InputLimitError(InputLimitError::Kind::replyTooLarge, maxBytes);
         if (file.error() != QFileDevice::NoError)
-            return NetworkError(NetworkError::Kind::other, QStringLiteral("The file couldn't be read."),
+            return NetworkError(NetworkError::Kind::other, L(QStringLiteral("error.network.file_unreadable")),
                                 QNetworkReply::UnknownContentError);
         return data;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Error.h"
+#include "app/LanguageManager.h"
 
 namespace kalvane {
 
@@ -23,10 +24,10 @@ public:
     static QString textOf(Kind kind)
     {
         switch (kind) {
-        case Kind::invalidEncoding: return QStringLiteral("Could not decode M3U file. Invalid text encoding.");
-        case Kind::invalidFormat: return QStringLiteral("Invalid M3U format.");
-        case Kind::fileNotFound: return QStringLiteral("M3U file not found.");
-        case Kind::notAPlaylist: return QStringLiteral("Not a playlist.");
+        case Kind::invalidEncoding: return L(QStringLiteral("error.m3u.invalid_encoding"));
+        case Kind::invalidFormat: return L(QStringLiteral("error.m3u.invalid_format"));
+        case Kind::fileNotFound: return L(QStringLiteral("error.m3u.file_not_found"));
+        case Kind::notAPlaylist: return L(QStringLiteral("error.m3u.not_a_playlist"));
         }
         return {};
     }

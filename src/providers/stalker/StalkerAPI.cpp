@@ -8,6 +8,7 @@
 #include "providers/http/UrlHelpers.h"
 #include "providers/stalker/PortalJson.h"
 #include "providers/stalker/StalkerInternal.h"
+#include "app/LanguageManager.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -31,14 +32,14 @@ using Kind = StalkerAPIError::Kind;
 QString StalkerAPIError::errorDescription(Kind kind)
 {
     switch (kind) {
-    case Kind::invalidURL: return QStringLiteral("Invalid URL");
-    case Kind::authFailed: return QStringLiteral("Authentication failed");
-    case Kind::noData: return QStringLiteral("No data received");
-    case Kind::invalidStreamFormat: return QStringLiteral("Invalid stream format");
-    case Kind::streamNotAvailable: return QStringLiteral("Stream not available");
-    case Kind::missingStreamId: return QStringLiteral("Missing stream ID");
-    case Kind::tokenExpired: return QStringLiteral("Token expired");
-    case Kind::parsingError: return QStringLiteral("Parsing error");
+    case Kind::invalidURL: return L(QStringLiteral("error.provider.invalid_url"));
+    case Kind::authFailed: return L(QStringLiteral("error.provider.auth_failed"));
+    case Kind::noData: return L(QStringLiteral("error.provider.no_data"));
+    case Kind::invalidStreamFormat: return L(QStringLiteral("error.stalker.invalid_stream_format"));
+    case Kind::streamNotAvailable: return L(QStringLiteral("error.stalker.stream_not_available"));
+    case Kind::missingStreamId: return L(QStringLiteral("error.stalker.missing_stream_id"));
+    case Kind::tokenExpired: return L(QStringLiteral("error.stalker.token_expired"));
+    case Kind::parsingError: return L(QStringLiteral("error.stalker.parsing"));
     }
     return QString();
 }

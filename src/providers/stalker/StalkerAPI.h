@@ -28,7 +28,7 @@ namespace kalvane {
 
 class Clock;
 
-// The portal client's own failures; description() is the fixed English text.
+// The portal client's own failures; description() is in the interface language.
 class StalkerAPIError : public Error
 {
 public:

@@ -4,6 +4,7 @@
 #include "providers/stalker/PortalJson.h"
 #include "providers/stalker/StalkerAPI.h"
 #include "providers/stalker/StalkerInternal.h"
+#include "app/LanguageManager.h"
 
 namespace kalvane {
 
@@ -111,7 +112,7 @@ QCoro::Task<QUrl> StalkerAPI::channelStreamURLImpl(Channel channel, QString mac,
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &err);
     if (err.error != QJsonParseError::NoError)
-        throw DecodingError(QStringLiteral("The data couldn’t be read because it isn’t in the correct format."));
+        throw DecodingError(L(QStringLiteral("error.data.wrong_format")));
     const QJsonValue jsValue = doc.isObject() ? doc.object().value(QLatin1String("js")) : QJsonValue();
     if (!jsValue.isObject())
         throw StalkerAPIError(Kind::noData);

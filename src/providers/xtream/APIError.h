@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Error.h"
+#include "app/LanguageManager.h"
 
 namespace kalvane {
 
@@ -13,14 +14,14 @@ public:
     enum class Kind { networkError, decodingError, serverError, invalidURL, authFailed, noData };
 
     static APIError networkError(const QString &underlying)
-    { return {Kind::networkError, QStringLiteral("Network error: ") + underlying}; }
+    { return {Kind::networkError, L(QStringLiteral("error.network_error"), {underlying})}; }
     static APIError decodingError(const QString &underlying)
-    { return {Kind::decodingError, QStringLiteral("Decoding error: ") + underlying}; }
+    { return {Kind::decodingError, L(QStringLiteral("error.decoding_error"), {underlying})}; }
     static APIError serverError(const QString &message)
-    { return {Kind::serverError, QStringLiteral("Server error: ") + message, message}; }
-    static APIError invalidURL() { return {Kind::invalidURL, QStringLiteral("Invalid URL")}; }
-    static APIError authFailed() { return {Kind::authFailed, QStringLiteral("Authentication failed")}; }
-    static APIError noData() { return {Kind::noData, QStringLiteral("No data received")}; }
+    { return {Kind::serverError, L(QStringLiteral("error.server_error"), {message}), message}; }
+    static APIError invalidURL() { return {Kind::invalidURL, L(QStringLiteral("error.provider.invalid_url"))}; }
+    static APIError authFailed() { return {Kind::authFailed, L(QStringLiteral("error.provider.auth_failed"))}; }
+    static APIError noData() { return {Kind::noData, L(QStringLiteral("error.provider.no_data"))}; }
 
     Kind kind() const noexcept { return m_kind; }
     // The server's own text of a serverError.

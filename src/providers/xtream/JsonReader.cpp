@@ -3,6 +3,7 @@
 #include "app/HexDigit.h"
 #include "model/Error.h"
 #include "providers/http/Utf8.h"
+#include "app/LanguageManager.h"
 
 #include <charconv>
 #include <cmath>
@@ -35,7 +36,7 @@ void appendUtf8(QByteArray &out, char32_t cp)
 
 void JsonReader::fail()
 {
-    throw DecodingError(QStringLiteral("The data couldn’t be read because it isn’t in the correct format."));
+    throw DecodingError(L(QStringLiteral("error.data.wrong_format")));
 }
 
 JsonReader::JsonReader(QByteArrayView text) : m_p(text.data()), m_end(text.data() + text.size()) {}

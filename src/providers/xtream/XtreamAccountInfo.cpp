@@ -3,6 +3,7 @@
 #include "model/Days.h"
 
 #include "app/Clock.h"
+#include "app/LanguageManager.h"
 
 #include <QLocale>
 
@@ -30,9 +31,10 @@ QString XtreamAccountInfo::daysRemainingText(const QDateTime &now) const
 QString XtreamAccountInfo::formattedExpiryDate() const
 {
     if (!expiryDate)
-        return QStringLiteral("Nepoznato");
-    static const QLocale croatian(QLocale::Croatian, QLocale::Croatia);
-    return croatian.toString(expiryDate->toLocalTime().date(), QStringLiteral("d. MMM yyyy."));
+        return L(QStringLiteral("date.unknown"));
+    const LanguageManager *language = LanguageManager::shared();
+    return language->locale().toString(expiryDate->toLocalTime().date(),
+                                       language->localized(QStringLiteral("date.medium_format")));
 }
 
 } // namespace kalvane

@@ -21,7 +21,8 @@ struct XtreamAccountInfo
     // "Isteklo", "Istječe danas!", "Ostao 1 dan", "Ostalo N dana"; empty without expiry.
     QString daysRemainingText(const Clock *clock = nullptr) const;
     QString daysRemainingText(const QDateTime &now) const;
-    // The expiry as a Croatian medium date, "Nepoznato" without one.
+    // The expiry as a medium date in the interface language, "Unknown" (or
+    // its translation) without one.
     QString formattedExpiryDate() const;
 
     friend bool operator==(const XtreamAccountInfo &, const XtreamAccountInfo &) = default;

@@ -4,6 +4,7 @@
 #include "providers/http/Utf8.h"
 #include "providers/xtream/JsonReader.h"
 #include "providers/xtream/NumberText.h"
+#include "app/LanguageManager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,12 +26,11 @@ namespace kalvane::xtream {
 
 namespace {
 
-const QString kWrongFormat = QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
 
 [[noreturn]] void typeMismatch(QLatin1String key)
 {
     qCDebug(lcXtreamDecode) << "wrong type for key" << key;
-    throw DecodingError(kWrongFormat);
+    throw DecodingError(L(QStringLiteral("error.data.wrong_format")));
 }
 
 QJsonDocument parseDocument(const QByteArray &body)
@@ -39,7 +39,7 @@ QJsonDocument parseDocument(const QByteArray &body)
     QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || doc.isNull()) {
         qCDebug(lcXtreamDecode) << "not JSON:" << error.errorString() << "at" << error.offset;
-        throw DecodingError(kWrongFormat);
+        throw DecodingError(L(QStringLiteral("error.data.wrong_format")));
     }
     return doc;
 }

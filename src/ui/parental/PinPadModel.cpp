@@ -122,6 +122,11 @@ int PinPadModel::lockCountdown() const
     return m_parental ? m_parental->lockoutSecondsLeft() : 0;
 }
 
+QString PinPadModel::lockTitle() const
+{
+    return L(QStringLiteral("parental.pad.too_many_attempts"));
+}
+
 QString PinPadModel::lockDetail() const
 {
     return LanguageManager::shared()->format(QStringLiteral("parental.pad.try_again"), {lockCountdown()});

@@ -30,7 +30,7 @@ class PinPadModel : public QObject
     Q_PROPERTY(bool isShaking READ isShaking NOTIFY stateChanged)
     Q_PROPERTY(bool isLocked READ isLocked NOTIFY stateChanged)
     Q_PROPERTY(int lockCountdown READ lockCountdown NOTIFY stateChanged)
-    Q_PROPERTY(QString lockTitle READ lockTitle CONSTANT)
+    Q_PROPERTY(QString lockTitle READ lockTitle NOTIFY stateChanged)
     Q_PROPERTY(QString lockDetail READ lockDetail NOTIFY stateChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY stateChanged)
     Q_PROPERTY(QStringList stepLabels READ stepLabels NOTIFY modeChanged)
@@ -59,7 +59,7 @@ public:
     bool isShaking() const { return m_shaking; }
     bool isLocked() const;
     int lockCountdown() const;
-    QString lockTitle() const { return QStringLiteral("Too many attempts"); }
+    QString lockTitle() const;
     QString lockDetail() const;
     bool isBusy() const { return m_busy; }
     QStringList stepLabels() const;

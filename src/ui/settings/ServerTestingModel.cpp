@@ -49,6 +49,8 @@ ServerTestingModel::ServerTestingModel(ServerManager *servers, SettingsManager *
                 &ServerTestingModel::settingsChanged);
     if (language)
         connect(language, &LanguageManager::revisionChanged, this, &ServerTestingModel::settingsChanged);
+    // The last test's date is written in the interface language.
+    connect(m_language, &LanguageManager::revisionChanged, this, &ServerTestingModel::countsChanged);
 }
 
 QStringList ServerTestingModel::cacheDurationLabels() const
@@ -163,9 +165,10 @@ QString ServerTestingModel::formatTestTime(const QDateTime &time)
     if (!time.isValid())
         return {};
     const QDateTime local = time.toLocalTime();
-    const QLocale locale;
-    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    const LanguageManager *language = LanguageManager::shared();
+    const QLocale locale = language->locale();
+    return locale.toString(local.date(), language->localized(QStringLiteral("date.medium_format")))
+        + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 QString ServerTestingModel::lastTestText() const

@@ -5,7 +5,6 @@ import QtQuick.Shapes
 import Kalvane
 
 // The subtitle-service account: log in, see the quota, refresh, log out.
-// Its texts are fixed English texts.
 Item {
     id: view
     property var auth: SubtitleAuth

@@ -430,7 +430,7 @@ void TestXtreamApi::accountInfoAbsentOrBroken()
                            info->expiryDate ? QString::number(info->expiryDate->toSecsSinceEpoch()) : "-",
                            info->isTrial ? "1" : "0");
             if (!info->expiryDate) {
-                QCOMPARE(info->formattedExpiryDate(), "Nepoznato");
+                QCOMPARE(info->formattedExpiryDate(), "Unknown");
                 QCOMPARE(info->daysRemainingText(), "");
             }
         }

@@ -1,7 +1,9 @@
+#include "app/LanguageManager.h"
 #include "model/Error.h"
 #include "providers/xtream/XtreamAPI.h"
 #include "providers/xtream/XtreamResponses.h"
 
+#include <QScopeGuard>
 #include <QtTest/QTest>
 
 using namespace kalvane;
@@ -45,6 +47,7 @@ private slots:
     void errorReply();
     void daysRemaining_data();
     void daysRemaining();
+    void formattedExpiry_data();
     void formattedExpiry();
     void apiErrorTexts();
     void bigListsReadAsTheyGo();
@@ -775,12 +778,27 @@ void TestXtreamConversion::daysRemaining()
     QCOMPARE(info.daysRemainingText(now), text);
 }
 
+void TestXtreamConversion::formattedExpiry_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("unknown");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("en") << "en" << "Unknown" << "10 Mar 2026";
+    QTest::newRow("hr") << "hr" << "Nepoznato" << QString::fromUtf8("10. ožu 2026.");
+}
+
 void TestXtreamConversion::formattedExpiry()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, unknown);
+    QFETCH(QString, date);
+    // The date is written in the interface language.
+    LanguageManager::shared()->setLanguage(language);
+    auto english = qScopeGuard([] { LanguageManager::shared()->setLanguage(QStringLiteral("en")); });
     XtreamAccountInfo info;
-    QCOMPARE(info.formattedExpiryDate(), "Nepoznato");
+    QCOMPARE(info.formattedExpiryDate(), unknown);
     info.expiryDate = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
-    QCOMPARE(info.formattedExpiryDate(), QString::fromUtf8("10. ožu 2026."));
+    QCOMPARE(info.formattedExpiryDate(), date);
 }
 
 void TestXtreamConversion::apiErrorTexts()

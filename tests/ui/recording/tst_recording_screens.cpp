@@ -2,7 +2,9 @@
 // how it closes, and a screenshot of it.
 #include "app/LanguageManager.h"
 #include "root/AppRoot.h"
+#include "playback/SharedVLCPlayer.h"
 #include "recording/RecordingFiles.h"
+#include "recording/RecordingManager.h"
 #include "recording/ScheduledRecordingManager.h"
 #include "support/UiHarness.h"
 #include "ui/recording/ChannelPickerModel.h"
@@ -371,6 +373,51 @@ private slots:
         shot(w, "recording-settings-section");
         m->stopRecording(running.id);
         QTRY_VERIFY(!shown(UiHarness::find<QQuickItem>(w, "activeSessions")));
+        delete w;
+    }
+
+    // A recording that cannot start says why in the interface language,
+    // down to the file layer's own words.
+    void recordingErrorInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        const QString folder = QStringLiteral("/dev/null/IPTV Recordings");
+        QTest::newRow("en") << "en"
+                            << "The recording file could not be created. The recordings folder could not be created: "
+                                   + folder;
+        QTest::newRow("hr") << "hr"
+                            << QString::fromUtf8("Datoteka snimke nije mogla biti stvorena. Mapa za snimke ne može se "
+                                                 "stvoriti: ") + folder;
+    }
+    void recordingErrorInEachLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        SharedVLCPlayer::Options options;
+        options.extraArguments = {QStringLiteral("--aout=adummy")};
+        SharedVLCPlayer player(options);
+        if (!player.player())
+            QSKIP("libVLC is not available");
+        SharedVLCPlayer::setShared(&player);
+        auto unshare = qScopeGuard([] { SharedVLCPlayer::setShared(nullptr); });
+        UiHarness ui;
+        ui.stores().settings->setValue("appLanguage", language);
+        // A folder that cannot be made: below a device file.
+        ui.configureRoot = [](AppRoot::Options &o) { o.recordingsFolder = QStringLiteral("/dev/null/IPTV Recordings"); };
+        AppRoot *root = ui.createRoot();
+        QVERIFY(player.play(QUrl(QStringLiteral("http://127.0.0.1:9/live.ts")), true, 0));
+        QTRY_VERIFY(!player.mediaURL().isEmpty());
+        QQuickWindow *w = ui.show(wrap("RecordingBadge { objectName: \"badge\"; x: 16; y: 16; width: 380 }"),
+                                  QSize(420, 120));
+        QVERIFY(w);
+        root->recordingManager()->startRecording(QStringLiteral("News"));
+        QCOMPARE(root->recordingManager()->recordingErrorText(), expected);
+        auto *text = UiHarness::find<QQuickItem>(w, "recordingErrorText");
+        QTRY_VERIFY(shown(text));
+        QCOMPARE(text->property("text").toString(), expected);
+        shot(w, "recording-error-" + language);
+        player.stop();
         delete w;
     }
 };

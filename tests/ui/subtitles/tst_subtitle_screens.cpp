@@ -72,7 +72,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_server.listen());
-        m_server.route("/api/v1/login", Reply::json(R"({"token":"tok","status":200,"user":{"allowed_downloads":20,"vip":false}})"));
+        m_server.route("/api/v1/login", [](const RecordedRequest &r) {
+            if (r.body.contains("\"password\":\"wrong\""))
+                return Reply::json(R"({"message":"You cannot consume this service","status":401})", 401);
+            return Reply::json(R"({"token":"tok","status":200,"user":{"allowed_downloads":20,"vip":false}})");
+        });
         m_server.route("/api/v1/infos/user", Reply::json(R"({"data":{"allowed_downloads":20,"downloads_count":1,"remaining_downloads":19,"vip":false}})"));
         m_server.route("/api/v1/subtitles", Reply::json(kResults));
         m_server.route("/api/v1/download", [this](const RecordedRequest &) {
@@ -380,6 +384,41 @@ private slots:
         QVERIFY(UiHarness::showsText(window->contentItem(), "Movie.hr.srt"));
         QVERIFY(UiHarness::showsText(window->contentItem(), "1K"));
         QVERIFY(UiHarness::showsText(window->contentItem(), "8.5"));
+        window->close();
+        delete window;
+    }
+
+    // A refused login says so in the interface language.
+    void loginErrorInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << "en" << "Invalid username or password";
+        QTest::newRow("hr") << "hr" << QString::fromUtf8("Neispravno korisničko ime ili lozinka");
+    }
+    void loginErrorInEachLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        OpenSubtitlesAuth *auth = m_ui->root()->subtitleAuth();
+        if (auth->isLoggedIn()) {
+            auth->logout();
+            QTRY_VERIFY(!auth->isLoggedIn());
+        }
+        LanguageManager::shared()->setLanguage(language);
+        auto english = qScopeGuard([] { LanguageManager::shared()->setLanguage(QStringLiteral("en")); });
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            Rectangle { color: Theme.background; SubtitleProviderSettingsView { anchors.fill: parent } })",
+                                          QSize(480, 560));
+        QVERIFY(window);
+        auth->login("anna", "wrong");
+        QTRY_VERIFY(shown(findItem(window, "loginError")));
+        QCOMPARE(auth->errorMessageText(), expected);
+        QVERIFY(UiHarness::showsText(window->contentItem(), expected));
+        QTest::qWait(200);
+        UiHarness::save(UiHarness::grab(window), "subtitle_login_error_" + language);
         window->close();
         delete window;
     }

@@ -6,6 +6,8 @@
 #include "model/Error.h"
 #include "providers/http/Background.h"
 #include "providers/http/InputLimits.h"
+#include "providers/http/NetworkError.h"
+#include "providers/m3u/M3UError.h"
 #include "providers/m3u/M3UParser.h"
 #include "providers/stalker/StalkerAPI.h"
 #include "providers/xmltv/EPGService.h"
@@ -106,6 +108,21 @@ QString SourceManager::limitMessage(const InputLimitError &e)
     return LanguageManager::shared()->format(key, {e.limitText()});
 }
 
+QString SourceManager::loadFailureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const M3UError &e) {
+        return e.kind() == M3UError::Kind::notAPlaylist ? L(QStringLiteral("sources.not_a_playlist")) : e.description();
+    } catch (const NetworkError &e) {
+        return e.kind() == NetworkError::Kind::cancelled ? QString() : e.description();
+    } catch (const std::exception &e) {
+        return describeFailure(e);
+    } catch (...) {
+    }
+    return L(QStringLiteral("sources.load_stopped_unknown"));
+}
+
 void SourceManager::setLoadError(const QString &text, quint64 g)
 {
     if (!isCurrent(g) || m_loadError == text)
@@ -137,8 +154,13 @@ QCoro::Task<void> SourceManager::loadContent()
 QCoro::Task<void> SourceManager::runLoad()
 {
     const UserSource source = *m_currentSource;
-    cancelLoading();
+    // Whatever is on screen came from this source (a switch to another one
+    // empties the lists): it stays until this load has replaced it whole, and
+    // stays for good where this load fails.
+    stopLoad(/*keepContent=*/true);
     const quint64 g = m_loadGeneration;
+    m_keptKinds = (m_channels.isEmpty() ? 0 : kindBit(Kind::channels)) | (m_movies.isEmpty() ? 0 : kindBit(Kind::movies))
+                | (m_series.isEmpty() && m_seriesCategories.isEmpty() ? 0 : kindBit(Kind::series));
     m_loadClients = newLoadClients();
     if (m_loadError.size()) {
         m_loadError.clear();
@@ -149,10 +171,31 @@ QCoro::Task<void> SourceManager::runLoad()
         co_await loadStalkerContent(s->macAddress, s->portalURL, g);
     else if (auto x = source.type.asXtream())
         co_await loadXtreamContent(x->username, x->password, x->serverURL, g);
-    else if (auto m = source.type.asM3U())
-        co_await loadPlaylistAddress(m->url, g);
-    else if (auto f = source.type.asM3UFile())
-        co_await loadPlaylistFile(f->path, g);
+    else if (source.type.asM3U() || source.type.asM3UFile())
+        co_await loadPlaylist(source.type, g);
+}
+
+QCoro::Task<void> SourceManager::loadPlaylist(SourceType type, quint64 g)
+{
+    QPointer<SourceManager> self(this);
+    std::exception_ptr error;
+    try {
+        if (auto m = type.asM3U())
+            co_await loadPlaylistAddress(m->url, g);
+        else if (auto f = type.asM3UFile())
+            co_await loadPlaylistFile(f->path, g);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return;
+    // A reload that failed leaves the earlier channels, and says why.
+    if (self && isCurrent(g) && keeping(Kind::channels)) {
+        const QString text = loadFailureText(error);
+        if (!text.isEmpty())
+            noteLoadIssue(Kind::channels, text);
+    }
+    std::rethrow_exception(error);
 }
 
 // --- Playlists ---------------------------------------------------------------------
@@ -189,7 +232,8 @@ QCoro::Task<void> SourceManager::loadPlaylistFile(QString path, quint64 g)
 
 void SourceManager::publishPlaylist(QList<Channel> channels)
 {
-    setChannels(std::move(channels), /*appended=*/true);
+    m_keptKinds &= ~kindBit(Kind::channels);
+    setChannels(std::move(channels), /*appended=*/m_channels.isEmpty());
     applyChannelFavorites(QStringLiteral("default"));
     m_favoritesLoaded = true;
     setCategories(buildChannelCategories(m_channels));
@@ -248,8 +292,8 @@ QCoro::Task<void> SourceManager::xtreamListTask(Kind kind, QString what, QString
     try {
         list = co_await fetch();
     } catch (const InputLimitError &e) {
-        // A list refused for its size is the one failure of a list that is
-        // told: the user would otherwise see a server with nothing in it.
+        // A list refused for its size is told: the user would otherwise see
+        // a server with nothing in it.
         qCWarning(lcSources) << "❌" << qPrintable(what + QLatin1Char(':')) << e.what();
         if (self && isCurrent(g)) {
             setLoadingFlag(kind, false);
@@ -259,8 +303,13 @@ QCoro::Task<void> SourceManager::xtreamListTask(Kind kind, QString what, QString
         co_return;
     } catch (const std::exception &e) {
         qCWarning(lcSources) << "❌" << qPrintable(what + QLatin1Char(':')) << e.what();
-        if (self && isCurrent(g))
+        if (self && isCurrent(g)) {
             setLoadingFlag(kind, false);
+            // A reload that failed keeps the earlier list; the user is told
+            // why it did not change.
+            if (keeping(kind))
+                noteLoadIssue(kind, loadFailureText(std::current_exception()));
+        }
         co_return;
     }
     if (!self || !isCurrent(g))
@@ -287,7 +336,8 @@ void SourceManager::publishXtreamList(QList<Channel> list, quint64 g)
 {
     if (!isCurrent(g))
         return;
-    setChannels(std::move(list), /*appended=*/true);
+    m_keptKinds &= ~kindBit(Kind::channels);
+    setChannels(std::move(list), /*appended=*/m_channels.isEmpty());
     setCategories(buildChannelCategories(m_channels));
     setHasMinimalContent(true);
     setLoadingFlag(Kind::channels, false);
@@ -298,7 +348,8 @@ void SourceManager::publishXtreamList(QList<Movie> list, quint64 g)
 {
     if (!isCurrent(g))
         return;
-    setMovies(std::move(list), /*appended=*/true);
+    m_keptKinds &= ~kindBit(Kind::movies);
+    setMovies(std::move(list), /*appended=*/m_movies.isEmpty());
     setVODCategories(buildVODCategories(m_movies));
     setLoadingFlag(Kind::movies, false);
     postCategoriesDidLoad();
@@ -309,7 +360,8 @@ void SourceManager::publishXtreamList(QList<Series> list, QMap<QString, QList<Se
 {
     if (!isCurrent(g))
         return;
-    setSeries(std::move(list), /*appended=*/true);
+    m_keptKinds &= ~kindBit(Kind::series);
+    setSeries(std::move(list), /*appended=*/m_series.isEmpty());
     setSeriesByCategory(std::move(byCategory));
     setSeriesCategories(std::move(categories));
     setLoadingFlag(Kind::series, false);
@@ -383,16 +435,22 @@ QCoro::Task<void> SourceManager::stalkerPagedTask(Kind kind, QString what,
             setLoadingFlag(kind, false);
             setLoadPair(kind, std::nullopt);
             noteLoadIssue(kind, describeFailure(e));
-            // The pages that came before a refused one stay.
+            // The pages that came before a refused one stay; on a reload, the
+            // earlier list stays instead.
             if (auto *limit = dynamic_cast<const InputLimitError *>(&e))
                 setLoadError(limitMessage(*limit), g);
+            if (keeping(kind)) {
+                m_keptKinds &= ~kindBit(kind);
+                m_pendingChannels.clear();
+                m_pendingMovies.clear();
+            }
         }
         co_return;
     }
     // The page handlers are queued; let the ones already delivered run first.
     co_await afterQueuedCalls();
     if (self)
-        finishStalkerPages(kind, g);
+        finishStalkerPages(kind, g, key, favorites);
 }
 
 void SourceManager::appendStalkerPage(const QList<Channel> &delivered, const LoadingProgress &progress, quint64 g,
@@ -402,6 +460,12 @@ void SourceManager::appendStalkerPage(const QList<Channel> &delivered, const Loa
         return;
     if (progress.error)
         noteLoadIssue(Kind::channels, *progress.error);
+    if (keeping(Kind::channels)) {
+        // A reload: the earlier list stays until the last page.
+        m_pendingChannels = delivered;
+        setLoadPair(Kind::channels, std::make_pair(progress.loaded, progress.total));
+        return;
+    }
     auto [list, appended] = grownList(m_channels, delivered, effectiveFavorites(Kind::channels, favorites), key);
     setChannels(std::move(list), appended);
     setLoadPair(Kind::channels, std::make_pair(progress.loaded, progress.total));
@@ -420,6 +484,12 @@ void SourceManager::appendStalkerPage(const QList<Movie> &delivered, const Loadi
         return;
     if (progress.error)
         noteLoadIssue(Kind::movies, *progress.error);
+    if (keeping(Kind::movies)) {
+        // A reload: the earlier list stays until the last page.
+        m_pendingMovies = delivered;
+        setLoadPair(Kind::movies, std::make_pair(progress.loaded, progress.total));
+        return;
+    }
     auto [list, appended] = grownList(m_movies, delivered, effectiveFavorites(Kind::movies, favorites), key);
     setMovies(std::move(list), appended);
     setLoadPair(Kind::movies, std::make_pair(progress.loaded, progress.total));
@@ -429,12 +499,29 @@ void SourceManager::appendStalkerPage(const QList<Movie> &delivered, const Loadi
     }
 }
 
-void SourceManager::finishStalkerPages(Kind kind, quint64 g)
+void SourceManager::finishStalkerPages(Kind kind, quint64 g, const QString &key, const QSet<QString> &favorites)
 {
     if (!isCurrent(g))
         return;
     setLoadingFlag(kind, false);
     setLoadPair(kind, std::nullopt);
+    if (keeping(kind)) {
+        m_keptKinds &= ~kindBit(kind);
+        // Only a whole list replaces the earlier one; a load cut short has said so.
+        const bool whole = !m_loadIssues.contains(kind);
+        if (kind == Kind::channels) {
+            QList<Channel> list = std::exchange(m_pendingChannels, {});
+            if (!whole)
+                return;
+            setChannels(marked(std::move(list), effectiveFavorites(kind, favorites), key), false);
+            setHasMinimalContent(true);
+        } else {
+            QList<Movie> list = std::exchange(m_pendingMovies, {});
+            if (!whole)
+                return;
+            setMovies(marked(std::move(list), effectiveFavorites(kind, favorites), key), false);
+        }
+    }
     if (kind == Kind::channels)
         setCategories(buildChannelCategories(m_channels));
     else
@@ -456,9 +543,11 @@ QCoro::Task<void> SourceManager::stalkerSeriesTask(QString mac, quint64 g, QStri
         qCWarning(lcSources) << "❌ portal series categories:" << e.what();
         if (self && isCurrent(g)) {
             noteLoadIssue(Kind::series, describeFailure(e));
-            setSeriesCategories({});
-            setSeries({}, false);
-            setSeriesByCategory({});
+            if (!keeping(Kind::series)) {
+                setSeriesCategories({});
+                setSeries({}, false);
+                setSeriesByCategory({});
+            }
             setLoadingFlag(Kind::series, false);
             setLoadPair(Kind::series, std::nullopt);
         }
@@ -466,9 +555,15 @@ QCoro::Task<void> SourceManager::stalkerSeriesTask(QString mac, quint64 g, QStri
     }
     if (!self || !isCurrent(g))
         co_return;
-    setSeries({}, false);
-    setSeriesByCategory({});
-    setSeriesCategories({});
+    // A reload gathers every category before it replaces the earlier ones.
+    const bool reload = keeping(Kind::series);
+    QList<SeriesCategory> gathered;
+    QString failure;
+    if (!reload) {
+        setSeries({}, false);
+        setSeriesByCategory({});
+        setSeriesCategories({});
+    }
     setHasMinimalContent(true);
     QList<SeriesCategory> work = portalSeriesCategories(categories);
     std::stable_sort(work.begin(), work.end(),
@@ -480,8 +575,9 @@ QCoro::Task<void> SourceManager::stalkerSeriesTask(QString mac, quint64 g, QStri
         QList<Series> page;
         try {
             page = co_await m_stalker->fetchSeries(entry.id, 1, 20, mac);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             failed = true;
+            failure = describeFailure(e);
         }
         if (!self)
             co_return;
@@ -491,15 +587,40 @@ QCoro::Task<void> SourceManager::stalkerSeriesTask(QString mac, quint64 g, QStri
             const QSet<QString> &fav = effectiveFavorites(Kind::series, favorites);
             entry.series = marked(std::move(page), fav, key);
             entry.count = int(entry.series.size());
-            if (!entry.series.isEmpty())
-                publishStalkerSeriesCategory(entry, g);
+            if (!entry.series.isEmpty()) {
+                if (reload)
+                    gathered.append(entry);
+                else
+                    publishStalkerSeriesCategory(entry, g);
+            }
         }
         co_await sleepOrGone(this, m_seriesPauseMs);
     }
-    if (self && isCurrent(g)) {
-        setLoadingFlag(Kind::series, false);
-        postCategoriesDidLoad();
+    if (!self || !isCurrent(g))
+        co_return;
+    if (reload) {
+        if (failure.isEmpty())
+            publishStalkerSeriesWhole(std::move(gathered), g);
+        else
+            noteLoadIssue(Kind::series, failure);
+        m_keptKinds &= ~kindBit(Kind::series);
     }
+    setLoadingFlag(Kind::series, false);
+    postCategoriesDidLoad();
+}
+
+void SourceManager::publishStalkerSeriesWhole(QList<SeriesCategory> categories, quint64 g)
+{
+    if (!isCurrent(g))
+        return;
+    std::stable_sort(categories.begin(), categories.end(),
+                     [](const SeriesCategory &a, const SeriesCategory &b) { return a.name < b.name; });
+    QList<Series> all;
+    for (const SeriesCategory &c : std::as_const(categories))
+        all += c.series;
+    setSeriesCategories(std::move(categories));
+    setSeries(std::move(all), false);
+    setSeriesByCategory({});
 }
 
 void SourceManager::publishStalkerSeriesCategory(const SeriesCategory &entry, quint64 g)

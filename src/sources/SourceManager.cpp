@@ -299,6 +299,11 @@ void SourceManager::postCategoriesDidLoad()
 
 void SourceManager::cancelLoading()
 {
+    stopLoad(/*keepContent=*/false);
+}
+
+void SourceManager::stopLoad(bool keepContent)
+{
     for (const auto &h : std::as_const(m_loadingTasks))
         h->cancelled = true;
     m_loadingTasks.clear();
@@ -315,6 +320,11 @@ void SourceManager::cancelLoading()
     setLoadPair(Kind::channels, std::nullopt);
     setLoadPair(Kind::movies, std::nullopt);
     setLoadPair(Kind::series, std::nullopt);
+    m_keptKinds = 0;
+    m_pendingChannels.clear();
+    m_pendingMovies.clear();
+    if (keepContent)
+        return;
     clearContent();
     setHasMinimalContent(false);
 }
@@ -340,18 +350,23 @@ void SourceManager::finishTasks(quint64 g)
 
 void SourceManager::switchSource(const UserSource &source)
 {
-    cancelLoading();
+    // The same account again (a reconnect) keeps its catalogue on screen
+    // until the load that follows has replaced it.
+    const bool same = m_currentSource && m_currentSource->type == source.type;
+    stopLoad(same);
     ++m_sourceRevision;
     m_currentSource = source;
     setConfigured(true);
-    clearLoadIssues();
-    clearContent();
-    setHasMinimalContent(false);
-    m_favoriteChannelKeys.clear();
-    m_favoriteMovieKeys.clear();
-    m_favoriteSeriesKeys.clear();
-    m_favoritesLoaded = false;
-    emit favoritesChanged();
+    if (!same) {
+        clearLoadIssues();
+        clearContent();
+        setHasMinimalContent(false);
+        m_favoriteChannelKeys.clear();
+        m_favoriteMovieKeys.clear();
+        m_favoriteSeriesKeys.clear();
+        m_favoritesLoaded = false;
+        emit favoritesChanged();
+    }
     emit currentSourceChanged();
     saveCurrentSource(source);
 }
@@ -582,18 +597,8 @@ void SourceManager::startLoading()
         QString error;
         try {
             co_await self->loadContent();
-        } catch (const M3UError &e) {
-            error = e.kind() == M3UError::Kind::notAPlaylist ? L(QStringLiteral("sources.not_a_playlist"))
-                                                             : e.description();
-        } catch (const NetworkError &e) {
-            if (e.kind() != NetworkError::Kind::cancelled)
-                error = e.description();
-        } catch (const InputLimitError &e) {
-            error = limitMessage(e);
-        } catch (const Error &e) {
-            error = e.description();
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = loadFailureText(std::current_exception());
         }
         if (!self || !self->isCurrent(g))
             co_return;
@@ -706,9 +711,13 @@ void SourceManager::finishFavorites(const FavoriteSets &stored)
 void SourceManager::noteLoadIssue(Kind kind, const QString &reason)
 {
     const QString text = reason.isEmpty() ? L(QStringLiteral("sources.load_stopped_unknown")) : reason;
-    if (m_loadIssues.value(kind) == text)
+    // While a reload runs, the earlier list of this kind is what stays.
+    const bool kept = keeping(kind);
+    const bool wasKept = (m_keptIssues & kindBit(kind)) != 0;
+    if (m_loadIssues.value(kind) == text && m_loadIssues.contains(kind) && kept == wasKept)
         return;
     m_loadIssues.insert(kind, text);
+    m_keptIssues = kept ? (m_keptIssues | kindBit(kind)) : (m_keptIssues & ~kindBit(kind));
     emit loadIssueChanged();
 }
 
@@ -717,6 +726,7 @@ void SourceManager::clearLoadIssues()
     if (m_loadIssues.isEmpty())
         return;
     m_loadIssues.clear();
+    m_keptIssues = 0;
     emit loadIssueChanged();
 }
 
@@ -725,14 +735,20 @@ QString SourceManager::loadIssue() const
     if (m_loadIssues.isEmpty())
         return QString();
     QStringList parts;
+    bool allKept = true;
     for (auto it = m_loadIssues.cbegin(); it != m_loadIssues.cend(); ++it) {
-        const QString part = it.key() == Kind::channels ? QStringLiteral("sources.part_channels")
-                           : it.key() == Kind::movies   ? QStringLiteral("sources.part_movies")
-                                                        : QStringLiteral("sources.part_series");
+        QString part = it.key() == Kind::channels ? QStringLiteral("sources.part_channels")
+                     : it.key() == Kind::movies   ? QStringLiteral("sources.part_movies")
+                                                  : QStringLiteral("sources.part_series");
+        if (m_keptIssues & kindBit(it.key()))
+            part += QStringLiteral("_kept");
+        else
+            allKept = false;
         parts << LanguageManager::fillPlaceholders(L(part), {it.value()});
     }
-    return LanguageManager::fillPlaceholders(L(QStringLiteral("sources.catalogue_incomplete")),
-                                             {parts.join(QStringLiteral("; "))});
+    const QString lead = allKept ? QStringLiteral("sources.catalogue_not_reloaded")
+                                 : QStringLiteral("sources.catalogue_incomplete");
+    return LanguageManager::fillPlaceholders(L(lead), {parts.join(QStringLiteral("; "))});
 }
 
 void SourceManager::completeLoad(const FavoriteSets &stored)

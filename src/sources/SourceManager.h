@@ -260,6 +260,13 @@ private:
     void setSeriesCategories(QList<SeriesCategory> list);
     void setSeriesByCategory(QMap<QString, QList<Series>> map);
     void clearContent();
+    // Stops the running load; with `keepContent` the lists on screen stay
+    // until the next load has replaced them whole.
+    void stopLoad(bool keepContent);
+    static unsigned kindBit(Kind kind) { return 1u << unsigned(kind); }
+    bool keeping(Kind kind) const { return (m_keptKinds & kindBit(kind)) != 0; }
+    // What a failed load says to the user; empty for a load that was only cancelled.
+    static QString loadFailureText(const std::exception_ptr &error);
     void postCategoriesDidLoad();
     void reportSecretFailure(const QString &detail);
     void registerTasks(quint64 g, int count);
@@ -287,6 +294,7 @@ private:
     QCoro::Task<void> runLoad();
     QCoro::Task<void> loadPlaylistAddress(QString url, quint64 g);
     QCoro::Task<void> loadPlaylistFile(QString path, quint64 g);
+    QCoro::Task<void> loadPlaylist(SourceType type, quint64 g);
     void publishPlaylist(QList<Channel> channels);
 
     QCoro::Task<void> loadXtreamContent(QString username, QString password, QString serverURL, quint64 g);
@@ -315,8 +323,9 @@ private:
                            const QString &key, const QSet<QString> &favorites);
     void appendStalkerPage(const QList<Movie> &delivered, const LoadingProgress &progress, quint64 g,
                            const QString &key, const QSet<QString> &favorites);
-    void finishStalkerPages(Kind kind, quint64 g);
+    void finishStalkerPages(Kind kind, quint64 g, const QString &key, const QSet<QString> &favorites);
     void publishStalkerSeriesCategory(const SeriesCategory &entry, quint64 g);
+    void publishStalkerSeriesWhole(QList<SeriesCategory> categories, quint64 g);
 
     SettingsStore *m_store;
     SecretStore *m_secrets;
@@ -372,6 +381,13 @@ private:
     bool m_favoritesLoaded = false;
     QString m_loadError;
     QMap<Kind, QString> m_loadIssues;
+    // Kinds whose earlier list stays on screen while the running load fetches
+    // the new one (a reload); their portal pages wait here until the last one.
+    unsigned m_keptKinds = 0;
+    // Issues of kinds whose earlier list stayed.
+    unsigned m_keptIssues = 0;
+    QList<Channel> m_pendingChannels;
+    QList<Movie> m_pendingMovies;
     QString m_secretStoreError;
     quint64 m_sourceRevision = 0;
     bool m_restoring = false;

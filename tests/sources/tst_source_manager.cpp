@@ -74,6 +74,10 @@ private slots:
     void playableURLs();
     void stalkerPortalLoadsProgressively();
     void portalLoadCutShortSaysSo();
+    void reloadThatFailsKeepsTheCatalogue_data();
+    void reloadThatFailsKeepsTheCatalogue();
+    void playlistReloadThatFailsKeepsTheChannels();
+    void portalReloadReplacesOnlyWholeLists();
 };
 
 void TestSourceManager::switchEmptiesAndStoresWithoutPassword()
@@ -761,6 +765,191 @@ void TestSourceManager::portalLoadCutShortSaysSo()
     QCOMPARE(r.sources->channels().size(), 350);
     QVERIFY(r.sources->loadIssue().isEmpty());
     QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
+}
+
+namespace {
+
+// The lead of a message with a placeholder: what stands before it.
+QString leadOf(const QString &key)
+{
+    return L(key).section(QStringLiteral("%@"), 0, 0);
+}
+
+// The fewest channels the manager published from the moment it is made.
+struct LeastChannels
+{
+    explicit LeastChannels(SourceManager *m) : sources(m)
+    {
+        least = int(m->channels().size());
+        QObject::connect(m, &SourceManager::channelsChanged, &guard,
+                         [this] { least = std::min(least, int(sources->channels().size())); });
+    }
+    SourceManager *sources;
+    QObject guard;
+    int least = 0;
+};
+
+} // namespace
+
+void TestSourceManager::reloadThatFailsKeepsTheCatalogue_data()
+{
+    QTest::addColumn<QString>("breaker");
+    QTest::newRow("reply past the size cap") << "size";
+    QTest::newRow("more items than the cap") << "items";
+    QTest::newRow("reply that never ends") << "endless";
+    QTest::newRow("server error") << "error";
+}
+
+// A reconnect (the same account again) keeps the catalogue on screen while
+// the new one loads; a list the server fails to send leaves the earlier one,
+// and the sidebar's note says why. A later good load replaces the lists.
+void TestSourceManager::reloadThatFailsKeepsTheCatalogue()
+{
+    QFETCH(QString, breaker);
+    auto restore = qScopeGuard([] { setInputLimits(InputLimits()); });
+    XtreamFixture fx;
+    bool broken = false;
+    fx.server.route("/player_api.php", [&](const RecordedRequest &request) {
+        if (broken && breaker == "endless" && request.queryValue("action") == QLatin1String("get_live_streams")) {
+            Reply r;
+            r.produce = [](qint64 offset) {
+                const QByteArray item = R"({"stream_id":1,"name":"a","category_id":"1"},)";
+                return offset == 0 ? "[" + item.repeated(500) : item.repeated(500);
+            };
+            return r;
+        }
+        return fx.answer(request);
+    });
+    Registry r;
+    const UserSource source = xtreamSource(fx.baseUrl());
+    r.sources->switchSource(source);
+    await(r.sources->loadContent());
+    QCOMPARE(r.sources->channels().size(), 4);
+    const QStringList categories = categoryNames(*r.sources);
+
+    broken = true;
+    InputLimits limits;
+    QString reason;
+    if (breaker == "size") {
+        limits.maxReplyBytes = 800; // the live list is 896 bytes, the others less
+        reason = SourceManager::limitMessage(InputLimitError(InputLimitError::Kind::replyTooLarge, 800));
+    } else if (breaker == "items") {
+        limits.maxListItems = 3;
+        reason = SourceManager::limitMessage(InputLimitError(InputLimitError::Kind::tooManyItems, 3));
+    } else if (breaker == "endless") {
+        limits.maxReplyBytes = 1 << 20;
+        reason = SourceManager::limitMessage(InputLimitError(InputLimitError::Kind::replyTooLarge, 1 << 20));
+    } else {
+        fx.failing.insert("get_live_streams");
+    }
+    setInputLimits(limits);
+    LeastChannels least(r.sources.get());
+    r.sources->switchSource(source);
+    r.sources->startLoading();
+    await(r.sources->waitUntilIdle(), 30000);
+
+    QCOMPARE(least.least, 4);
+    QCOMPARE(r.sources->channels().size(), 4);
+    QCOMPARE(r.sources->channelsModel()->rowCount(), 4);
+    QCOMPARE(categoryNames(*r.sources), categories);
+    QVERIFY(r.sources->hasMinimalContent());
+    QCOMPARE(r.sources->movies().size(), 3);
+    QCOMPARE(r.sources->series().size(), 2);
+    const QString issue = r.sources->loadIssue();
+    QVERIFY2(issue.startsWith(leadOf("sources.catalogue_not_reloaded")), qPrintable(issue));
+    QVERIFY2(issue.contains(leadOf("sources.part_channels_kept")), qPrintable(issue));
+    if (!reason.isEmpty())
+        QVERIFY2(issue.contains(reason), qPrintable(issue));
+    QCOMPARE(r.sources->loadingStatus(), issue);
+
+    // The server mends and sends another list: it replaces the earlier one whole.
+    broken = false;
+    fx.failing.clear();
+    setInputLimits(InputLimits());
+    fx.overrides.insert("get_live_streams",
+                        R"([{"stream_id":7,"name":"Seven","category_id":"1"},{"stream_id":8,"name":"Eight","category_id":"1"},)"
+                        R"({"stream_id":9,"name":"Nine","category_id":"1"},{"stream_id":10,"name":"Ten","category_id":"1"},)"
+                        R"({"stream_id":11,"name":"Eleven","category_id":"1"}])");
+    QSignalSpy reset(r.sources->channelsModel(), &QAbstractItemModel::modelReset);
+    await(r.sources->loadContent());
+    QCOMPARE(r.sources->channels().size(), 5);
+    QCOMPARE(r.sources->channels()[0].name, QStringLiteral("Seven"));
+    // The view rows are new rows, not four old ones and one appended.
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(r.sources->channelsModel()->get(0).value("name").toString(), QStringLiteral("Seven"));
+    QVERIFY(r.sources->loadIssue().isEmpty());
+    QCOMPARE(r.sources->loadingStatus(), QStringLiteral("Spremno!"));
+}
+
+void TestSourceManager::playlistReloadThatFailsKeepsTheChannels()
+{
+    FixtureServer web;
+    QVERIFY(web.listen());
+    web.route("/list.m3u", Reply::file(dataPath("sources/playlist.m3u"), "audio/x-mpegurl"));
+    Registry r;
+    const UserSource source = UserSource::create("P", SourceType::m3u(web.baseUrl() + "/list.m3u"), r.clock.now());
+    r.sources->switchSource(source);
+    await(r.sources->loadContent());
+    QCOMPARE(r.sources->channels().size(), 3);
+
+    InputLimits limits;
+    limits.maxPlaylistBytes = 64;
+    setInputLimits(limits);
+    auto restore = qScopeGuard([] { setInputLimits(InputLimits()); });
+    r.sources->switchSource(source);
+    QVERIFY_THROWS_EXCEPTION(InputLimitError, await(r.sources->loadContent()));
+    QCOMPARE(r.sources->channels().size(), 3);
+    QCOMPARE(r.sources->categories().size(), 2);
+    const QString issue = r.sources->loadIssue();
+    QVERIFY2(issue.contains(leadOf("sources.part_channels_kept")), qPrintable(issue));
+    QVERIFY2(issue.contains(SourceManager::limitMessage(InputLimitError(InputLimitError::Kind::playlistTooLarge, 64))),
+             qPrintable(issue));
+
+    // Another playlist is another source: nothing of this one stays.
+    r.sources->switchSource(UserSource::create("Q", SourceType::m3u(web.baseUrl() + "/other.m3u"), r.clock.now()));
+    QVERIFY(r.sources->channels().isEmpty());
+    QVERIFY(r.sources->loadIssue().isEmpty());
+}
+
+void TestSourceManager::portalReloadReplacesOnlyWholeLists()
+{
+    FakePortal portal;
+    QVERIFY(portal.listen());
+    portal.setCatalogue("itv", FakePortal::generateChannels(350));
+    portal.setCatalogue("vod", FakePortal::generateMovies(20));
+    portal.on("series", "get_categories", FakePortal::js(QJsonArray{}));
+    bool broken = false;
+    portal.on("itv", "get_ordered_list", [&](const RecordedRequest &request) {
+        if (broken && request.queryValue("p") == QLatin1String("3"))
+            return Reply::html("<h1>502 Bad Gateway</h1>", 502);
+        return portal.catalogueReply(request);
+    });
+    Registry r;
+    r.sources->stalkerAPI()->setPagePause(std::chrono::milliseconds(0));
+    const UserSource source = UserSource::create("S", SourceType::stalker("00:1A:79:00:00:01", portal.url()),
+                                                 r.clock.now());
+    r.sources->switchSource(source);
+    await(r.sources->loadContent(), 60000);
+    QCOMPARE(r.sources->channels().size(), 350);
+
+    // Page 3 fails: the 200 channels before it do not replace the 350.
+    broken = true;
+    LeastChannels least(r.sources.get());
+    r.sources->switchSource(source);
+    await(r.sources->loadContent(), 60000);
+    QCOMPARE(least.least, 350);
+    QCOMPARE(r.sources->channels().size(), 350);
+    QCOMPARE(r.sources->movies().size(), 20);
+    QVERIFY2(r.sources->loadIssue().contains(leadOf("sources.part_channels_kept")), qPrintable(r.sources->loadIssue()));
+
+    // A whole reload replaces them at once.
+    broken = false;
+    portal.setCatalogue("itv", FakePortal::generateChannels(120));
+    QSignalSpy changes(r.sources.get(), &SourceManager::channelsChanged);
+    await(r.sources->loadContent(), 60000);
+    QCOMPARE(r.sources->channels().size(), 120);
+    QCOMPARE(changes.size(), 1);
+    QVERIFY(r.sources->loadIssue().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSourceManager)

@@ -6,6 +6,9 @@
 #include "sources/ServerManager.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace kalvane;
@@ -62,14 +66,77 @@ QByteArray record(qint64 i, bool valid)
         .toUtf8();
 }
 
-int runImport(int count)
+// gnome-keyring-daemon on this process's session bus, unlocked, its keyrings
+// in a folder of its own; ends with the object.
+class Keyring
+{
+public:
+    bool start(const QString &home)
+    {
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        if (!bus) {
+            std::fprintf(stderr, "no session bus: run under dbus-run-session\n");
+            return false;
+        }
+        if (bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))) {
+            std::fprintf(stderr, "a secret service already owns this bus; refusing to write into it\n");
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+        QDir().mkpath(home + QStringLiteral("/run"));
+        m_daemon.setProcessEnvironment(env);
+        m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
+                       {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        if (!m_daemon.waitForStarted(5000)) {
+            std::fprintf(stderr, "gnome-keyring-daemon did not start: %s\n", qPrintable(m_daemon.errorString()));
+            return false;
+        }
+        m_daemon.write("bench\n");
+        m_daemon.waitForBytesWritten(5000);
+        m_daemon.closeWriteChannel();
+        QElapsedTimer t;
+        t.start();
+        while (!bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")) && t.elapsed() < 10000)
+            m_daemon.waitForFinished(20); // lets the daemon run; it does not finish
+        if (bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
+            return true;
+        std::fprintf(stderr, "the secret service did not appear on the bus\n");
+        return false;
+    }
+    ~Keyring()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000))
+            m_daemon.kill();
+    }
+
+private:
+    QProcess m_daemon;
+};
+
+int runImport(int count, bool keyring, int inFlight)
 {
     QTemporaryDir dir;
     SettingsStore store(dir.filePath(QStringLiteral("settings.json")));
-    MemorySecretStore secrets;
+    Keyring daemon;
+    if (keyring && !daemon.start(dir.filePath(QStringLiteral("home"))))
+        return 1;
+    std::unique_ptr<SecretStore> secretStore;
+    if (keyring)
+        secretStore = std::make_unique<KeychainSecretStore>(QStringLiteral("com.kalvane.bench.")
+                                                            + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    else
+        secretStore = std::make_unique<MemorySecretStore>();
     QNetworkAccessManager network;
     LanguageManager language(&store);
-    ServerManager servers(&store, &secrets, nullptr, nullptr, &network, nullptr);
+    ServerManager servers(&store, secretStore.get(), nullptr, nullptr, &network, nullptr);
+    if (inFlight > 0)
+        servers.setSecretsInFlight(inFlight);
     ServerExportImportManager sync(&servers, nullptr);
 
     // As short as an export's records get, so that 29,000 fit the file limit.
@@ -97,15 +164,43 @@ int runImport(int count)
             QCoreApplication::quit();
         }
     });
-    QObject::connect(&sync, &ServerExportImportManager::additionsFinished, qApp, &QCoreApplication::quit);
     t.start();
     sync.importServers(QUrl::fromLocalFile(path));
+    // Done once every server is checked and every password is in the store.
+    bool checkedAll = false;
+    double checkedMs = -1;
+    double secretsMs = -1;
+    auto endWhenDone = [&] {
+        if (checkedAll && secretsMs >= 0)
+            QCoreApplication::quit();
+    };
+    QObject::connect(&sync, &ServerExportImportManager::additionsFinished, [&] {
+        checkedAll = true;
+        checkedMs = t.nsecsElapsed() / 1e6;
+        endWhenDone();
+    });
+    [](ServerManager *servers, double *ms, QElapsedTimer *t, std::function<void()> done) -> QCoro::Task<void> {
+        // The import queues its writes at once; wait for them to have run.
+        co_await servers->flushSecrets();
+        while (servers->pendingSecretCount() > 0)
+            co_await servers->flushSecrets();
+        *ms = t->nsecsElapsed() / 1e6;
+        done();
+    }(&servers, &secretsMs, &t, endWhenDone);
+    // Progress as the screens see it, every few seconds.
+    QTimer report;
+    QObject::connect(&report, &QTimer::timeout, [&] {
+        std::fprintf(stderr, "  %6.1f s: %6d to check, %6d passwords to write\n", t.nsecsElapsed() / 1e9,
+                     sync.pendingAdditions(), servers.pendingSecretCount());
+    });
+    report.start(5000);
     QTimer::singleShot(30 * 60 * 1000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    const double checkedMs = t.nsecsElapsed() / 1e6;
     store.sync();
-    std::printf("import %6d: result %8.0f ms, all checked %8.0f ms, longest stall %5lld ms, %6d servers, %6d secrets, peak %7.0f MiB\n",
-                count, handedMs, checkedMs, stalls.longest(), servers.serverCount(), secrets.count(), peakMb());
+    std::printf("import %6d%s, %d at once: result %8.0f ms, all checked %8.0f ms, passwords stored %8.0f ms, longest stall %5lld ms, "
+                "%6d servers, peak %7.0f MiB\n",
+                count, keyring ? " (keyring)" : "", servers.secretsInFlight(), handedMs, checkedMs, secretsMs, stalls.longest(),
+                servers.serverCount(), peakMb());
     return servers.serverCount() == count ? 0 : 1;
 }
 
@@ -147,12 +242,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args[0] == QLatin1String("import"))
-        return runImport(args[1].toInt());
+    if (args.size() >= 2 && args.size() <= 4 && args[0] == QLatin1String("import"))
+        return runImport(args[1].toInt(), args.size() >= 3 && args[2] == QLatin1String("keyring"),
+                         args.size() == 4 ? args[3].toInt() : 0);
     if (args.size() == 3 && args[0] == QLatin1String("startup"))
         return runStartup(args[2], args[1]);
     if (!args.isEmpty()) {
-        std::fprintf(stderr, "usage: servers_bench [import N | startup bogus|valid SETTINGS_FILE]\n");
+        std::fprintf(stderr, "usage: servers_bench [import N [keyring|memory [IN_FLIGHT]] | startup bogus|valid SETTINGS_FILE]\n");
         return 2;
     }
     // Each row in a process of its own, so the peak memory is the row's.

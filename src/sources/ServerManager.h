@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include "model/Error.h"
 #include <QCoro/QCoroTask>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,6 +100,11 @@ public:
     bool isReady() const { return m_pendingPasswordReads == 0; }
     // Resolves once every queued secret-store write has run.
     QCoro::Task<void> flushSecrets();
+    // Secret-store writes and removals queued or running.
+    int pendingSecretCount() const { return int(m_secretQueue.size() + m_secretsInFlight.size()); }
+    // How many run at once (at least one).
+    void setSecretsInFlight(int count) { m_maxSecretsInFlight = std::max(1, count); }
+    int secretsInFlight() const { return m_maxSecretsInFlight; }
 
     // --- Store ---------------------------------------------------------------
     void loadServers();
@@ -263,8 +269,10 @@ private:
     QCoro::Task<void> readPassword(QUuid id);
     // Queues without running; startSecretDrain() runs the queue.
     void enqueueSecret(SecretOp op);
+    // Starts queued operations up to the bound; each one that ends starts
+    // the next. Two on one account never run at once, so the newer lands last.
     void startSecretDrain();
-    QCoro::Task<void> drainSecrets();
+    QCoro::Task<void> runSecretOp(SecretOp op);
     // The stored list as it stands, without touching the secret store.
     void writeServerList();
     void markConnected(const Server &server, bool clearOthers);
@@ -336,6 +344,11 @@ private:
     // only when it replaces something.
     QHash<QString, int> m_secretQueued;
     bool m_secretDraining = false;
+    QSet<QString> m_secretsInFlight; // accounts
+    int m_maxSecretsInFlight = 4;
+    bool m_startingSecrets = false;
+    // A write went through for a password the file held in clear.
+    bool m_secretRewriteFile = false;
 
     // The stored records past the limit, raw, as found; and how many.
     QByteArray m_unloadedRecords;

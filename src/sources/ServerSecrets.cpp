@@ -244,53 +244,67 @@ void ServerManager::enqueueSecret(SecretOp op)
 
 void ServerManager::startSecretDrain()
 {
-    if (!m_secretDraining && !m_secretQueue.isEmpty())
-        drainSecrets();
-}
-
-QCoro::Task<void> ServerManager::drainSecrets()
-{
+    // An operation that ends at once comes back here: the loop below goes on
+    // with the queue, so the stack stays flat whatever the count.
+    if (m_startingSecrets)
+        return;
+    m_startingSecrets = true;
     QPointer<ServerManager> self(this);
-    m_secretDraining = true;
-    bool rewriteFile = false;
-    while (self && !m_secretQueue.isEmpty()) {
-        const SecretOp op = m_secretQueue.takeFirst();
+    while (!m_secretQueue.isEmpty() && m_secretsInFlight.size() < m_maxSecretsInFlight
+           && !m_secretsInFlight.contains(m_secretQueue.first().account)) {
+        SecretOp op = m_secretQueue.takeFirst();
         m_secretQueued.remove(op.account);
-        SecretStore::Result r;
-        if (!m_secrets)
-            r.status = SecretStore::Status::Unavailable;
-        else if (op.kind == SecretOp::Kind::write) {
-            const QByteArray value = op.value.toUtf8();
-            r = co_await m_secrets->write(op.account, value);
-        } else
-            r = co_await m_secrets->remove(op.account);
+        m_secretsInFlight.insert(op.account);
+        m_secretDraining = true;
+        runSecretOp(std::move(op));
         if (!self)
-            co_return;
-        if (op.kind == SecretOp::Kind::write) {
-            if (r.ok()) {
-                m_storedPasswords.insert(op.serverId, op.value);
-                m_passwordUnknown.remove(op.serverId);
-                if (m_clearTextPending.remove(op.serverId))
-                    rewriteFile = true;
-                clearSecretFailure();
-            } else {
-                reportSecretFailure(r.errorText);
-            }
-        } else if (r.ok() || r.status == SecretStore::Status::NotFound) {
-            m_storedPasswords.remove(op.serverId);
-        } else {
-            reportSecretFailure(r.errorText);
-        }
+            return;
     }
-    if (!self)
-        co_return;
+    m_startingSecrets = false;
+    if (!m_secretDraining || !m_secretsInFlight.isEmpty() || !m_secretQueue.isEmpty())
+        return;
     m_secretDraining = false;
     // Drops the clear passwords the secret store now holds. Only the file: a
-    // whole save would queue and drain again, one level deeper per server.
-    if (rewriteFile)
+    // whole save would queue and drain again.
+    if (std::exchange(m_secretRewriteFile, false))
         writeServerList();
     if (!m_secretDraining)
         emit secretsFlushed();
+}
+
+QCoro::Task<void> ServerManager::runSecretOp(SecretOp op)
+{
+    QPointer<ServerManager> self(this);
+    SecretStore::Result r;
+    if (!m_secrets) {
+        r.status = SecretStore::Status::Unavailable;
+    } else if (op.kind == SecretOp::Kind::write) {
+        const QString account = op.account;
+        const QByteArray value = op.value.toUtf8();
+        r = co_await m_secrets->write(account, value);
+    } else {
+        const QString account = op.account;
+        r = co_await m_secrets->remove(account);
+    }
+    if (!self)
+        co_return;
+    m_secretsInFlight.remove(op.account);
+    if (op.kind == SecretOp::Kind::write) {
+        if (r.ok()) {
+            m_storedPasswords.insert(op.serverId, op.value);
+            m_passwordUnknown.remove(op.serverId);
+            if (m_clearTextPending.remove(op.serverId))
+                m_secretRewriteFile = true;
+            clearSecretFailure();
+        } else {
+            reportSecretFailure(r.errorText);
+        }
+    } else if (r.ok() || r.status == SecretStore::Status::NotFound) {
+        m_storedPasswords.remove(op.serverId);
+    } else {
+        reportSecretFailure(r.errorText);
+    }
+    startSecretDrain();
 }
 
 QCoro::Task<void> ServerManager::flushSecrets()

@@ -58,6 +58,48 @@ signals:
     void released();
 };
 
+// A secret service that takes a moment over each write and notes how many
+// run at once, and whether two ever ran on one account together.
+class SlowSecretStore final : public SecretStore
+{
+public:
+    int running = 0;
+    int most = 0;
+    bool overlapped = false;
+    QSet<QString> busy;
+    QHash<QString, QByteArray> items;
+    QCoro::Task<Result> read(QString) override { co_return Result{Status::NotFound, {}, {}}; }
+    QCoro::Task<Result> write(QString account, QByteArray data) override
+    {
+        begin(account);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(4));
+        end(account);
+        items.insert(account, data);
+        co_return Result{};
+    }
+    QCoro::Task<Result> remove(QString account) override
+    {
+        begin(account);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(4));
+        end(account);
+        items.remove(account);
+        co_return Result{};
+    }
+
+private:
+    void begin(const QString &account)
+    {
+        most = std::max(most, ++running);
+        overlapped = overlapped || busy.contains(account);
+        busy.insert(account);
+    }
+    void end(const QString &account)
+    {
+        --running;
+        busy.remove(account);
+    }
+};
+
 } // namespace
 
 class TestServerManager : public QObject
@@ -77,6 +119,7 @@ private slots:
     void migratesOlderStoreIntoSecretStore();
     void keepsClearPasswordsWhileSecretStoreIsUnavailable();
     void migratingManyPasswordsIsLinear();
+    void secretWritesRunAFewAtATimeInOrder();
     void unreadableSecretIsReportedNotTakenAsNoPassword();
     void passwordsRoundTripAndClearedOnesStayCleared();
     void deleteRemovesRecordAndSecret();
@@ -280,6 +323,43 @@ void TestServerManager::migratingManyPasswordsIsLinear()
     QVERIFY(!file.contains(QStringLiteral("\"password\"")));
     QCOMPARE(r.stores.secrets.rawValue(ServerManager::passwordAccount(r.servers->servers().last().id)),
              QByteArray("pw9999"));
+}
+
+// An import hands the secret service a batch of writes: a few run at once,
+// never two on one account, and the newest password of a server lands last.
+void TestServerManager::secretWritesRunAFewAtATimeInOrder()
+{
+    Registry r;
+    SlowSecretStore slow;
+    ServerManager servers(r.store(), &slow, r.settings.get(), nullptr, &r.network, &r.clock);
+    servers.setTestPauseMs(0);
+    servers.setSecretsInFlight(4);
+    QList<Server> list;
+    for (int i = 0; i < 60; ++i) {
+        Server s = xtreamServer(QStringLiteral("S%1").arg(i), QStringLiteral("http://127.0.0.1:9"), r.clock.now());
+        s.password = QStringLiteral("pw%1").arg(i);
+        list << s;
+    }
+    const Server first = list.first();
+    auto adding = servers.addServers(list, {});
+    QVERIFY(servers.pendingSecretCount() > 4);
+    // The first server's password changes twice while its first write may still run.
+    Server changed = first;
+    changed.password = QStringLiteral("second");
+    auto second = servers.updateServer(changed);
+    changed.password = QStringLiteral("third");
+    auto third = servers.updateServer(changed);
+    QVERIFY(waitFor([&] { return servers.pendingSecretCount() == 0; }, 20000));
+    await(servers.flushSecrets());
+    await(std::move(adding));
+    (void)await(std::move(second));
+    (void)await(std::move(third));
+    QCOMPARE(slow.most, 4);
+    QVERIFY(!slow.overlapped);
+    QCOMPARE(slow.items.size(), 60);
+    QCOMPARE(slow.items.value(ServerManager::passwordAccount(first.id)), QByteArray("third"));
+    QCOMPARE(slow.items.value(ServerManager::passwordAccount(list.last().id)), QByteArray("pw59"));
+    QVERIFY(!r.store()->stringValue(ServerManager::serversKey)->contains(QStringLiteral("pw59")));
 }
 
 void TestServerManager::unreadableSecretIsReportedNotTakenAsNoPassword()

@@ -269,49 +269,67 @@ ColumnLayout {
             }
         }
 
-        ScrollView {
-            id: scroll
+        // The grid makes only the cards in view too. Its rows share one
+        // height: that of the tallest card made so far, at least a plain one.
+        ServerCardGridView {
+            id: plainCard
+            objectName: "serverCardMeasure"
+            // Measured, never seen: hidden items drop out of the card's
+            // column and would measure short.
+            opacity: 0
+            enabled: false
+            width: gridLayout.cardWidth
+            server: ({ name: "M", address: "M", isAvailable: true, statusText: "M", kindName: "M" })
+        }
+
+        GridView {
+            id: gridLayout
+            objectName: "serverGridLayout"
+            readonly property real available: width - leftMargin - rightMargin
+            readonly property int columns: Math.max(1, Math.floor((available + 10) / (180 + 10)))
+            readonly property real cardWidth: Math.min(220, (available - (columns - 1) * 10) / columns)
+            property real tallest: 0
             visible: section.vm.viewMode === "grid"
             anchors.fill: parent
-            contentWidth: availableWidth
             clip: true
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
-
-            Column {
-                width: scroll.availableWidth
-                topPadding: 12
-                spacing: 0
-
-                Flow {
-                    id: gridLayout
-                    objectName: "serverGridLayout"
-                    readonly property real available: parent.width - 48
-                    readonly property int columns: Math.max(1, Math.floor((available + 10) / (180 + 10)))
-                    readonly property real cellWidth: Math.min(220, (available - (columns - 1) * 10) / columns)
-                    visible: scroll.visible
-                    x: 24
-                    width: available
-                    spacing: 10
-                    bottomPadding: 20
-                    Repeater {
-                        model: gridLayout.visible ? section.vm.cards : null
-                        delegate: ServerCardGridView {
-                            required property var model
-                            width: gridLayout.cellWidth
-                            height: implicitHeight
-                            server: model
-                            onConnectRequested: section.vm.connectToServer(model.serverId)
-                            onTestRequested: section.vm.testServer(model.serverId)
-                            onEditRequested: section.vm.editServer(model.serverId)
-                            onDeleteRequested: section.vm.requestDelete(model.serverId)
-                        }
-                    }
+            leftMargin: 24
+            rightMargin: 24
+            topMargin: 12
+            cellWidth: cardWidth + 10
+            cellHeight: Math.max(tallest, plainCard.implicitHeight) + 10
+            boundsBehavior: Flickable.StopAtBounds
+            model: visible ? section.vm.cards : null
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: Item {
+                required property var model
+                width: gridLayout.cellWidth
+                height: gridLayout.cellHeight
+                ServerCardGridView {
+                    width: gridLayout.cardWidth
+                    height: implicitHeight
+                    onImplicitHeightChanged: gridLayout.tallest = Math.max(gridLayout.tallest, implicitHeight)
+                    Component.onCompleted: gridLayout.tallest = Math.max(gridLayout.tallest, implicitHeight)
+                    server: model
+                    onConnectRequested: section.vm.connectToServer(model.serverId)
+                    onTestRequested: section.vm.testServer(model.serverId)
+                    onEditRequested: section.vm.editServer(model.serverId)
+                    onDeleteRequested: section.vm.requestDelete(model.serverId)
                 }
-
-                Loader {
-                    active: scroll.visible
-                    width: parent.width
-                    sourceComponent: ServerListFooter { vm: section.vm }
+            }
+            footer: visible ? gridFooter : null
+            Component {
+                id: gridFooter
+                // The footer spans the whole width, margins included.
+                Item {
+                    width: gridLayout.width - gridLayout.leftMargin
+                    height: footerBody.height
+                    ServerListFooter {
+                        id: footerBody
+                        x: -gridLayout.leftMargin
+                        width: gridLayout.width
+                        topPadding: 10
+                        vm: section.vm
+                    }
                 }
             }
         }

@@ -293,10 +293,22 @@ private slots:
     }
 
     // A long list opens at once: only the cards in view are made.
+    void longListMakesCardsInView_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("list") << "list" << "serverListLayout" << "serverCardList";
+        QTest::newRow("grid") << "grid" << "serverGridLayout" << "serverCardGrid";
+    }
     void longListMakesCardsInView()
     {
+        QFETCH(QString, layout);
+        QFETCH(QString, view);
+        QFETCH(QString, card);
         App app;
         app.set("hasSeenWelcomeGuide", true);
+        app.set("serverViewMode", layout);
         QList<Server> many;
         for (int i = 0; i < 2000; ++i)
             many << app.server(QStringLiteral("Server %1").arg(i), ServerType::m3u, "/gone.m3u", false);
@@ -306,10 +318,46 @@ private slots:
         QList<QQuickItem *> cards;
         QVERIFY(waitFor([&] {
             cards.clear();
-            itemsNamed(app.find("serverListLayout"), "serverCardList", cards);
+            itemsNamed(app.find(view), card, cards);
             return !cards.isEmpty();
         }));
         QVERIFY2(!cards.isEmpty() && cards.size() < 100, qPrintable(QString::number(cards.size())));
+        if (layout == "grid") {
+            // Cards of a row line up, and rows do not overlap.
+            const int columns = app.find(view)->property("columns").toInt();
+            QVERIFY(columns > 1);
+            auto cardOf = [&](int row) -> QQuickItem * {
+                const QString name = app.model()->cards()->row(row).value("name").toString();
+                for (QQuickItem *c : cards)
+                    if (c->findChild<QQuickItem *>("cardName")->property("text").toString() == name)
+                        return c;
+                return nullptr;
+            };
+            QQuickItem *first = cardOf(0);
+            QQuickItem *second = cardOf(1);
+            QQuickItem *below = cardOf(columns);
+            QVERIFY(first && second && below);
+            const QPointF a = first->mapToScene({0, 0});
+            const QPointF b = second->mapToScene({0, 0});
+            QCOMPARE(a.y(), b.y());
+            QVERIFY(b.x() >= a.x() + first->width());
+            QVERIFY(below->mapToScene({0, 0}).y() >= a.y() + first->height());
+        }
+        // The diagnostics follow the last card.
+        QQuickItem *cardsView = app.find(view);
+        QList<QQuickItem *> panels;
+        itemsNamed(cardsView, "diagnosticsPanel", panels);
+        QCOMPARE(panels.size(), 1);
+        QQuickItem *diagnostics = panels.first();
+        auto diagnosticsInView = [&] {
+            const QPointF top = diagnostics->mapToScene({diagnostics->width() / 2, 0});
+            return shown(diagnostics)
+                && cardsView->mapRectToScene(QRectF(0, 0, cardsView->width(), cardsView->height())).contains(top);
+        };
+        QVERIFY(!diagnosticsInView());
+        QMetaObject::invokeMethod(cardsView, "positionViewAtEnd");
+        QVERIFY(waitFor(diagnosticsInView));
+        UiHarness::save(UiHarness::grab(app.window), QStringLiteral("start-long-%1-end").arg(layout));
     }
 
     void sheets_data()

@@ -219,10 +219,10 @@ void TestServerExportImport::corruptFilesChangeNothing_data()
     QTest::addColumn<QString>("hint");
     const QByteArray good = "{\"id\":\"AAAAAAAA-0000-0000-0000-000000000001\",\"name\":\"A\",\"type\":\"M3U URL\",\"url\":\"\",\"m3uURL\":\"http://x/a.m3u\"}";
     QTest::newRow("not JSON") << QByteArray("[{\"id\": tru") << "JSON";
-    QTest::newRow("object") << good << "list";
+    QTest::newRow("object") << good << "popis poslužitelja"; // the test runs in Croatian
     QTest::newRow("one bad record") << QByteArray("[" + good + ",{\"id\":\"x\"}]") << "";
     QTest::newRow("bool as text") << QByteArray("[" + QByteArray(good).replace("}", ",\"isDefault\":\"yes\"}") + "]") << "";
-    QTest::newRow("script scheme") << QByteArray("[" + QByteArray(good).replace("http://x", "javascript://x") + "]") << "web address";
+    QTest::newRow("script scheme") << QByteArray("[" + QByteArray(good).replace("http://x", "javascript://x") + "]") << "nije web adresa";
     QTest::newRow("too large") << QByteArray("[" + QByteArray(5 * 1024 * 1024, ' ') + "]") << "";
 }
 

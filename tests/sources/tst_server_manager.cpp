@@ -630,7 +630,7 @@ void TestServerManager::missingCredentialsAfterPassingProbe()
         QFAIL("expected missing credentials");
     } catch (const ServerError &e) {
         QCOMPARE(e.kind(), ServerError::Kind::missingCredentials);
-        QCOMPARE(e.description(), QStringLiteral("Missing username, password, or credentials"));
+        QCOMPARE(e.description(), L(QStringLiteral("error.servers.missing_credentials")));
     }
     QVERIFY(r.servers->servers().isEmpty());
     QVERIFY(!r.sources->currentSource());

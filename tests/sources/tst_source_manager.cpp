@@ -597,7 +597,7 @@ void TestSourceManager::loadWithoutSourceFails()
         QFAIL("expected an error");
     } catch (const SourceManagerError &e) {
         QCOMPARE(int(e.code()), 1);
-        QCOMPARE(e.description(), QStringLiteral("No source configured"));
+        QCOMPARE(e.description(), L(QStringLiteral("error.sources.no_source")));
     }
 }
 
@@ -657,7 +657,7 @@ void TestSourceManager::playableURLs()
         QFAIL("expected an error");
     } catch (const SourceManagerError &err) {
         QCOMPARE(int(err.code()), 3);
-        QCOMPARE(err.description(), QStringLiteral("Catch-up not supported for this source"));
+        QCOMPARE(err.description(), L(QStringLiteral("error.sources.catchup_not_supported")));
     }
 }
 

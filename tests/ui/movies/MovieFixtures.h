@@ -45,12 +45,14 @@ struct MovieRig
             n += r.queryValue(QStringLiteral("action")) == QLatin1String("get_vod_info");
         return n;
     }
+    // Sorted: the requests run side by side, so they reach the server in any order.
     QStringList vodInfoIds() const
     {
         QStringList out;
         for (const auto &r : rig.xtream.server.requestsTo(QStringLiteral("/player_api.php")))
             if (r.queryValue(QStringLiteral("action")) == QLatin1String("get_vod_info"))
                 out << r.queryValue(QStringLiteral("vod_id"));
+        out.sort();
         return out;
     }
     QStringList visibleTitles() const

@@ -29,9 +29,12 @@ function(kalvane_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KALVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_LOGGING_RULES=*.debug=false;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KALVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_LOGGING_RULES=*.debug=false")
   # Each test its own cache and data folders: tests running side by side
-  # otherwise read each other's guide cache.
+  # otherwise read each other's guide cache. A modification, so a test that
+  # sets its own ENVIRONMENT keeps them.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+    "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/test-home/${name}/cache;XDG_DATA_HOME=set:${CMAKE_BINARY_DIR}/test-home/${name}/data")
   # Window tests share one X display: a window mapped by another test under
   # the pointer takes hover and focus away, so they take turns.
   if("ui" IN_LIST ARG_LABELS)

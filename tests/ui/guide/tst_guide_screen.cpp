@@ -1,12 +1,14 @@
 // The guide screen in a window over the loopback Xtream provider: its
 // states, reopening, the reload banner, other source kinds, screenshots.
 #include "GuideScreenEnv.h"
+#include "providers/xmltv/EPGService.h"
 #include "ui/guide/EPGTheme.h"
 #include "ui/guide/GuideGridModel.h"
 #include "ui/main/ContentAreaModel.h"
 #include "ui/main/MainWindowModel.h"
 #include "ui/main/NavigationState.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QtTest>
@@ -36,6 +38,13 @@ class TstGuideScreen : public QObject
     Q_OBJECT
 
 private slots:
+    // The guide cache is keyed by the server's address, and a later test's
+    // loopback server may get an earlier one's port: start each test with none.
+    void init()
+    {
+        QDir(EPGService::defaultCacheDirectory()).removeRecursively();
+    }
+
     void notLoadedThenLoadingThenPreparingThenGrid()
     {
         GuideProvider provider(12);

@@ -290,8 +290,18 @@ void VlcStreamRecorder::releaseIdProbe()
     }
     if (!m_idPlayer)
         return;
-    libvlc_media_player_t *player = std::exchange(m_idPlayer, nullptr);
-    auto job = [player] {
+    retire(std::exchange(m_idPlayer, nullptr), nullptr);
+}
+
+// Stopping a player waits for its threads: done on the worker where there is one.
+void VlcStreamRecorder::retire(libvlc_media_player_t *player, std::shared_ptr<Bridge> bridge)
+{
+    auto job = [player, bridge = std::move(bridge)] {
+        if (bridge) {
+            libvlc_event_manager_t *events = libvlc_media_player_event_manager(player);
+            for (auto type : kEvents)
+                libvlc_event_detach(events, type, &Bridge::onEvent, bridge.get());
+        }
         libvlc_media_player_stop(player);
         libvlc_media_player_release(player);
     };
@@ -340,19 +350,7 @@ void VlcStreamRecorder::stop()
     if (!m_player)
         return;
     m_bridge->live = false;
-    libvlc_media_player_t *player = m_player;
-    m_player = nullptr;
-    auto job = [player, bridge = m_bridge] {
-        libvlc_event_manager_t *events = libvlc_media_player_event_manager(player);
-        for (auto type : kEvents)
-            libvlc_event_detach(events, type, &Bridge::onEvent, bridge.get());
-        libvlc_media_player_stop(player);
-        libvlc_media_player_release(player);
-    };
-    if (m_worker)
-        m_worker->post(std::move(job));
-    else
-        job();
+    retire(std::exchange(m_player, nullptr), m_bridge);
 }
 
 void VlcStreamRecorder::onEvent(int type)

@@ -55,6 +55,7 @@ private:
     void pollIdProbe();
     void finishIdProbe();
     void releaseIdProbe();
+    void retire(libvlc_media_player_t *player, std::shared_ptr<Bridge> bridge);
     void launch(const QList<TsStreamLanguage> &languages);
 
     libvlc_instance_t *m_instance = nullptr;

@@ -91,6 +91,16 @@ QStringList readLines(const QString &path)
     return lines;
 }
 
+// A file served as a live stream: no length, the whole of it over about
+// `seconds` seconds.
+Reply liveReply(const QString &file, int seconds)
+{
+    Reply reply = Reply::file(file, "video/mp2t");
+    reply.noContentLength = true;
+    reply.bytesPerSecond = qMax<qint64>(64 * 1024, reply.body.size() / seconds);
+    return reply;
+}
+
 } // namespace
 
 class PlayerMediaTest : public QObject
@@ -111,9 +121,7 @@ private slots:
         QVERIFY(!file.isEmpty());
         FixtureServer server;
         QVERIFY(server.listen());
-        Reply reply = Reply::file(file, "video/mp2t");
-        reply.noContentLength = true;
-        reply.bytesPerSecond = qMax<qint64>(64 * 1024, reply.body.size() / 8);
+        Reply reply = liveReply(file, 8);
         // Some seconds of picture, then the server goes silent.
         reply.stallAfter = reply.body.size() / 4;
         server.route("/live/stream.ts", reply);
@@ -149,9 +157,7 @@ private slots:
         QVERIFY(!file.isEmpty());
         FixtureServer server;
         QVERIFY(server.listen());
-        Reply live = Reply::file(file, "video/mp2t");
-        live.noContentLength = true;
-        live.bytesPerSecond = qMax<qint64>(64 * 1024, live.body.size() / 16);
+        Reply live = liveReply(file, 16);
         bool serving = false;
         server.route("/live/flaky.ts", [&](const RecordedRequest &) {
             return serving ? live : Reply::text("busy", "text/plain", 503);
@@ -219,9 +225,7 @@ private slots:
         QVERIFY(!file.isEmpty());
         FixtureServer server;
         QVERIFY(server.listen());
-        Reply live = Reply::file(file, "video/mp2t");
-        live.noContentLength = true;
-        live.bytesPerSecond = qMax<qint64>(64 * 1024, live.body.size() / 16);
+        Reply live = liveReply(file, 16);
         if (stallsAtOnce)
             live.stallAfter = 24 * 1024;
         server.route("/live/one.ts", [&](const RecordedRequest &) {

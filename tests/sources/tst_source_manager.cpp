@@ -724,6 +724,20 @@ void TestSourceManager::stalkerPortalLoadsProgressively()
     QCOMPARE(fresh.sources->loadingStatus(), QString());
 }
 
+// 350 channels in pages, 20 movies, no series; while `broken` holds, the
+// third channel page answers with a gateway error.
+static void serveChannelsBrokenAtPage3(FakePortal &portal, const bool &broken)
+{
+    portal.setCatalogue("itv", FakePortal::generateChannels(350));
+    portal.setCatalogue("vod", FakePortal::generateMovies(20));
+    portal.on("series", "get_categories", FakePortal::js(QJsonArray{}));
+    portal.on("itv", "get_ordered_list", [&portal, &broken](const RecordedRequest &request) {
+        if (broken && request.queryValue("p") == QLatin1String("3"))
+            return Reply::html("<h1>502 Bad Gateway</h1>", 502);
+        return portal.catalogueReply(request);
+    });
+}
+
 // A portal that fails part-way through its channel pages: what came stays,
 // and the finished load says the catalogue is incomplete and why instead of
 // "Spremno!"; the next whole load clears that.
@@ -731,15 +745,8 @@ void TestSourceManager::portalLoadCutShortSaysSo()
 {
     FakePortal portal;
     QVERIFY(portal.listen());
-    portal.setCatalogue("itv", FakePortal::generateChannels(350));
-    portal.setCatalogue("vod", FakePortal::generateMovies(20));
-    portal.on("series", "get_categories", FakePortal::js(QJsonArray{}));
     bool broken = true;
-    portal.on("itv", "get_ordered_list", [&](const RecordedRequest &request) {
-        if (broken && request.queryValue("p") == QLatin1String("3"))
-            return Reply::html("<h1>502 Bad Gateway</h1>", 502);
-        return portal.catalogueReply(request);
-    });
+    serveChannelsBrokenAtPage3(portal, broken);
 
     Registry r;
     r.sources->stalkerAPI()->setPagePause(std::chrono::milliseconds(0));
@@ -915,15 +922,8 @@ void TestSourceManager::portalReloadReplacesOnlyWholeLists()
 {
     FakePortal portal;
     QVERIFY(portal.listen());
-    portal.setCatalogue("itv", FakePortal::generateChannels(350));
-    portal.setCatalogue("vod", FakePortal::generateMovies(20));
-    portal.on("series", "get_categories", FakePortal::js(QJsonArray{}));
     bool broken = false;
-    portal.on("itv", "get_ordered_list", [&](const RecordedRequest &request) {
-        if (broken && request.queryValue("p") == QLatin1String("3"))
-            return Reply::html("<h1>502 Bad Gateway</h1>", 502);
-        return portal.catalogueReply(request);
-    });
+    serveChannelsBrokenAtPage3(portal, broken);
     Registry r;
     r.sources->stalkerAPI()->setPagePause(std::chrono::milliseconds(0));
     const UserSource source = UserSource::create("S", SourceType::stalker("00:1A:79:00:00:01", portal.url()),

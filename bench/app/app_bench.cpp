@@ -521,7 +521,15 @@ QList<double> zaps(PlayerViewModel *player, int count)
 int runApp(int argc, char **argv)
 {
     const qint64 t0 = qEnvironmentVariable("KALVANE_BENCH_T0_NS").toLongLong();
+    // KALVANE_BENCH_PHASES=1: the time each start-up step ends, on the error stream.
+    const bool phases = qEnvironmentVariableIsSet("KALVANE_BENCH_PHASES");
+    auto phase = [&](const char *name) {
+        if (phases)
+            std::fprintf(stderr, "app_bench: phase %s %.0f ms\n", name, (monotonicNs() - t0) / 1e6);
+    };
+    phase("main");
     QGuiApplication app(argc, argv);
+    phase("application");
     applyAppIdentity();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     const QString base = QCoreApplication::arguments().value(2);
@@ -542,8 +550,10 @@ int runApp(int argc, char **argv)
     playerOptions.sleepPreventer = SleepPreventer::shared();
     playerOptions.fullscreen = FullscreenManager::shared();
     playerOptions.extraArguments = {QStringLiteral("--aout=adummy")};
+    playerOptions.engineInBackground = true;
     SharedVLCPlayer::setShared(new SharedVLCPlayer(playerOptions));
     report("zap_fixed_ms", double(playerOptions.startDelayMs));
+    phase("player");
 
     MemorySecretStore secrets; // no keyring under the bench's session bus
     AppRoot::Options options;
@@ -552,6 +562,7 @@ int runApp(int argc, char **argv)
     AppRoot root(options);
     // The user connects on the start screen rather than the app on its own.
     root.serverManager()->setUserDidManualDisconnect(true);
+    phase("root");
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -570,6 +581,7 @@ int runApp(int argc, char **argv)
         }
     });
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kalvane/app/Main.qml")));
+    phase("qml");
     prepareDetachedPlayerAfterStart(engine, detached);
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window || !watch)

@@ -51,7 +51,12 @@ struct VlcRendererDiscovery::Bridge
 };
 
 VlcRendererDiscovery::VlcRendererDiscovery(libvlc_instance_t *instance, QObject *parent)
-    : RendererDiscovery(parent), m_instance(instance), m_bridge(new Bridge)
+    : VlcRendererDiscovery(std::function<libvlc_instance_t *()>([instance] { return instance; }), parent)
+{
+}
+
+VlcRendererDiscovery::VlcRendererDiscovery(std::function<libvlc_instance_t *()> instance, QObject *parent)
+    : RendererDiscovery(parent), m_instance(std::move(instance)), m_bridge(new Bridge)
 {
     m_bridge->owner = this;
 }
@@ -80,8 +85,9 @@ QStringList VlcRendererDiscovery::discovererNames(libvlc_instance_t *instance)
 int VlcRendererDiscovery::start()
 {
     stop();
-    for (const QString &name : discovererNames(m_instance)) {
-        libvlc_renderer_discoverer_t *d = libvlc_renderer_discoverer_new(m_instance, name.toUtf8().constData());
+    libvlc_instance_t *instance = m_instance ? m_instance() : nullptr;
+    for (const QString &name : discovererNames(instance)) {
+        libvlc_renderer_discoverer_t *d = libvlc_renderer_discoverer_new(instance, name.toUtf8().constData());
         if (!d)
             continue;
         libvlc_event_manager_t *events = libvlc_renderer_discoverer_event_manager(d);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 struct libvlc_instance_t;
 struct libvlc_renderer_discoverer_t;
@@ -20,6 +21,9 @@ class VlcRendererDiscovery : public RendererDiscovery
     Q_OBJECT
 public:
     explicit VlcRendererDiscovery(libvlc_instance_t *instance, QObject *parent = nullptr);
+    // The instance is asked for when a scan starts: the player's may be
+    // started only then.
+    explicit VlcRendererDiscovery(std::function<libvlc_instance_t *()> instance, QObject *parent = nullptr);
     ~VlcRendererDiscovery() override;
 
     int start() override;
@@ -31,7 +35,7 @@ public:
 
 private:
     struct Bridge;
-    libvlc_instance_t *m_instance = nullptr;
+    std::function<libvlc_instance_t *()> m_instance;
     QList<libvlc_renderer_discoverer_t *> m_discoverers;
     Bridge *m_bridge = nullptr;
 };

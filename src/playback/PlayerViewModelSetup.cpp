@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "playback/ExternalPlayerService.h"
+#include "playback/PlatformPlayer.h"
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
 #include "sources/SourceManager.h"
@@ -42,10 +43,22 @@ PlayerServices createPlayerServices(SettingsStore *store, SourceManager *sources
     deps.store = store;
     deps.clock = clock;
     deps.subtitles = subtitles;
+    // The platform player's picture goes where libVLC's goes. Its sink is
+    // made with the first platform player: making one starts Qt
+    // Multimedia's backend (a plugin scan on a first run), which the app's
+    // start need not wait for.
+    auto model = std::make_shared<QPointer<PlayerViewModel>>();
+    if (vlc) {
+        const int interval = deps.timings.platformObserveMs;
+        QPointer<SharedVLCPlayer> engine(vlc);
+        deps.platformFactory = [interval, engine, model]() -> std::unique_ptr<PlatformPlayer> {
+            if (engine && *model)
+                (*model)->setPlatformVideoSink(engine->videoSurface()->platformSink());
+            return std::make_unique<QtPlatformPlayer>(interval);
+        };
+    }
     s.player = std::make_unique<PlayerViewModel>(std::move(deps));
-    // The platform player's picture goes where libVLC's goes.
-    if (vlc)
-        s.player->setPlatformVideoSink(vlc->videoSurface()->platformSink());
+    *model = s.player.get();
     MovieProgressManager::setShared(s.progress.get());
     PlayerViewModel::setShared(s.player.get());
     return s;

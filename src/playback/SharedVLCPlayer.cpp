@@ -111,6 +111,18 @@ SharedVLCPlayer::SharedVLCPlayer(Options options, QObject *parent)
         createEngine();
 }
 
+void SharedVLCPlayer::ensureEngine()
+{
+    if (m_engineStarted || !m_options.createEngine)
+        return;
+    m_engineStarted = true;
+    if (m_engineStart) {
+        m_engineStart->wait();
+        m_engineStart.reset();
+    }
+    finishEngine();
+}
+
 QString SharedVLCPlayer::videoPlace() const
 {
     return m_surface->activePlace();
@@ -119,18 +131,33 @@ QString SharedVLCPlayer::videoPlace() const
 void SharedVLCPlayer::createEngine()
 {
     const QStringList args = instanceArguments() + m_options.extraArguments;
-    QList<QByteArray> storage;
-    std::vector<const char *> argv;
-    for (const QString &a : args)
-        storage.append(a.toUtf8());
-    for (const QByteArray &a : storage)
-        argv.push_back(a.constData());
-    m_instance = libvlc_new(int(argv.size()), argv.data());
+    auto start = [this, args] {
+        QList<QByteArray> storage;
+        std::vector<const char *> argv;
+        for (const QString &a : args)
+            storage.append(a.toUtf8());
+        for (const QByteArray &a : storage)
+            argv.push_back(a.constData());
+        m_instance = libvlc_new(int(argv.size()), argv.data());
+        if (m_instance)
+            m_player = libvlc_media_player_new(m_instance);
+    };
+    if (m_options.engineInBackground) {
+        // Nothing reads the two handles before ensureEngine() has waited.
+        m_engineStart.reset(QThread::create(start));
+        m_engineStart->start();
+        return;
+    }
+    start();
+    ensureEngine();
+}
+
+void SharedVLCPlayer::finishEngine()
+{
     if (!m_instance) {
         qCWarning(lcVlcEngine) << "libVLC could not be started";
         return;
     }
-    m_player = libvlc_media_player_new(m_instance);
     if (!m_player) {
         qCWarning(lcVlcEngine) << "libVLC media player could not be created";
         return;
@@ -152,6 +179,8 @@ void SharedVLCPlayer::createEngine()
 
 SharedVLCPlayer::~SharedVLCPlayer()
 {
+    if (m_engineStart)
+        m_engineStart->wait();
     if (m_events)
         m_events->detach();
     if (m_player || m_instance) {
@@ -463,6 +492,7 @@ bool SharedVLCPlayer::play(const QUrl &url, bool isMuted, double volumeFraction)
         publishError(LanguageManager::fillPlaceholders(text(QStringLiteral("player.url_refused")), {reason}));
         return false;
     }
+    ensureEngine();
     const quint64 generation = ++m_generation;
     m_isIntentionalRestart = true;
     m_mediaEnded = false;

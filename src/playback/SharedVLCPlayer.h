@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
@@ -82,6 +83,10 @@ public:
         // false: no libVLC at all; for fakes that derive from this class and
         // publish state through the protected setters.
         bool createEngine = true;
+        // true: libVLC starts on a thread of its own (its plugin scan takes
+        // a good part of a second) and ensureEngine() finishes it, by
+        // itself on the first play; the app's first frames do not wait.
+        bool engineInBackground = false;
         int startDelayMs = 150;            // media set -> play
         int catchupResumeDelayMs = 500;    // catch-up paused by itself -> play again
         int liveTrackRefreshMs = 1000;     // track polling, live and catch-up
@@ -176,8 +181,13 @@ public:
     // The media declares at least one video stream.
     bool mediaHasVideoTrack() const;
 
+    // Finishes a libVLC start left to the background, waiting for it if
+    // need be; does nothing otherwise.
+    void ensureEngine();
+
     // For casting and recording: the raw engine objects (owned here; never
-    // release them). Null when created without an engine.
+    // release them). Null when created without an engine, or before
+    // ensureEngine() when it starts in the background.
     libvlc_instance_t *instance() const { return m_instance; }
     libvlc_media_player_t *player() const { return m_player; }
     // The ordered worker for blocking libVLC calls (stop, release) of players
@@ -258,6 +268,9 @@ protected:
 private:
     struct EventBridge;
     void createEngine();
+    void finishEngine();
+    bool m_engineStarted = false;
+    std::unique_ptr<QThread> m_engineStart;
     void loadMedia(const QUrl &url, bool muted, double volumeFraction, quint64 generation);
     void startPlayback(quint64 generation);
     void setMediaAndPlay(const QUrl &url, const QStringList &options, bool playNow);

@@ -113,6 +113,7 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     m_fileRevealer = new FileRevealer({}, this);
     auto recorders = [] {
         SharedVLCPlayer *engine = SharedVLCPlayer::shared();
+        engine->ensureEngine();
         auto recorder = std::make_unique<VlcStreamRecorder>(engine->instance(), engine->worker());
         recorder->setLanguageProbe();
         return std::unique_ptr<StreamRecorder>(std::move(recorder));
@@ -173,8 +174,13 @@ void AppRoot::createCastManager(const Options &options)
     c.ssdp = new SsdpDiscovery(ssdp);
     if (options.castRendererDiscovery)
         c.renderers = options.castRendererDiscovery;
-    else if (!options.castRendererDiscoveryOff && vlc->instance())
-        c.renderers = new VlcRendererDiscovery(vlc->instance());
+    else if (!options.castRendererDiscoveryOff)
+        c.renderers = new VlcRendererDiscovery([vlc = QPointer<SharedVLCPlayer>(vlc)]() -> libvlc_instance_t * {
+            if (!vlc)
+                return nullptr;
+            vlc->ensureEngine();
+            return vlc->instance();
+        });
     c.network = sharedNetworkAccessManager();
     c.currentUrl = [this] {
         PlayerViewModel *player = playerViewModel();

@@ -1,5 +1,6 @@
 #include "root/StartupWork.h"
 
+#include "playback/SharedVLCPlayer.h"
 #include "ui/app/AppController.h"
 #include "ui/player/DetachedPlayerWindowController.h"
 
@@ -14,6 +15,7 @@ namespace kalvane {
 void prepareDetachedPlayerAfterStart(QQmlApplicationEngine &engine, DetachedPlayerWindowController *detached)
 {
     auto prepare = [detached] {
+        SharedVLCPlayer::shared()->ensureEngine();
         detached->prepare();
         detached->prime();
     };

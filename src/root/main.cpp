@@ -1,3 +1,6 @@
+#include "playback/FullscreenManager.h"
+#include "playback/SharedVLCPlayer.h"
+#include "playback/SleepPreventer.h"
 #include "root/AppIdentity.h"
 #include "root/AppRoot.h"
 #include "root/StartupWork.h"
@@ -17,6 +20,13 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     kalvane::applyAppIdentity();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // libVLC starts beside the window's first frames; nothing plays before
+    // the start screen.
+    kalvane::SharedVLCPlayer::Options playerOptions;
+    playerOptions.sleepPreventer = kalvane::SleepPreventer::shared();
+    playerOptions.fullscreen = kalvane::FullscreenManager::shared();
+    playerOptions.engineInBackground = true;
+    kalvane::SharedVLCPlayer::setShared(new kalvane::SharedVLCPlayer(playerOptions));
 
     kalvane::AppRoot::Options options;
     // "--ssdp-target=HOST:PORT" aims the cast search at a test responder

@@ -116,6 +116,51 @@ private slots:
         QVERIFY(!p->isLoading());
     }
 
+    // libVLC started on a thread of its own: nothing is handed out before
+    // it is finished, and the first play finishes it and plays; a second
+    // finish does nothing.
+    void engineStartedInTheBackgroundPlays_data()
+    {
+        QTest::addColumn<bool>("finishFirst");
+        QTest::newRow("finished by the first play") << false;
+        QTest::newRow("finished before playing") << true;
+    }
+    void engineStartedInTheBackgroundPlays()
+    {
+        QFETCH(bool, finishFirst);
+        SharedVLCPlayer::Options o;
+        o.extraArguments = {QStringLiteral("--aout=adummy")};
+        o.engineInBackground = true;
+        SharedVLCPlayer p(o);
+        QVERIFY(!p.instance());
+        QVERIFY(!p.player());
+        QVERIFY(!p.worker());
+        if (finishFirst) {
+            p.ensureEngine();
+            QVERIFY(p.player());
+            libvlc_media_player_t *made = p.player();
+            p.ensureEngine();
+            QCOMPARE(p.player(), made);
+        }
+        QVERIFY(p.play(m_server.url(QStringLiteral("/live/u/p/long.ts")), false, 1.0));
+        QVERIFY(p.instance());
+        QVERIFY(p.worker());
+        QVERIFY(waitPlaying(p));
+        QTRY_VERIFY_WITH_TIMEOUT(p.currentTime() > 0, 5000);
+        p.stop();
+    }
+
+    // Dropped before it was ever finished: the start still under way is
+    // waited for and released.
+    void engineStartedInTheBackgroundIsReleasedUnused()
+    {
+        SharedVLCPlayer::Options o;
+        o.extraArguments = {QStringLiteral("--aout=adummy")};
+        o.engineInBackground = true;
+        auto p = std::make_unique<SharedVLCPlayer>(o);
+        p.reset();
+    }
+
     // A speed chosen for one stream never reaches the next; a live stream
     // stays at 1x (faster, it would only stall at its edge).
     void everyStreamStartsAtNormalSpeed()

@@ -19,6 +19,8 @@ namespace kalvane {
 ServerExportImportManager::ServerExportImportManager(ServerManager *servers, Clock *clock, QObject *parent)
     : QObject(parent), m_servers(servers), m_clock(clock ? clock : Clock::system())
 {
+    if (m_servers)
+        connect(m_servers, &ServerManager::pendingSecretsChanged, this, &ServerExportImportManager::followPasswords);
 }
 
 void ServerExportImportManager::setShowExporter(bool value)
@@ -223,21 +225,47 @@ void ServerExportImportManager::addAll(QList<Server> additions)
             emit self->additionsFinished();
         }
     }(self, servers, std::move(additions), std::move(checked), last);
+    // The additions queued their passwords at once: the keyring takes them
+    // far slower than the checks run, and the progress waits for the last.
+    if (m_servers)
+        m_passwordsTotal = std::max(m_passwordsTotal, m_servers->pendingSecretCount());
+    emit importProgressChanged();
+}
+
+void ServerExportImportManager::followPasswords()
+{
+    if (m_passwordsTotal == 0)
+        return;
+    const int pending = m_servers->pendingSecretCount();
+    // Passwords saved meanwhile (an edit) join the count.
+    m_passwordsTotal = pending == 0 ? 0 : std::max(m_passwordsTotal, pending);
+    emit importProgressChanged();
+}
+
+int ServerExportImportManager::pendingPasswords() const
+{
+    return m_passwordsTotal > 0 && m_servers ? m_servers->pendingSecretCount() : 0;
 }
 
 double ServerExportImportManager::importProgress() const
 {
-    if (m_additionsTotal == 0)
-        return 0;
-    return double(m_additionsTotal - m_pendingAdditions) / m_additionsTotal;
+    // The checks while they run, then the passwords still to be written.
+    if (m_pendingAdditions > 0 && m_additionsTotal > 0)
+        return double(m_additionsTotal - m_pendingAdditions) / m_additionsTotal;
+    if (const int pending = pendingPasswords(); pending > 0)
+        return double(m_passwordsTotal - pending) / m_passwordsTotal;
+    return 0;
 }
 
 QString ServerExportImportManager::importProgressText() const
 {
-    if (m_pendingAdditions == 0)
-        return {};
-    return LanguageManager::shared()->format(QStringLiteral("settings.import.checking"),
-                                             {m_additionsTotal - m_pendingAdditions, m_additionsTotal});
+    if (m_pendingAdditions > 0)
+        return LanguageManager::shared()->format(QStringLiteral("settings.import.checking"),
+                                                 {m_additionsTotal - m_pendingAdditions, m_additionsTotal});
+    if (const int pending = pendingPasswords(); pending > 0)
+        return LanguageManager::shared()->format(QStringLiteral("settings.import.saving_passwords"),
+                                                 {m_passwordsTotal - pending, m_passwordsTotal});
+    return {};
 }
 
 void ServerExportImportManager::finishImport(ImportResult result)

@@ -32,7 +32,8 @@ class ServerExportImportManager : public QObject
     Q_PROPERTY(QString defaultExportFileName READ defaultExportFileName NOTIFY exportDocumentChanged)
     // Shown beside the save dialog: the file holds the passwords in clear.
     Q_PROPERTY(QString exportWarning READ exportWarning CONSTANT)
-    // The servers of the last import still being checked.
+    // The servers of the last import still being checked, or their
+    // passwords still being written to the secret store.
     Q_PROPERTY(bool checkingImport READ checkingImport NOTIFY importProgressChanged)
     Q_PROPERTY(double importProgress READ importProgress NOTIFY importProgressChanged)
     Q_PROPERTY(QString importProgressText READ importProgressText NOTIFY importProgressChanged)
@@ -61,7 +62,9 @@ public:
     QString exportWarning() const;
     // Additions handed to the server list that have not finished yet.
     int pendingAdditions() const { return m_pendingAdditions; }
-    bool checkingImport() const { return m_pendingAdditions > 0; }
+    // Passwords of the last import not yet in the secret store.
+    int pendingPasswords() const;
+    bool checkingImport() const { return m_pendingAdditions > 0 || pendingPasswords() > 0; }
     double importProgress() const;
     QString importProgressText() const;
 
@@ -85,6 +88,7 @@ signals:
 private:
     void finishImport(ImportResult result);
     void addAll(QList<Server> additions);
+    void followPasswords();
 
     ServerManager *m_servers;
     Clock *m_clock;
@@ -95,6 +99,9 @@ private:
     std::optional<ImportResult> m_importResult;
     int m_pendingAdditions = 0;
     int m_additionsTotal = 0;
+    // The most passwords waiting at once since the import queued its own;
+    // 0 once the last is written.
+    int m_passwordsTotal = 0;
 };
 
 } // namespace kalvane

@@ -101,7 +101,7 @@ public:
     // Resolves once every queued secret-store write has run.
     QCoro::Task<void> flushSecrets();
     // Secret-store writes and removals queued or running.
-    int pendingSecretCount() const { return int(m_secretQueue.size() + m_secretsInFlight.size()); }
+    int pendingSecretCount() const { return int(m_secretPending.size() + m_secretsInFlight.size()); }
     // How many run at once (at least one).
     void setSecretsInFlight(int count) { m_maxSecretsInFlight = std::max(1, count); }
     int secretsInFlight() const { return m_maxSecretsInFlight; }
@@ -225,6 +225,8 @@ signals:
     void testRunFinished();
     void readyChanged();
     void secretsFlushed();
+    // pendingSecretCount() changed: a write or removal was queued or ended.
+    void pendingSecretsChanged();
     void operationFinished(const QString &operation, const QString &id, bool ok, const QString &error);
 
 protected:
@@ -339,12 +341,15 @@ private:
 
     QHash<QUuid, QString> m_storedPasswords;
     int m_pendingPasswordReads = 0;
-    QList<SecretOp> m_secretQueue;
-    // Queued operations per account, so a new one looks through the queue
-    // only when it replaces something.
-    QHash<QString, int> m_secretQueued;
+    // Accounts in the order their operations were queued (an account whose
+    // operation was dropped may still stand here: it is skipped); the newest
+    // operation of each waits in m_secretPending, so a save that queues the
+    // whole list again costs one look-up per server.
+    QList<QString> m_secretOrder;
+    QHash<QString, SecretOp> m_secretPending;
     bool m_secretDraining = false;
-    QSet<QString> m_secretsInFlight; // accounts
+    QHash<QString, SecretOp> m_secretsInFlight; // by account
+    int m_reportedPendingSecrets = 0;
     int m_maxSecretsInFlight = 4;
     bool m_startingSecrets = false;
     // A write went through for a password the file held in clear.

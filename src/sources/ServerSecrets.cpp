@@ -231,15 +231,23 @@ QCoro::Task<void> ServerManager::waitUntilReady()
 
 void ServerManager::enqueueSecret(SecretOp op)
 {
-    // A newer operation on the same account replaces a queued one.
-    if (m_secretQueued.value(op.account) > 0) {
-        for (int i = m_secretQueue.size() - 1; i >= 0; --i) {
-            if (m_secretQueue[i].account == op.account)
-                m_secretQueue.removeAt(i);
-        }
+    const auto same = [](const SecretOp &a, const SecretOp &b) { return a.kind == b.kind && a.value == b.value; };
+    // What is already on its way is not sent again.
+    const auto running = m_secretsInFlight.constFind(op.account);
+    const bool asRunning = running != m_secretsInFlight.cend() && same(*running, op);
+    // A newer operation on an account replaces a queued one, in its place.
+    const auto queued = m_secretPending.find(op.account);
+    if (queued != m_secretPending.end()) {
+        if (asRunning)
+            m_secretPending.erase(queued);
+        else
+            *queued = std::move(op);
+        return;
     }
-    m_secretQueued.insert(op.account, 1);
-    m_secretQueue.append(std::move(op));
+    if (asRunning)
+        return;
+    m_secretOrder.append(op.account);
+    m_secretPending.insert(op.account, std::move(op));
 }
 
 void ServerManager::startSecretDrain()
@@ -250,18 +258,33 @@ void ServerManager::startSecretDrain()
         return;
     m_startingSecrets = true;
     QPointer<ServerManager> self(this);
-    while (!m_secretQueue.isEmpty() && m_secretsInFlight.size() < m_maxSecretsInFlight
-           && !m_secretsInFlight.contains(m_secretQueue.first().account)) {
-        SecretOp op = m_secretQueue.takeFirst();
-        m_secretQueued.remove(op.account);
-        m_secretsInFlight.insert(op.account);
+    while (!m_secretOrder.isEmpty() && m_secretsInFlight.size() < m_maxSecretsInFlight) {
+        const auto pending = m_secretPending.find(m_secretOrder.first());
+        if (pending == m_secretPending.end()) {
+            m_secretOrder.removeFirst();
+            continue;
+        }
+        if (m_secretsInFlight.contains(pending.key()))
+            break;
+        SecretOp op = std::move(pending.value());
+        m_secretPending.erase(pending);
+        m_secretOrder.removeFirst();
+        m_secretsInFlight.insert(op.account, op);
         m_secretDraining = true;
         runSecretOp(std::move(op));
         if (!self)
             return;
     }
     m_startingSecrets = false;
-    if (!m_secretDraining || !m_secretsInFlight.isEmpty() || !m_secretQueue.isEmpty())
+    if (m_secretPending.isEmpty())
+        m_secretOrder.clear(); // only dropped ones were left
+    if (const int pending = pendingSecretCount(); pending != m_reportedPendingSecrets) {
+        m_reportedPendingSecrets = pending;
+        emit pendingSecretsChanged();
+        if (!self)
+            return;
+    }
+    if (!m_secretDraining || !m_secretsInFlight.isEmpty() || !m_secretPending.isEmpty())
         return;
     m_secretDraining = false;
     // Drops the clear passwords the secret store now holds. Only the file: a

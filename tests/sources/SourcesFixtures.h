@@ -12,7 +12,9 @@
 #include "support/TestUtil.h"
 
 #include <QFile>
+#include <QHash>
 #include <QNetworkAccessManager>
+#include <QCoro/QCoroTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -124,6 +126,40 @@ struct Registry
     }
 
     SettingsStore *store() { return stores.settings.get(); }
+};
+
+// A secret store whose writes and removals wait until the test lets them
+// through, as a busy keyring keeps them waiting; it counts the writes per
+// account. Let everything through before it goes.
+class GatedSecretStore final : public SecretStore
+{
+public:
+    QHash<QString, QByteArray> items;
+    QHash<QString, int> writes;
+    void letThrough(int count) { m_permits += count; }
+    QCoro::Task<Result> read(QString) override { co_return Result{Status::NotFound, {}, {}}; }
+    QCoro::Task<Result> write(QString account, QByteArray data) override
+    {
+        co_await pass();
+        items.insert(account, data);
+        ++writes[account];
+        co_return Result{};
+    }
+    QCoro::Task<Result> remove(QString account) override
+    {
+        co_await pass();
+        items.remove(account);
+        co_return Result{};
+    }
+
+private:
+    QCoro::Task<void> pass()
+    {
+        while (m_permits == 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        --m_permits;
+    }
+    int m_permits = 0;
 };
 
 inline Server xtreamServer(const QString &name, const QString &url, const QDateTime &now)

@@ -57,6 +57,7 @@ private slots:
     void duplicates();
     void collidingIdsAndConnectedFlag();
     void largeImportSavesOnce();
+    void progressLastsUntilTheLastPasswordIsWritten();
     void corruptFilesChangeNothing_data();
     void corruptFilesChangeNothing();
     void resultTexts();
@@ -211,6 +212,48 @@ void TestServerExportImport::largeImportSavesOnce()
     QCOMPARE(saved.size(), 60);
     for (const QJsonValue &v : saved)
         QVERIFY(v.toObject().value("lastTested").toDouble() > 0);
+}
+
+void TestServerExportImport::progressLastsUntilTheLastPasswordIsWritten()
+{
+    // A keyring takes a large import's passwords long after the checks have
+    // run: the progress counts them until the last is written, each once.
+    Registry r;
+    GatedSecretStore keyring;
+    ServerManager servers(r.store(), &keyring, r.settings.get(), nullptr, &r.network, &r.clock);
+    servers.setTestPauseMs(0);
+    const auto drain = qScopeGuard([&] {
+        keyring.letThrough(1 << 30);
+        QTest::qWaitFor([&] { return servers.pendingSecretCount() == 0; }, 10000);
+    });
+    QList<Server> file;
+    for (int i = 0; i < 30; ++i)
+        file.append(offline(QStringLiteral("S%1").arg(i), QStringLiteral("http://127.0.0.1:9/%1").arg(i),
+                            QStringLiteral("u%1").arg(i), r.clock.now()));
+    ServerExportImportManager m(&servers, &r.clock);
+    importBytes(m, listJson(file));
+    QCOMPARE(m.resultMessage(), QStringLiteral("Uspješno uvezeno 30 servera."));
+    QVERIFY(m.checkingImport());
+    QCOMPARE(m.pendingPasswords(), 30);
+    QCOMPARE(m.importProgressText(), QStringLiteral("Spremanje lozinki: 0 od 30"));
+    QCOMPARE(m.importProgress(), 0.0);
+
+    keyring.letThrough(12);
+    QTRY_COMPARE_WITH_TIMEOUT(m.importProgressText(), QStringLiteral("Spremanje lozinki: 12 od 30"), 10000);
+    QCOMPARE(m.importProgress(), 12.0 / 30.0);
+    QVERIFY(m.checkingImport());
+    // A save meanwhile (an edit elsewhere) sends none of them again.
+    servers.saveServers();
+    QCOMPARE(m.pendingPasswords(), 18);
+
+    keyring.letThrough(18);
+    QTRY_VERIFY_WITH_TIMEOUT(!m.checkingImport(), 10000);
+    QCOMPARE(m.importProgressText(), QString());
+    QCOMPARE(m.importProgress(), 0.0);
+    QCOMPARE(keyring.items.size(), 30);
+    for (auto it = keyring.writes.cbegin(); it != keyring.writes.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    QVERIFY(!r.store()->stringValue(ServerManager::serversKey)->contains(QStringLiteral("\"password\"")));
 }
 
 void TestServerExportImport::corruptFilesChangeNothing_data()

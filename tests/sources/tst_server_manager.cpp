@@ -120,6 +120,7 @@ private slots:
     void keepsClearPasswordsWhileSecretStoreIsUnavailable();
     void migratingManyPasswordsIsLinear();
     void secretWritesRunAFewAtATimeInOrder();
+    void savesWhileManyWritesWaitStayQuick();
     void unreadableSecretIsReportedNotTakenAsNoPassword();
     void passwordsRoundTripAndClearedOnesStayCleared();
     void deleteRemovesRecordAndSecret();
@@ -360,6 +361,47 @@ void TestServerManager::secretWritesRunAFewAtATimeInOrder()
     QCOMPARE(slow.items.value(ServerManager::passwordAccount(first.id)), QByteArray("third"));
     QCOMPARE(slow.items.value(ServerManager::passwordAccount(list.last().id)), QByteArray("pw59"));
     QVERIFY(!r.store()->stringValue(ServerManager::serversKey)->contains(QStringLiteral("pw59")));
+}
+
+void TestServerManager::savesWhileManyWritesWaitStayQuick()
+{
+    // A busy keyring holds a large list's passwords for minutes; every save
+    // meanwhile queues the whole list again. That costs a look-up per
+    // server, and what is queued or on its way is not sent twice.
+    const int count = 10000; // the most that load
+    QByteArray v3 = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            v3 += ',';
+        const QString id = QUuid::createUuidV5(QUuid(kA), QString::number(i)).toString(QUuid::WithoutBraces).toUpper();
+        v3 += recordJson(id, QStringLiteral("S%1").arg(i), "Xtream Codes",
+                         QStringLiteral(",\"username\":\"u%1\",\"password\":\"pw%1\"").arg(i));
+    }
+    v3 += "]";
+    Registry r;
+    r.store()->setValue(ServerManager::serversKey, QString::fromUtf8(v3));
+    GatedSecretStore keyring;
+    ServerManager servers(r.store(), &keyring, r.settings.get(), nullptr, &r.network, &r.clock);
+    const auto drain = qScopeGuard([&] {
+        keyring.letThrough(1 << 30);
+        waitFor([&] { return servers.pendingSecretCount() == 0; }, 60000);
+    });
+    QCOMPARE(servers.pendingSecretCount(), count);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 5; ++i)
+        servers.saveServers();
+    const qint64 ms = t.elapsed();
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(servers.pendingSecretCount(), count);
+
+    keyring.letThrough(count);
+    QVERIFY(waitFor([&] { return servers.pendingSecretCount() == 0; }, 60000));
+    QCOMPARE(keyring.items.size(), count);
+    for (auto it = keyring.writes.cbegin(); it != keyring.writes.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    await(servers.flushSecrets());
+    QVERIFY(!r.store()->stringValue(ServerManager::serversKey)->contains(QStringLiteral("\"password\"")));
 }
 
 void TestServerManager::unreadableSecretIsReportedNotTakenAsNoPassword()

@@ -6,6 +6,7 @@
 #include "sources/ServerManager.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -162,19 +163,21 @@ void ServerExportImportManager::importServers(const QUrl &fileUrl)
 
     const QList<Server> existing = m_servers ? m_servers->servers() : QList<Server>{};
     QSet<QUuid> usedIds;
-    for (const Server &s : existing)
+    // The user names registered per address: a file of thousands against a
+    // list of thousands looks each one up instead of going through the list.
+    QHash<QString, QList<std::optional<QString>>> registered;
+    for (const Server &s : existing) {
         usedIds.insert(s.id);
+        registered[s.url].append(s.username);
+    }
     int imported = 0;
     int skipped = 0;
     QList<Server> additions;
     for (Server s : decoded) {
-        bool duplicate = false;
-        for (const Server &e : existing) {
-            if (e.url == s.url && sameOptional(e.username, s.username)) {
-                duplicate = true;
-                break;
-            }
-        }
+        const auto names = registered.constFind(s.url);
+        const bool duplicate = names != registered.cend()
+            && std::any_of(names->cbegin(), names->cend(),
+                           [&](const std::optional<QString> &name) { return sameOptional(name, s.username); });
         if (duplicate) {
             ++skipped;
             continue;

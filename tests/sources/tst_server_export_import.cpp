@@ -126,6 +126,8 @@ void TestServerExportImport::duplicates_data()
     QTest::newRow("same url, both users absent") << "http://127.0.0.1:9/b" << "-" << true;
     QTest::newRow("same url, one user absent") << "http://127.0.0.1:9" << "-" << false;
     QTest::newRow("url differs in case") << "HTTP://127.0.0.1:9" << "ana" << false;
+    QTest::newRow("same url, another registered user") << "http://127.0.0.1:9" << "ben" << true;
+    QTest::newRow("same url, unregistered user") << "http://127.0.0.1:9" << "cid" << false;
 }
 
 void TestServerExportImport::duplicates()
@@ -136,9 +138,10 @@ void TestServerExportImport::duplicates()
     Registry r;
     await(r.servers->addServer(offline("A", "http://127.0.0.1:9", QStringLiteral("ana"), r.clock.now())));
     await(r.servers->addServer(offline("B", "http://127.0.0.1:9/b", std::nullopt, r.clock.now())));
+    await(r.servers->addServer(offline("C", "http://127.0.0.1:9", QStringLiteral("ben"), r.clock.now())));
     ServerExportImportManager m(r.servers.get(), &r.clock);
     importBytes(m, listJson({offline("N", url, user == "-" ? std::nullopt : std::optional<QString>(user), r.clock.now())}));
-    QCOMPARE(r.servers->servers().size(), duplicate ? 2 : 3);
+    QCOMPARE(r.servers->servers().size(), duplicate ? 3 : 4);
     QCOMPARE(m.resultMessage(), duplicate ? QStringLiteral("Uvezeno 0 servera, preskočeno 1 duplikata.")
                                           : QStringLiteral("Uspješno uvezeno 1 servera."));
 }

@@ -902,6 +902,12 @@ QList<Category> SourceManager::buildChannelCategories(const QList<Channel> &chan
         groupOf.append(i);
         ++sizes[i];
     }
+    if (groups.size() == 1) {
+        // One group holds the whole list in its order (a playlist or panel
+        // without groups): it shares the list instead of a copy of each.
+        groups[0].channels = channels;
+        return groups;
+    }
     for (qsizetype i = 0; i < groups.size(); ++i)
         groups[i].channels.reserve(sizes[i]);
     for (qsizetype k = 0; k < channels.size(); ++k)

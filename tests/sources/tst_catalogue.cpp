@@ -112,6 +112,15 @@ void TestCatalogue::channelCategories()
     QCOMPARE(cats[2].channels[1].name, QStringLiteral("d"));
     QCOMPARE(cats[0].icon, QStringLiteral("newspaper"));
     QVERIFY(cats[0].id != SourceManager::buildChannelCategories(list)[0].id);
+
+    // A list without groups (a million tiny items) is one group holding the
+    // list itself, not a second copy of every channel.
+    const QList<Channel> plain = {channel("a", ""), channel("b", ""), channel("c", "")};
+    const QList<Category> one = SourceManager::buildChannelCategories(plain);
+    QCOMPARE(one.size(), 1);
+    QCOMPARE(one[0].name, QString());
+    QCOMPARE(one[0].channels, plain);
+    QVERIFY(one[0].channels.isSharedWith(plain));
 }
 
 void TestCatalogue::seriesGrouping()

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 
@@ -33,23 +34,31 @@ double peakMb()
     return double(use.ru_maxrss) / 1024.0;
 }
 
-// The longest the event loop went without turning, in milliseconds.
+// The longest the event loop went without turning, in milliseconds; each
+// stall past 200 ms is told on the error stream as it ends, with `state()`.
 class StallMeter
 {
 public:
-    StallMeter()
+    explicit StallMeter(std::function<QString()> state = {}) : m_state(std::move(state))
     {
         m_clock.start();
+        m_since.start();
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
+            const qint64 gap = m_clock.restart();
+            m_longest = std::max(m_longest, gap);
+            if (gap > 200)
+                std::fprintf(stderr, "  stall of %lld ms ending at %.1f s%s\n", gap, m_since.nsecsElapsed() / 1e9,
+                             m_state ? qPrintable(QStringLiteral(", ") + m_state()) : "");
         });
         m_tick.start(5);
     }
     qint64 longest() const { return m_longest; }
 
 private:
+    std::function<QString()> m_state;
     QTimer m_tick;
     QElapsedTimer m_clock;
+    QElapsedTimer m_since;
     qint64 m_longest = 0;
 };
 
@@ -154,7 +163,11 @@ int runImport(int count, bool keyring, int inFlight)
     f.write(file);
     f.close();
 
-    StallMeter stalls;
+    StallMeter stalls([&] {
+        return QStringLiteral("%1 to check, %2 passwords to write")
+            .arg(sync.pendingAdditions())
+            .arg(servers.pendingSecretCount());
+    });
     QElapsedTimer t;
     double handedMs = -1;
     QObject::connect(&sync, &ServerExportImportManager::importResultChanged, [&] {

@@ -320,8 +320,12 @@ int runParent(int argc, char **argv)
     env.insert(QStringLiteral("KALVANE_BENCH_T0_NS"), QString::number(monotonicNs()));
     child.setProcessEnvironment(env);
     const bool skipApp = qEnvironmentVariableIsSet("KALVANE_BENCH_FLOOR_ONLY");
-    if (!skipApp)
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--app"), server.baseUrl()});
+    if (!skipApp) {
+        // KALVANE_BENCH_WRAP runs the app under a tool ("heaptrack -o FILE", say).
+        QStringList command = qEnvironmentVariable("KALVANE_BENCH_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        command << QCoreApplication::applicationFilePath() << QStringLiteral("--app") << server.baseUrl();
+        child.start(command.takeFirst(), command);
+    }
     bool finished = skipApp;
     if (!skipApp) {
         QEventLoop loop;

@@ -154,9 +154,12 @@ QCoro::Task<bool> ServerManager::connect(Server server)
     m_connectedAnyway = QUuid();
     if (m_sources)
         m_sources->switchSource(*source);
+    // The load's short wait starts in this same step, before the screens
+    // react to the new connection: they build the main view at once, and a
+    // wait begun after that build would only start when it ended.
+    startContentLoad();
     markConnected(server, /*clearOthers=*/true);
     setShowingServerSelection(false);
-    startContentLoad();
     co_return true;
 }
 

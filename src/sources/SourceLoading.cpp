@@ -62,7 +62,8 @@ QString favoriteKey(const QString &key, const Series &s) { return SourceManager:
 template<typename T>
 void markFavorite(T &item, const QSet<QString> &favorites, const QString &key)
 {
-    item.isFavorite = favorites.contains(favoriteKey(key, item));
+    // Most loads have no favourites: their keys need not be made.
+    item.isFavorite = !favorites.isEmpty() && favorites.contains(favoriteKey(key, item));
 }
 
 template<typename T>

@@ -32,6 +32,7 @@ Popup {
     visible: shown
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: if (shown) dismissed()
+    FocusReturn { popup: sheet }
 
     background: Rectangle {
         radius: sheet.cornerRadius

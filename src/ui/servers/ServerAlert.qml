@@ -22,7 +22,13 @@ Popup {
     width: 380
     modal: true
     padding: 22
+    // Takes the keyboard while open, so that Escape, Tab and Return reach the
+    // alert and not the control under it that opened it. The first button
+    // (cancel, or the only one) starts with the focus and its ring.
+    focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: firstButton.forceActiveFocus(Qt.TabFocusReason)
+    FocusReturn { popup: alert }
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()
     onClosed: if (shown) cancelled()
@@ -72,6 +78,7 @@ Popup {
             Layout.topMargin: 6
             spacing: 10
             SheetButton {
+                id: firstButton
                 objectName: alert.objectName + "Cancel"
                 Layout.fillWidth: true
                 text: alert.cancelText

@@ -7,6 +7,10 @@ Item {
     id: card
     property var server: ({})
     property bool isHovered: hover.hovered
+    // The keyboard on one of the card's buttons shows the actions as the pointer does.
+    readonly property bool keyInside: testButton.activeFocus || editButton.activeFocus
+                                      || deleteButton.activeFocus || connectButton.activeFocus
+    readonly property bool showActions: isHovered || keyInside
     signal connectRequested()
     signal testRequested()
     signal editRequested()
@@ -163,10 +167,11 @@ Item {
                     hoverEnabled: true
                     enabled: card.server.isAvailable === true
                     visible: opacity > 0
-                    opacity: card.isHovered ? 0 : 1
+                    opacity: card.showActions ? 0 : 1
                     Behavior on opacity { NumberAnimation { duration: 150 } }
+                    // The action row's connect button is the keyboard's.
+                    focusPolicy: Qt.NoFocus
                     onClicked: card.connectRequested()
-                    FocusRing {}
                     background: Rectangle {
                         radius: 5
                         // Stronger fills in the light look keep the white label readable.
@@ -196,16 +201,18 @@ Item {
                     }
                 }
 
-                // Action row while hovered.
+                // Action row while hovered or holding the keyboard; faded
+                // out otherwise but left in the focus chain, so that Tab
+                // reaches it.
                 Row {
                     id: actions
                     objectName: "cardActions"
                     anchors.fill: parent
                     spacing: 4
-                    visible: opacity > 0
-                    opacity: card.isHovered ? 1 : 0
+                    opacity: card.showActions ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 150 } }
                     CardIconButton {
+                        id: testButton
                         objectName: "cardTest"
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "bolt.fill"; tint: ScreenPalette.orange
@@ -214,6 +221,7 @@ Item {
                         onClicked: card.testRequested()
                     }
                     CardIconButton {
+                        id: editButton
                         objectName: "cardEdit"
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "pencil"; tint: ScreenPalette.yellow
@@ -222,6 +230,7 @@ Item {
                         onClicked: card.editRequested()
                     }
                     CardIconButton {
+                        id: deleteButton
                         objectName: "cardDelete"
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "trash"; tint: ScreenPalette.red
@@ -244,6 +253,8 @@ Item {
                             delay: 300
                         }
                         AbstractButton {
+                            id: connectButton
+                            objectName: "cardConnectSmall"
                             anchors.fill: parent
                             enabled: card.server.isAvailable === true
                             onClicked: card.connectRequested()

@@ -8,6 +8,10 @@ Rectangle {
     // One row of ServerCardModel.
     property var server: ({})
     property bool isHovered: hover.hovered
+    // The keyboard on one of the card's buttons shows the actions as the pointer does.
+    readonly property bool keyInside: testButton.activeFocus || editButton.activeFocus
+                                      || deleteButton.activeFocus || connectButton.activeFocus
+    readonly property bool showActions: isHovered || keyInside
     signal connectRequested()
     signal testRequested()
     signal editRequested()
@@ -142,9 +146,11 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        // Gaps are the items' own, so that the hidden actions take no room.
+        spacing: 0
 
         ExpiryBadge {
+            id: expiry
             anchors.verticalCenter: parent.verticalCenter
             shown: card.server.badgeVisible === true
             expiryText: card.server.badgeText || ""
@@ -153,34 +159,44 @@ Rectangle {
             isTrial: card.server.badgeTrial === true
         }
 
-        Row {
-            id: actions
-            objectName: "cardActions"
-            spacing: 3
+        Item { width: 10; height: 1; visible: expiry.visible }
+
+        // Hidden actions stay in the focus chain (faded out, no room taken)
+        // so that Tab reaches them.
+        Item {
             anchors.verticalCenter: parent.verticalCenter
-            visible: opacity > 0
-            opacity: card.isHovered ? 1 : 0
-            scale: card.isHovered ? 1 : 0.9
-            transformOrigin: Item.Right
-            Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
-            Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
-            CardIconButton {
-                objectName: "cardTest"
-                symbol: "bolt.fill"; tint: ScreenPalette.orange
-                tip: Lang.revision, Lang.localized("card.test")
-                onClicked: card.testRequested()
-            }
-            CardIconButton {
-                objectName: "cardEdit"
-                symbol: "pencil"; tint: ScreenPalette.yellow
-                tip: Lang.revision, Lang.localized("card.edit")
-                onClicked: card.editRequested()
-            }
-            CardIconButton {
-                objectName: "cardDelete"
-                symbol: "trash"; tint: ScreenPalette.red
-                tip: Lang.revision, Lang.localized("card.delete")
-                onClicked: card.deleteRequested()
+            width: actions.opacity > 0 ? actions.width + 10 : 0
+            height: actions.height
+            Row {
+                id: actions
+                objectName: "cardActions"
+                spacing: 3
+                opacity: card.showActions ? 1 : 0
+                scale: card.showActions ? 1 : 0.9
+                transformOrigin: Item.Right
+                Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                CardIconButton {
+                    id: testButton
+                    objectName: "cardTest"
+                    symbol: "bolt.fill"; tint: ScreenPalette.orange
+                    tip: Lang.revision, Lang.localized("card.test")
+                    onClicked: card.testRequested()
+                }
+                CardIconButton {
+                    id: editButton
+                    objectName: "cardEdit"
+                    symbol: "pencil"; tint: ScreenPalette.yellow
+                    tip: Lang.revision, Lang.localized("card.edit")
+                    onClicked: card.editRequested()
+                }
+                CardIconButton {
+                    id: deleteButton
+                    objectName: "cardDelete"
+                    symbol: "trash"; tint: ScreenPalette.red
+                    tip: Lang.revision, Lang.localized("card.delete")
+                    onClicked: card.deleteRequested()
+                }
             }
         }
 

@@ -30,6 +30,7 @@ Popup {
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()
     onClosed: if (shown) dismissed()
+    FocusReturn { popup: popup }
 
     Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
 

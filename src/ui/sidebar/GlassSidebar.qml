@@ -45,6 +45,7 @@ Item {
             implicitHeight: headerRow.implicitHeight + 16
             onClicked: sidebar.model.showServers()
             HoverHandler { cursorShape: Qt.PointingHandCursor }
+            FocusRing { inset: 3 }
             contentItem: Item {
                 Row {
                     id: headerRow
@@ -139,6 +140,32 @@ Item {
         leftMargin: 8
         rightMargin: 8
         boundsBehavior: Flickable.StopAtBounds
+        // One Tab stop for the whole list: the arrows, the page keys, Home
+        // and End move its current row, Return picks it.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        readonly property int pageRows: Math.max(1, Math.floor(height / (36 + spacing)) - 1)
+        // Coming in, the current row is the selected category.
+        onActiveFocusChanged: if (activeFocus) currentIndex = Math.max(0, sidebar.model.selectedRow())
+        function moveTo(row) {
+            if (count > 0)
+                currentIndex = Math.max(0, Math.min(count - 1, row))
+        }
+        Keys.onPressed: event => {
+            switch (event.key) {
+            case Qt.Key_Home: moveTo(0); break
+            case Qt.Key_End: moveTo(count - 1); break
+            case Qt.Key_PageUp: moveTo(currentIndex - pageRows); break
+            case Qt.Key_PageDown: moveTo(currentIndex + pageRows); break
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+                if (currentIndex >= 0)
+                    sidebar.model.selectCategory(currentIndex)
+                break
+            default: return
+            }
+            event.accepted = true
+        }
         // Only the rows in view are built; rows scrolled in come one by one.
         cacheBuffer: 0
         // Rows the list gains while at its top (the catalogue arriving) are
@@ -172,8 +199,19 @@ Item {
                     count: cell.itemCount
                     animated: !sidebar.switchingTab
                     accentColor: sidebar.model.accentColor
-                    onClicked: sidebar.model.selectCategory(cell.index)
+                    // The list takes the keyboard, not each row.
+                    focusPolicy: Qt.NoFocus
+                    onClicked: {
+                        categories.currentIndex = cell.index
+                        sidebar.model.selectCategory(cell.index)
+                    }
                 }
+            }
+            FocusRing {
+                objectName: "categoryFocusRing"
+                target: cell
+                inset: -2
+                shown: categories.activeFocus && cell.ListView.isCurrentItem
             }
         }
     }
@@ -195,6 +233,7 @@ Item {
                 implicitHeight: 32
                 readonly property color tint: modelData.quit ? Qt.rgba(1, 0.23, 0.19, 0.7) : sidebar.dimText
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
+                FocusRing { inset: 3 }
                 onClicked: {
                     // Through the window's close, which asks first while
                     // anything records.

@@ -370,6 +370,16 @@ void SidebarModel::selectCategory(int row)
     });
 }
 
+int SidebarModel::selectedRow() const
+{
+    const std::optional<QString> selected = m_deps.navigation ? m_deps.navigation->selectedCategory()
+                                                              : std::nullopt;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].category.id == selected)
+            return i;
+    return -1;
+}
+
 void SidebarModel::showServers()
 {
     if (m_deps.servers)

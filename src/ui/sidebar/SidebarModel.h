@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE void selectTab(kalvane::ContentTabs::Tab tab);
     // A row: selects it, or asks for the PIN first when it is locked.
     Q_INVOKABLE void selectCategory(int row);
+    // The row of the selected category, or -1.
+    Q_INVOKABLE int selectedRow() const;
     // The header: the server screen, without disconnecting.
     Q_INVOKABLE void showServers();
     Q_INVOKABLE void quit();

@@ -19,6 +19,7 @@ AbstractButton {
     implicitHeight: row.implicitHeight + 12
     hoverEnabled: true
     HoverHandler { id: hoverHandler }
+    FocusRing { radius: 8 }
 
     background: Rectangle {
         radius: 6

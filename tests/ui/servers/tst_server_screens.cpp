@@ -612,6 +612,101 @@ private slots:
         settings->close();
     }
 
+    // A card's test, edit, delete and connect buttons are Tab stops in both
+    // layouts: the keyboard on any of them shows them as the pointer does,
+    // each with its ring. An alert opened from the keyboard takes it, Escape
+    // closes only the alert, and the keyboard is back where it was.
+    void cardButtonsByKeyboard_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("cardName");
+        QTest::addColumn<QString>("connectName");
+        QTest::newRow("list") << "list" << "serverCardList" << "cardConnect";
+        QTest::newRow("grid") << "grid" << "serverCardGrid" << "cardConnectSmall";
+    }
+    void cardButtonsByKeyboard()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, cardName);
+        QFETCH(QString, connectName);
+        App app;
+        app.set("serverViewMode", layout);
+        app.set("hasSeenWelcomeGuide", true);
+        app.seedThree();
+        QVERIFY(app.start());
+        QVERIFY(waitFor([&] { return app.model()->contentState() == "list"; }));
+        QVERIFY(waitFor([&] { return app.find("addServerButton") && drawnOpacity(app.find("addServerButton")) > 0.999; }));
+        // The pointer away from every card.
+        QTest::mouseMove(app.window, QPoint(2, app.window->height() - 2));
+
+        QList<QQuickItem *> cards;
+        itemsNamed(app.content(), cardName, cards);
+        QQuickItem *card = nullptr;
+        for (QQuickItem *c : cards)
+            if (shown(c) && UiHarness::showsText(c, "Sports Portal"))
+                card = c;
+        QVERIFY(card);
+        QQuickItem *actions = UiHarness::findItem(card, "cardActions");
+        QVERIFY(actions);
+        QVERIFY(waitFor([&] { return drawnOpacity(actions) == 0; }));
+
+        auto focused = [&] { return app.window->activeFocusItem(); };
+        auto ringShown = [&](QQuickItem *item) {
+            QQuickItem *ring = item ? item->findChild<QQuickItem *>("focusRing") : nullptr;
+            return ring && ring->isVisible();
+        };
+        auto inCard = [&](QQuickItem *item) {
+            for (QQuickItem *p = item; p; p = p->parentItem())
+                if (p == card)
+                    return true;
+            return false;
+        };
+        app.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        QQuickItem *test = UiHarness::findItem(card, "cardTest");
+        for (int i = 0; i < 40 && focused() != test; ++i)
+            QTest::keyClick(app.window, Qt::Key_Tab);
+        QCOMPARE(focused(), test);
+        const QStringList order{"cardTest", "cardEdit", "cardDelete", connectName};
+        for (int i = 0; i < order.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(app.window, Qt::Key_Tab);
+            QCOMPARE(focused()->objectName(), order[i]);
+            QVERIFY2(inCard(focused()), qPrintable(order[i]));
+            QVERIFY2(ringShown(focused()), qPrintable(order[i]));
+            QVERIFY2(waitFor([&] { return drawnOpacity(actions) > 0.999; }), qPrintable(order[i]));
+        }
+        // Leaving the card hides them again; coming back shows them.
+        QTest::keyClick(app.window, Qt::Key_Tab);
+        QVERIFY(!inCard(focused()));
+        QVERIFY(waitFor([&] { return drawnOpacity(actions) == 0; }));
+        QTest::keyClick(app.window, Qt::Key_Backtab);
+        QTest::keyClick(app.window, Qt::Key_Backtab);
+        QQuickItem *del = focused();
+        QCOMPARE(del->objectName(), QStringLiteral("cardDelete"));
+        QVERIFY(inCard(del));
+        QVERIFY(waitFor([&] { return drawnOpacity(actions) > 0.999; }));
+
+        // Return asks first; the alert has the keyboard, on its Cancel.
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QVERIFY(waitFor([&] { return app.popupOpen("deleteAlert"); }));
+        QVERIFY(waitFor([&] { return focused() && focused()->objectName() == QLatin1String("deleteAlertCancel"); }));
+        QVERIFY(ringShown(focused()));
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QVERIFY(waitFor([&] { return !app.popupOpen("deleteAlert"); }));
+        QCOMPARE(app.model()->cards()->rowCount(), 3);
+        QVERIFY(waitFor([&] { return focused() == del; }));
+        QVERIFY(ringShown(del));
+        // Tab and Return in the alert: the delete goes through.
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QVERIFY(waitFor([&] { return app.popupOpen("deleteAlert"); }));
+        QVERIFY(waitFor([&] { return focused() && focused()->objectName() == QLatin1String("deleteAlertCancel"); }));
+        QTest::keyClick(app.window, Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("deleteAlertAction"));
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QVERIFY(waitFor([&] { return app.model()->cards()->rowCount() == 2; }));
+    }
+
     // A first start: the guide, two servers added by hand, both cards, connect.
     void firstStartEndToEnd()
     {

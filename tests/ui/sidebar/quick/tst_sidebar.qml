@@ -127,6 +127,103 @@ Item {
             ServerManager.showingServerSelection = false
         }
 
+        // The focused control's ring, or null when none shows.
+        function shownRing(item) {
+            const ring = findChild(item, "focusRing")
+            return ring && ring.visible ? ring : null
+        }
+
+        // Tab reaches the header, the tabs, the category list (once) and the
+        // footer, each with its ring; in the list the arrows, the page keys,
+        // Home and End move the current row, which carries the ring.
+        function test_keyboard() {
+            tryVerify(() => row("Kids") !== null)
+            const list = findChild(sidebar, "categoryList")
+            const header = findChild(sidebar, "sidebarHeader")
+            header.forceActiveFocus(Qt.TabFocusReason)
+            verify(shownRing(header))
+            const order = ["tab_" + ContentTab.Live, "tab_" + ContentTab.Catchup, "tab_" + ContentTab.Movies,
+                           "tab_" + ContentTab.Series]
+            for (const name of order) {
+                keyClick(Qt.Key_Tab)
+                const tab = findChild(sidebar, name)
+                verify(tab.activeFocus, name)
+                verify(shownRing(tab), name)
+            }
+            keyClick(Qt.Key_Tab)
+            verify(list.activeFocus)
+            // The list starts at the selected category.
+            compare(list.currentIndex, sidebar.model.selectedRow())
+            const ringOf = index => findChild(list.itemAtIndex(index), "categoryFocusRing")
+            verify(ringOf(list.currentIndex).visible)
+
+            keyClick(Qt.Key_Down)
+            compare(list.currentIndex, 1)
+            verify(ringOf(1).visible)
+            verify(!ringOf(0).visible)
+            keyClick(Qt.Key_End)
+            compare(list.currentIndex, list.count - 1)
+            keyClick(Qt.Key_Up)
+            compare(list.currentIndex, list.count - 2)
+            keyClick(Qt.Key_Home)
+            compare(list.currentIndex, 0)
+            keyClick(Qt.Key_PageDown)
+            verify(list.currentIndex > 0)
+            keyClick(Qt.Key_PageUp)
+            compare(list.currentIndex, 0)
+
+            // Return picks the current row; moving alone picks nothing.
+            let sport = -1
+            for (let i = 0; i < list.count; ++i)
+                if (list.itemAtIndex(i) && findChild(list.itemAtIndex(i), "category_Sport"))
+                    sport = i
+            verify(sport > 0)
+            for (let i = 0; i < sport; ++i)
+                keyClick(Qt.Key_Down)
+            compare(list.currentIndex, sport)
+            verify(!row("Sport").isSelected)
+            keyClick(Qt.Key_Return)
+            verify(row("Sport").isSelected)
+            compare(NavigationState.selectedCategory, row("Sport").categoryId)
+
+            // One Tab leaves the list for Settings, then Quit; Shift+Tab
+            // comes back to the list at the selected row.
+            keyClick(Qt.Key_Tab)
+            const settings = findChild(sidebar, "settingsButton")
+            verify(settings.activeFocus)
+            verify(shownRing(settings))
+            verify(!ringOf(list.currentIndex).visible)
+            keyClick(Qt.Key_Tab)
+            verify(findChild(sidebar, "quitButton").activeFocus)
+            verify(shownRing(findChild(sidebar, "quitButton")))
+            keyClick(Qt.Key_Backtab)
+            keyClick(Qt.Key_Backtab)
+            verify(list.activeFocus)
+            compare(list.currentIndex, sidebar.model.selectedRow())
+        }
+
+        // A row moved to out of view is scrolled into it.
+        function test_keyboardScrollsTheCurrentRowIntoView() {
+            const small = createTemporaryObject(shortSidebar, top, { x: 600, mainModel: mainModel })
+            const list = findChild(small, "categoryList")
+            tryVerify(() => list.count > 3 && findChild(small, "category_All") !== null)
+            verify(list.contentHeight > list.height)
+            list.forceActiveFocus(Qt.TabFocusReason)
+            const inView = () => {
+                const item = list.currentItem
+                return item.y >= list.contentY && item.y + item.height <= list.contentY + list.height
+            }
+            keyClick(Qt.Key_End)
+            compare(list.currentIndex, list.count - 1)
+            tryVerify(inView)
+            keyClick(Qt.Key_Home)
+            tryVerify(inView)
+            for (let i = 1; i < list.count; ++i) {
+                keyClick(Qt.Key_Down)
+                tryVerify(inView, 1000, "row " + i)
+            }
+        }
+
         function test_continueWatching() {
             tryCompare(continueView.model, "count", 2)
             compare(findChild(continueView, "continueCount").text, "(2)")

@@ -9,6 +9,7 @@ AbstractButton {
     implicitWidth: 36
     implicitHeight: 32
     hoverEnabled: true
+    FocusRing {}
     contentItem: Item {
         TintedIcon {
             anchors.centerIn: parent

@@ -29,6 +29,7 @@ Rectangle {
             objectName: "okButton"
             anchors.verticalCenter: parent.verticalCenter
             onClicked: bar.select()
+            FocusRing { radius: 10 }
             contentItem: Text {
                 leftPadding: 24; rightPadding: 24; topPadding: 8; bottomPadding: 8
                 text: Lang.revision, Lang.localized(bar.okTextKey)

@@ -13,6 +13,8 @@ Item {
     function submit() { if (model.addEnabled) model.add() }
     readonly property bool stalker: model.serverType === "stalker"
     readonly property alias model: model
+    // The keyboard starts in the first field, so that typing fills the form at once.
+    Component.onCompleted: nameField.forceActiveFocus()
 
     AddServerModel {
         id: model
@@ -49,6 +51,7 @@ Item {
                 objectName: "addSheetClose"
                 implicitWidth: 24; implicitHeight: 24
                 onClicked: sheet.done()
+                FocusRing { radius: 14 }
                 contentItem: TintedIcon { symbol: "xmark.circle.fill"; size: 22; color: Theme.textSecondary }
             }
         }
@@ -91,6 +94,8 @@ Item {
                                 height: parent.height
                                 readonly property bool selected: model.serverType === modelData[0]
                                 onClicked: model.serverType = modelData[0]
+                                // Inside the segment, and white on the blue of the chosen one.
+                                FocusRing { inset: 2; radius: 5; border.color: parent.selected ? "white" : Theme.accent }
                                 background: Rectangle {
                                     radius: 6
                                     color: parent.selected ? ScreenPalette.blue : "transparent"
@@ -140,6 +145,7 @@ Item {
                     SheetField {
                         error: model.nameError
                         SheetTextField {
+                            id: nameField
                             objectName: "nameField"
                             width: parent.width
                             placeholderText: Lang.revision, Lang.localized("addserver.name_placeholder")
@@ -155,6 +161,7 @@ Item {
                         Switch {
                             id: defaultSwitch
                             objectName: "defaultSwitch"
+                            FocusRing {}
                             checked: model.isDefault
                             onToggled: model.isDefault = checked
                         }

@@ -12,6 +12,8 @@ Item {
     // Return in any field does what the main button does.
     function submit() { if (model.saveEnabled) model.save() }
     readonly property alias model: model
+    // The keyboard starts in the first field.
+    Component.onCompleted: nameField.forceActiveFocus()
 
     EditServerModel {
         id: model
@@ -42,8 +44,10 @@ Item {
             }
             Item { Layout.fillWidth: true }
             AbstractButton {
+                objectName: "editSheetClose"
                 implicitWidth: 24; implicitHeight: 24
                 onClicked: sheet.done()
+                FocusRing { radius: 14 }
                 contentItem: TintedIcon { symbol: "xmark.circle.fill"; size: 22; color: Theme.textSecondary }
             }
         }
@@ -68,6 +72,7 @@ Item {
                     spacing: 10
                     SectionTitle { text: Lang.revision, Lang.localized("editserver.server_info") }
                     SheetTextField {
+                        id: nameField
                         objectName: "editName"
                         width: parent.width
                         placeholderText: Lang.revision, Lang.localized("editserver.name")
@@ -91,6 +96,7 @@ Item {
                         spacing: 10
                         Switch {
                             objectName: "editDefault"
+                            FocusRing {}
                             checked: model.isDefault
                             onToggled: model.isDefault = checked
                         }

@@ -707,6 +707,48 @@ private slots:
         QVERIFY(waitFor([&] { return app.model()->cards()->rowCount() == 2; }));
     }
 
+    // An alert over a sheet takes the keyboard; Escape closes the alert
+    // alone and gives the keyboard back to the sheet, whose own Escape then
+    // closes it. A sheet opened from the keyboard starts in its first field.
+    void alertOverSheetTakesTheKeyboard()
+    {
+        App app;
+        app.set("hasSeenWelcomeGuide", true);
+        app.seedThree();
+        QVERIFY(app.start());
+        ServerSelectionModel *vm = app.model();
+        QVERIFY(waitFor([&] { return vm->contentState() == "list"; }));
+        app.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        auto focusedName = [&] {
+            QQuickItem *item = app.window->activeFocusItem();
+            return item ? item->objectName() : QString();
+        };
+
+        vm->editServer(app.homeId);
+        QVERIFY(waitFor([&] { return app.popupOpen("editServerSheet"); }));
+        QVERIFY(waitFor([&] { return focusedName() == QLatin1String("editName"); }));
+        vm->requestDelete(app.homeId);
+        QVERIFY(waitFor([&] { return app.popupOpen("deleteAlert"); }));
+        QVERIFY(waitFor([&] { return focusedName() == QLatin1String("deleteAlertCancel"); }));
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QVERIFY(waitFor([&] { return !app.popupOpen("deleteAlert"); }));
+        QVERIFY(app.popupOpen("editServerSheet"));
+        QCOMPARE(app.model()->cards()->rowCount(), 3);
+        QVERIFY(waitFor([&] { return focusedName() == QLatin1String("editName"); }));
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QVERIFY(waitFor([&] { return !app.popupOpen("editServerSheet"); }));
+
+        vm->setShowingAddServer(true);
+        QVERIFY(waitFor([&] { return app.popupOpen("addServerSheet"); }));
+        QVERIFY(waitFor([&] { return focusedName() == QLatin1String("nameField"); }));
+        for (char c : QByteArrayLiteral("typed"))
+            QTest::keyClick(app.window, c);
+        auto *model = UiHarness::find<AddServerModel>(app.window, "addServerModel");
+        QVERIFY(model);
+        QCOMPARE(model->name(), QStringLiteral("typed"));
+    }
+
     // A first start: the guide, two servers added by hand, both cards, connect.
     void firstStartEndToEnd()
     {

@@ -441,7 +441,8 @@ private slots:
         App app;
         app.set("hasSeenWelcomeGuide", true);
         QVERIFY(app.start());
-        QVERIFY(shown(app.find("emptyStateView")));
+        // The root view fades in, slower on a busy machine.
+        QVERIFY(waitFor([&] { return shown(app.find("emptyStateView")); }));
         click(app.window, app.find("addFirstButton"));
         QVERIFY(waitFor([&] { return app.popupOpen("addServerSheet"); }));
         auto *model = UiHarness::find<AddServerModel>(app.window, "addServerModel");

@@ -157,6 +157,11 @@ public:
     {
         m_server.configure([this, &bodies](test::FixtureServer &) { m_bodies = std::move(bodies); });
     }
+    // The app asks for HLS itself (/bench/mode); the floor sets it back.
+    void setHlsMode(bool on)
+    {
+        m_server.configure([this, on](test::FixtureServer &) { m_hlsMode = on; });
+    }
     QString baseUrl() const { return m_server.baseUrl(); }
     bool listening() const { return m_server.listening(); }
 
@@ -342,6 +347,8 @@ int runParent(int argc, char **argv)
     }
     child.waitForReadyRead(0);
 
+    // The floor of zap_ms: the same MPEG-TS channels the app zapped first.
+    server.setHlsMode(false);
     const QList<double> floor = bareVlcOpens(server.baseUrl(), kZaps);
     if (!floor.isEmpty())
         figures.insert(QStringLiteral("zap_vlc_ms"), QString::number(bench::median(floor), 'f', 0));

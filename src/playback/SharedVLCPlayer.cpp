@@ -179,6 +179,7 @@ void SharedVLCPlayer::finishEngine()
 
 SharedVLCPlayer::~SharedVLCPlayer()
 {
+    ++m_generation; // a start still waiting on the worker does nothing
     if (m_engineStart)
         m_engineStart->wait();
     if (m_events)
@@ -462,6 +463,7 @@ void SharedVLCPlayer::raiseUnexpectedStop()
 void SharedVLCPlayer::setStreamType(StreamType type)
 {
     m_streamType = type;
+    m_publishedStreamType = type;
     emit streamTypeChanged();
 }
 
@@ -532,8 +534,12 @@ bool SharedVLCPlayer::play(const QUrl &url, bool isMuted, double volumeFraction)
     if (!m_player)
         return true;
     qCDebug(lcVlcEngine) << "play" << describe(type) << redactUrl(url);
-    // End the previous media off the main thread, then load the new one here.
-    stopOnWorker([this, url, isMuted, volumeFraction, generation] {
+    // End the previous media, load the new one and start it, all on the
+    // worker in that order: no step waits for a main thread busy drawing.
+    m_stopsInFlight->fetch_add(1);
+    m_worker->post([this, url, isMuted, volumeFraction, generation, counter = m_stopsInFlight] {
+        libvlc_media_player_stop(m_player);
+        counter->fetch_sub(1);
         loadMedia(url, isMuted, volumeFraction, generation);
     });
     return true;
@@ -554,15 +560,28 @@ void SharedVLCPlayer::loadMedia(const QUrl &url, bool muted, double volumeFracti
 {
     if (generation != m_generation || !m_player)
         return; // a newer play or a stop came in between
-    setMediaAndPlay(url, mediaOptions(m_streamType, url), false);
+    libvlc_media_t *media = makeMedia(url, mediaOptions(m_publishedStreamType.load(), url));
+    if (!media) {
+        QMetaObject::invokeMethod(this, [this, generation] {
+            if (generation != m_generation)
+                return;
+            publishError(text(QStringLiteral("player.playback_error")));
+            setLoading(false);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    libvlc_media_player_set_media(m_player, media);
+    libvlc_media_release(media);
     // The player keeps its rate from media to media: every stream starts at 1x.
     libvlc_media_player_set_rate(m_player, 1.0f);
-    emit rateChanged();
-    int volume = muted ? 0 : int(volumeFraction * 100.0);
+    const int volume = muted ? 0 : int(volumeFraction * 100.0);
     libvlc_audio_set_volume(m_player, qBound(0, volume, 200));
-    QTimer::singleShot(m_options.startDelayMs, this, [this, generation] { startPlayback(generation); });
+    QMetaObject::invokeMethod(this, [this] { emit rateChanged(); }, Qt::QueuedConnection);
+    m_worker->postDelayed(m_options.startDelayMs, [this, generation] { startPlayback(generation); });
 }
 
+// On the worker: a stop or a newer play made on the main thread meanwhile
+// either shows here or posts its own stop behind this play.
 void SharedVLCPlayer::startPlayback(quint64 generation)
 {
     if (generation != m_generation || !m_player)
@@ -570,21 +589,28 @@ void SharedVLCPlayer::startPlayback(quint64 generation)
     libvlc_media_player_play(m_player);
 }
 
-void SharedVLCPlayer::setMediaAndPlay(const QUrl &url, const QStringList &options, bool playNow)
+libvlc_media_t *SharedVLCPlayer::makeMedia(const QUrl &url, const QStringList &options) const
 {
     const QByteArray location = url.toEncoded();
     libvlc_media_t *media = libvlc_media_new_location(m_instance, location.constData());
+    if (!media)
+        return nullptr;
+    for (const QString &option : options)
+        libvlc_media_add_option(media, option.toUtf8().constData());
+    return media;
+}
+
+void SharedVLCPlayer::setMediaAndPlay(const QUrl &url, const QStringList &options)
+{
+    libvlc_media_t *media = makeMedia(url, options);
     if (!media) {
         publishError(text(QStringLiteral("player.playback_error")));
         setLoading(false);
         return;
     }
-    for (const QString &option : options)
-        libvlc_media_add_option(media, option.toUtf8().constData());
     libvlc_media_player_set_media(m_player, media);
     libvlc_media_release(media);
-    if (playNow)
-        libvlc_media_player_play(m_player);
+    libvlc_media_player_play(m_player);
 }
 
 void SharedVLCPlayer::stop()
@@ -962,7 +988,7 @@ void SharedVLCPlayer::retryWithSoftwareDecoding()
     stopOnWorker([this, url, generation] {
         if (generation != m_generation)
             return;
-        setMediaAndPlay(url, softwareDecodingOptions(), true);
+        setMediaAndPlay(url, softwareDecodingOptions());
         emit softwareDecodingRetried();
     });
 }

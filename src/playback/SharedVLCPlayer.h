@@ -15,6 +15,7 @@
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
+struct libvlc_media_t;
 struct libvlc_renderer_item_t;
 
 class QTimer;
@@ -271,9 +272,12 @@ private:
     void finishEngine();
     bool m_engineStarted = false;
     std::unique_ptr<QThread> m_engineStart;
+    // On the worker, after the previous media stopped: the new media, then
+    // play after the start delay.
     void loadMedia(const QUrl &url, bool muted, double volumeFraction, quint64 generation);
     void startPlayback(quint64 generation);
-    void setMediaAndPlay(const QUrl &url, const QStringList &options, bool playNow);
+    libvlc_media_t *makeMedia(const QUrl &url, const QStringList &options) const;
+    void setMediaAndPlay(const QUrl &url, const QStringList &options);
     void stopTrackRefresh();
     void trackRefreshTick();
     void finalVideoCheck();
@@ -320,8 +324,11 @@ private:
     // The media reached its end; libVLC's Stopped that follows is no new break.
     bool m_mediaEnded = false;
     int m_previousVolume = 100;
-    // Rises with every play and stop; deferred steps of an older one do nothing.
-    quint64 m_generation = 0;
+    // Rises with every play and stop; deferred steps of an older one do
+    // nothing. Read on the worker too, where a start runs.
+    std::atomic<quint64> m_generation{0};
+    // `m_streamType` as the worker reads it when it loads a media.
+    std::atomic<StreamType> m_publishedStreamType{StreamType::live};
     // Stops running on the worker: libVLC queries would wait for them, so
     // the main thread leaves the player alone meanwhile.
     std::shared_ptr<std::atomic<int>> m_stopsInFlight = std::make_shared<std::atomic<int>>(0);

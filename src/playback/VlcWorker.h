@@ -3,11 +3,13 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 
 namespace kalvane {
 
-// One ordered worker thread for the libVLC calls that block (stop, release).
+// One ordered worker thread for the libVLC calls that block (stop, release),
+// and for the start of a media that follows such a stop.
 // Jobs run one after the other in the order they were posted; destroying the
 // worker waits for the jobs already posted.
 class VlcWorker
@@ -30,6 +32,16 @@ public:
     void post(std::function<void()> job)
     {
         QMetaObject::invokeMethod(&m_context, std::move(job), Qt::QueuedConnection);
+    }
+
+    // Runs `job` here `ms` from now, in order with the jobs posted by then.
+    // This loop has nothing else to do, so a precise timer fires on time,
+    // unlike one on a main thread that is busy drawing.
+    void postDelayed(int ms, std::function<void()> job)
+    {
+        post([this, ms, job = std::move(job)]() mutable {
+            QTimer::singleShot(ms, Qt::PreciseTimer, &m_context, std::move(job));
+        });
     }
 
 private:

@@ -7,7 +7,9 @@
 #include "support/MediaFixtures.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 #include <vlc/vlc.h>
 
@@ -213,6 +215,36 @@ private slots:
         QTest::qWait(1500);
         QVERIFY(!states(seen).contains(MS::Playing));
         QVERIFY(!p->playerIsPlaying());
+    }
+
+    // A start keeps its delay after the media is set, but never waits for
+    // the main thread: one busy drawing (asleep here, handling no events)
+    // holds no channel back.
+    void startKeepsItsDelayWithoutTheMainThread()
+    {
+        auto p = makePlayer();
+        struct Seen
+        {
+            QElapsedTimer clock;
+            std::atomic<qint64> openedMs{-1};
+        } seen;
+        libvlc_callback_t onOpening = [](const libvlc_event_t *, void *data) {
+            auto *s = static_cast<Seen *>(data);
+            qint64 none = -1;
+            s->openedMs.compare_exchange_strong(none, s->clock.elapsed());
+        };
+        libvlc_event_manager_t *events = libvlc_media_player_event_manager(p->player());
+        libvlc_event_attach(events, libvlc_MediaPlayerOpening, onOpening, &seen);
+        seen.clock.start();
+        QVERIFY(p->play(m_server.url(QStringLiteral("/live/u/p/long.ts")), true, 1.0));
+        QThread::msleep(1500);
+        const qint64 opened = seen.openedMs.load();
+        libvlc_event_detach(events, libvlc_MediaPlayerOpening, onOpening, &seen);
+        QVERIFY2(opened >= 0, "the start waited for the main thread");
+        QVERIFY2(opened >= SharedVLCPlayer::Options{}.startDelayMs, qPrintable(QString::number(opened)));
+        QVERIFY(waitPlaying(*p));
+        QCOMPARE(p->mediaURL(), m_server.url(QStringLiteral("/live/u/p/long.ts")));
+        p->stop();
     }
 
     void zappingPlaysOnlyTheLastChannel()

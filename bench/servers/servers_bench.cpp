@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -192,11 +193,13 @@ int runImport(int count, bool keyring, int inFlight)
         checkedMs = t.nsecsElapsed() / 1e6;
         endWhenDone();
     });
-    [](ServerManager *servers, double *ms, QElapsedTimer *t, std::function<void()> done) -> QCoro::Task<void> {
+    [](QPointer<ServerManager> servers, double *ms, QElapsedTimer *t, std::function<void()> done) -> QCoro::Task<void> {
         // The import queues its writes at once; wait for them to have run.
-        co_await servers->flushSecrets();
-        while (servers->pendingSecretCount() > 0)
+        do {
             co_await servers->flushSecrets();
+            if (!servers)
+                co_return; // past the bench's time limit: it has ended
+        } while (servers->pendingSecretCount() > 0);
         *ms = t->nsecsElapsed() / 1e6;
         done();
     }(&servers, &secretsMs, &t, endWhenDone);

@@ -345,7 +345,10 @@ bool ServerManager::gatherSave()
     m_saveWanted = true;
     if (!m_saveTimerRunning) {
         m_saveTimerRunning = true;
-        QTimer::singleShot(1000, this, [this] {
+        // A list of tens of thousands takes a good part of a second to
+        // write: the window keeps answering between the writes.
+        const int waitMs = int(std::clamp<qint64>(10 * m_lastListWriteMs, 1000, 30000));
+        QTimer::singleShot(waitMs, this, [this] {
             m_saveTimerRunning = false;
             saveGathered();
         });

@@ -362,6 +362,8 @@ private:
     int m_gatherSaves = 0;
     bool m_saveWanted = false;
     bool m_saveTimerRunning = false;
+    // How long the last write of the list took on this thread.
+    qint64 m_lastListWriteMs = 0;
 
     int m_loadDelayMs = 100;
     int m_testPauseMs = 300;

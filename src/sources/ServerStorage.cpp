@@ -13,6 +13,7 @@
 #include "sources/StoredListScan.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -267,12 +268,15 @@ void ServerManager::saveServers()
 
 void ServerManager::writeServerList()
 {
+    QElapsedTimer took;
+    took.start();
     QJsonArray array;
     for (const Server &s : m_servers)
         array.append(storedRecord(s, /*withSecret=*/m_clearTextPending.contains(s.id)));
     QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Indented);
     appendUnloadedRecords(bytes);
     m_store->setValue(QString::fromLatin1(serversKey), QString::fromUtf8(bytes));
+    m_lastListWriteMs = took.elapsed();
 }
 
 void ServerManager::appendUnloadedRecords(QByteArray &bytes) const

@@ -84,9 +84,10 @@ Reply tinyItems(qint64 count)
 const AddRow manyItems{{QStringLiteral("xtream-10m-items"), QStringLiteral("Xtream live list of 10 million tiny items"),
                         30, 1000, [] { return xtreamLoad([] { return tinyItems(10000000); }, 25000); }}};
 
-// Just under the item cap: every item is kept, in memory in proportion.
+// Just under the item cap: every item is kept, in memory in proportion
+// (about 430 MiB: the list once, its one group sharing it).
 const AddRow capItems{{QStringLiteral("xtream-cap-items"), QStringLiteral("Xtream live list of 999,999 tiny items"), 30,
-                       1500, [] {
+                       640, [] {
                            ServerThread server;
                            server.configure([](FixtureServer &s) {
                                s.route(QStringLiteral("/player_api.php"), [](const RecordedRequest &r) {

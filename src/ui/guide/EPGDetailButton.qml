@@ -3,13 +3,12 @@ import QtQuick.Controls
 import Kalvane
 
 // A wide action button of the detail panel.
-Rectangle {
+KeyButton {
     id: button
     property string title
     property string icon
     property color tint
     property bool isLoading: false
-    signal clicked()
     height: label.implicitHeight + 26
     radius: 12
     color: EPGTheme.alpha(tint, hover.hovered ? 0.95 : 0.75)

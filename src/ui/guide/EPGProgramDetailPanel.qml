@@ -7,6 +7,34 @@ Rectangle {
     id: panel
     objectName: "epgDetailPanel"
     property ProgramDetailModel detail
+    signal closeRequested()
+    // Keys: Tab, Backtab and the arrows go round the action buttons shown
+    // (Tab is taken on the buttons themselves, before the window moves it on),
+    // Return or Space presses one, Escape closes the panel.
+    activeFocusOnTab: false
+    readonly property var actions: [watchLiveButton, watchCatchupButton, recordButton].filter(b => b.visible)
+    function takeFocus() {
+        if (actions.length > 0)
+            actions[0].forceActiveFocus()
+        else
+            panel.forceActiveFocus()
+    }
+    function stepFocus(steps) {
+        const list = actions
+        if (list.length === 0)
+            return
+        const at = list.findIndex(b => b.activeFocus)
+        list[((at < 0 ? 0 : at + steps) % list.length + list.length) % list.length].forceActiveFocus()
+    }
+    Keys.onPressed: event => {
+        switch (event.key) {
+        case Qt.Key_Escape: panel.closeRequested(); break
+        case Qt.Key_Tab: case Qt.Key_Down: case Qt.Key_Right: panel.stepFocus(1); break
+        case Qt.Key_Backtab: case Qt.Key_Up: case Qt.Key_Left: panel.stepFocus(-1); break
+        default: event.accepted = false; return
+        }
+        event.accepted = true
+    }
     readonly property color statusColor: detail.statusRole === "live" ? EPGTheme.red
         : detail.statusRole === "catchup" ? EPGTheme.orange
         : detail.statusRole === "ended" ? EPGTheme.grey : EPGTheme.blue
@@ -216,6 +244,9 @@ Rectangle {
                     width: parent.width
                     spacing: 10
                     EPGDetailButton {
+                        id: watchLiveButton
+                        Keys.onTabPressed: panel.stepFocus(1)
+                        Keys.onBacktabPressed: panel.stepFocus(-1)
                         objectName: "epgWatchLive"
                         visible: panel.detail.isLive
                         width: parent.width
@@ -226,6 +257,9 @@ Rectangle {
                         onClicked: panel.detail.watchLive()
                     }
                     EPGDetailButton {
+                        id: watchCatchupButton
+                        Keys.onTabPressed: panel.stepFocus(1)
+                        Keys.onBacktabPressed: panel.stepFocus(-1)
                         objectName: "epgWatchCatchup"
                         visible: panel.detail.canWatchCatchup
                         width: parent.width
@@ -236,6 +270,9 @@ Rectangle {
                         onClicked: panel.detail.watchCatchup()
                     }
                     EPGDetailButton {
+                        id: recordButton
+                        Keys.onTabPressed: panel.stepFocus(1)
+                        Keys.onBacktabPressed: panel.stepFocus(-1)
                         objectName: "epgRecord"
                         visible: panel.detail.canRecord
                         width: parent.width

@@ -79,7 +79,9 @@ Rectangle {
                 sourceComponent: VirtualizedEPGGrid {
                     grid: model.grid
                     onProgramTapped: (row, index) => model.openProgram(row, index)
+                    onCloseRequested: if (root.onDone) root.onDone()
                 }
+                onLoaded: if (root.activeFocus) item.forceActiveFocus()
             }
             EPGLoadingBanner {
                 anchors.left: parent.left
@@ -156,10 +158,31 @@ Rectangle {
         }
     }
 
-    // The detail panel over a dimmed backdrop.
+    // The keyboard goes to the grid once there is one, else stays on the
+    // screen so Escape still closes it.
+    activeFocusOnTab: false
+    Keys.onEscapePressed: if (root.onDone) root.onDone()
+    function takeFocus() {
+        if (model.detail.isOpen)
+            detailPanel.takeFocus()
+        else if (gridLoader.item)
+            gridLoader.item.forceActiveFocus()
+        else
+            root.forceActiveFocus()
+    }
+
+    // The detail panel over a dimmed backdrop; it has the keyboard while open
+    // and gives it back to the grid.
     Item {
+        id: detailLayer
         anchors.fill: parent
         visible: model.detail.isOpen
+        onVisibleChanged: {
+            if (visible)
+                detailPanel.takeFocus()
+            else if (root.visible)
+                root.takeFocus()
+        }
         z: 20
         Rectangle {
             anchors.fill: parent
@@ -171,7 +194,9 @@ Rectangle {
             }
         }
         EPGProgramDetailPanel {
+            id: detailPanel
             anchors.centerIn: parent
+            onCloseRequested: model.closeDetail()
             width: 500
             height: 420
             detail: model.detail

@@ -12,10 +12,9 @@ Rectangle {
     height: 52
     color: EPGTheme.surface
 
-    component ArrowButton: Rectangle {
+    component ArrowButton: KeyButton {
         id: arrow
         property string symbol
-        signal clicked()
         width: 28; height: 28; radius: 6
         color: EPGTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : EPGTheme.controlBackgroundColor
         TintedIcon {
@@ -34,7 +33,7 @@ Rectangle {
         spacing: 0
 
         Item { width: 16; height: 1 }
-        Rectangle {
+        KeyButton {
             objectName: "epgDoneButton"
             visible: bar.showDone
             anchors.verticalCenter: parent.verticalCenter
@@ -55,7 +54,8 @@ Rectangle {
                     font.weight: Font.DemiBold
                 }
             }
-            MouseArea { anchors.fill: parent; onClicked: bar.doneClicked() }
+            onClicked: bar.doneClicked()
+            MouseArea { anchors.fill: parent; onClicked: parent.clicked() }
         }
         Item {
             visible: bar.showDone
@@ -112,7 +112,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 onClicked: bar.screen.shiftDay(-1)
             }
-            Rectangle {
+            KeyButton {
                 id: dateButton
                 objectName: "epgDateButton"
                 anchors.verticalCenter: parent.verticalCenter
@@ -135,9 +135,10 @@ Rectangle {
                     }
                     TintedIcon { symbol: "calendar"; size: 11; color: EPGTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
+                onClicked: bar.screen.showDatePicker = !bar.screen.showDatePicker
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: bar.screen.showDatePicker = !bar.screen.showDatePicker
+                    onClicked: dateButton.clicked()
                 }
                 DatePickerPopover {
                     y: dateButton.height + 6
@@ -152,7 +153,7 @@ Rectangle {
                 onClicked: bar.screen.shiftDay(1)
             }
         }
-        Rectangle {
+        KeyButton {
             objectName: "epgNowButton"
             anchors.verticalCenter: parent.verticalCenter
             width: nowRow.implicitWidth + 24
@@ -174,7 +175,8 @@ Rectangle {
                     font.weight: Font.Medium
                 }
             }
-            MouseArea { anchors.fill: parent; onClicked: bar.screen.jumpToNow() }
+            onClicked: bar.screen.jumpToNow()
+            MouseArea { anchors.fill: parent; onClicked: parent.clicked() }
         }
     }
 

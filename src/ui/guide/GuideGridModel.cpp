@@ -468,6 +468,47 @@ QVariantList GuideGridModel::cells(int row, double x0, double x1)
     return out;
 }
 
+namespace {
+
+QVariantMap keyCell(const GuideGridModel::Cell &cell)
+{
+    // A programme from the day before starts left of the grid.
+    const double x = std::max(0.0, cell.x);
+    return {{"index", cell.index}, {"x", x}, {"width", std::max(0.0, cell.width - (x - cell.x))}};
+}
+
+} // namespace
+
+QVariantMap GuideGridModel::cellNear(int row, double x)
+{
+    if (row < 0 || row >= count())
+        return {};
+    const QVector<int> indexes = cellIndexes(row, 0, contentWidth());
+    if (indexes.isEmpty())
+        return {};
+    const QDateTime now = m_time.now();
+    const QTimeZone zone = m_time.zone();
+    for (const int i : indexes) {
+        const Cell c = cell(row, i, now, zone);
+        if (c.x + c.width > x)
+            return keyCell(c);
+    }
+    return keyCell(cell(row, indexes.last(), now, zone));
+}
+
+QVariantMap GuideGridModel::cellBeside(int row, int index, int steps)
+{
+    if (row < 0 || row >= count())
+        return {};
+    const QVector<int> indexes = cellIndexes(row, 0, contentWidth());
+    if (indexes.isEmpty())
+        return {};
+    const int at = int(indexes.indexOf(index));
+    const int to = at < 0 ? (steps < 0 ? 0 : int(indexes.size()) - 1)
+                          : std::clamp(at + steps, 0, int(indexes.size()) - 1);
+    return keyCell(cell(row, indexes.at(to), m_time.now(), m_time.zone()));
+}
+
 QVariantMap GuideGridModel::columnWindow(double scrollY, double viewportHeight) const
 {
     const Window w = window(scrollY, viewportHeight, kRowHeight, count());

@@ -106,6 +106,13 @@ public:
     const GuideTime &time() const { return m_time; }
     // The tooltip of a programme of the row's day list.
     QString tooltip(int row, int index);
+    // The keyboard's programme in `row`: the one under `x`, else the next one
+    // after it, else the row's last; as {index, x, width} clipped to the day,
+    // empty for a row with no programme on the day.
+    Q_INVOKABLE QVariantMap cellNear(int row, double x);
+    // The programme `steps` away from programme `index` in `row`, stopping at
+    // the day's first and last; as cellNear.
+    Q_INVOKABLE QVariantMap cellBeside(int row, int index, int steps);
     // The column's rows to build for a scroll position: {first, last}, last
     // excluded; empty when the list shrank under the position.
     Q_INVOKABLE QVariantMap columnWindow(double scrollY, double viewportHeight) const;

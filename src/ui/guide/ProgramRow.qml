@@ -14,6 +14,10 @@ Item {
     property real viewX: 0
     property real viewWidth: 0
     signal tapped(int row, int index)
+    // The keyboard's ring, over the cell it is on.
+    property bool keyed: false
+    property real keyX: 0
+    property real keyWidth: 0
     readonly property color accent: EPGTheme.rowColor(index)
     readonly property int hoveredIndex: hover.hovered ? cellsModel.cellAt(hover.point.position.x) : -1
     // Shared by the live cells of the row.
@@ -60,6 +64,20 @@ Item {
         width: parent.width
         height: 1
         color: EPGTheme.gridLine
+    }
+    Rectangle {
+        objectName: "epgKeyRing"
+        visible: rowItem.keyed
+        z: 100001
+        x: rowItem.keyX
+        y: 1
+        width: rowItem.keyWidth
+        height: rowItem.height - 2
+        radius: 7
+        color: "transparent"
+        // Light on dark, dark on light: it stands apart from every row's accent.
+        border.width: 2.5
+        border.color: EPGTheme.primaryText
     }
     HoverHandler { id: hover }
     TapHandler {

@@ -11,6 +11,20 @@ Item {
     property GuideGridModel grid
     property string selectedChannelId: ""
     signal programTapped(int row, int index)
+    // Escape on the grid: the guide closes.
+    signal closeRequested()
+    focus: true
+    activeFocusOnTab: true
+
+    // The keyboard's place: a channel row and one of its programmes (-1 in a
+    // row with none), with that cell's span for the ring. Up and down keep to
+    // the time the keyboard last moved to, so a column of channels is walked
+    // at one time of day.
+    property int keyRow: -1
+    property int keyIndex: -1
+    property real keyX: 0
+    property real keyWidth: 0
+    property real keyAnchorX: 0
 
     readonly property real colW: grid.channelColumnWidth
     readonly property real hourW: grid.hourWidth
@@ -53,7 +67,13 @@ Item {
             height: root.rowH
             viewX: rows.contentX
             viewWidth: root.viewportWidth
-            onTapped: (row, index) => root.programTapped(row, index)
+            keyed: root.activeFocus && root.keyRow === index
+            keyX: root.keyIndex >= 0 ? root.keyX : rows.contentX
+            keyWidth: root.keyIndex >= 0 ? root.keyWidth : root.viewportWidth
+            onTapped: (row, index) => {
+                root.placeKey(row, root.grid.cellBeside(row, index, 0))
+                root.programTapped(row, index)
+            }
         }
 
         // The rows' background and, over it, the hour lines, drawn once for
@@ -130,7 +150,10 @@ Item {
                 grid: root.grid
                 rowIndex: row
                 selected: root.selectedChannelId !== "" && channelId === root.selectedChannelId
-                onTapped: root.selectedChannelId = channelId
+                onTapped: {
+                    root.selectedChannelId = channelId
+                    root.placeKey(row, root.grid.cellNear(row, root.keyAnchorX))
+                }
             }
         }
     }
@@ -206,6 +229,100 @@ Item {
         Rectangle { x: 4; width: 2; height: parent.height; color: EPGTheme.alpha(EPGTheme.nowLineColor, 0.9) }
     }
 
+    onActiveFocusChanged: if (activeFocus && keyRow < 0) startKey()
+    // The first key place: the selected channel, else the top row in view,
+    // at the current time on today's grid, else at the left edge in view.
+    function startKey() {
+        if (!grid || grid.count === 0)
+            return
+        let row = Math.min(grid.count - 1, Math.max(0, Math.ceil(scrollY / rowH)))
+        for (let r = 0; root.selectedChannelId !== "" && r < grid.count; ++r) {
+            if (grid.channelInfo(r).channelId === root.selectedChannelId) {
+                row = r
+                break
+            }
+        }
+        keyAnchorX = grid.isToday ? grid.nowOffset : rows.contentX
+        placeKey(row, grid.cellNear(row, keyAnchorX))
+    }
+    function placeKey(row, cell) {
+        keyRow = row
+        keyIndex = cell.index !== undefined ? cell.index : -1
+        if (keyIndex >= 0) {
+            keyX = cell.x
+            keyWidth = cell.width
+        }
+        const info = grid.channelInfo(row)
+        if (info.channelId)
+            root.selectedChannelId = info.channelId
+    }
+    // Scrolls the keyboard's cell into view: its row whole, and as much of
+    // the programme as the view holds, from its start.
+    function showKey() {
+        scrollAnim.stop()
+        rows.positionViewAtIndex(keyRow, ListView.Contain)
+        if (keyIndex < 0)
+            return
+        const left = rows.contentX
+        const right = left + rows.width
+        let x = left
+        if (keyX < left || keyWidth > rows.width && keyX > left)
+            x = keyX
+        else if (keyX + keyWidth > right)
+            x = Math.min(keyX, keyX + keyWidth - rows.width)
+        rows.contentX = Math.max(0, Math.min(x, rows.contentWidth - rows.width))
+    }
+    function moveKeyRow(row) {
+        if (keyRow < 0)
+            startKey()
+        row = Math.max(0, Math.min(grid.count - 1, row))
+        placeKey(row, grid.cellNear(row, keyAnchorX))
+        showKey()
+    }
+    function moveKeyProgram(steps) {
+        if (keyRow < 0)
+            startKey()
+        const cell = keyIndex >= 0 ? grid.cellBeside(keyRow, keyIndex, steps) : grid.cellNear(keyRow, keyAnchorX)
+        placeKey(keyRow, cell)
+        if (keyIndex >= 0)
+            keyAnchorX = Math.max(keyX, Math.min(keyX + keyWidth - 1, rows.contentX))
+        showKey()
+    }
+    Keys.onPressed: event => {
+        event.accepted = true
+        if (event.key === Qt.Key_Escape) {
+            root.closeRequested()
+            return
+        }
+        if (!grid || grid.count === 0) {
+            event.accepted = false
+            return
+        }
+        const page = Math.max(1, Math.floor(viewportHeight / rowH) - 1)
+        switch (event.key) {
+        case Qt.Key_Left: moveKeyProgram(-1); break
+        case Qt.Key_Right: moveKeyProgram(1); break
+        case Qt.Key_Up: moveKeyRow(keyRow - 1); break
+        case Qt.Key_Down: moveKeyRow(keyRow + 1); break
+        case Qt.Key_PageUp: moveKeyRow(keyRow - page); break
+        case Qt.Key_PageDown: moveKeyRow(keyRow + page); break
+        case Qt.Key_Home: moveKeyRow(0); break
+        case Qt.Key_End: moveKeyRow(grid.count - 1); break
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            if (keyRow < 0)
+                startKey()
+            if (keyIndex >= 0) {
+                showKey()
+                root.programTapped(keyRow, keyIndex)
+            }
+            break
+        default:
+            event.accepted = false
+        }
+    }
+
     // Scrolls the current time to the middle of the viewport.
     function scrollToNow(animated) {
         const target = root.grid.isToday
@@ -235,7 +352,13 @@ Item {
         target: root.grid
         // A new list starts from the top; rows updated in place keep the
         // position, and the selection follows a channel given a new id.
-        function onModelReset() { channelsScroll.restart() }
+        function onModelReset() {
+            root.keyRow = -1
+            root.keyIndex = -1
+            channelsScroll.restart()
+            if (root.activeFocus)
+                root.startKey()
+        }
         function onChannelsUpdated(renewedIds) {
             const id = renewedIds[root.selectedChannelId]
             if (root.selectedChannelId !== "" && id !== undefined)

@@ -166,6 +166,21 @@ Item {
             groupTitle: area.contentArea.groupTitle
             onDone: function() { area.contentArea.closeGuide() }
         }
+        onLoaded: if (area.screen === ContentAreaModel.Guide) item.takeFocus()
+    }
+    // The guide takes the keyboard as it opens and gives it back to the
+    // layout under it as it closes.
+    onScreenChanged: {
+        if (screen === ContentAreaModel.Guide) {
+            if (guideLoader.item)
+                guideLoader.item.takeFocus()
+        } else if (guideLoader.item && area.layoutItem) {
+            let item = area.Window.activeFocusItem
+            while (item && item !== guideLoader.item)
+                item = item.parent
+            if (item || !area.Window.activeFocusItem)
+                area.layoutItem.forceActiveFocus()
+        }
     }
 
     // Read from the model, not from bindings: these run while its change

@@ -44,6 +44,8 @@ Popup {
     Loader {
         id: loader
         anchors.fill: parent
+        // Hands the keyboard on to the content's focused control.
+        focus: true
         active: sheet.shown || sheet.keepContent
         // A showing before the content is built finishes it at once.
         asynchronous: sheet.keepContent && !sheet.shown

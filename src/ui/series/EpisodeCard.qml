@@ -15,6 +15,8 @@ Item {
     required property bool isHovered
     // Receives play and hover by row.
     property SeriesSheetModel sheetModel
+    // The keyboard is on this card.
+    property bool keyed: false
     property color fillColor
     property color hoverFillColor
     property color borderColor
@@ -23,6 +25,7 @@ Item {
     property color badgeColor
 
     implicitHeight: 82
+    FocusRing { target: body; shown: card.keyed; radius: 15; z: 10 }
 
     Item {
         id: body

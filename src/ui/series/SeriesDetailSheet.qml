@@ -79,7 +79,12 @@ Item {
     // A season shown afresh starts at its first episode.
     Connections {
         target: sheet.model
-        function onSelectionChanged() { grid.contentY = grid.originY - grid.topMargin }
+        function onSelectionChanged() {
+            grid.contentY = grid.originY - grid.topMargin
+            grid.keyIndex = -1
+            if (grid.activeFocus && grid.count > 0)
+                grid.keyTo(0)
+        }
     }
 
     implicitWidth: 920
@@ -268,7 +273,7 @@ Item {
                 x: 24 + 160 + 24
                 y: 24 + 240 - height
                 spacing: 12
-                Rectangle {
+                KeyButton {
                     id: closeButton
                     objectName: "seriesCloseButton"
                     width: closeRow.implicitWidth + 36
@@ -290,9 +295,11 @@ Item {
                             color: Theme.textSecondary
                         }
                     }
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sheet.model.close() }
+                    onClicked: sheet.model.close()
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: closeButton.clicked() }
                 }
-                Rectangle {
+                KeyButton {
+                    id: favoriteButton
                     objectName: "seriesFavoriteButton"
                     width: 38
                     height: 38
@@ -306,7 +313,8 @@ Item {
                         size: 15
                         color: sheet.model.isFavorite ? "#ff453a" : Theme.textSecondary
                     }
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sheet.model.toggleFavorite() }
+                    onClicked: sheet.model.toggleFavorite()
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: favoriteButton.clicked() }
                 }
             }
         }
@@ -362,6 +370,24 @@ Item {
                     // Only the tabs in view: the rest are built as they scroll in.
                     cacheBuffer: 0
                     model: sheet.model.seasonNumbers
+                    // The keyboard picks the season: left and right, Home and End.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: false
+                    Keys.onPressed: event => {
+                        const last = sheet.model.seasonCount - 1
+                        const at = sheet.model.selectedSeasonIndex
+                        const to = event.key === Qt.Key_Left ? at - 1 : event.key === Qt.Key_Right ? at + 1
+                                 : event.key === Qt.Key_Home ? 0 : event.key === Qt.Key_End ? last : -2
+                        if (to === -2) {
+                            event.accepted = false
+                            return
+                        }
+                        event.accepted = true
+                        if (to >= 0 && to <= last && to !== at) {
+                            sheet.model.selectSeason(to)
+                            tabs.positionViewAtIndex(to, ListView.Contain)
+                        }
+                    }
                     delegate: RoundedPanel {
                         id: tab
                         required property int index
@@ -374,6 +400,7 @@ Item {
                         borderColor: tab.selected ? sheet.tabSelectedBorder : sheet.tabBorder
                         borderWidth: tab.selected ? 1.5 : 0.5
                         Behavior on color { ColorAnimation { duration: 200 } }
+                        FocusRing { target: tab; shown: tab.selected && tabs.activeFocus; radius: 13 }
                         Column {
                             anchors.centerIn: parent
                             spacing: 3
@@ -419,14 +446,57 @@ Item {
                     rightMargin: 20
                     topMargin: 20
                     bottomMargin: 20
-                    readonly property int columns: Math.max(1, Math.floor((width - 40 + 12) / (260 + 12)))
+                    readonly property int columns: episodeColumns.count
                     cellWidth: Math.min(320 + 12, (width - 40) / columns)
                     cellHeight: 82 + 12
                     model: shownEpisodes
                     // No current card: it would be kept built wherever the grid scrolls.
                     currentIndex: -1
+                    // The keyboard moves a focus over the episodes, drawn as the
+                    // pointer's highlight with the ring; Return plays.
+                    focus: true
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: false
+                    property int keyIndex: -1
+                    function keyTo(index) {
+                        grid.keyIndex = index
+                        if (index >= 0) {
+                            grid.positionViewAtIndex(index, GridView.Contain)
+                            sheet.model.hoveredEpisodeRow = index
+                        }
+                    }
+                    onActiveFocusChanged: if (activeFocus && keyIndex < 0 && count > 0) keyTo(0)
+                    onCountChanged: {
+                        if (keyIndex >= count)
+                            keyTo(count - 1)
+                        else if (activeFocus && keyIndex < 0 && count > 0)
+                            keyTo(0)
+                    }
+                    AdaptiveColumns {
+                        id: episodeColumns
+                        availableWidth: grid.width - 40
+                        minimum: 260
+                        maximum: 320
+                        spacing: 12
+                    }
+                    Keys.onPressed: event => {
+                        event.accepted = true
+                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                            if (grid.keyIndex >= 0 && grid.keyIndex < grid.count)
+                                sheet.model.playEpisodeAt(grid.keyIndex)
+                            return
+                        }
+                        const next = episodeColumns.keyTarget(event.key, grid.keyIndex, grid.count,
+                                                              Math.max(1, Math.floor(grid.height / grid.cellHeight)))
+                        if (next < 0) {
+                            event.accepted = false
+                            return
+                        }
+                        grid.keyTo(next)
+                    }
                     // The card's required properties take the row's roles.
                     delegate: EpisodeCard {
+                        keyed: grid.activeFocus && index === grid.keyIndex
                         width: grid.cellWidth - 12
                         height: 82
                         sheetModel: sheet.model

@@ -406,6 +406,124 @@ private slots:
         }
     }
 
+    // The keyboard walks the guide: the arrows move between channels and
+    // programmes with a ring on the programme, the page keys, Home and End
+    // move by channels and scroll them into view, Return opens the
+    // programme's details with an action button focused, Escape closes the
+    // details back to the grid and then the guide; the bar's buttons take
+    // Tab and Space.
+    void keysWalkTheGuide()
+    {
+        GuideProvider provider(40);
+        UiHarness h;
+        connectSource(h, provider.source());
+        QTRY_VERIFY_WITH_TIMEOUT(h.root()->epgService()->isReady(), 20000);
+        QQuickWindow *window = h.show("import QtQuick\nimport Kalvane\nEPGTimelineView {\n"
+                                      "    property int doneAsked: 0\n"
+                                      "    groupName: \"News\"; onDone: function() { doneAsked++ }\n}\n",
+                                      QSize(1000, 600));
+        auto *view = UiHarness::find<QQuickItem>(window, "epgTimelineView");
+        EPGScreenModel *screen = screenOf(window);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 20000);
+        QQuickItem *grid = nullptr;
+        QTRY_VERIFY((grid = UiHarness::find<QQuickItem>(window, "epgGrid")));
+        QMetaObject::invokeMethod(view, "takeFocus");
+        QTRY_VERIFY(grid->hasActiveFocus());
+        GuideGridModel *model = screen->grid();
+
+        // It starts on the first channel's programme on now. Every channel
+        // has the same hours, so a place reads as a position in the day.
+        QList<int> day;
+        int now = -1;
+        for (const QVariant &cell : model->cells(0, 0, model->contentWidth())) {
+            if (cell.toMap().value(QStringLiteral("status")).toInt() == GuideGridModel::Live)
+                now = int(day.size());
+            day.append(cell.toMap().value(QStringLiteral("index")).toInt());
+        }
+        QVERIFY(now >= 0 && day.size() > 20);
+        auto at = [&](int position) { return day.at(qBound(0, position, int(day.size()) - 1)); };
+        QCOMPARE(grid->property("keyRow").toInt(), 0);
+        QCOMPARE(grid->property("keyIndex").toInt(), at(now));
+        auto ringOn = [&](int row) {
+            QQuickItem *rows = UiHarness::findItem(grid, QStringLiteral("epgRows"));
+            for (QQuickItem *item : rows->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (item->objectName() != QLatin1String("epgRow") || item->property("index").toInt() != row)
+                    continue;
+                QQuickItem *ring = UiHarness::findItem(item, QStringLiteral("epgKeyRing"));
+                if (!ring || !ring->isVisible())
+                    return false;
+                // Inside the view.
+                const QRectF r = ring->mapRectToItem(rows, QRectF(0, 0, ring->width(), ring->height()));
+                return r.bottom() > 0 && r.top() < rows->height() && r.right() > 0 && r.left() < rows->width();
+            }
+            return false;
+        };
+        QTRY_VERIFY(ringOn(0));
+
+        // Left first, so the walk works from the day's last programme too.
+        const int back = qMax(0, now - 1);
+        struct Step { Qt::Key key; int row; int position; };
+        const QList<Step> steps{
+            {Qt::Key_Left, 0, back}, {Qt::Key_Right, 0, back + 1}, {Qt::Key_Left, 0, back},
+            // Down and up keep to the time: the same hour on the next channel.
+            {Qt::Key_Down, 1, back}, {Qt::Key_Up, 0, back}, {Qt::Key_Up, 0, back},
+            {Qt::Key_End, 39, back}, {Qt::Key_Down, 39, back}, {Qt::Key_Home, 0, back},
+        };
+        for (const Step &step : steps) {
+            QTest::keyClick(window, step.key);
+            QCOMPARE(grid->property("keyRow").toInt(), step.row);
+            QCOMPARE(grid->property("keyIndex").toInt(), at(step.position));
+            QTRY_VERIFY2(ringOn(step.row), qPrintable(QStringLiteral("ring on row %1").arg(step.row)));
+        }
+        QTest::keyClick(window, Qt::Key_PageDown);
+        const int paged = grid->property("keyRow").toInt();
+        QVERIFY2(paged > 3 && paged < 39, qPrintable(QString::number(paged)));
+        QTRY_VERIFY(ringOn(paged));
+        QTest::keyClick(window, Qt::Key_PageUp);
+        QCOMPARE(grid->property("keyRow").toInt(), 0);
+        // The day's first and last programmes stop the walk.
+        for (int i = 0; i < day.size() + 2; ++i)
+            QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(grid->property("keyIndex").toInt(), day.last());
+        QTRY_VERIFY(ringOn(0));
+        for (int i = 0; i < day.size() + 2; ++i)
+            QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(grid->property("keyIndex").toInt(), day.first());
+        QTRY_VERIFY(ringOn(0));
+
+        // Return opens the programme with its first action focused; Tab goes
+        // round the actions; Escape closes it back to the grid.
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(screen->detail()->isOpen());
+        QCOMPARE(screen->detail()->program()->title, model->programAt(1, grid->property("keyIndex").toInt())->title);
+        QList<QQuickItem *> actions;
+        for (const char *name : {"epgWatchLive", "epgWatchCatchup", "epgRecord"})
+            if (QQuickItem *action = UiHarness::find<QQuickItem>(window, name); action->isVisible())
+                actions.append(action);
+        QVERIFY(!actions.isEmpty());
+        QTRY_VERIFY(actions.first()->hasActiveFocus());
+        QVERIFY(UiHarness::findItem(actions.first(), QStringLiteral("focusRing"))->isVisible());
+        QTest::keyClick(window, Qt::Key_Tab);
+        // Tab stays in the panel.
+        QVERIFY(actions.value(1, actions.first())->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!screen->detail()->isOpen());
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QCOMPARE(view->property("doneAsked").toInt(), 0);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(view->property("doneAsked").toInt(), 1);
+
+        // The bar's day arrows: Tab reaches them, Space presses.
+        QQuickItem *next = UiHarness::find<QQuickItem>(window, "epgNextDay");
+        const QString today = screen->dateLabel();
+        next->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(UiHarness::findItem(next, QStringLiteral("focusRing"))->isVisible());
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(screen->dateLabel() != today);
+        delete window;
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("theme");

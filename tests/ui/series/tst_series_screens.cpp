@@ -340,6 +340,93 @@ private slots:
         UiHarness::save(UiHarness::grab(w), "series_grid_card_badge");
     }
 
+    // The series sheet from the keyboard alone: Return on the carousel opens
+    // it with the first episode focused; arrows move over the episodes,
+    // Shift+Tab reaches the season tabs where the arrows pick the season,
+    // Tab the close and favourite buttons (Space presses); Escape closes it
+    // and the carousel has the keyboard again.
+    void sheetByKeys()
+    {
+        SeriesServer server;
+        SeriesApp app;
+        QVERIFY(app.start(server, "dark", "en"));
+        QQuickWindow *w = app.window;
+        MainWindowModel *model = app.model();
+        w->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QQuickItem *carousel = visibleItem(w, "SeriesCarouselView");
+        auto inside = [&](QQuickItem *ancestor) {
+            for (QQuickItem *item = w->activeFocusItem(); item; item = item->parentItem())
+                if (item == ancestor)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(inside(carousel));
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_COMPARE(model->focusedSeriesTitle(), seriesTitle(1));
+        QTest::qWait(600); // a play request within the debounce is dropped
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(model->isEpisodePickerOpen());
+        QCOMPARE(model->showEpisodePickerFor()->title, seriesTitle(1));
+
+        QQuickItem *sheet = nullptr;
+        QTRY_VERIFY((sheet = UiHarness::find<QObject>(w, QStringLiteral("seriesSheet"))
+                                 ->property("contentItemLoaded").value<QQuickItem *>()));
+        QObject *opening = sheet->property("model").value<QObject *>();
+        QQuickItem *grid = UiHarness::findItem(sheet, "seriesEpisodeGrid");
+        QQuickItem *tabs = UiHarness::findItem(sheet, "seriesSeasonTabs");
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QTRY_COMPARE(grid->property("count").toInt(), 4);
+        QTRY_COMPARE(grid->property("keyIndex").toInt(), 0);
+        auto ringedCard = [&]() -> QQuickItem * {
+            for (QQuickItem *c : grid->property("contentItem").value<QQuickItem *>()->childItems())
+                if (c->isVisible() && c->property("keyed").toBool()
+                    && UiHarness::findItem(c, QStringLiteral("focusRing"))->isVisible())
+                    return c;
+            return nullptr;
+        };
+        QTRY_VERIFY(ringedCard() && ringedCard()->property("index").toInt() == 0);
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(grid->property("keyIndex").toInt(), 1);
+        QCOMPARE(opening->property("hoveredEpisodeRow").toInt(), 1);
+        QTRY_VERIFY(ringedCard() && ringedCard()->property("index").toInt() == 1);
+        QTest::keyClick(w, Qt::Key_End);
+        QCOMPARE(grid->property("keyIndex").toInt(), 3);
+        UiHarness::save(UiHarness::grab(w), "series_sheet_keys");
+
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(tabs->hasActiveFocus());
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(opening->property("selectedSeasonIndex").toInt(), 1);
+        QTest::keyClick(w, Qt::Key_Right); // no third season
+        QCOMPARE(opening->property("selectedSeasonIndex").toInt(), 1);
+        QTRY_COMPARE(grid->property("count").toInt(), 3);
+        QTest::keyClick(w, Qt::Key_Home);
+        QCOMPARE(opening->property("selectedSeasonIndex").toInt(), 0);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QCOMPARE(grid->property("keyIndex").toInt(), 0);
+
+        QQuickItem *favourite = UiHarness::findItem(sheet, "seriesFavoriteButton");
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(favourite->hasActiveFocus());
+        QVERIFY(UiHarness::findItem(favourite, QStringLiteral("focusRing"))->isVisible());
+        const bool wasFavourite = opening->property("isFavorite").toBool();
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_COMPARE(opening->property("isFavorite").toBool(), !wasFavourite);
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_COMPARE(opening->property("isFavorite").toBool(), wasFavourite);
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(UiHarness::findItem(sheet, "seriesCloseButton")->hasActiveFocus());
+
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!model->isEpisodePickerOpen());
+        QTRY_VERIFY(inside(carousel));
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_COMPARE(model->focusedSeriesTitle(), seriesTitle(2));
+    }
+
     // Typing keeps the keyboard in the field; each keystroke starts the
     // same carousel over at its first series; a match only through the
     // category leaves the carousel's own message, with the text as typed.

@@ -174,13 +174,18 @@ Item {
         if (screen === ContentAreaModel.Guide) {
             if (guideLoader.item)
                 guideLoader.item.takeFocus()
-        } else if (guideLoader.item && area.layoutItem) {
-            let item = area.Window.activeFocusItem
-            while (item && item !== guideLoader.item)
-                item = item.parent
-            if (item || !area.Window.activeFocusItem)
-                area.layoutItem.forceActiveFocus()
+        } else if (guideLoader.item) {
+            // After the browsers have been shown again.
+            Qt.callLater(area.focusAfterGuide)
         }
+    }
+    function focusAfterGuide() {
+        const focused = area.Window.activeFocusItem
+        let item = focused
+        while (item && item !== guideLoader.item)
+            item = item.parent
+        if (area.layoutItem && (item || !focused || focused === area.Window.contentItem))
+            area.layoutItem.forceActiveFocus()
     }
 
     // Read from the model, not from bindings: these run while its change

@@ -377,7 +377,8 @@ private slots:
     }
 
     // Closed and opened again from the content area, the guide names its
-    // channels in the column at once, as on the first opening.
+    // channels in the column at once, as on the first opening, and takes
+    // the keyboard each time.
     void reopenedGuideNamesItsChannels()
     {
         GuideProvider provider(6);
@@ -401,8 +402,15 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(screen->contentState(), QStringLiteral("grid"), 10000);
             QTRY_VERIFY2(UiHarness::showsText(window->contentItem(), QStringLiteral("Channel 3")),
                          qPrintable(QStringLiteral("opening %1").arg(opening + 1)));
-            main->setShowEPG(false);
+            // The guide has the keyboard while open and gives it back to the
+            // channels as it closes, by Escape or otherwise.
+            QTRY_VERIFY(UiHarness::find<QQuickItem>(window, "epgGrid")->hasActiveFocus());
+            if (opening == 0)
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                main->setShowEPG(false);
             QTRY_VERIFY(!screenOf(window));
+            QTRY_VERIFY(UiHarness::visibleItem(window, "ChannelTowerView")->hasActiveFocus());
         }
     }
 

@@ -23,7 +23,9 @@ public:
     }
     ~VlcWorker()
     {
-        m_thread.quit();
+        // Quit as a job of its own: a plain quit ends the thread's loop
+        // without the jobs still queued, and the engine's release is one.
+        QMetaObject::invokeMethod(&m_context, [thread = &m_thread] { thread->quit(); }, Qt::QueuedConnection);
         m_thread.wait();
     }
     VlcWorker(const VlcWorker &) = delete;

@@ -4,11 +4,13 @@
 #include "model/Error.h"
 #include "playback/SharedVLCPlayer.h"
 #include "playback/VideoSurface.h"
+#include "playback/VlcWorker.h"
 
 #include <QJsonObject>
 #include <QVideoFrame>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
 
 using namespace kalvane;
 using ST = SharedVLCPlayer::StreamType;
@@ -399,6 +401,31 @@ private slots:
         QJsonObject bad = json;
         bad.insert(QStringLiteral("sourceType"), QStringLiteral("satellite"));
         QVERIFY_THROWS_EXCEPTION(DecodingError, SubtitleTrack::fromJson(bad));
+    }
+    // The engine's release is the last job its worker gets: the worker must run
+    // what was posted before it goes, also when the thread sits idle or is busy.
+    void workerRunsPostedJobsBeforeItGoes_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("idle thread") << false;
+        QTest::newRow("busy thread") << true;
+    }
+    void workerRunsPostedJobsBeforeItGoes()
+    {
+        QFETCH(bool, busy);
+        for (int round = 0; round < 20; ++round) {
+            std::atomic<int> ran{0};
+            {
+                VlcWorker worker;
+                if (busy)
+                    worker.post([] { QThread::msleep(5); });
+                else
+                    QThread::msleep(5); // let the thread reach its wait
+                for (int i = 0; i < 3; ++i)
+                    worker.post([&ran] { ++ran; });
+            }
+            QCOMPARE(ran.load(), 3);
+        }
     }
 };
 

@@ -5,6 +5,7 @@
 #include "support/FixtureServer.h"
 #include "support/TestUtil.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -46,11 +47,14 @@ private:
     int delayMs = 0;
     QHash<QString, Reply> special; // by vod_id
 
+    // In the order of their ids: the requests of one batch go out side by
+    // side and may reach the server in any order on a busy machine.
     QStringList requestedIds() const
     {
         QStringList out;
         for (const auto &r : server->requestsTo(QStringLiteral("/player_api.php")))
             out << r.queryValue(QStringLiteral("vod_id"));
+        std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
         return out;
     }
 

@@ -40,17 +40,20 @@ Item {
         visible: !windowModel.isExpanded
         // The item that had the keyboard when the player expanded.
         property Item focusBeforeExpand: null
+        // Whether it showed the focus ring then: it shows it again.
+        property bool ringBeforeExpand: false
         Connections {
             target: windowModel
             function onExpandedChanged() {
                 if (windowModel.isExpandedTransitioning && !regular.focusBeforeExpand) {
                     const item = root.Window.activeFocusItem
                     regular.focusBeforeExpand = item && regular.item && regular.holds(item) ? item : null
+                    regular.ringBeforeExpand = regular.focusBeforeExpand !== null && item.visualFocus === true
                 } else if (!windowModel.isExpandedTransitioning && !windowModel.isExpanded) {
                     const item = regular.focusBeforeExpand
                     regular.focusBeforeExpand = null
                     if (item && item.visible)
-                        item.forceActiveFocus()
+                        item.forceActiveFocus(regular.ringBeforeExpand ? Qt.TabFocusReason : Qt.OtherFocusReason)
                 }
             }
         }

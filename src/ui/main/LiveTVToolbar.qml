@@ -32,6 +32,7 @@ Item {
                 text: toolbarModel.guideHelpText
             }
             onClicked: toolbarModel.openGuideOrAsk()
+            FocusRing {}
             background: Rectangle {
                 radius: 7
                 color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.4)
@@ -102,6 +103,7 @@ Item {
                     visible: toolbarModel.searchText.length > 0
                     implicitWidth: 14; implicitHeight: 14
                     onClicked: toolbarModel.clearSearch()
+                    FocusRing { radius: 10 }
                     contentItem: TintedIcon { symbol: "xmark.circle.fill"; size: 11; color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6) }
                     background: null
                 }
@@ -133,6 +135,7 @@ Item {
                         ToolTip.visible: hovered
                         ToolTip.text: modelData.help
                         onClicked: toolbarModel.selectLayout(modelData.mode)
+                        FocusRing { radius: 9 }
                         background: Rectangle {
                             radius: 6
                             color: parent.current ? Qt.rgba(toolbar.accentColor.r, toolbar.accentColor.g, toolbar.accentColor.b, 0.8)

@@ -49,6 +49,14 @@ Item {
         }
     }
 
+    // Tab walks the buttons; any key on them keeps the controls up, and the
+    // seek keys still seek. Tab itself moves the focus before anyone sees
+    // it, so a focus moving within the window counts as a key too.
+    Keys.onPressed: event => {
+        event.accepted = root.controls ? root.controls.handleKey(event.key, event.modifiers) : false
+    }
+    readonly property Item keyItem: Window.activeFocusItem
+    onKeyItemChanged: if (root.controls) root.controls.handleKey(Qt.Key_unknown, Qt.NoModifier)
     KeyboardSeekHandler {
         id: keys
         anchors.fill: parent
@@ -160,7 +168,8 @@ Item {
                 width: 32
                 height: 32
                 anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
+                FocusRing { radius: 19 }
                 Accessible.name: Lang.revision, Lang.localized("player.close")
                 background: Rectangle { radius: 16; color: Qt.rgba(1, 1, 1, 0.2) }
                 contentItem: Item { TintedIcon { anchors.centerIn: parent; symbol: "xmark"; size: 14; color: "white" } }
@@ -184,7 +193,8 @@ Item {
             objectName: "previousChannel"
             width: 44
             height: 80
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            FocusRing {}
             Accessible.name: Lang.revision, Lang.localized("player.previous_channel")
             contentItem: Item { TintedIcon { anchors.centerIn: parent; symbol: "backward.end.fill"; size: 28; color: Qt.rgba(1, 1, 1, 0.8) } }
             onClicked: if (root.controls) root.controls.previousChannel()
@@ -193,7 +203,8 @@ Item {
             objectName: "playPause"
             width: 80
             height: 80
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            FocusRing { radius: 43 }
             Accessible.name: Lang.revision, Lang.localized(VLCPlayer.isPlaying ? "player.pause" : "player.play")
             background: Rectangle { radius: 40; color: Qt.rgba(1, 1, 1, 0.15) }
             contentItem: Item {
@@ -212,7 +223,8 @@ Item {
             objectName: "nextChannel"
             width: 44
             height: 80
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            FocusRing {}
             Accessible.name: Lang.revision, Lang.localized("player.next_channel")
             contentItem: Item { TintedIcon { anchors.centerIn: parent; symbol: "forward.end.fill"; size: 28; color: Qt.rgba(1, 1, 1, 0.8) } }
             onClicked: if (root.controls) root.controls.nextChannel()
@@ -289,7 +301,8 @@ Item {
                 property real iconSize: 15
                 width: 36
                 height: 36
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
+                FocusRing {}
                 contentItem: Item { TintedIcon { anchors.centerIn: parent; symbol: plain.symbol; size: plain.iconSize; color: "white" } }
             }
 

@@ -15,7 +15,9 @@ AbstractButton {
     implicitWidth: 30
     implicitHeight: 30
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    // Tab reaches it (Return or Space presses); a click leaves the keyboard
+    // where it was, on the browser's arrows.
+    focusPolicy: Qt.TabFocus
 
     ToolTip.visible: tooltipKey.length > 0 && hovered
     ToolTip.delay: 600
@@ -32,6 +34,7 @@ AbstractButton {
     }
     background: Rectangle {
         radius: 6
+        FocusRing { target: parent; shown: button.visualFocus }
         color: button.hovered && button.enabled
                ? Qt.rgba(button.fill.r, button.fill.g, button.fill.b, Math.min(1, button.fill.a + 0.08))
                : button.fill

@@ -133,12 +133,29 @@ Item {
         iconSize: 32
     }
 
+    // The keyboard stays with the player while the bar is hidden: any key
+    // brings the bar back, and its seek keys seek.
+    Keys.onPressed: event => {
+        event.accepted = controlsModel.handleKey(event.key, event.modifiers)
+    }
+    function keepKeys() {
+        const item = root.Window.activeFocusItem
+        let holder = root.parent
+        while (item && holder && holder !== item)
+            holder = holder.parent
+        if (root.visible && (!item || holder))
+            root.forceActiveFocus()
+    }
+
     // The bar, made afresh each time it shows.
     Item {
         id: barLayer
         anchors.fill: parent
         opacity: visibilityState.showControls ? 1 : 0
         visible: opacity > 0
+        // The focus leaves with the bar's buttons; it goes to the layer, not
+        // to nothing.
+        onVisibleChanged: if (!visible) Qt.callLater(root.keepKeys)
         Behavior on opacity {
             NumberAnimation { duration: visibilityState.showControls ? 250 : 300; easing.type: Easing.InOutQuad }
         }

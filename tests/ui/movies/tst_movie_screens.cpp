@@ -228,6 +228,49 @@ private slots:
         toolbarModel->selectViewMode(QStringLiteral("carousel"));
     }
 
+    // The player from the keyboard: Tab reaches the panel's buttons with the
+    // focus ring and Space expands; in the expanded player Tab walks its
+    // buttons with the ring; Escape comes back to the expand button, ring
+    // and all.
+    void playerButtonsByKeys()
+    {
+        MovieServer server;
+        MoviesApp app;
+        QVERIFY(app.start(server, "dark", "en"));
+        QQuickWindow *w = app.window;
+        w->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *main = UiHarness::find<QQuickItem>(w, "contentArea")->property("mainModel").value<MainWindowModel *>();
+        QVERIFY(main);
+        auto ringShown = [](QQuickItem *item) {
+            QQuickItem *ring = item ? UiHarness::findItem(item, QStringLiteral("focusRing")) : nullptr;
+            return ring && ring->isVisible();
+        };
+        QQuickItem *expand = visibleItem(w, "expandButton");
+        QVERIFY(expand);
+        QVERIFY(!ringShown(expand));
+        expand->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(ringShown(expand));
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_VERIFY(main->isExpanded());
+        QQuickItem *close = nullptr;
+        QTRY_VERIFY((close = visibleItem(w, "closeButton")) != nullptr);
+        QTRY_VERIFY(w->activeFocusItem() && !w->activeFocusItem()->property("visualFocus").toBool());
+        // Tab goes from button to button, each with its ring.
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTRY_VERIFY(close->hasActiveFocus());
+        QVERIFY(ringShown(close));
+        QTest::keyClick(w, Qt::Key_Tab);
+        QQuickItem *previous = visibleItem(w, "previousChannel");
+        QTRY_VERIFY(previous->hasActiveFocus());
+        QVERIFY(ringShown(previous));
+        UiHarness::save(UiHarness::grab(w), "expanded_player_keys");
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!main->isExpanded() && !main->isExpandedTransitioning());
+        QTRY_VERIFY(expand->hasActiveFocus());
+        QVERIFY(ringShown(expand));
+    }
+
     void searchGenreGridAndPlay()
     {
         if (!MediaFixtures::ffmpegAvailable())

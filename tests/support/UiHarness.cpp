@@ -70,6 +70,12 @@ QQuickWindow *UiHarness::startApp()
     auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
     if (window && !QTest::qWaitForWindowExposed(window))
         return nullptr;
+    // The root screen is made once the splash has been drawn.
+    if (window) {
+        QObject *rootScreen = window->findChild<QObject *>(QStringLiteral("rootScreen"));
+        if (rootScreen && !QTest::qWaitFor([&] { return rootScreen->property("item").value<QObject *>() != nullptr; }, 10000))
+            return nullptr;
+    }
     return window;
 }
 

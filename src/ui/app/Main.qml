@@ -82,6 +82,16 @@ ApplicationWindow {
         }
     }
 
+    // The root screen is made under the splash once the splash is on
+    // screen: made before it, its building and its first drawing held the
+    // window's first frame back.
+    property bool splashShown: false
+    Connections {
+        target: mainWindow
+        enabled: !mainWindow.splashShown
+        function onFrameSwapped() { mainWindow.splashShown = true }
+    }
+
     Item {
         id: rootContent
         objectName: "rootContent"
@@ -91,8 +101,11 @@ ApplicationWindow {
             id: rootScreen
             objectName: "rootScreen"
             anchors.fill: parent
+            active: mainWindow.splashShown
             sourceComponent: App.showsMainView ? mainViewComponent : startScreenComponent
-            onSourceComponentChanged: fadeIn.restart()
+            // A switch fades the new screen in; the first one is drawn at
+            // once, under the splash.
+            onLoaded: if (!App.isInitializing) fadeIn.restart()
             NumberAnimation { id: fadeIn; target: rootScreen; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.InOutQuad }
         }
 

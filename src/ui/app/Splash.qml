@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Kalvane
 
 Rectangle {
@@ -10,27 +9,15 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 20
 
-        Item {
+        // One textured quad: drawn through a shader effect, the symbol cost
+        // the window's first frame an offscreen pass and a shader of its own.
+        TintedSymbol {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 80
             height: 80
-            Image {
-                id: symbol
-                anchors.fill: parent
-                source: Icons.url("tv.and.mediabox.fill")
-                sourceSize: Qt.size(160, 160)
-                visible: false
-            }
-            LinearGradient {
-                anchors.fill: parent
-                source: symbol
-                start: Qt.point(0, 0)
-                end: Qt.point(0, height)
-                gradient: Gradient {
-                    GradientStop { position: 0; color: "#3B9BFF" }
-                    GradientStop { position: 1; color: Theme.accent }
-                }
-            }
+            symbol: "tv.and.mediabox.fill"
+            color: "#3B9BFF"
+            bottomColor: Theme.accent
         }
 
         BusyIndicator {

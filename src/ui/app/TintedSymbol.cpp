@@ -3,6 +3,7 @@
 #include "ui/app/Icons.h"
 #include "ui/app/SharedImageCache.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -13,9 +14,12 @@ namespace kalvane {
 
 namespace {
 
-QString cacheKey(const QString &symbol, const QSize &size, const QColor &color)
+QString cacheKey(const QString &symbol, const QSize &size, const QColor &color, const QColor &bottomColor)
 {
-    return QStringLiteral("%1|%2x%3|%4").arg(symbol).arg(size.width()).arg(size.height()).arg(color.rgba(), 8, 16);
+    QString key = QStringLiteral("%1|%2x%3|%4").arg(symbol).arg(size.width()).arg(size.height()).arg(color.rgba(), 8, 16);
+    if (bottomColor.isValid())
+        key += QStringLiteral("|%1").arg(bottomColor.rgba(), 8, 16);
+    return key;
 }
 
 } // namespace
@@ -45,6 +49,16 @@ void TintedSymbol::setColor(const QColor &color)
     emit colorChanged();
 }
 
+void TintedSymbol::setBottomColor(const QColor &color)
+{
+    if (color == m_bottomColor)
+        return;
+    m_bottomColor = color;
+    m_imageDirty = true;
+    update();
+    emit bottomColorChanged();
+}
+
 void TintedSymbol::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -63,12 +77,13 @@ void TintedSymbol::itemChange(ItemChange change, const ItemChangeData &value)
     QQuickItem::itemChange(change, value);
 }
 
-QImage TintedSymbol::render(const QString &symbol, const QSize &size, const QColor &color)
+QImage TintedSymbol::render(const QString &symbol, const QSize &size, const QColor &color,
+                            const QColor &bottomColor)
 {
     if (size.isEmpty() || symbol.isEmpty())
         return {};
     static SharedImageCache cache(4000);
-    return cache.get(cacheKey(symbol, size, color), [&] {
+    return cache.get(cacheKey(symbol, size, color, bottomColor), [&] {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QSvgRenderer svg(QStringLiteral(":/qt/qml/Kalvane/icons/%1.svg").arg(Icons::fileFor(symbol)));
@@ -94,7 +109,14 @@ QImage TintedSymbol::render(const QString &symbol, const QSize &size, const QCol
         }
         QPainter p(&image);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), color);
+        if (bottomColor.isValid()) {
+            QLinearGradient ink(0, 0, 0, image.height());
+            ink.setColorAt(0, color);
+            ink.setColorAt(1, bottomColor);
+            p.fillRect(image.rect(), ink);
+        } else {
+            p.fillRect(image.rect(), color);
+        }
         p.end();
         return image;
     });
@@ -105,7 +127,8 @@ QSGNode *TintedSymbol::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<QSGImageNode *>(old);
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (pixels.isEmpty() || m_symbol.isEmpty() || m_color.alpha() == 0) {
+    if (pixels.isEmpty() || m_symbol.isEmpty()
+        || (m_color.alpha() == 0 && (!m_bottomColor.isValid() || m_bottomColor.alpha() == 0))) {
         delete node;
         m_textureKey.clear();
         return nullptr;
@@ -116,11 +139,11 @@ QSGNode *TintedSymbol::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         node->setFiltering(QSGTexture::Linear);
         m_imageDirty = true;
     }
-    const QString key = cacheKey(m_symbol, pixels, m_color);
+    const QString key = cacheKey(m_symbol, pixels, m_color, m_bottomColor);
     if (m_imageDirty || key != m_textureKey) {
         m_imageDirty = false;
         m_textureKey = key;
-        const QImage image = render(m_symbol, pixels, m_color);
+        const QImage image = render(m_symbol, pixels, m_color, m_bottomColor);
         node->setTexture(window()->createTextureFromImage(image, QQuickWindow::TextureCanUseAtlas));
     }
     node->setRect(QRectF(0, 0, width(), height()));

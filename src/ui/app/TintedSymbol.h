@@ -16,6 +16,8 @@ class TintedSymbol : public QQuickItem
     QML_ELEMENT
     Q_PROPERTY(QString symbol READ symbol WRITE setSymbol NOTIFY symbolChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    // When set, the ink runs from `color` at the top to this at the bottom.
+    Q_PROPERTY(QColor bottomColor READ bottomColor WRITE setBottomColor NOTIFY bottomColorChanged)
 public:
     explicit TintedSymbol(QQuickItem *parent = nullptr);
 
@@ -23,14 +25,19 @@ public:
     void setSymbol(const QString &symbol);
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
+    QColor bottomColor() const { return m_bottomColor; }
+    void setBottomColor(const QColor &color);
 
     // The symbol fitted into `size` pixels, centred, in `color` (its alpha
-    // included); null for an empty size.
-    static QImage render(const QString &symbol, const QSize &size, const QColor &color);
+    // included), or from `color` at the top to a valid `bottomColor` at the
+    // bottom; null for an empty size.
+    static QImage render(const QString &symbol, const QSize &size, const QColor &color,
+                         const QColor &bottomColor = QColor());
 
 signals:
     void symbolChanged();
     void colorChanged();
+    void bottomColorChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -40,6 +47,7 @@ protected:
 private:
     QString m_symbol;
     QColor m_color = Qt::black;
+    QColor m_bottomColor;
     bool m_imageDirty = true;
     QString m_textureKey;
 };

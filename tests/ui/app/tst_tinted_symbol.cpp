@@ -36,6 +36,19 @@ private slots:
         QCOMPARE(TintedSymbol::render(QStringLiteral("square.fill"), QSize(64, 64), color), image);
     }
 
+    // With a bottom colour the ink runs from the top colour to it, down
+    // the box; alone, one colour is not the same image.
+    void topToBottomInk()
+    {
+        const QColor top(59, 155, 255), bottom(255, 59, 48);
+        const QImage image = TintedSymbol::render(QStringLiteral("square.fill"), QSize(64, 64), top, bottom);
+        const QColor high = image.pixelColor(32, 9), low = image.pixelColor(32, 54);
+        QVERIFY2(qAbs(high.blue() - top.blue()) <= 40 && high.red() < 120, qPrintable(high.name()));
+        QVERIFY2(qAbs(low.red() - bottom.red()) <= 40 && low.blue() < 120, qPrintable(low.name()));
+        QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
+        QVERIFY(TintedSymbol::render(QStringLiteral("square.fill"), QSize(64, 64), top) != image);
+    }
+
     void fitsAndCentres()
     {
         // A wide box: the square shape stays square, in the middle.

@@ -363,6 +363,45 @@ int runParent(int argc, char **argv)
 // ---------------------------------------------------------------------------
 // The child: the application, composed as its main() composes it.
 
+// Resident memory by mapping name, largest first (KALVANE_BENCH_SMAPS=1):
+// which part is the heap, thread arenas, libraries and graphics buffers.
+static void printSmaps()
+{
+    QFile file(QStringLiteral("/proc/self/smaps"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QHash<QString, qint64> rssKb, anonKb;
+    QString name;
+    QByteArray range;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = raw.simplified().split(' ');
+        if (parts.isEmpty() || parts[0].isEmpty())
+            continue;
+        if (!parts[0].endsWith(':')) {
+            name = parts.size() >= 6 ? QString::fromUtf8(parts.mid(5).join(' ')) : QStringLiteral("[anon]");
+            range = parts[0];
+            continue;
+        }
+        if (parts[0] == "Rss:") {
+            rssKb[name] += parts.value(1).toLongLong();
+            if (name == QStringLiteral("[anon]") && parts.value(1).toLongLong() > 4096)
+                std::fprintf(stderr, "app_bench: anon mapping %s %lld kB resident\n", range.constData(), parts.value(1).toLongLong());
+        }
+        else if (parts[0] == "Anonymous:")
+            anonKb[name] += parts.value(1).toLongLong();
+    }
+    QList<QPair<qint64, QString>> rows;
+    for (auto it = rssKb.cbegin(); it != rssKb.cend(); ++it)
+        rows.append({it.value(), it.key()});
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (int i = 0; i < rows.size() && i < 25; ++i)
+        std::fprintf(stderr, "app_bench: smaps %7.1f MB (anon %7.1f) %s\n", rows[i].first / 1024.0,
+                     anonKb.value(rows[i].second) / 1024.0, qPrintable(rows[i].second));
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (rollup.open(QIODevice::ReadOnly))
+        std::fprintf(stderr, "%s", rollup.readAll().constData());
+}
+
 // Watches the frames a window shows: whether the frame about to be
 // synchronised passes `test` (read while the main thread waits for the
 // sync), and when each frame was swapped.
@@ -678,6 +717,8 @@ int runApp(int argc, char **argv)
         std::fprintf(stderr, "app_bench: heap in use %.0f MB, heap held %.0f MB, resident %.0f MB\n",
                      double(m.uordblks + m.hblkhd) / 1048576.0, double(m.arena + m.hblkhd) / 1048576.0,
                      bench::statusMb("VmRSS:"));
+        if (qEnvironmentVariableIsSet("KALVANE_BENCH_SMAPS"))
+            printSmaps();
     }
     const double cpu0 = cpuSeconds();
     QElapsedTimer idle;

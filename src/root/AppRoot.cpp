@@ -35,11 +35,31 @@
 #include "ui/app/ReturnKeyClicks.h"
 
 #include <QPointer>
+#include <QTimer>
+
+#include <malloc.h>
 
 namespace kalvane {
 
 namespace {
 QPointer<AppRoot> g_root;
+
+// A catalogue load frees its replies and conversion buffers in many small
+// pieces that malloc keeps for reuse; once every list has loaded and the
+// screens have rebuilt their models from it, hand the free pages back.
+void returnFreedHeapAfterLoads(SourceManager *sources, QObject *owner)
+{
+    auto *timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, owner, [] { malloc_trim(0); });
+    QObject::connect(sources, &SourceManager::loadingFlagsChanged, timer, [sources, timer] {
+        if (sources->isLoadingChannels() || sources->isLoadingMovies() || sources->isLoadingSeries())
+            timer->stop();
+        else
+            timer->start();
+    });
+}
 }
 
 AppRoot::AppRoot() : AppRoot(Options{}) {}
@@ -75,6 +95,7 @@ AppRoot::AppRoot(Options options, QObject *parent) : QObject(parent)
     m_sources = new SourceManager(m_settingsStore, m_secretStore, sharedNetworkAccessManager(), m_clock,
                                   nullptr, nullptr, nullptr, m_epg, this);
     m_appState = new AppState(m_sources, this);
+    returnFreedHeapAfterLoads(m_sources, this);
     // Movie metadata requests use the current source's account.
     VodEnrichmentStore::shared()->setSourceManager(m_sources);
     m_servers = new ServerManager(m_settingsStore, m_secretStore, m_settings, m_sources,

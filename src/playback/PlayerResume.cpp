@@ -33,7 +33,7 @@ void PlayerViewModel::playCatchup(const Channel &channel, const EPGProgram &prog
     m_resumeSeekTimer.stop();
     m_isPlayingCatchup = true;
     m_engine->setStreamClass(PlaybackEngine::StreamClass::catchup);
-    m_currentChannelName = channel.name + QStringLiteral(" (Catch-up)");
+    m_currentChannelName = L(QStringLiteral("player.catchup_title"), {channel.name});
     emit mediaChanged();
     runCatchup(channel, program);
 }
@@ -69,7 +69,7 @@ QCoro::Task<> PlayerViewModel::runCatchup(Channel channel, EPGProgram program)
     m_currentURL = asked.url;
     m_currentChannel.reset();
     m_currentChannelId.reset();
-    m_currentChannelName = channel.name + QStringLiteral(" (Catch-up)");
+    m_currentChannelName = L(QStringLiteral("player.catchup_title"), {channel.name});
     m_catchupProgram = program;
     emit mediaChanged();
     setLoading(true);
@@ -191,7 +191,7 @@ QCoro::Task<> PlayerViewModel::runMovie(Movie movie, std::optional<double> start
     m_currentMoviePosterURL = movie.posterURL;
     m_currentMovieId = movie.id;
     m_currentMovieTitle = movie.title;
-    m_currentChannelName = QStringLiteral("Movie: ") + movie.title;
+    m_currentChannelName = L(QStringLiteral("player.movie_title"), {movie.title});
     if (movie.streamId)
         m_currentItemId = movie.streamId;
     else if (const auto id = MovieProgressManager::streamId(movie.videoURL))

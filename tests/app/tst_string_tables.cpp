@@ -132,9 +132,13 @@ private slots:
     void messagesGoThroughTheTables();
     void literalScanner_data();
     void literalScanner();
+    void screenWordsGoThroughTheTables();
+    void screenLiteralScanner_data();
+    void screenLiteralScanner();
 
 private:
     static QStringList englishMessages(const QString &text);
+    static QStringList screenLiterals(const QString &text);
     static QList<Use> scan(const QString &text, const QString &where, const QSet<QString> &namespaces,
                            const QSet<QString> &known);
     QHash<QString, Table> m_tables;
@@ -194,6 +198,16 @@ void TestStringTables::tablesAgree()
         for (const QString &text : texts(it.value()))
             if (american.match(text).hasMatch())
                 problems << QStringLiteral("\"%1\" in en spells \"%2\": the tables spell favourite, colour")
+                                .arg(it.key(), text);
+    // The Croatian texts name the player and the archive in Croatian, as
+    // their headings do ("Reproduktor", "Arhiva").
+    static const QRegularExpression english(QStringLiteral("\\b(player|catch-?up)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const Table &hr = m_tables[QStringLiteral("hr")];
+    for (auto it = hr.entries.cbegin(); it != hr.entries.cend(); ++it)
+        for (const QString &text : texts(it.value()))
+            if (english.match(text).hasMatch())
+                problems << QStringLiteral("\"%1\" in hr says \"%2\": the tables say reproduktor, arhiva")
                                 .arg(it.key(), text);
     problems.sort();
     if (!problems.isEmpty())
@@ -362,6 +376,65 @@ void TestStringTables::literalScanner()
     QFETCH(QString, source);
     QFETCH(QStringList, found);
     QCOMPARE(englishMessages(source), found);
+}
+
+// Words a screen writes straight into what it shows (a text, a tooltip, a
+// placeholder, a label of a row of choices) instead of a key.
+QStringList TestStringTables::screenLiterals(const QString &text)
+{
+    static const QRegularExpression property(QStringLiteral(
+        "(?:(?<![\\w.])(?:text|help|title|placeholderText|label)|\\bToolTip\\.text)\\s*:\\s*\"([^\"]*[A-Za-z]{2,}[^\"]*)\""));
+    static const QRegularExpression key(QStringLiteral("^[a-z][a-z0-9_]*(?:\\.[a-z0-9_]+)+$"));
+    // Names and marks that read the same in every language, and examples of
+    // what to type.
+    static const QRegularExpression languageFree(QStringLiteral(
+        "^(?:Kalvane|OpenSubtitles|VIP|HD|REC|English|Hrvatski|\\d+ min|https?://.*|[0-9A-F]{2}(?::[0-9A-FX]{2}){5})$"));
+    QStringList out;
+    for (const auto &m : property.globalMatch(text)) {
+        const QString words = m.captured(1);
+        if (!key.match(words).hasMatch() && !languageFree.match(words).hasMatch())
+            out << words;
+    }
+    return out;
+}
+
+void TestStringTables::screenWordsGoThroughTheTables()
+{
+    const QString root = sourceDir() + QStringLiteral("/src/");
+    QStringList problems;
+    for (const QString &path : sourceFiles()) {
+        if (!path.endsWith(QLatin1String(".qml")))
+            continue;
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        for (const QString &words : screenLiterals(QString::fromUtf8(file.readAll())))
+            problems << QStringLiteral("%1: \"%2\" is shown without the string table").arg(QString(path).remove(root), words);
+    }
+    if (!problems.isEmpty())
+        QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestStringTables::screenLiteralScanner_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("badge") << "Text { text: \"LIVE\"; color: \"white\" }" << QStringList{"LIVE"};
+    QTest::newRow("tooltip in a row of choices") << "model: [{ mode: \"shelf\", help: \"Shelf\" }]" << QStringList{"Shelf"};
+    QTest::newRow("tooltip") << "ToolTip.text: \"Refresh\"" << QStringList{"Refresh"};
+    QTest::newRow("key") << "title: \"player.title\"" << QStringList{};
+    QTest::newRow("looked up") << "text: Lang.localized(\"live.badge\")" << QStringList{};
+    QTest::newRow("name") << "text: \"OpenSubtitles\"" << QStringList{};
+    QTest::newRow("example address") << "placeholderText: \"http://server.example\"" << QStringList{};
+    QTest::newRow("colour") << "color: \"white\"" << QStringList{};
+    QTest::newRow("palette colour") << "palette.text: \"white\"" << QStringList{};
+}
+
+void TestStringTables::screenLiteralScanner()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, found);
+    QCOMPARE(screenLiterals(source), found);
 }
 
 QTEST_GUILESS_MAIN(TestStringTables)

@@ -1172,7 +1172,7 @@ private slots:
         m.videoURL = QUrl("http://host.example:8080/movie/user/s3cret/42.mp4");
         rig.vm->playMovie(m);
         QCOMPARE(rig.vm->hasPendingResume(), offered);
-        QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Movie: Film"));
+        QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Film: Film"));
         if (!offered)
             return;
         // Taking the offer moves the engine there once the length is known.
@@ -1206,7 +1206,7 @@ private slots:
         rig.vm->playCatchup(makeChannel("Arena"), EPGProgram());
         QCOMPARE(rig.vm->error(), std::optional<QString>(QString::fromUtf8("Reprodukcija iz arhive nije uspjela: No source")));
         QVERIFY(!rig.vm->isPlayingCatchup());
-        QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Arena (Catch-up)"));
+        QCOMPARE(rig.vm->currentChannelName(), std::optional<QString>("Arena (arhiva)"));
     }
 
     void catchupIsAcceptedDuringAMovieStart()

@@ -1,6 +1,7 @@
 import QtQuick
+import Kalvane
 
-// The red "LIVE" mark of a programme on air.
+// The red mark of a programme on air.
 Rectangle {
     id: badge
     property real fontSize: 9
@@ -13,7 +14,7 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
-        text: "LIVE"
+        text: (Lang.revision, Lang.localized("live.badge"))
         font.pixelSize: badge.fontSize
         font.weight: Font.Black
         color: "white"

@@ -123,9 +123,9 @@ Item {
                 anchors.centerIn: parent
                 spacing: 2
                 Repeater {
-                    model: [{ mode: "tower", symbol: "square.stack.3d.up", help: "Tower" },
-                            { mode: "shelf", symbol: "rectangle.grid.1x2", help: "Shelf" },
-                            { mode: "grid", symbol: "square.grid.3x3", help: "Grid" }]
+                    model: [{ mode: "tower", symbol: "square.stack.3d.up", help: "layout.tower" },
+                            { mode: "shelf", symbol: "rectangle.grid.1x2", help: "layout.shelf" },
+                            { mode: "grid", symbol: "square.grid.3x3", help: "layout.grid" }]
                     delegate: AbstractButton {
                         required property var modelData
                         readonly property bool current: toolbarModel.channelViewMode === modelData.mode
@@ -133,7 +133,7 @@ Item {
                         implicitWidth: 28; implicitHeight: 28
                         hoverEnabled: true
                         ToolTip.visible: hovered
-                        ToolTip.text: modelData.help
+                        ToolTip.text: (Lang.revision, Lang.localized(modelData.help))
                         onClicked: toolbarModel.selectLayout(modelData.mode)
                         FocusRing { radius: 9 }
                         background: Rectangle {

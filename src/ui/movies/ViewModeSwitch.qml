@@ -22,8 +22,8 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 2
         Repeater {
-            model: [{ mode: "carousel", symbol: "rectangle.stack", help: "Carousel" },
-                    { mode: "grid", symbol: "square.grid.3x3", help: "Grid" }]
+            model: [{ mode: "carousel", symbol: "rectangle.stack", help: "layout.carousel" },
+                    { mode: "grid", symbol: "square.grid.3x3", help: "layout.grid" }]
             delegate: AbstractButton {
                 id: button
                 required property var modelData
@@ -33,7 +33,7 @@ Rectangle {
                 focusPolicy: Qt.NoFocus
                 hoverEnabled: true
                 ToolTip.visible: hovered
-                ToolTip.text: modelData.help
+                ToolTip.text: (Lang.revision, Lang.localized(modelData.help))
                 onClicked: modeSwitch.selected(modelData.mode)
                 background: Rectangle {
                     radius: 6

@@ -125,7 +125,7 @@ Item {
                     anchors.centerIn: parent
                     spacing: 6
                     Rectangle { width: 8; height: 8; radius: 4; color: "#FF453A"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "LIVE"; color: "white"; font.pixelSize: 11; font.bold: true }
+                    Text { text: (Lang.revision, Lang.localized("live.badge")); color: "white"; font.pixelSize: 11; font.bold: true }
                 }
             }
 

@@ -41,7 +41,7 @@ Item {
                 onClicked: picker.closeRequested()
             }
         }
-        TextField {
+        SheetTextField {
             id: search
             objectName: "searchField"
             Layout.fillWidth: true

@@ -72,7 +72,7 @@ Item {
             rowSpacing: 4
             Layout.fillWidth: true
             Text { text: Lang.revision, Lang.localized("sched.recording_name"); textFormat: Text.PlainText; color: Theme.textSecondary; font.pixelSize: 12 }
-            TextField {
+            SheetTextField {
                 objectName: "nameField"
                 Layout.fillWidth: true
                 placeholderText: Lang.revision, Lang.localized("sched.recording_name")

@@ -80,7 +80,7 @@ Item {
                 SectionHeader { text: Lang.revision, Lang.localized("sched.details_section") }
                 RowLayout {
                     FieldLabel { text: Lang.revision, Lang.localized("sched.title_prompt") }
-                    TextField {
+                    SheetTextField {
                         objectName: "titleField"
                         Layout.fillWidth: true
                         placeholderText: Lang.revision, Lang.localized("sched.title_prompt")
@@ -113,7 +113,7 @@ Item {
                 RowLayout {
                     visible: form.model.channelName.length === 0
                     FieldLabel { text: Lang.revision, Lang.localized("sched.stream_url") }
-                    TextField {
+                    SheetTextField {
                         objectName: "urlField"
                         Layout.fillWidth: true
                         placeholderText: "http://..."

@@ -111,7 +111,7 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true; Layout.margins: 12
                 spacing: 8
-                TextField {
+                SheetTextField {
                     id: field
                     objectName: "queryField"
                     Layout.fillWidth: true

@@ -211,7 +211,7 @@ Item {
             Card {
                 radius: 12
                 Text { text: view.tr("subtitle.service.username"); color: Theme.textSecondary; font.pixelSize: 11 }
-                TextField {
+                SheetTextField {
                     objectName: "usernameField"
                     Layout.fillWidth: true
                     placeholderText: view.tr("subtitle.service.username_placeholder")
@@ -222,7 +222,7 @@ Item {
                 Text { text: view.tr("subtitle.service.password"); color: Theme.textSecondary; font.pixelSize: 11 }
                 RowLayout {
                     Layout.fillWidth: true
-                    TextField {
+                    SheetTextField {
                         objectName: "passwordField"
                         Layout.fillWidth: true
                         placeholderText: view.tr("subtitle.service.password_placeholder")

@@ -115,6 +115,9 @@ SettingsSection {
         fileMode: FileDialog.OpenFile
         currentFolder: section.vm.externalPlayerStartFolder.toString().length > 0
                        ? section.vm.externalPlayerStartFolder : App.homeFolder()
+        acceptLabel: Lang.revision, Lang.localized("general.choose")
+        rejectLabel: Lang.revision, Lang.localized("general.cancel")
+        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
         onAccepted: section.vm.selectExternalPlayer(selectedFile)
     }
 }

@@ -116,6 +116,8 @@ SettingsSection {
         nameFilters: ["JSON (*.json)"]
         currentFolder: section.vm ? section.vm.exportFolder : ""
         acceptLabel: Lang.revision, Lang.localized("general.save")
+        rejectLabel: Lang.revision, Lang.localized("general.cancel")
+        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
         onAccepted: {
             const error = ServerSync.writeExport(selectedFile)
             section.exporting = false
@@ -135,6 +137,9 @@ SettingsSection {
         fileMode: FileDialog.OpenFile
         nameFilters: ["JSON (*.json)"]
         currentFolder: section.vm ? section.vm.exportFolder : ""
+        acceptLabel: Lang.revision, Lang.localized("general.open")
+        rejectLabel: Lang.revision, Lang.localized("general.cancel")
+        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
         onAccepted: {
             ServerSync.showImporter = false
             ServerSync.importServers(selectedFile)

@@ -226,6 +226,9 @@ SettingsSection {
         id: folderDialog
         title: Lang.revision, Lang.localized("subtitle.select_directory")
         currentFolder: section.model.moviesFolder
+        acceptLabel: Lang.revision, Lang.localized("general.choose")
+        rejectLabel: Lang.revision, Lang.localized("general.cancel")
+        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
         onAccepted: section.model.setGlobalSubtitleDirectoryUrl(selectedFolder)
     }
     ColorDialog {

@@ -48,6 +48,9 @@ Rectangle {
     FolderDialog {
         id: folderDialog
         currentFolder: App.homeFolder()
+        acceptLabel: Lang.revision, Lang.localized("general.choose")
+        rejectLabel: Lang.revision, Lang.localized("general.cancel")
+        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
         onAccepted: SubtitleStyle.setGlobalSubtitleDirectoryUrl(selectedFolder)
     }
     ColorDialog {

@@ -15,7 +15,10 @@ Item {
         fileMode: FileDialog.OpenFile
         // The user's files, not wherever the app was started from.
         currentFolder: App.homeFolder()
-        nameFilters: ["Subtitles (*.srt *.vtt *.ass *.ssa *.sub)"]
+        nameFilters: [(Lang.revision, Lang.localized("player.subtitles")) + " (*.srt *.vtt *.ass *.ssa *.sub)"]
+        acceptLabel: (Lang.revision, Lang.localized("general.open"))
+        rejectLabel: (Lang.revision, Lang.localized("general.cancel"))
+        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
         onAccepted: panel.subtitleManager.loadSubtitleFile(selectedFile)
     }
     Connections {

@@ -11,11 +11,13 @@
 #include "sources/ServerManager.h"
 #include "support/TestUtil.h"
 #include "support/UiHarness.h"
+#include "ui/app/DialogLook.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlProperty>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -400,6 +402,22 @@ private slots:
         auto *dialog = find("exportDialog");
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("visible").toBool());
+        // In the interface's language, and with a path bar that is not a
+        // white strip in the dark theme.
+        const QString language = LanguageManager::shared()->currentLanguage();
+        LanguageManager::shared()->setLanguage(QStringLiteral("hr"));
+        QTRY_COMPARE(dialog->property("rejectLabel").toString(), QStringLiteral("Odustani"));
+        LanguageManager::shared()->setLanguage(language);
+        QTRY_COMPARE(dialog->property("rejectLabel").toString(), L(QStringLiteral("general.cancel")));
+        store()->setValue("appTheme", QStringLiteral("dark"));
+        QTRY_VERIFY(!DialogLook::pathBars(m_settings).isEmpty());
+        for (QQuickItem *bar : DialogLook::pathBars(m_settings)) {
+            auto *background = bar->property("background").value<QQuickItem *>();
+            QVERIFY(background);
+            QTRY_VERIFY2(background->property("color").value<QColor>().lightnessF() < 0.5,
+                         qPrintable(background->property("color").value<QColor>().name()));
+        }
+        UiHarness::save(UiHarness::grab(m_settings), QStringLiteral("settings-export-dialog"));
         const QString name = QStringLiteral("Kalvane-serveri-") + QDate::currentDate().toString("yyyy-MM-dd")
             + QStringLiteral(".json");
         QVERIFY2(dialog->property("selectedFile").toUrl().toLocalFile().endsWith(name),

@@ -52,8 +52,10 @@ Item {
     // Tab walks the buttons; any key on them keeps the controls up, and the
     // seek keys still seek. Tab itself moves the focus before anyone sees
     // it, so a focus moving within the window counts as a key too.
+    // A key the seek handler passed on has been counted there already.
     Keys.onPressed: event => {
-        event.accepted = root.controls ? root.controls.handleKey(event.key, event.modifiers) : false
+        event.accepted = root.controls && Window.activeFocusItem !== keys
+                ? root.controls.handleKey(event.key, event.modifiers) : false
     }
     readonly property Item keyItem: Window.activeFocusItem
     onKeyItemChanged: if (root.controls) root.controls.handleKey(Qt.Key_unknown, Qt.NoModifier)

@@ -135,8 +135,11 @@ Item {
 
     // The keyboard stays with the player while the bar is hidden: any key
     // brings the bar back, and its seek keys seek.
+    // Only while it holds the keyboard itself: a key coming up from the bar
+    // has been counted there.
     Keys.onPressed: event => {
-        event.accepted = controlsModel.handleKey(event.key, event.modifiers)
+        event.accepted = root.Window.activeFocusItem === root
+                ? controlsModel.handleKey(event.key, event.modifiers) : false
     }
     function keepKeys() {
         const item = root.Window.activeFocusItem

@@ -298,11 +298,9 @@ void TestServerManager::keepsClearPasswordsWhileSecretStoreIsUnavailable()
     QVERIFY(r.servers->secretStoreError().isEmpty());
 }
 
-void TestServerManager::migratingManyPasswordsIsLinear()
+// `count` Xtream records of the oldest stored form, passwords in clear.
+static QByteArray xtreamRecordsWithPasswords(int count)
 {
-    // A secret store that answers at once must not turn each stored password
-    // into one more nested save: the largest list we read, all passwords in clear.
-    const int count = 10000;
     QByteArray v3 = "[";
     for (int i = 0; i < count; ++i) {
         if (i > 0)
@@ -312,6 +310,15 @@ void TestServerManager::migratingManyPasswordsIsLinear()
                          QStringLiteral(",\"username\":\"u%1\",\"password\":\"pw%1\"").arg(i));
     }
     v3 += "]";
+    return v3;
+}
+
+void TestServerManager::migratingManyPasswordsIsLinear()
+{
+    // A secret store that answers at once must not turn each stored password
+    // into one more nested save: the largest list we read, all passwords in clear.
+    const int count = 10000;
+    const QByteArray v3 = xtreamRecordsWithPasswords(count);
     QElapsedTimer t;
     t.start();
     Registry r([&](SettingsStore *s, MemorySecretStore *) { s->setValue(ServerManager::serversKey, QString::fromUtf8(v3)); });
@@ -369,15 +376,7 @@ void TestServerManager::savesWhileManyWritesWaitStayQuick()
     // meanwhile queues the whole list again. That costs a look-up per
     // server, and what is queued or on its way is not sent twice.
     const int count = 10000; // the most that load
-    QByteArray v3 = "[";
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            v3 += ',';
-        const QString id = QUuid::createUuidV5(QUuid(kA), QString::number(i)).toString(QUuid::WithoutBraces).toUpper();
-        v3 += recordJson(id, QStringLiteral("S%1").arg(i), "Xtream Codes",
-                         QStringLiteral(",\"username\":\"u%1\",\"password\":\"pw%1\"").arg(i));
-    }
-    v3 += "]";
+    const QByteArray v3 = xtreamRecordsWithPasswords(count);
     Registry r;
     r.store()->setValue(ServerManager::serversKey, QString::fromUtf8(v3));
     GatedSecretStore keyring;

@@ -9,10 +9,11 @@ Rectangle {
     property ProgramDetailModel detail
     signal closeRequested()
     // Keys: Tab, Backtab and the arrows go round the action buttons shown
+    // and the close button
     // (Tab is taken on the buttons themselves, before the window moves it on),
     // Return or Space presses one, Escape closes the panel.
     activeFocusOnTab: false
-    readonly property var actions: [watchLiveButton, watchCatchupButton, recordButton].filter(b => b.visible)
+    readonly property var actions: [watchLiveButton, watchCatchupButton, recordButton, closeButton].filter(b => b.visible)
     function takeFocus() {
         if (actions.length > 0)
             actions[0].forceActiveFocus()
@@ -122,15 +123,19 @@ Rectangle {
                     }
                 }
             }
-            Rectangle {
+            KeyButton {
+                id: closeButton
                 objectName: "epgDetailClose"
+                Keys.onTabPressed: panel.stepFocus(1)
+                Keys.onBacktabPressed: panel.stepFocus(-1)
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
                 width: 32; height: 32; radius: 16
                 color: EPGTheme.shade(0.1, 0.08)
                 TintedIcon { anchors.centerIn: parent; symbol: "xmark"; size: 12; color: EPGTheme.primaryText }
-                TapHandler { onTapped: panel.detail.close() }
+                TapHandler { onTapped: closeButton.clicked() }
+                onClicked: panel.detail.close()
             }
         }
         Rectangle { width: parent.width; height: 1; color: EPGTheme.gridLine }

@@ -28,6 +28,8 @@ Rectangle {
         parental: root.parental
     }
 
+    ScrollIntoView { flickable: scroller.contentItem }
+
     ScrollView {
         id: scroller
         objectName: "parentalScroller"

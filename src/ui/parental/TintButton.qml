@@ -19,6 +19,9 @@ AbstractButton {
     implicitWidth: row.implicitWidth + 2 * hPad
     implicitHeight: row.implicitHeight + 2 * vPad
     opacity: enabled ? (pressed ? 0.7 : 1) : 0.4
+    // Tab reaches it and shows the ring; Space and Return press it.
+    focusPolicy: Qt.StrongFocus
+    FocusRing { radius: button.cornerRadius + 3 }
 
     background: Rectangle { radius: button.cornerRadius; color: button.fill }
     contentItem: Item {

@@ -14,6 +14,7 @@ ColumnLayout {
 
     Button {
         objectName: "resetButton"
+        FocusRing {}
         Layout.fillWidth: true
         // A reset loses every choice on the page: ask first.
         onClicked: section.alert.confirm(Lang.localized("settings.reset"),

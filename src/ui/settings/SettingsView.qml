@@ -120,6 +120,8 @@ Item {
         }
     }
 
+    ScrollIntoView { flickable: scroller.contentItem }
+
     SettingsAlert { id: alertPopup }
 
     ParentalSheet {

@@ -512,10 +512,26 @@ private slots:
         QVERIFY(!actions.isEmpty());
         QTRY_VERIFY(actions.first()->hasActiveFocus());
         QVERIFY(UiHarness::findItem(actions.first(), QStringLiteral("focusRing"))->isVisible());
-        QTest::keyClick(window, Qt::Key_Tab);
-        // Tab stays in the panel.
-        QVERIFY(actions.value(1, actions.first())->hasActiveFocus());
+        // Tab stays in the panel and goes round its actions and its close button.
+        QQuickItem *close = UiHarness::find<QQuickItem>(window, "epgDetailClose");
+        actions.append(close);
+        for (int i = 1; i <= actions.size(); ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY2(actions.at(i % actions.size())->hasActiveFocus(), qPrintable(QString::number(i)));
+        }
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QVERIFY(close->hasActiveFocus());
+        QVERIFY(UiHarness::findItem(close, QStringLiteral("focusRing"))->isVisible());
         QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!screen->detail()->isOpen());
+        QTRY_VERIFY(grid->hasActiveFocus());
+        // Return on the close button closes the panel too.
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(screen->detail()->isOpen());
+        QTRY_VERIFY(actions.first()->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QVERIFY(close->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(!screen->detail()->isOpen());
         QTRY_VERIFY(grid->hasActiveFocus());
         QCOMPARE(view->property("doneAsked").toInt(), 0);

@@ -227,6 +227,50 @@ Item {
             top.height = fullHeight
         }
 
+        // In a short window, Tab to a control below the visible part shows
+        // its ring and scrolls the page or sheet so it is in sight.
+        function test_tabRevealsTheControl_data() {
+            return [{ tag: "settings reset", sheet: "", scroller: "settingsScroller", name: "resetButton" },
+                    { tag: "settings apply", sheet: "", scroller: "settingsScroller", name: "applyButton" },
+                    { tag: "parental sheet", sheet: "parentalSettingsSheet", scroller: "parentalScroller", name: "setUpPinButton" }]
+        }
+        function test_tabRevealsTheControl(data) {
+            reopen()
+            const fullHeight = top.height
+            top.height = 280
+            let scope = view()
+            let sheet = null
+            if (data.sheet) {
+                view().showParentalSettings = true
+                sheet = findChild(view(), data.sheet)
+                tryVerify(() => sheet.opened && sheet.item !== null)
+                scope = sheet.item
+            } else {
+                view().forceActiveFocus()
+            }
+            const button = findChild(scope, data.name)
+            verify(button !== null)
+            tryVerify(() => button.visible && button.enabled)
+            const flick = findChild(scope, data.scroller).contentItem
+            tryVerify(() => flick.contentHeight > flick.height + 60, 5000, "content taller than the view")
+            compare(flick.contentY, 0)
+            let steps = 0
+            while (!button.activeFocus && steps++ < 200)
+                keyClick(Qt.Key_Tab)
+            verify(button.activeFocus, "Tab reaches " + data.name)
+            tryVerify(() => findChild(button, "focusRing").visible, 1000, "the focus ring shows")
+            const box = button.mapToItem(flick, 0, 0, button.width, button.height)
+            verify(box.y >= 0 && box.y + box.height <= flick.height,
+                   "in sight: " + box.y + "+" + box.height + " of " + flick.height)
+            if (sheet) {
+                keyClick(Qt.Key_Escape)
+                tryVerify(() => !sheet.visible)
+                compare(view().showParentalSettings, false)
+                compare(closeSpy.count, 0)
+            }
+            top.height = fullHeight
+        }
+
         // The small filled buttons are reached by Tab, show the ring there
         // and are pressed by Space as by Return.
         function test_pillButtonsFromTheKeyboard_data() {

@@ -213,6 +213,9 @@ private slots:
         QList<QQuickItem *> order;
         QList<QImage> shots;
         QList<qreal> scrolls;
+        // Where each control stood when it had the focus: the page scrolls
+        // to bring a control that takes the focus into sight.
+        QList<QRect> areas;
         shots << UiHarness::grab(m_settings);
         scrolls << flick->property("contentY").toReal();
         for (int i = 0; i < 80; ++i) {
@@ -220,6 +223,8 @@ private slots:
             QTest::qWait(60);
             QQuickItem *item = m_settings->activeFocusItem();
             order << item;
+            areas << (item ? item->mapRectToScene(QRectF(-4, -4, item->width() + 8, item->height() + 8)).toAlignedRect()
+                           : QRect());
             shots << UiHarness::grab(m_settings);
             scrolls << flick->property("contentY").toReal();
             if (!item || order.indexOf(item) != order.size() - 1)
@@ -240,9 +245,7 @@ private slots:
                 break;
             seen.insert(item);
             const QImage &focused = shots[i + 1];
-            const QRect area = item->mapRectToScene(QRectF(-4, -4, item->width() + 8, item->height() + 8))
-                                   .toAlignedRect()
-                                   .intersected(focused.rect());
+            const QRect area = areas[i].intersected(focused.rect());
             bool compared = false, changed = false;
             for (int other : {i, i + 2}) {
                 if (scrolls[other] != scrolls[i + 1] || area.isEmpty())

@@ -119,6 +119,8 @@ GridView {
         logo: cardLogo
         accentColor: view.accentColor
         isHovered: gridHover.hoveredId === channelId
+        // The keyboard's card while the grid has the keyboard.
+        FocusRing { target: gridCard; shown: view.activeFocus && view.keyIndex === gridCard.index; radius: 12 }
 
         HoverHandler {
             onHoveredChanged: {

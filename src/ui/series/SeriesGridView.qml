@@ -118,6 +118,8 @@ FocusScope {
                 staggered: stagger.active
                 sourceComponent: SeriesGridCard {
                     objectName: "gridCard"
+                    // The keyboard's card while the grid has the keyboard.
+                    FocusRing { shown: grid.activeFocus && view.keyIndex === cell.index; radius: 12 }
                     title: cell.title
                     posterSource: cell.posterSource
                     yearText: cell.yearText

@@ -288,6 +288,12 @@ Item {
             const cell = v.itemAtIndex(data.row)
             verify(cell !== null)
             verify(cell.isHovered)
+            tryVerify(() => findByName(cell, "focusRing").visible, 1000, "the keyboard's card shows the ring")
+            for (let i = 0; i < v.count; ++i) {
+                const other = i === data.row ? null : v.itemAtIndex(i)
+                if (other)
+                    verify(!findByName(other, "focusRing").visible, "no ring on card " + i)
+            }
             verify(cell.y >= v.contentY - 1 && cell.y + cell.height <= v.contentY + v.height + 1,
                    "cell " + cell.y + " in view at " + v.contentY)
             keyClick(Qt.Key_Return)

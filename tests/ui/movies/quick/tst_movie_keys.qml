@@ -92,6 +92,14 @@ Item {
             const cell = grid.itemAtIndex(data.index)
             verify(cell !== null)
             verify(cell.hovered, "the keyboard's card is highlighted")
+            tryVerify(() => { const ring = findChild(cell, "focusRing"); return ring !== null && ring.visible },
+                      5000, "the keyboard's card shows the ring")
+            for (let i = 0; i < grid.count; ++i) {
+                const other = grid.itemAtIndex(i)
+                const otherRing = other ? findChild(other, "focusRing") : null
+                if (otherRing && i !== data.index)
+                    verify(!otherRing.visible, "no ring on card " + i)
+            }
             compare(main.focusedMovieTitle, "Movie " + String(data.index).padStart(2, "0"))
             verify(cell.y >= grid.contentY - 1 && cell.y + cell.height <= grid.contentY + grid.height + 1,
                    "cell " + cell.y + " in view at " + grid.contentY)

@@ -61,7 +61,7 @@ void UiHarness::installImageFactory(const QString &cacheDirectory)
     m_engine->setNetworkAccessManagerFactory(m_imageFactory.get());
 }
 
-QQuickWindow *UiHarness::startApp()
+QQuickWindow *UiHarness::startApp(bool waitForRootScreen)
 {
     createRoot();
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Kalvane/app/Main.qml")));
@@ -71,7 +71,7 @@ QQuickWindow *UiHarness::startApp()
     if (window && !QTest::qWaitForWindowExposed(window))
         return nullptr;
     // The root screen is made once the splash has been drawn.
-    if (window) {
+    if (window && waitForRootScreen) {
         QObject *rootScreen = window->findChild<QObject *>(QStringLiteral("rootScreen"));
         if (rootScreen && !QTest::qWaitFor([&] { return rootScreen->property("item").value<QObject *>() != nullptr; }, 10000))
             return nullptr;

@@ -34,8 +34,9 @@ public:
     // Images through the app's network factory (http/https only, cached in
     // `cacheDirectory`); call before startApp or show.
     void installImageFactory(const QString &cacheDirectory);
-    // Loads the app's main window; returns it once it is exposed.
-    QQuickWindow *startApp();
+    // Loads the app's main window; returns it once it is exposed and, unless
+    // told not to, once the root screen made under the splash is there.
+    QQuickWindow *startApp(bool waitForRootScreen = true);
     // Loads `qml` text (which may import Kalvane) into a window of `size`.
     QQuickWindow *show(const QByteArray &qml, QSize size = QSize(1280, 800));
 

@@ -66,7 +66,9 @@ void TestAppWindow::splashThenStartScreen()
     quietStart(h);
     QElapsedTimer timer;
     timer.start();
-    QQuickWindow *w = h.startApp();
+    // Not waiting for the start screen: on a busy machine the splash's time
+    // may be over by the time it is made.
+    QQuickWindow *w = h.startApp(false);
     QVERIFY(w);
     QCOMPARE(w->size(), QSize(1280, 800));
 
@@ -79,7 +81,7 @@ void TestAppWindow::splashThenStartScreen()
     QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 5000);
     QVERIFY(timer.elapsed() >= 500);
     QVERIFY(!UiHarness::showsText(w->contentItem(), "Initializing..."));
-    QVERIFY(visibleItem(w, "serverSelectionView"));
+    QTRY_VERIFY(visibleItem(w, "serverSelectionView"));
     QVERIFY(!visibleItem(w, "cinematicMainView"));
 }
 

@@ -233,6 +233,7 @@ SettingsSection {
     }
     ColorDialog {
         id: colorDialog
+        objectName: "subtitleColorDialog"
         property string target
         // No alpha channel: picked colours are opaque.
         onAccepted: {

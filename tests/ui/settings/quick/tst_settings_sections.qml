@@ -300,6 +300,35 @@ Item {
             SettingsManager.autoTestServers = false
         }
 
+        // The subtitle colour swatches are Tab stops with the ring, and Space
+        // or Return opens the colour dialog for that colour.
+        function test_colourWellsFromTheKeyboard_data() {
+            return [{ tag: "text, space", name: "textColorWell", target: "text", key: Qt.Key_Space },
+                    { tag: "background, return", name: "backgroundColorWell", target: "background", key: Qt.Key_Return }]
+        }
+        function test_colourWellsFromTheKeyboard(data) {
+            reopen()
+            view().subtitleModel.backgroundTransparent = false
+            const well = findChild(view(), data.name)
+            verify(well !== null && well.visible)
+            view().forceActiveFocus()
+            let steps = 0
+            while (!well.activeFocus && steps++ < 200)
+                keyClick(Qt.Key_Tab)
+            verify(well.activeFocus, "Tab reaches " + data.name)
+            const ring = findChild(well, "focusRing")
+            verify(ring !== null, "the swatch has a ring")
+            tryVerify(() => ring.visible, 1000, "the ring shows")
+            const dialog = findChild(view(), "subtitleColorDialog")
+            verify(dialog !== null)
+            verify(!dialog.visible)
+            keyClick(data.key)
+            tryVerify(() => dialog.visible, 2000, "the key opens the colour dialog")
+            compare(dialog.target, data.target)
+            dialog.reject()
+            tryVerify(() => !dialog.visible)
+        }
+
         function test_zLanguageRelabelsAtOnce() {
             reopen()
             findChild(view(), "language_hr").clicked()

@@ -24,6 +24,9 @@ packages=(
   libicu-dev libxcb1-dev libssl-dev
   # Channel and server names carry symbols and emoji from every script.
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji
+  # Qt's own texts (file and colour dialogs, standard buttons) in the
+  # interface's language.
+  qt6-translations-l10n
 )
 
 # With --tests: also what the tests and benchmarks need.

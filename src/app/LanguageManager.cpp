@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QMutex>
 #include <QPointer>
+#include <QThread>
+#include <QTranslator>
 
 namespace kalvane {
 
@@ -18,6 +21,44 @@ QPointer<LanguageManager> g_shared;
 // process, also while another is installed (callers may still hold it), and is
 // the one shared() gives again once that one is taken away.
 LanguageManager *g_builtIn = nullptr;
+
+// Qt's own texts (file and colour dialogs, standard buttons, context menus)
+// come from the system's Qt catalogues, not from our tables.
+QMutex g_qtTranslatorLock;
+QTranslator *g_qtTranslator = nullptr;
+QString g_qtTranslatorLanguage;
+
+void applyQtTranslations(const QString &language)
+{
+    // Installing a translator sends events to the application object, so
+    // only its own thread does it.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    QMutexLocker lock(&g_qtTranslatorLock);
+    if (language == g_qtTranslatorLanguage)
+        return;
+    g_qtTranslatorLanguage = language;
+    if (g_qtTranslator) {
+        QCoreApplication::removeTranslator(g_qtTranslator);
+        delete g_qtTranslator;
+        g_qtTranslator = nullptr;
+    }
+    // English is what Qt's sources say; a language without Qt catalogues
+    // installed shows Qt's English texts, as before.
+    if (language == QLatin1String("en") || !LanguageManager::availableLanguages().contains(language))
+        return;
+    auto *translator = new QTranslator;
+    // "qt_<lang>" pulls in qtbase, qtdeclarative, qtmultimedia and the rest.
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qt_") + language, dir)
+        && !translator->load(QStringLiteral("qtbase_") + language, dir)) {
+        delete translator;
+        return;
+    }
+    g_qtTranslator = translator;
+    QCoreApplication::installTranslator(translator);
+}
 }
 
 LanguageManager::LanguageManager(SettingsStore *store, QObject *parent)
@@ -74,6 +115,12 @@ QLocale LanguageManager::locale() const
 void LanguageManager::applyDefaultLocale() const
 {
     QLocale::setDefault(locale());
+    QString language;
+    {
+        QReadLocker lock(&m_lock);
+        language = m_current;
+    }
+    applyQtTranslations(language);
 }
 
 QStringList LanguageManager::availableLanguages()

@@ -29,6 +29,8 @@ private slots:
     void pluralForms_data();
     void pluralForms();
     void sharedShorthand();
+    void qtOwnTexts_data();
+    void qtOwnTexts();
 };
 
 void TestLanguageManager::storedLanguage_data()
@@ -198,6 +200,47 @@ void TestLanguageManager::sharedShorthand()
     LanguageManager::setShared(&manager);
     QCOMPARE(LanguageManager::shared(), &manager);
     QCOMPARE(L(kTitleKey), kTitleHr);
+    LanguageManager::setShared(nullptr);
+}
+
+void TestLanguageManager::qtOwnTexts_data()
+{
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QString>("croatian");
+
+    // The file dialog's labels and a standard button.
+    QTest::newRow("Look in") << QByteArray("QFileDialog") << QByteArray("Look in:")
+                             << QString::fromUtf8("Pogledaj u:");
+    QTest::newRow("Files of type") << QByteArray("QFileDialog") << QByteArray("Files of type:")
+                                   << QString::fromUtf8("Datoteke ove vrste:");
+    QTest::newRow("Cancel") << QByteArray("QPlatformTheme") << QByteArray("Cancel")
+                            << QString::fromUtf8("Odustani");
+}
+
+void TestLanguageManager::qtOwnTexts()
+{
+    QFETCH(QByteArray, context);
+    QFETCH(QByteArray, source);
+    QFETCH(QString, croatian);
+    const QString english = QString::fromLatin1(source);
+    auto qtText = [&] { return QCoreApplication::translate(context.constData(), source.constData()); };
+
+    LanguageManager manager;
+    LanguageManager::setShared(&manager);
+    QCOMPARE(qtText(), english);
+
+    manager.setLanguage("hr");
+    QCOMPARE(qtText(), croatian);
+
+    manager.setLanguage("en");
+    QCOMPARE(qtText(), english);
+
+    // A manager that is not the shared one leaves Qt's texts alone.
+    LanguageManager other;
+    other.setLanguage("hr");
+    QCOMPARE(qtText(), english);
+
     LanguageManager::setShared(nullptr);
 }
 

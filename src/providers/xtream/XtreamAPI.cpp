@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 Q_LOGGING_CATEGORY(lcXtream, "kalvane.xtream", QtWarningMsg)
 
@@ -201,26 +202,79 @@ std::optional<QString> XtreamAPI::languageFromCategory(const QString &categoryNa
     return std::nullopt;
 }
 
-bool XtreamAPI::isHDName(const QString &name)
+namespace {
+
+// A name lower-cased once for the keyword tests of a channel. Most names
+// are short ASCII: those are lowered on the stack, without a copy of the
+// text; the rest are lowered as QString does it.
+class LoweredName
 {
-    const QString lower = name.toLower();
+public:
+    explicit LoweredName(const QString &name)
+    {
+        const qsizetype n = name.size();
+        if (n <= qsizetype(sizeof m_ascii)) {
+            const QChar *in = name.constData();
+            for (qsizetype i = 0; i < n; ++i) {
+                const char16_t c = in[i].unicode();
+                if (c >= 0x80) {
+                    m_size = -1;
+                    break;
+                }
+                m_ascii[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            }
+            if (m_size == 0)
+                m_size = n;
+        } else {
+            m_size = -1;
+        }
+        if (m_size < 0)
+            m_lower = name.toLower();
+    }
+
+    bool contains(const char *keyword) const
+    {
+        if (m_size < 0)
+            return m_lower.contains(QLatin1String(keyword));
+        return std::string_view(m_ascii, size_t(m_size)).find(keyword) != std::string_view::npos;
+    }
+
+private:
+    char m_ascii[160];
+    qsizetype m_size = 0; // -1: not ASCII or too long, m_lower holds it
+    QString m_lower;
+};
+
+bool isHD(const LoweredName &lower)
+{
     for (const char *k : {"hd", "1080", "720", "fhd", "uhd", "4k"})
-        if (lower.contains(QLatin1String(k)))
+        if (lower.contains(k))
             return true;
     return false;
 }
 
-std::optional<Resolution> XtreamAPI::resolutionFromName(const QString &name)
+std::optional<Resolution> resolutionOf(const LoweredName &lower)
 {
-    const QString lower = name.toLower();
     static const std::array<std::pair<const char *, Resolution>, 8> tests = {{
         {"4k", Resolution::uhd}, {"uhd", Resolution::uhd}, {"fhd", Resolution::fhd}, {"1080", Resolution::fhd},
         {"hd", Resolution::hd}, {"720", Resolution::hd}, {"sd", Resolution::sd}, {"480", Resolution::sd},
     }};
     for (const auto &t : tests)
-        if (lower.contains(QLatin1String(t.first)))
+        if (lower.contains(t.first))
             return t.second;
     return std::nullopt;
+}
+
+} // namespace
+
+bool XtreamAPI::isHDName(const QString &name)
+{
+    return isHD(LoweredName(name));
+}
+
+std::optional<Resolution> XtreamAPI::resolutionFromName(const QString &name)
+{
+    return resolutionOf(LoweredName(name));
 }
 
 QStringList XtreamAPI::parseGenres(const std::optional<QString> &genre)
@@ -332,6 +386,61 @@ UrlText keptAsText(XtreamAPI::ConversionContext *context, UrlText::Start XtreamA
     return UrlText::fromValidText(held, QByteArrayView(text).sliced(pathAt));
 }
 
+// Characters that a URL path keeps as they are written, whatever reads it.
+bool plainPathText(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '.' || c == '_' || c == '~' || c == '/';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+// Where the path of an address text starts (the first "/" after "//"), as
+// keptAsText splits it; -1 when there is none.
+qsizetype pathStart(QStringView text)
+{
+    const qsizetype hostAt = text.indexOf(QLatin1String("//"));
+    return hostAt < 0 ? -1 : text.indexOf(QLatin1Char('/'), hostAt + 2);
+}
+
+// A logo address whose start (scheme and host) was seen to come back from
+// the full reading unchanged, and whose path holds only plain characters,
+// reads back as its own text: it is kept so without parsing it. Nothing
+// when the address needs the full reading.
+std::optional<UrlText> plainLogo(XtreamAPI::ConversionContext *context, const QString &text)
+{
+    if (!context || context->plainImageStart.isNull())
+        return std::nullopt;
+    const qsizetype at = context->plainImageText.size();
+    if (text.size() <= at || text[at] != QLatin1Char('/') || !text.startsWith(context->plainImageText))
+        return std::nullopt;
+    const QStringView path = QStringView(text).sliced(at);
+    // The logo service's folder is rewritten by the full reading.
+    if (!plainPathText(path) || path.contains(QLatin1String("/icons/png/")))
+        return std::nullopt;
+    return UrlText::fromValidText(context->plainImageStart, path.toLatin1());
+}
+
+// After a logo went the full way: when it came back as the text it was sent
+// as, later logos with the same start may take plainLogo.
+void notePlainLogo(XtreamAPI::ConversionContext *context, const QString &text, const UrlText &kept)
+{
+    if (!context)
+        return;
+    const qsizetype at = pathStart(text);
+    if (at <= 0 || !plainPathText(QStringView(text).sliced(at)) || kept.text() != text.toUtf8())
+        return;
+    const QStringView start = QStringView(text).first(at);
+    if (context->imageStart.isNull() || context->imageStart.text() != start.toUtf8())
+        return;
+    context->plainImageText = start.toString();
+    context->plainImageStart = context->imageStart;
+}
+
 QUuid newId(XtreamAPI::ConversionContext *context)
 {
     return context ? context->ids.next() : QUuid::createUuid();
@@ -343,18 +452,39 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
                                                 const EncodedAccount &account, ConversionContext *context)
 {
     const QString id = QString::number(s.streamId);
-    auto url = parseWith(context, account.serverURL + QLatin1String("/live/") + account.username + QLatin1Char('/')
-                        + account.password + QLatin1Char('/') + id + QLatin1String(".m3u8"));
-    if (!url)
-        return std::nullopt;
+    Channel c;
+    if (context && !context->liveStart.isNull()) {
+        // Every live address of the list differs only in the id, which
+        // reads back as written.
+        c.streamURL = UrlText::fromValidText(context->liveStart, id.toLatin1() + ".m3u8");
+    } else {
+        auto url = parseWith(context, account.serverURL + QLatin1String("/live/") + account.username
+                                          + QLatin1Char('/') + account.password + QLatin1Char('/') + id
+                                          + QLatin1String(".m3u8"));
+        if (!url)
+            return std::nullopt;
+        c.streamURL = keptAsText(context, &XtreamAPI::ConversionContext::streamStart, std::move(*url));
+        if (context) {
+            // The start of the address the server and the account make,
+            // when it came back with the id and ".m3u8" as written.
+            const QByteArray text = c.streamURL.text();
+            const QByteArray tail = id.toLatin1() + ".m3u8";
+            if (text.endsWith(tail) && pathStart(QString::fromUtf8(text)) >= 0)
+                context->liveStart = UrlText::Start(text.chopped(tail.size()));
+        }
+    }
     const QString category = categoryNameFor(s.categoryId, s.categoryName, categories);
     const bool catchup = s.tvArchive && *s.tvArchive == 1;
-    Channel c;
     c.id = newId(context);
     c.name = s.name;
-    if (auto logo = normalizedLogoURL(s.streamIcon, context ? &context->images : nullptr))
-        c.logoURL = keptAsText(context, &XtreamAPI::ConversionContext::imageStart, std::move(*logo));
-    c.streamURL = keptAsText(context, &XtreamAPI::ConversionContext::streamStart, std::move(*url));
+    if (s.streamIcon) {
+        if (auto plain = plainLogo(context, *s.streamIcon)) {
+            c.logoURL = std::move(*plain);
+        } else if (auto logo = normalizedLogoURL(s.streamIcon, context ? &context->images : nullptr)) {
+            c.logoURL = keptAsText(context, &XtreamAPI::ConversionContext::imageStart, std::move(*logo));
+            notePlainLogo(context, *s.streamIcon, *c.logoURL);
+        }
+    }
     c.category = category;
     // The server's guide keys channels by epg_channel_id; panels that leave it
     // empty are matched by the stream id and then by name.
@@ -378,10 +508,11 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
         c.language = languageFromCategory(category, c.country);
         c.groupName = category;
     }
-    c.isHD = isHDName(s.name);
+    const LoweredName lower(s.name);
+    c.isHD = isHD(lower);
     c.groupId = sharedCategoryId(context, s.categoryId);
     c.streamType = StreamType::live;
-    c.resolution = resolutionFromName(s.name);
+    c.resolution = resolutionOf(lower);
     c.catchupSupported = catchup;
     c.catchupDays = s.tvArchiveDuration ? s.tvArchiveDuration : s.tvArchiveDays;
     if (catchup)

@@ -52,7 +52,7 @@ public:
         QString password; // encodeCredential of the password
     };
 
-    // Reused parsers and id source while one list is converted.
+    // Reused parsers and id source while one list of one account is converted.
     struct ConversionContext
     {
         UrlParseCache streams;
@@ -72,6 +72,13 @@ public:
         // text, each held once for a run of addresses that share it.
         UrlText::Start streamStart;
         UrlText::Start imageStart;
+        // The live address up to the stream id, once one came back from the
+        // full reading with its id as written.
+        UrlText::Start liveStart;
+        // The start of logo addresses that came back as written, as text
+        // and as held for the addresses.
+        QString plainImageText;
+        UrlText::Start plainImageStart;
     };
 
     // nullptr: NetworkManager::shared().

@@ -1,5 +1,6 @@
 #include "app/LanguageManager.h"
 #include "model/Error.h"
+#include "providers/http/UrlHelpers.h"
 #include "providers/xtream/XtreamAPI.h"
 #include "providers/xtream/XtreamResponses.h"
 
@@ -126,6 +127,10 @@ void TestXtreamConversion::quality_data()
     QTest::newRow("720") << "Film 720" << true << int(Resolution::hd);
     QTest::newRow("sd") << "News SD" << false << int(Resolution::sd);
     QTest::newRow("plain") << "Kanal 1" << false << -1;
+    QTest::newRow("not latin") << "Šport ТВ HD" << true << int(Resolution::hd);
+    QTest::newRow("kelvin sign") << "Sport 4\u212A" << true << int(Resolution::uhd);
+    QTest::newRow("long name") << QString(200, QLatin1Char('x')) + "Fhd" << true << int(Resolution::fhd);
+    QTest::newRow("capitals") << "NEWS 480" << false << int(Resolution::sd);
 }
 
 void TestXtreamConversion::quality()
@@ -215,47 +220,85 @@ void TestXtreamConversion::movieConversion()
 }
 
 // A list's channels keep their stream and logo addresses as text, which
-// reads back as the address the channel alone converts to: the odd ones
-// real panels send included.
+// reads back as the address each channel alone converts to: the odd ones
+// real panels send included, and odd ones after plain ones of the same
+// host, which the list reads without parsing.
 void TestXtreamConversion::liveAddressesKeptAsText_data()
 {
     QTest::addColumn<QString>("server");
-    QTest::addColumn<QString>("icon");
-    QTest::newRow("plain") << "http://h:8080" << "http://logo.example/a.png";
-    QTest::newRow("space and query") << "http://h:8080" << "http://logo.example:81/my logo.png?w=100&h=50#x";
-    QTest::newRow("escaped and non-latin") << "https://panel.example" << "http://logo.example/%C5%A1port/Šport.png";
-    QTest::newRow("address host") << "http://[::1]:25461" << "http://[::1]:8000/i/1.png";
-    QTest::newRow("host only") << "http://h" << "http://logo.example";
+    QTest::addColumn<QStringList>("icons");
+    QTest::addColumn<QString>("cdn"); // a logo service configured for the row
+    const QString plain = QStringLiteral("http://logo.example/a.png");
+    QTest::newRow("plain") << "http://h:8080" << QStringList{plain, plain, plain} << QString();
+    QTest::newRow("space and query") << "http://h:8080"
+                                     << QStringList(3, "http://logo.example:81/my logo.png?w=100&h=50#x") << QString();
+    QTest::newRow("escaped and non-latin") << "https://panel.example"
+                                           << QStringList(3, "http://logo.example/%C5%A1port/Šport.png") << QString();
+    QTest::newRow("address host") << "http://[::1]:25461" << QStringList(3, "http://[::1]:8000/i/1.png") << QString();
+    QTest::newRow("host only") << "http://h" << QStringList(3, "http://logo.example") << QString();
+    QTest::newRow("odd after plain on one host")
+        << "http://h:8080"
+        << QStringList{plain, "http://logo.example/my logo.png", "http://logo.example/b.png?w=1",
+                       "http://logo.example/%41.png", "http://logo.example/Šport.png", " http://logo.example/c.png ",
+                       "http://logo.example/x/../d.png", "http://logo.example/", "http://logo.example/e.png#f",
+                       "http://logo.example/f.png"}
+        << QString();
+    QTest::newRow("hosts change") << "http://h:8080"
+                                  << QStringList{"http://a.example/1.png", "http://b.example/2.png",
+                                                 "http://a.example/3.png", "http://b.example/4.png"}
+                                  << QString();
+    QTest::newRow("host spelt in capitals") << "http://h:8080"
+                                            << QStringList{"http://LOGO.example/a.png", "http://LOGO.example/b.png"}
+                                            << QString();
+    QTest::newRow("not a web image") << "http://h:8080"
+                                     << QStringList{"ftp://logo.example/a.png", "ftp://logo.example/b.png", plain}
+                                     << QString();
+    QTest::newRow("empty and blank") << "http://h:8080" << QStringList{plain, "", "   ", plain} << QString();
+    QTest::newRow("logo service folder")
+        << "http://h:8080"
+        << QStringList{"http://x.iconcdn.test/a.png", "http://x.iconcdn.test/icons/png/b.png",
+                       "http://iconcdn.test/c.png", "http://iconcdn.test/d.png"}
+        << "iconcdn.test";
+    QTest::newRow("server with a slash") << "http://h:8080/" << QStringList{plain, plain} << QString();
+    QTest::newRow("server in capitals") << "HTTP://H:8080" << QStringList{plain, plain} << QString();
+    QTest::newRow("server with a query") << "http://h:8080/p?x=1#y" << QStringList{plain, plain} << QString();
 }
 
 void TestXtreamConversion::liveAddressesKeptAsText()
 {
     QFETCH(QString, server);
-    QFETCH(QString, icon);
+    QFETCH(QStringList, icons);
+    QFETCH(QString, cdn);
+    if (!cdn.isEmpty())
+        setLogoCdn(cdn, QStringLiteral("png"));
+    const auto noCdn = qScopeGuard([] { setLogoCdn({}, {}); });
     const XtreamAPI::EncodedAccount account{server, QStringLiteral("us%20er"), QStringLiteral("p%26w")};
+    const qint64 ids[] = {1, 250000, -7, 9007199254740993LL, 42, 3, 4, 5, 6, 7};
     QByteArray body = "[";
-    for (int i = 1; i <= 3; ++i) {
-        if (i > 1)
+    for (int i = 0; i < icons.size(); ++i) {
+        if (i > 0)
             body += ',';
         body += QStringLiteral(R"({"stream_id":%1,"name":"C%1","stream_icon":"%2","category_id":"1"})")
-                    .arg(i)
-                    .arg(QString(icon).replace(QLatin1Char('/'), QLatin1String("\\/")))
+                    .arg(ids[i])
+                    .arg(QString(icons[i]).replace(QLatin1Char('/'), QLatin1String("\\/")))
                     .toUtf8();
     }
     body += ']';
     const QList<xtream::StreamData> streams = xtream::decodeStreams(body);
     const QList<Channel> channels = XtreamAPI::channelsFromBody(body, {}, account);
-    QCOMPARE(channels.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    QCOMPARE(channels.size(), icons.size());
+    for (int i = 0; i < icons.size(); ++i) {
         const auto alone = XtreamAPI::convertStream(streams[i], {}, account);
+        QVERIFY(alone);
         QVERIFY(!channels[i].streamURL.text().isEmpty());
         QCOMPARE(channels[i].streamURL.toUrl(), alone->streamURL.toUrl());
+        QCOMPARE(channels[i].streamURL.text(), alone->streamURL.toUrl().toEncoded());
         QVERIFY(channels[i].streamURL.toUrl().isValid());
-        QVERIFY(alone->logoURL);
         QCOMPARE(channels[i].logoURL.has_value(), alone->logoURL.has_value());
         if (alone->logoURL) {
             QVERIFY(!channels[i].logoURL->text().isEmpty());
             QCOMPARE(channels[i].logoURL->toUrl(), alone->logoURL->toUrl());
+            QCOMPARE(channels[i].logoURL->text(), alone->logoURL->toUrl().toEncoded());
         }
     }
 }

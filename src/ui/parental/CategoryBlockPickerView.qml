@@ -60,6 +60,7 @@ Rectangle {
                 }
                 AbstractButton {
                     objectName: "pickerClose"
+                    FocusRing { radius: 14 }
                     anchors.verticalCenter: parent.verticalCenter
                     width: 22
                     height: 22
@@ -84,7 +85,9 @@ Rectangle {
                     size: 14
                     color: "#8E8E93"
                 }
+                FocusRing { radius: 11; shown: searchField.activeFocus }
                 TextField {
+                    id: searchField
                     objectName: "pickerSearch"
                     anchors { left: searchIcon.right; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 6 }
                     placeholderText: (Lang.revision, Lang.localized("parental.ui.search_categories"))
@@ -157,6 +160,7 @@ Rectangle {
                 }
                 AbstractButton {
                     objectName: "lock_" + categoryId
+                    FocusRing { radius: 6 }
                     anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
                     width: 18
                     height: 18

@@ -334,6 +334,7 @@ Rectangle {
                                     }
                                     AbstractButton {
                                         objectName: "removeChip_" + modelData
+                                        FocusRing { radius: 9 }
                                         width: 12
                                         height: 12
                                         anchors.verticalCenter: parent.verticalCenter
@@ -350,6 +351,7 @@ Rectangle {
                         TextField {
                             id: keywordField
                             objectName: "keywordField"
+                            FocusRing { radius: 9 }
                             width: parent.width - addKeyword.width - 8
                             placeholderText: (Lang.revision, Lang.localized("parental.ui.add_keyword"))
                             placeholderTextColor: root.gray
@@ -364,6 +366,7 @@ Rectangle {
                         AbstractButton {
                             id: addKeyword
                             objectName: "addKeywordButton"
+                            FocusRing { radius: 14 }
                             width: 22
                             height: 22
                             anchors.verticalCenter: keywordField.verticalCenter

@@ -21,6 +21,8 @@ Popup {
     padding: 0
     focus: true
     closePolicy: Popup.CloseOnEscape
+    // The control that opened the sheet has the keyboard back once it closes.
+    FocusReturn { popup: popup }
 
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()

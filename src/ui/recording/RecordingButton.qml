@@ -14,6 +14,7 @@ AbstractButton {
     property real fontSize: 12
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    FocusRing { radius: 9 }
     opacity: enabled ? 1 : 0.45
     implicitHeight: Math.max(26, row.implicitHeight + 10)
     implicitWidth: row.implicitWidth + (text.length > 0 ? 20 : 12)

@@ -36,6 +36,7 @@ SettingsSection {
         title: Lang.revision, Lang.localized("recording.folder")
         value: section.menuModel.folderText
         RecordingButton {
+            objectName: "openRecordingsFolderButton"
             text: Lang.revision, Lang.localized("recording.folder.open")
             onClicked: section.menuModel.openRecordingsFolder()
         }
@@ -49,6 +50,7 @@ SettingsSection {
                ? Lang.formatCount("recording.scheduled.count", section.menuModel.upcomingCount)
                : Lang.localized("recording.scheduled.none")
         RecordingButton {
+            objectName: "manageScheduledButton"
             prominent: true
             text: Lang.revision, Lang.localized("recording.scheduled.manage")
             onClicked: section.showScheduledRecordings = true

@@ -23,9 +23,13 @@ Popup {
     modal: true
     dim: true
     padding: 20
-    // Takes the keyboard while open: Escape closes the alert, not what is under it.
+    // Takes the keyboard while open: Escape closes the alert, not what is under
+    // it. The first button starts with the focus and its ring, and the control
+    // that opened the alert has the keyboard back once it closes.
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: firstButton.forceActiveFocus(Qt.TabFocusReason)
+    FocusReturn { popup: alert }
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
     // The controls follow the screen's theme.
     palette.button: Theme.surfaceRaised
@@ -99,6 +103,7 @@ Popup {
             Layout.alignment: Qt.AlignRight
             spacing: 8
             Button {
+                id: firstButton
                 objectName: "alertFirstButton"
                 text: Lang.revision, Lang.localized(alert.cancelKey.length > 0 ? alert.cancelKey : "general.ok")
                 onClicked: alert.close()

@@ -130,13 +130,23 @@ Item {
         onDismissed: root.showParentalSettings = false
         sheetWidth: Math.min(560, root.width - 40)
         sheetHeight: Math.min(720, root.height - 40)
-        sheet: Item {
-            ParentalControlSettingsView { anchors.fill: parent }
-            Button {
-                objectName: "parentalSettingsDone"
-                anchors { top: parent.top; right: parent.right; margins: 12 }
-                text: Lang.revision, Lang.localized("general.done")
-                onClicked: root.showParentalSettings = false
+        // Done in a bar of its own under the screen: over the screen it hid
+        // the header's Lock Now and whatever scrolled under it.
+        sheet: ColumnLayout {
+            spacing: 0
+            ParentalControlSettingsView { Layout.fillWidth: true; Layout.fillHeight: true }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: doneButton.implicitHeight + 20
+                color: "black"
+                Button {
+                    id: doneButton
+                    objectName: "parentalSettingsDone"
+                    anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                    text: Lang.revision, Lang.localized("general.done")
+                    onClicked: root.showParentalSettings = false
+                }
             }
         }
     }

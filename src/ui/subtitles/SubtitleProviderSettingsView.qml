@@ -232,6 +232,7 @@ Item {
                     }
                     ToolButton {
                         objectName: "eyeButton"
+                        FocusRing {}
                         icon.source: Icons.url(account.showPassword ? "eye.slash" : "eye")
                         icon.color: Theme.textSecondary
                         onClicked: account.showPassword = !account.showPassword

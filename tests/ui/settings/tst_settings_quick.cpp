@@ -38,6 +38,10 @@ public slots:
         if (!m_root) {
             m_stores = std::make_unique<test::TempStores>();
             m_stores->settings->setValue(QStringLiteral("autoTestServers"), false);
+            // A subtitle service to log in to, so that its login form shows.
+            m_stores->settings->setValue(QStringLiteral("subtitleServiceApiKey"), QStringLiteral("test-key"));
+            m_stores->settings->setValue(QStringLiteral("subtitleServiceBaseURL"),
+                                         QStringLiteral("http://127.0.0.1:9/api/v1"));
             AppRoot::Options options;
             options.settingsStore = m_stores->settings.get();
             options.secretStore = &m_stores->secrets;

@@ -110,5 +110,58 @@ Item {
             tryVerify(() => pickerItem() === null)
             compare(findChild(view, "liveCategoriesRowSubtitle").text, "3 blocked")
         }
+
+        // Tab reaches each small control of the unlocked screen and of the
+        // category picker, and a ring shows on it there.
+        function test_4_ringsWhereTabLands_data() {
+            return [{ tag: "keyword field", name: "keywordField" },
+                    { tag: "add keyword", name: "addKeywordButton", typed: "casino" },
+                    { tag: "remove keyword", name: "removeChip_casino", added: "casino" },
+                    { tag: "picker close", picker: true, name: "pickerClose" },
+                    { tag: "picker search", picker: true, name: "pickerSearch", ringOnParent: true },
+                    { tag: "picker lock", picker: true, name: "lock_" }]
+        }
+        function test_4_ringsWhereTabLands(data) {
+            tryCompare(view.model, "layout", ParentalSettingsModel.Unlocked)
+            if (data.added)
+                ParentalControlManager.addKeyword(data.added)
+            let scope = view
+            if (data.picker) {
+                findChild(view, "liveCategoriesRowManage").clicked()
+                tryVerify(() => pickerItem() !== null)
+                scope = pickerItem()
+            }
+            const find = (item) => {
+                if (data.name === "lock_" ? String(item.objectName).startsWith("lock_") : item.objectName === data.name)
+                    return item
+                for (let i = 0; i < item.children.length; ++i) {
+                    const found = find(item.children[i])
+                    if (found)
+                        return found
+                }
+                return null
+            }
+            const control = find(scope)
+            verify(control !== null, data.name)
+            findChild(view, "keywordField").text = ""
+            view.model.newKeyword = data.typed || ""
+            view.forceActiveFocus()
+            if (data.picker)
+                scope.forceActiveFocus()
+            let steps = 0
+            while (!control.activeFocus && steps++ < 60)
+                keyClick(Qt.Key_Tab)
+            verify(control.activeFocus, "Tab reaches " + data.name)
+            const ring = findChild(data.ringOnParent ? control.parent : control, "focusRing")
+            verify(ring !== null, "a ring for " + data.name)
+            tryVerify(() => ring.visible, 1000, "the ring shows")
+            view.model.newKeyword = ""
+            if (data.added)
+                ParentalControlManager.removeKeyword(data.added)
+            if (data.picker) {
+                keyClick(Qt.Key_Escape)
+                tryVerify(() => pickerItem() === null)
+            }
+        }
     }
 }

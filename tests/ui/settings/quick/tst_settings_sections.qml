@@ -329,6 +329,81 @@ Item {
             tryVerify(() => !dialog.visible)
         }
 
+        // Tab reaches the small buttons of the recording and subtitle service
+        // cards, and a ring shows on each.
+        function test_ringsWhereTabLands_data() {
+            return [{ tag: "recordings folder", name: "openRecordingsFolderButton" },
+                    { tag: "scheduled recordings", name: "manageScheduledButton" },
+                    { tag: "show password", name: "eyeButton" }]
+        }
+        function test_ringsWhereTabLands(data) {
+            reopen()
+            const control = findChild(view(), data.name)
+            verify(control !== null)
+            tryVerify(() => control.visible, 2000, data.name + " shown")
+            view().forceActiveFocus()
+            let steps = 0
+            while (!control.activeFocus && steps++ < 200)
+                keyClick(Qt.Key_Tab)
+            verify(control.activeFocus, "Tab reaches " + data.name)
+            const ring = findChild(control, "focusRing")
+            verify(ring !== null, "a ring for " + data.name)
+            tryVerify(() => ring.visible, 1000, "the ring shows")
+        }
+
+        // An alert or sheet opened from the keyboard takes it (an alert on its
+        // first button), Escape closes it alone, and the control that opened
+        // it has the keyboard and its ring back.
+        function test_popupsTakeAndGiveBackTheKeyboard_data() {
+            return [{ tag: "reset confirmation", opener: "resetButton", popup: "settingsAlert", first: "alertFirstButton" },
+                    { tag: "parental sheet", opener: "parentalConfigureButton", popup: "parentalSettingsSheet" }]
+        }
+        function test_popupsTakeAndGiveBackTheKeyboard(data) {
+            reopen()
+            const vm = view().viewModel
+            vm.themeIndex = 0
+            const opener = findChild(view(), data.opener)
+            verify(opener !== null)
+            view().forceActiveFocus()
+            let steps = 0
+            while (!opener.activeFocus && steps++ < 200)
+                keyClick(Qt.Key_Tab)
+            verify(opener.activeFocus)
+            keyClick(Qt.Key_Return)
+            const popup = data.popup === "settingsAlert" ? view().alert : findChild(view(), data.popup)
+            tryVerify(() => popup.opened, 2000, "opened")
+            if (data.first) {
+                const first = findChild(popup.contentItem, data.first)
+                tryVerify(() => first.activeFocus, 1000, "the first button has the keyboard")
+                verify(first.visualFocus, "with its ring")
+            }
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+            compare(closeSpy.count, 0)
+            compare(vm.themeIndex, 0)
+            tryVerify(() => opener.activeFocus, 1000, "the opener has the keyboard back")
+            tryVerify(() => findChild(opener, "focusRing").visible, 1000, "and its ring")
+        }
+
+        // The parental sheet's Done sits apart from the screen it closes:
+        // over it, it hid the header's Lock Now and what scrolled under it.
+        function test_parentalDoneCoversNothing() {
+            reopen()
+            view().showParentalSettings = true
+            const sheet = findChild(view(), "parentalSettingsSheet")
+            tryVerify(() => sheet.opened && sheet.item !== null)
+            const done = findChild(sheet.item, "parentalSettingsDone")
+            const scroller = findChild(sheet.item, "parentalScroller")
+            verify(done !== null && scroller !== null)
+            const a = done.mapToItem(null, 0, 0, done.width, done.height)
+            const b = scroller.mapToItem(null, 0, 0, scroller.width, scroller.height)
+            const overlaps = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+            verify(!overlaps, "Done at " + JSON.stringify(a) + ", the screen at " + JSON.stringify(b))
+            verify(a.y + a.height <= sheet.y + sheet.height + 0.5, "Done inside the sheet")
+            done.clicked()
+            tryVerify(() => !sheet.visible)
+        }
+
         function test_zLanguageRelabelsAtOnce() {
             reopen()
             findChild(view(), "language_hr").clicked()

@@ -78,6 +78,7 @@ ServerManager::ServerManager(SettingsStore *store, SecretStore *secrets, Setting
     }
     // The count follows the list, whatever changed it (a deletion, an import).
     QObject::connect(this, &ServerManager::serversChanged, this, [this] { setAvailableServers(countAvailable()); });
+    readBatchNames();
     migrateOldServers();
     loadServers();
     probeSecretStore();
@@ -278,6 +279,8 @@ QCoro::Task<void> ServerManager::addServers(QList<Server> servers, std::function
         }
     }
     emit serversChanged();
+    // Their passwords go to the secret store many to an item.
+    queueImportPasswords(first);
     saveServers();
     updateConnectionStatus();
     if (checked)
@@ -458,6 +461,7 @@ void ServerManager::deleteServer(const QUuid &serverId)
     m_passwordUnknown.remove(id);
     m_askPassword.remove(id);
     enqueueSecret({SecretOp::Kind::remove, passwordAccount(id), {}, id});
+    dropFromBatch(id);
     saveServers();
     updateConnectionStatus();
 }

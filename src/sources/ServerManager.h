@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QVariantList>
 #include "model/Error.h"
 #include <QCoro/QCoroTask>
@@ -70,6 +71,9 @@ public:
     static constexpr const char *serversKey = "saved_servers_v3";
     static constexpr const char *oldServersKey = "saved_servers_v2";
     static constexpr const char *lastConnectedKey = "last_connected_server_id";
+    // The names of the secret-store items that hold an import's passwords,
+    // many to an item (names only: never a password).
+    static constexpr const char *passwordBatchesKey = "server_password_batches";
 
     // `xtream` answers the account expiry requests; it may be null (no expiry data).
     ServerManager(SettingsStore *store, SecretStore *secrets, SettingsManager *settings, SourceManager *sources,
@@ -100,11 +104,20 @@ public:
     bool isReady() const { return m_pendingPasswordReads == 0; }
     // Resolves once every queued secret-store write has run.
     QCoro::Task<void> flushSecrets();
-    // Secret-store writes and removals queued or running.
-    int pendingSecretCount() const { return int(m_secretPending.size() + m_secretsInFlight.size()); }
+    // Passwords whose secret-store writes or removals are queued or running
+    // (an item of an import's passwords counts each one it holds).
+    int pendingSecretCount() const { return int(m_pendingSecretWeight); }
     // How many run at once (at least one).
     void setSecretsInFlight(int count) { m_maxSecretsInFlight = std::max(1, count); }
     int secretsInFlight() const { return m_maxSecretsInFlight; }
+    // An import's passwords go to the secret store this many to an item:
+    // a keyring rewrites its whole file for each item written, so one item
+    // per password grows slower than the count.
+    void setPasswordBatchSize(int size) { m_passwordBatchSize = std::max(1, size); }
+    // The secret-store account of a new item of an import's passwords.
+    static QString newPasswordBatchAccount();
+    // The batch item holding a server's password, if one does.
+    QString passwordBatchOf(const QUuid &id) const { return m_batchOf.value(id); }
 
     // --- Store ---------------------------------------------------------------
     void loadServers();
@@ -224,6 +237,7 @@ signals:
     void autoConnectFinished(bool connected);
     void testRunFinished();
     void readyChanged();
+    void passwordBatchesLoaded();
     void secretsFlushed();
     // pendingSecretCount() changed: a write or removal was queued or ended.
     void pendingSecretsChanged();
@@ -237,10 +251,29 @@ private:
     class ProbeContext;
     struct SecretOp
     {
-        enum class Kind { write, remove } kind;
+        enum class Kind { write, remove };
+        SecretOp() = default;
+        SecretOp(Kind k, QString a, QString v, QUuid id)
+            : kind(k), account(std::move(a)), value(std::move(v)), serverId(id)
+        {
+        }
+        Kind kind = Kind::write;
         QString account;
         QString value;
         QUuid serverId;
+        // An item of many passwords: what it holds, by server.
+        bool batchItem = false;
+        QHash<QUuid, QString> batch;
+        qsizetype weight() const { return batchItem ? std::max<qsizetype>(1, batch.size()) : 1; }
+    };
+    // An item holding many passwords of an import.
+    struct PasswordBatch
+    {
+        QHash<QUuid, QString> entries;
+        // Could not be read: what it holds is unknown, and it is never rewritten.
+        bool unknown = false;
+        // The secret store holds `entries` as they are.
+        bool written = false;
     };
 
     void migrateOldServers();
@@ -268,7 +301,22 @@ private:
     QCoro::Task<void> probeSecretStore();
     void clearSecretFailure();
     void readPasswords(const QList<QUuid> &ids);
+    QCoro::Task<void> readPasswordsAfterBatches(QList<QUuid> ids);
     QCoro::Task<void> readPassword(QUuid id);
+    // Reads every listed batch item once; later calls wait for that read.
+    QCoro::Task<void> loadPasswordBatches();
+    void readBatchNames();
+    void writeBatchNames();
+    // Puts the secrets of the servers from `first` on into new batch items.
+    void queueImportPasswords(int first);
+    // Queues the write of a batch item as it now stands (its removal when empty).
+    void queueBatch(const QString &account);
+    // The server's password no longer lives in its batch item.
+    void dropFromBatch(const QUuid &id);
+    // A batch item waits for this secret of the server.
+    bool batchWillHold(const QUuid &id, const QString &secret) const;
+    // `gone`: a removal found nothing, which is as good as done.
+    void batchOpEnded(const SecretOp &op, bool ok, bool gone, const QString &errorText);
     // Queues without running; startSecretDrain() runs the queue.
     void enqueueSecret(SecretOp op);
     // Starts queued operations up to the bound; each one that ends starts
@@ -350,6 +398,14 @@ private:
     bool m_secretDraining = false;
     QHash<QString, SecretOp> m_secretsInFlight; // by account
     int m_reportedPendingSecrets = 0;
+    qsizetype m_pendingSecretWeight = 0;
+    // Batch items of imported passwords, by account, in the order made.
+    QStringList m_batchNames;
+    QHash<QString, PasswordBatch> m_batches;
+    QHash<QUuid, QString> m_batchOf;
+    bool m_batchesLoaded = false;
+    bool m_batchesLoading = false;
+    int m_passwordBatchSize = 500;
     int m_maxSecretsInFlight = 4;
     bool m_startingSecrets = false;
     // A write went through for a password the file held in clear.

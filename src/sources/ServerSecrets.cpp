@@ -174,10 +174,24 @@ void ServerManager::readPasswords(const QList<QUuid> &ids)
     for (const QUuid &id : ids) {
         m_passwordUnknown.insert(id);
         ++m_pendingPasswordReads;
-        readPassword(id);
     }
-    if (m_pendingPasswordReads == 0)
+    if (m_pendingPasswordReads == 0) {
         emit readyChanged();
+        return;
+    }
+    readPasswordsAfterBatches(ids);
+}
+
+QCoro::Task<void> ServerManager::readPasswordsAfterBatches(QList<QUuid> ids)
+{
+    QPointer<ServerManager> self(this);
+    // The few items of imported passwords first: each server's own item
+    // then decides whether its batch entry is needed.
+    co_await loadPasswordBatches();
+    if (!self)
+        co_return;
+    for (const QUuid &id : ids)
+        readPassword(id);
 }
 
 QCoro::Task<void> ServerManager::readPassword(QUuid id)
@@ -193,6 +207,15 @@ QCoro::Task<void> ServerManager::readPassword(QUuid id)
         r.status = SecretStore::Status::Unavailable;
     if (!self)
         co_return;
+    if (r.status == SecretStore::Status::NotFound) {
+        // No item of its own: an import's item may hold it.
+        if (const auto batch = m_batchOf.constFind(id); batch != m_batchOf.cend()) {
+            r = SecretStore::Result{SecretStore::Status::Ok, m_batches.value(*batch).entries.value(id).toUtf8(), {}};
+        } else if (std::any_of(m_batches.cbegin(), m_batches.cend(), [](const PasswordBatch &b) { return b.unknown; })) {
+            // An item that could not be read may hold it: unknown, not absent.
+            r.status = SecretStore::Status::Unavailable;
+        }
+    }
     --m_pendingPasswordReads;
     const int i = indexOf(id);
     if (r.ok()) {
@@ -238,14 +261,18 @@ void ServerManager::enqueueSecret(SecretOp op)
     // A newer operation on an account replaces a queued one, in its place.
     const auto queued = m_secretPending.find(op.account);
     if (queued != m_secretPending.end()) {
-        if (asRunning)
+        m_pendingSecretWeight -= queued->weight();
+        if (asRunning) {
             m_secretPending.erase(queued);
-        else
+        } else {
+            m_pendingSecretWeight += op.weight();
             *queued = std::move(op);
+        }
         return;
     }
     if (asRunning)
         return;
+    m_pendingSecretWeight += op.weight();
     m_secretOrder.append(op.account);
     m_secretPending.insert(op.account, std::move(op));
 }
@@ -312,18 +339,24 @@ QCoro::Task<void> ServerManager::runSecretOp(SecretOp op)
     if (!self)
         co_return;
     m_secretsInFlight.remove(op.account);
-    if (op.kind == SecretOp::Kind::write) {
+    m_pendingSecretWeight -= op.weight();
+    if (op.batchItem) {
+        batchOpEnded(op, r.ok(), r.status == SecretStore::Status::NotFound, r.errorText);
+    } else if (op.kind == SecretOp::Kind::write) {
         if (r.ok()) {
             m_storedPasswords.insert(op.serverId, op.value);
             m_passwordUnknown.remove(op.serverId);
             if (m_clearTextPending.remove(op.serverId))
                 m_secretRewriteFile = true;
             clearSecretFailure();
+            // Its own item holds it now: the batch entry goes.
+            dropFromBatch(op.serverId);
         } else {
             reportSecretFailure(r.errorText);
         }
     } else if (r.ok() || r.status == SecretStore::Status::NotFound) {
         m_storedPasswords.remove(op.serverId);
+        dropFromBatch(op.serverId);
     } else {
         reportSecretFailure(r.errorText);
     }

@@ -255,11 +255,17 @@ void ServerManager::saveServers()
     for (const Server &s : m_servers) {
         const QString account = passwordAccount(s.id);
         if (const std::optional<QString> secret = secretOf(s)) {
-            if (m_storedPasswords.value(s.id) != *secret || !m_storedPasswords.contains(s.id))
+            if ((m_storedPasswords.value(s.id) != *secret || !m_storedPasswords.contains(s.id))
+                && !batchWillHold(s.id, *secret))
                 enqueueSecret({SecretOp::Kind::write, account, *secret, s.id});
         } else if (!m_passwordUnknown.contains(s.id) && m_storedPasswords.contains(s.id)) {
             enqueueSecret({SecretOp::Kind::remove, account, {}, s.id});
         }
+    }
+    // An item of imported passwords whose write failed is tried again.
+    for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it) {
+        if (!it->written && !it->unknown)
+            queueBatch(it.key());
     }
     writeServerList();
     // One drain for the whole list, after the file is written.

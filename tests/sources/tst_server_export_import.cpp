@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 using namespace kalvane;
@@ -40,6 +41,41 @@ Server offline(const QString &name, const QString &url, std::optional<QString> u
     return s;
 }
 
+// `count` servers of an export, each with a password of its own ("pw-<i>").
+QList<Server> exportedList(int count, const QDateTime &now)
+{
+    QList<Server> list;
+    for (int i = 0; i < count; ++i) {
+        Server s = offline(QStringLiteral("S%1").arg(i), QStringLiteral("http://127.0.0.1:9/%1").arg(i),
+                           QStringLiteral("u%1").arg(i), now);
+        s.password = QStringLiteral("pw-%1").arg(i);
+        list.append(s);
+    }
+    return list;
+}
+
+bool settingsFileHolds(Registry &r, const QByteArray &text)
+{
+    r.store()->sync();
+    QFile f(r.stores.settingsPath);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+}
+
+// A second server list on the same stores, as after a restart of the app.
+struct Restarted
+{
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<ServerManager> servers;
+    Restarted(Registry &r, SecretStore *secrets)
+    {
+        r.store()->sync();
+        store = r.stores.reopen();
+        servers = std::make_unique<ServerManager>(store.get(), secrets, r.settings.get(), nullptr, &r.network, &r.clock);
+        await(servers->waitUntilReady());
+    }
+    QString password(const QUuid &id) const { return servers->server(id).value_or(Server{}).password.value_or(QString()); }
+};
+
 } // namespace
 
 class TestServerExportImport : public QObject
@@ -58,6 +94,10 @@ private slots:
     void collidingIdsAndConnectedFlag();
     void largeImportSavesOnce();
     void progressLastsUntilTheLastPasswordIsWritten();
+    void importedPasswordsComeBackAfterARestart();
+    void editAndDeleteLeaveTheImportsItems();
+    void failedImportWriteIsReportedAndTriedAgain();
+    void unreadableImportItemIsKept();
     void corruptFilesChangeNothing_data();
     void corruptFilesChangeNothing();
     void resultTexts();
@@ -200,7 +240,10 @@ void TestServerExportImport::largeImportSavesOnce()
     QCOMPARE(progress.first(), QStringLiteral("Provjera uvezenih servera: 0 od 60"));
     QVERIFY(!m.checkingImport());
     QCOMPARE(m.importProgress(), 0.0);
-    QCOMPARE(r.stores.secrets.count(), 60);
+    // One item holds them all; the settings name it and hold none of them.
+    QCOMPARE(r.stores.secrets.count(), 1);
+    QCOMPARE(r.store()->jsonValue(ServerManager::passwordBatchesKey).toArray().size(), 1);
+    QVERIFY(!settingsFileHolds(r, "\"pw\""));
     int defaults = 0;
     for (const Server &s : r.servers->servers()) {
         QVERIFY(s.lastTested > 0); // checked: the port refuses
@@ -225,6 +268,7 @@ void TestServerExportImport::progressLastsUntilTheLastPasswordIsWritten()
     GatedSecretStore keyring;
     ServerManager servers(r.store(), &keyring, r.settings.get(), nullptr, &r.network, &r.clock);
     servers.setTestPauseMs(0);
+    servers.setPasswordBatchSize(5);
     const auto drain = qScopeGuard([&] {
         keyring.letThrough(1 << 30);
         QTest::qWaitFor([&] { return servers.pendingSecretCount() == 0; }, 10000);
@@ -241,22 +285,164 @@ void TestServerExportImport::progressLastsUntilTheLastPasswordIsWritten()
     QCOMPARE(m.importProgressText(), QStringLiteral("Spremanje lozinki: 0 od 30"));
     QCOMPARE(m.importProgress(), 0.0);
 
-    keyring.letThrough(12);
-    QTRY_COMPARE_WITH_TIMEOUT(m.importProgressText(), QStringLiteral("Spremanje lozinki: 12 od 30"), 10000);
-    QCOMPARE(m.importProgress(), 12.0 / 30.0);
+    // Five to an item: two items are ten passwords.
+    keyring.letThrough(2);
+    QTRY_COMPARE_WITH_TIMEOUT(m.importProgressText(), QStringLiteral("Spremanje lozinki: 10 od 30"), 10000);
+    QCOMPARE(m.importProgress(), 10.0 / 30.0);
     QVERIFY(m.checkingImport());
     // A save meanwhile (an edit elsewhere) sends none of them again.
     servers.saveServers();
-    QCOMPARE(m.pendingPasswords(), 18);
+    QCOMPARE(m.pendingPasswords(), 20);
 
-    keyring.letThrough(18);
+    keyring.letThrough(4);
     QTRY_VERIFY_WITH_TIMEOUT(!m.checkingImport(), 10000);
     QCOMPARE(m.importProgressText(), QString());
     QCOMPARE(m.importProgress(), 0.0);
-    QCOMPARE(keyring.items.size(), 30);
+    QCOMPARE(keyring.items.size(), 6);
     for (auto it = keyring.writes.cbegin(); it != keyring.writes.cend(); ++it)
         QVERIFY2(it.value() == 1, qPrintable(it.key()));
     QVERIFY(!r.store()->stringValue(ServerManager::serversKey)->contains(QStringLiteral("\"password\"")));
+}
+
+void TestServerExportImport::importedPasswordsComeBackAfterARestart()
+{
+    // Twelve passwords, five to an item: three items, named in the settings,
+    // whose passwords never are. After a restart each server has its own
+    // password again, an older item of a server's own holds over its entry,
+    // and an export holds every one.
+    Registry r;
+    r.servers->setPasswordBatchSize(5);
+    const QList<Server> file = exportedList(12, r.clock.now());
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    importBytes(m, listJson(file));
+    await(r.servers->flushSecrets());
+    QCOMPARE(r.stores.secrets.count(), 3);
+    const QJsonArray names = r.store()->jsonValue(ServerManager::passwordBatchesKey).toArray();
+    QCOMPARE(names.size(), 3);
+    for (const QJsonValue &name : names)
+        QVERIFY(r.stores.secrets.contains(name.toString()));
+    QVERIFY(!settingsFileHolds(r, "pw-"));
+    // An item of the server's own, as a single edit would have left it.
+    r.stores.secrets.setRawValue(ServerManager::passwordAccount(file[4].id), "own");
+
+    Restarted again(r, &r.stores.secrets);
+    QCOMPARE(again.servers->servers().size(), 12);
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(again.password(file[i].id), i == 4 ? QStringLiteral("own") : QStringLiteral("pw-%1").arg(i));
+    QVERIFY(again.servers->secretStoreError().isEmpty());
+    // Nothing is written again: what the items hold is what the list holds.
+    await(again.servers->flushSecrets());
+    again.servers->saveServers();
+    QCOMPARE(again.servers->pendingSecretCount(), 0);
+
+    ServerExportImportManager exporter(again.servers.get(), &r.clock);
+    exporter.exportServers();
+    QVERIFY(exporter.exportDocument());
+    const QJsonArray exported = QJsonDocument::fromJson(exporter.exportDocument()->data).array();
+    QCOMPARE(exported.size(), 12);
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(exported[i].toObject().value("password").toString(),
+                 i == 4 ? QStringLiteral("own") : QStringLiteral("pw-%1").arg(i));
+}
+
+void TestServerExportImport::editAndDeleteLeaveTheImportsItems()
+{
+    // Six passwords, three to an item. An edited password moves to the
+    // server's own item; a deleted server's goes from its item; the item
+    // whose last password goes is removed, and its name with it.
+    Registry r;
+    r.servers->setPasswordBatchSize(3);
+    const QList<Server> file = exportedList(6, r.clock.now());
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    importBytes(m, listJson(file));
+    await(r.servers->flushSecrets());
+    const QString first = r.servers->passwordBatchOf(file[0].id);
+    const QString second = r.servers->passwordBatchOf(file[3].id);
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+    const auto held = [&](const QString &item) {
+        return QJsonDocument::fromJson(r.stores.secrets.rawValue(item)).object();
+    };
+
+    Server edited = *r.servers->server(file[0].id);
+    edited.password = QStringLiteral("changed");
+    (void)await(r.servers->updateServer(edited));
+    await(r.servers->flushSecrets());
+    QCOMPARE(r.stores.secrets.rawValue(ServerManager::passwordAccount(file[0].id)), QByteArray("changed"));
+    QVERIFY(!held(first).contains(uuidText(file[0].id)));
+    QCOMPARE(held(first).size(), 2);
+
+    r.servers->deleteServer(file[1].id);
+    await(r.servers->flushSecrets());
+    QCOMPARE(held(first).keys(), QStringList{uuidText(file[2].id)});
+    r.servers->deleteServer(file[2].id);
+    r.servers->deleteServer(file[0].id);
+    await(r.servers->flushSecrets());
+    QVERIFY(!r.stores.secrets.contains(first));
+    QVERIFY(!r.stores.secrets.contains(ServerManager::passwordAccount(file[0].id)));
+    QCOMPARE(r.store()->jsonValue(ServerManager::passwordBatchesKey).toArray(), QJsonArray{second});
+    QCOMPARE(held(second).size(), 3);
+
+    Restarted again(r, &r.stores.secrets);
+    QCOMPARE(again.servers->servers().size(), 3);
+    for (int i = 3; i < 6; ++i)
+        QCOMPARE(again.password(file[i].id), QStringLiteral("pw-%1").arg(i));
+}
+
+void TestServerExportImport::failedImportWriteIsReportedAndTriedAgain()
+{
+    // The secret service is gone while an import writes: the user is told,
+    // no password lands in the settings, and the next save writes the item.
+    Registry r;
+    const QList<Server> file = exportedList(4, r.clock.now());
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    r.stores.secrets.setUnavailable(true);
+    importBytes(m, listJson(file));
+    await(r.servers->flushSecrets());
+    QVERIFY(!r.servers->secretStoreError().isEmpty());
+    QCOMPARE(r.servers->servers().size(), 4);
+    QCOMPARE(r.servers->server(file[2].id)->password.value_or(QString()), QStringLiteral("pw-2"));
+    QVERIFY(!settingsFileHolds(r, "pw-"));
+
+    r.stores.secrets.setUnavailable(false);
+    r.servers->saveServers();
+    await(r.servers->flushSecrets());
+    QVERIFY(r.servers->secretStoreError().isEmpty());
+    QCOMPARE(r.stores.secrets.count(), 1); // the item, not one per server
+    Restarted again(r, &r.stores.secrets);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(again.password(file[i].id), QStringLiteral("pw-%1").arg(i));
+}
+
+void TestServerExportImport::unreadableImportItemIsKept()
+{
+    // At a start where the item cannot be read, its servers' passwords are
+    // unknown, not absent: the cards ask, and nothing is written over or
+    // removed, so the next start with the keyring reads them all again.
+    Registry r;
+    const QList<Server> file = exportedList(3, r.clock.now());
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    importBytes(m, listJson(file));
+    await(r.servers->flushSecrets());
+    const QString item = r.servers->passwordBatchOf(file[0].id);
+    const QByteArray before = r.stores.secrets.rawValue(item);
+
+    r.stores.secrets.setUnavailable(true);
+    {
+        Restarted locked(r, &r.stores.secrets);
+        QVERIFY(!locked.servers->secretStoreError().isEmpty());
+        QVERIFY(!locked.servers->server(file[0].id)->password);
+        QCOMPARE(locked.servers->lastProbe(file[0].id)->kind, ProbeResult::Kind::passwordNotKept);
+        r.stores.secrets.setUnavailable(false);
+        // A save, and a deletion, while the item is still unknown.
+        locked.servers->deleteServer(file[2].id);
+        locked.servers->saveServers();
+        await(locked.servers->flushSecrets());
+        QCOMPARE(r.stores.secrets.rawValue(item), before);
+    }
+    Restarted again(r, &r.stores.secrets);
+    QCOMPARE(again.password(file[0].id), QStringLiteral("pw-0"));
+    QCOMPARE(again.password(file[1].id), QStringLiteral("pw-1"));
+    QVERIFY(!again.servers->server(file[2].id));
 }
 
 void TestServerExportImport::corruptFilesChangeNothing_data()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -334,7 +335,8 @@ void TestServerManager::migratingManyPasswordsIsLinear()
 }
 
 // An import hands the secret service a batch of writes: a few run at once,
-// never two on one account, and the newest password of a server lands last.
+// never two on one account, and the newest password of a server lands last,
+// in its own item, its entry gone from the import's item.
 void TestServerManager::secretWritesRunAFewAtATimeInOrder()
 {
     Registry r;
@@ -342,6 +344,7 @@ void TestServerManager::secretWritesRunAFewAtATimeInOrder()
     ServerManager servers(r.store(), &slow, r.settings.get(), nullptr, &r.network, &r.clock);
     servers.setTestPauseMs(0);
     servers.setSecretsInFlight(4);
+    servers.setPasswordBatchSize(10);
     QList<Server> list;
     for (int i = 0; i < 60; ++i) {
         Server s = xtreamServer(QStringLiteral("S%1").arg(i), QStringLiteral("http://127.0.0.1:9"), r.clock.now());
@@ -357,16 +360,23 @@ void TestServerManager::secretWritesRunAFewAtATimeInOrder()
     auto second = servers.updateServer(changed);
     changed.password = QStringLiteral("third");
     auto third = servers.updateServer(changed);
-    QVERIFY(waitFor([&] { return servers.pendingSecretCount() == 0; }, 20000));
-    await(servers.flushSecrets());
     await(std::move(adding));
     (void)await(std::move(second));
     (void)await(std::move(third));
+    // The edits' saves were gathered with the import's checks.
+    QVERIFY(waitFor([&] { return servers.pendingSecretCount() == 0; }, 20000));
+    await(servers.flushSecrets());
     QCOMPARE(slow.most, 4);
     QVERIFY(!slow.overlapped);
-    QCOMPARE(slow.items.size(), 60);
+    QVERIFY2(slow.items.size() == 6 + 1, qPrintable(QStringList(slow.items.keys()).join(" "))); // six items of ten, and the edited one's own
     QCOMPARE(slow.items.value(ServerManager::passwordAccount(first.id)), QByteArray("third"));
-    QCOMPARE(slow.items.value(ServerManager::passwordAccount(list.last().id)), QByteArray("pw59"));
+    QVERIFY(servers.passwordBatchOf(first.id).isEmpty());
+    const QJsonObject lastBatch =
+        QJsonDocument::fromJson(slow.items.value(servers.passwordBatchOf(list.last().id))).object();
+    QCOMPARE(lastBatch.value(uuidText(list.last().id)).toString(), QStringLiteral("pw59"));
+    const QJsonObject firstBatch = QJsonDocument::fromJson(slow.items.value(servers.passwordBatchOf(list[1].id))).object();
+    QCOMPARE(firstBatch.size(), 9);
+    QVERIFY(!firstBatch.contains(uuidText(first.id)));
     QVERIFY(!r.store()->stringValue(ServerManager::serversKey)->contains(QStringLiteral("pw59")));
 }
 

@@ -155,7 +155,7 @@ int runImport(int count, bool keyring, int inFlight)
         const QByteArray n = QByteArray::number(i);
         const QByteArray id = QUuid(uint(i + 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0).toByteArray(QUuid::WithoutBraces);
         file += QByteArray(i ? "," : "") + "{\"id\":\"" + id + "\",\"name\":\"\",\"type\":\"Xtream Codes\","
-            + "\"url\":\"http://127.0.0.1:9\",\"username\":\"" + n + "\",\"password\":\"p\"}";
+            + "\"url\":\"http://127.0.0.1:9\",\"username\":\"" + n + "\",\"password\":\"p" + n + "\"}";
     }
     file += "]";
     const QString path = dir.filePath(QStringLiteral("import.json"));
@@ -217,7 +217,31 @@ int runImport(int count, bool keyring, int inFlight)
                 "%6d servers, peak %7.0f MiB\n",
                 count, keyring ? " (keyring)" : "", servers.secretsInFlight(), handedMs, checkedMs, secretsMs, stalls.longest(),
                 servers.serverCount(), peakMb());
-    return servers.serverCount() == count ? 0 : 1;
+    std::fflush(stdout);
+    if (servers.serverCount() != count || secretsMs < 0)
+        return 1;
+
+    // As after a restart: a new list over the same stores reads every password back.
+    SettingsStore again(dir.filePath(QStringLiteral("settings.json")));
+    QElapsedTimer readBack;
+    readBack.start();
+    ServerManager restarted(&again, secretStore.get(), nullptr, nullptr, &network, nullptr);
+    bool ready = restarted.isReady();
+    QObject::connect(&restarted, &ServerManager::readyChanged, [&] {
+        if (restarted.isReady()) {
+            ready = true;
+            QCoreApplication::quit();
+        }
+    });
+    if (!ready)
+        QCoreApplication::exec();
+    int right = 0;
+    for (const Server &s : restarted.servers())
+        right += s.username && s.password == QStringLiteral("p") + *s.username ? 1 : 0;
+    // Only the first records up to the stored-list limit load.
+    const int loaded = int(std::min<qsizetype>(count, ServerManager::maxStoredServers));
+    std::printf("read back %6d of %6d passwords after a restart in %8.0f ms\n", right, loaded, readBack.nsecsElapsed() / 1e6);
+    return right == loaded ? 0 : 1;
 }
 
 int makeStore(const QString &path, bool valid, qint64 count)

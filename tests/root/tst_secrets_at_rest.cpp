@@ -44,6 +44,13 @@ const QString kPlaylist = QStringLiteral("http://127.0.0.1:9/get.php?username=u&
 const QString kUser = QStringLiteral("kalvane_user");
 const QUuid kXtreamId(QStringLiteral("{0C6B3A1E-6A0D-4E43-9C51-2D4E9B1F0A01}"));
 const QUuid kPlaylistId(QStringLiteral("{0C6B3A1E-6A0D-4E43-9C51-2D4E9B1F0A02}"));
+// Three servers come from an export file: their passwords go to the keyring
+// together; the first is then edited and the second deleted.
+const QList<QUuid> kImportedIds{QUuid(QStringLiteral("{0C6B3A1E-6A0D-4E43-9C51-2D4E9B1F0B01}")),
+                                QUuid(QStringLiteral("{0C6B3A1E-6A0D-4E43-9C51-2D4E9B1F0B02}")),
+                                QUuid(QStringLiteral("{0C6B3A1E-6A0D-4E43-9C51-2D4E9B1F0B03}"))};
+const QList<QByteArray> kImportedPasswords{"importedpw1Q", "importedpw2Q", "importedpw3Q"};
+const QByteArray kEditedPassword = "editedpw1Q";
 
 // ---- the child: one start of the app ------------------------------------------
 
@@ -82,7 +89,42 @@ QString cardStatus(ServerSelectionModel &vm, const QUuid &id)
     return QString();
 }
 
-// The first start: add, connect, schedule, watch, export, quit.
+// An export file of the three servers, outside the home; imported, then the
+// first edited and the second deleted.
+void importThree(AppRoot &root)
+{
+    ServerManager *servers = root.serverManager();
+    QList<Server> list;
+    for (int i = 0; i < kImportedIds.size(); ++i) {
+        Server s = Server::create(QStringLiteral("Imported %1").arg(i), ServerType::xtream,
+                                  QStringLiteral("http://127.0.0.1:9/%1").arg(i), QDateTime::currentDateTimeUtc());
+        s.id = kImportedIds[i];
+        s.username = QStringLiteral("u%1").arg(i);
+        s.password = QString::fromLatin1(kImportedPasswords[i]);
+        list.append(s);
+    }
+    QTemporaryDir away;
+    QFile file(away.filePath(QStringLiteral("servers.json")));
+    check(file.open(QIODevice::WriteOnly) && file.write(serversToJson(list, true)) > 0, QStringLiteral("import file written"));
+    file.close();
+    ServerExportImportManager *sync = root.serverExportImportManager();
+    sync->importServers(QUrl::fromLocalFile(file.fileName()));
+    check(QTest::qWaitFor([&] { return sync->importResult() && sync->pendingAdditions() == 0; }, 30000),
+          QStringLiteral("the import ended"));
+    await(servers->flushSecrets(), 20000);
+    check(servers->servers().size() == 5, QStringLiteral("three servers imported"));
+
+    Server edited = *servers->server(kImportedIds[0]);
+    edited.password = QString::fromLatin1(kEditedPassword);
+    (void)await(servers->updateServer(edited), 30000);
+    servers->deleteServer(kImportedIds[1]);
+    await(servers->flushSecrets(), 20000);
+    // One item holds what is left of the import: its name alone is in the settings.
+    check(root.settingsStore()->jsonValue(QString::fromLatin1(ServerManager::passwordBatchesKey)).toArray().size() == 1,
+          QStringLiteral("the import's item is listed"));
+}
+
+// The first start: add, connect, schedule, watch, import, export, quit.
 void firstStart(AppRoot &root, const QString &provider, const QString &exportPath)
 {
     ServerManager *servers = root.serverManager();
@@ -131,6 +173,7 @@ void firstStart(AppRoot &root, const QString &provider, const QString &exportPat
                                    5400, std::nullopt, video, movie.streamId,
                                    ProgressCategory{QStringLiteral("vod"), QString(), QString()});
     }
+    importThree(root);
     // The user's own export, outside the app's folders.
     ServerExportImportManager *exporter = root.serverExportImportManager();
     exporter->exportServers();
@@ -159,6 +202,21 @@ void secondStart(AppRoot &root, bool keyring)
         check(m->m3uURL == kPlaylist && m->url == kPlaylist, QStringLiteral("the playlist address came back whole"));
         check(cardStatus(vm, kXtreamId) != askAgain, QStringLiteral("the card does not ask for the password"));
         check(await(servers->connect(*x), 30000), QStringLiteral("connects with the kept password"));
+        // The imported ones: the edited password from its own item, the
+        // other from the import's item; the deleted one is gone.
+        const Server *edited = find(servers, kImportedIds[0]);
+        const Server *kept = find(servers, kImportedIds[2]);
+        check(edited && edited->password == QString::fromLatin1(kEditedPassword),
+              QStringLiteral("the edited imported password came back"));
+        check(kept && kept->password == QString::fromLatin1(kImportedPasswords[2]),
+              QStringLiteral("the imported password came back"));
+        check(!find(servers, kImportedIds[1]), QStringLiteral("the deleted imported server stays deleted"));
+        // An export finds them all.
+        ServerExportImportManager *exporter = root.serverExportImportManager();
+        exporter->exportServers();
+        const QByteArray document = exporter->exportDocument() ? exporter->exportDocument()->data : QByteArray();
+        check(document.contains(kEditedPassword) && document.contains(kImportedPasswords[2]) && document.contains(kXtreamPassword),
+              QStringLiteral("the export after a restart holds every password"));
     } else {
         check(!x->password, QStringLiteral("no Xtream password without a keyring"));
         check(m->m3uURL == redactUrl(kPlaylist), QStringLiteral("the playlist address is known masked only"));
@@ -423,7 +481,8 @@ private slots:
         QTemporaryDir home;
         QVERIFY(home.isValid());
         QDir().mkpath(home.filePath(QStringLiteral("Documents")));
-        const QList<QByteArray> secrets{kXtreamPassword, kPlaylistPassword};
+        const QList<QByteArray> secrets =
+            QList<QByteArray>{kXtreamPassword, kPlaylistPassword, kEditedPassword} + kImportedPasswords;
         const bool keyring = desktop == QLatin1String("keyring");
 
         QString report;
@@ -442,12 +501,17 @@ private slots:
         QFile exported(exportPath(home.path()));
         QVERIFY(exported.open(QIODevice::ReadOnly));
         const QJsonArray list = QJsonDocument::fromJson(exported.readAll()).array();
-        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.size(), 4);
         for (const QJsonValue &v : list) {
             const QJsonObject o = v.toObject();
+            const QUuid id(o.value("id").toString());
             if (o.value("type").toString() == QLatin1String("M3U URL")) {
                 QCOMPARE(o.value("m3uURL").toString(), kPlaylist);
                 QVERIFY(!o.contains("password"));
+            } else if (id == kImportedIds[0]) {
+                QCOMPARE(o.value("password").toString(), QString::fromLatin1(kEditedPassword));
+            } else if (id == kImportedIds[2]) {
+                QCOMPARE(o.value("password").toString(), QString::fromLatin1(kImportedPasswords[2]));
             } else {
                 QCOMPARE(o.value("password").toString(), QString::fromLatin1(kXtreamPassword));
             }

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/LanguageManager.h"
 #include "model/Error.h"
+#include "providers/http/Background.h"
 #include "sources/ServerManager.h"
 
 #include <QFile>
@@ -106,61 +107,78 @@ bool sameOptional(const std::optional<QString> &a, const std::optional<QString> 
     return a == b;
 }
 
-} // namespace
-
-void ServerExportImportManager::importServers(const QUrl &fileUrl)
+// What a file gave: its records, or why it cannot be imported.
+struct DecodedImport
 {
-    const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString();
+    QList<Server> servers;
+    std::optional<QString> failure;
+};
+
+// Reads and decodes an export file; runs on a worker, as a list of tens of
+// thousands takes a good part of a second.
+DecodedImport decodeImportFile(const QString &path, const QDateTime &now)
+{
+    const auto failed = [](QString reason) { return DecodedImport{{}, std::move(reason)}; };
     QFile file(path);
-    if (!fileUrl.isLocalFile() && !fileUrl.isRelative() && !fileUrl.scheme().isEmpty()) {
-        finishImport(Failure{L(QStringLiteral("settings.import.no_access"))});
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        finishImport(Failure{L(QStringLiteral("settings.import.no_access"))});
-        return;
-    }
-    if (file.size() > maxImportBytes) {
-        finishImport(Failure{L(QStringLiteral("settings.import.too_large"))});
-        return;
-    }
-    const QByteArray bytes = file.read(maxImportBytes + 1);
-    if (bytes.size() > maxImportBytes) {
-        finishImport(Failure{L(QStringLiteral("settings.import.too_large"))});
-        return;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(L(QStringLiteral("settings.import.no_access")));
+    if (file.size() > ServerExportImportManager::maxImportBytes)
+        return failed(L(QStringLiteral("settings.import.too_large")));
+    const QByteArray bytes = file.read(ServerExportImportManager::maxImportBytes + 1);
+    if (bytes.size() > ServerExportImportManager::maxImportBytes)
+        return failed(L(QStringLiteral("settings.import.too_large")));
 
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError) {
-        finishImport(Failure{L(QStringLiteral("error.import.invalid_json"), {err.errorString(), err.offset})});
-        return;
-    }
-    if (!doc.isArray()) {
-        finishImport(Failure{L(QStringLiteral("error.import.not_a_list"))});
-        return;
-    }
-    QList<Server> decoded;
-    const QDateTime now = m_clock->now();
+    if (err.error != QJsonParseError::NoError)
+        return failed(L(QStringLiteral("error.import.invalid_json"), {err.errorString(), err.offset}));
+    if (!doc.isArray())
+        return failed(L(QStringLiteral("error.import.not_a_list")));
+    DecodedImport decoded;
     const QJsonArray array = doc.array();
+    decoded.servers.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        if (!array[i].isObject()) {
-            finishImport(Failure{L(QStringLiteral("error.import.not_a_server"), {i + 1})});
-            return;
-        }
+        if (!array[i].isObject())
+            return failed(L(QStringLiteral("error.import.not_a_server"), {i + 1}));
         try {
             Server s = Server::fromJson(array[i].toObject(), now);
             for (const auto &addr : {std::optional<QString>(s.url), s.portalURL, s.m3uURL}) {
                 if (addr && !acceptableAddress(*addr))
                     throw DecodingError(L(QStringLiteral("error.import.not_web_address"), {i + 1}));
             }
-            decoded.append(std::move(s));
+            decoded.servers.append(std::move(s));
         } catch (const DecodingError &e) {
-            finishImport(Failure{e.description()});
-            return;
+            return failed(e.description());
         }
     }
+    return decoded;
+}
 
+} // namespace
+
+void ServerExportImportManager::importServers(const QUrl &fileUrl)
+{
+    const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString();
+    if (!fileUrl.isLocalFile() && !fileUrl.isRelative() && !fileUrl.scheme().isEmpty()) {
+        finishImport(Failure{L(QStringLiteral("settings.import.no_access"))});
+        return;
+    }
+    const QDateTime now = m_clock->now();
+    QPointer<ServerExportImportManager> guard(this);
+    [](QPointer<ServerExportImportManager> self, QString path, QDateTime now) -> QCoro::Task<void> {
+        auto job = [path, now] { return decodeImportFile(path, now); };
+        DecodedImport decoded = co_await runInBackground(std::move(job));
+        if (!self)
+            co_return;
+        if (decoded.failure)
+            self->finishImport(Failure{*decoded.failure});
+        else
+            self->addDecoded(std::move(decoded.servers));
+    }(guard, path, now);
+}
+
+void ServerExportImportManager::addDecoded(QList<Server> decoded)
+{
     const QList<Server> existing = m_servers ? m_servers->servers() : QList<Server>{};
     QSet<QUuid> usedIds;
     // The user names registered per address: a file of thousands against a

@@ -87,6 +87,8 @@ signals:
 
 private:
     void finishImport(ImportResult result);
+    // The records of a file read without fault: duplicates are skipped, the rest added.
+    void addDecoded(QList<Server> decoded);
     void addAll(QList<Server> additions);
     void followPasswords();
 

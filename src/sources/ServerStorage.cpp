@@ -253,13 +253,12 @@ void ServerManager::saveServers()
     // Passwords go to the secret store; a record without one loses its item,
     // unless we could not read the item in the first place.
     for (const Server &s : m_servers) {
-        const QString account = passwordAccount(s.id);
         if (const std::optional<QString> secret = secretOf(s)) {
-            if ((m_storedPasswords.value(s.id) != *secret || !m_storedPasswords.contains(s.id))
-                && !batchWillHold(s.id, *secret))
-                enqueueSecret({SecretOp::Kind::write, account, *secret, s.id});
+            const auto stored = m_storedPasswords.constFind(s.id);
+            if ((stored == m_storedPasswords.cend() || *stored != *secret) && !batchWillHold(s.id, *secret))
+                enqueueSecret({SecretOp::Kind::write, passwordAccount(s.id), *secret, s.id});
         } else if (!m_passwordUnknown.contains(s.id) && m_storedPasswords.contains(s.id)) {
-            enqueueSecret({SecretOp::Kind::remove, account, {}, s.id});
+            enqueueSecret({SecretOp::Kind::remove, passwordAccount(s.id), {}, s.id});
         }
     }
     // An item of imported passwords whose write failed is tried again.

@@ -93,6 +93,7 @@ private slots:
     void duplicates();
     void collidingIdsAndConnectedFlag();
     void largeImportSavesOnce();
+    void fileIsDecodedAwayFromTheWindow();
     void progressLastsUntilTheLastPasswordIsWritten();
     void importedPasswordsComeBackAfterARestart();
     void editAndDeleteLeaveTheImportsItems();
@@ -258,6 +259,26 @@ void TestServerExportImport::largeImportSavesOnce()
     QCOMPARE(saved.size(), 60);
     for (const QJsonValue &v : saved)
         QVERIFY(v.toObject().value("lastTested").toDouble() > 0);
+}
+
+void TestServerExportImport::fileIsDecodedAwayFromTheWindow()
+{
+    // A file of tens of thousands takes a good part of a second to decode:
+    // the call returns at once, and the list grows when the worker is done.
+    Registry r;
+    ServerExportImportManager m(r.servers.get(), &r.clock);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("import.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(listJson(exportedList(200, r.clock.now())));
+    f.close();
+    QSignalSpy result(&m, &ServerExportImportManager::importResultChanged);
+    m.importServers(QUrl::fromLocalFile(f.fileName()));
+    QCOMPARE(r.servers->servers().size(), 0);
+    QVERIFY(result.wait(10000));
+    QCOMPARE(m.resultMessage(), QStringLiteral("Uspješno uvezeno 200 servera."));
+    QCOMPARE(r.servers->servers().size(), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m.pendingAdditions(), 0, 20000);
 }
 
 void TestServerExportImport::progressLastsUntilTheLastPasswordIsWritten()

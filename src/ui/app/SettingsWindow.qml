@@ -37,7 +37,9 @@ Window {
     palette.highlightedText: Theme.text
     palette.light: Theme.surfaceRaised
     palette.midlight: Qt.lighter(Theme.surfaceRaised, Theme.dark ? 1.3 : 0.92)
-    palette.mid: Theme.textSecondary
+    // Fills a pressed button and a menu's box while its menu is open: a light
+    // grey there put white text on a light box in the dark theme.
+    palette.mid: Theme.dark ? Qt.lighter(Theme.surfaceRaised, 1.7) : Theme.textSecondary
     palette.dark: Theme.textSecondary
     palette.shadow: "black"
     palette.placeholderText: Theme.textSecondary

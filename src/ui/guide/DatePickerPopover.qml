@@ -7,12 +7,23 @@ Popup {
     id: popover
     objectName: "epgDatePicker"
     property EPGScreenModel screen
-    width: 180
+    // As wide as its longest day (margins, a gap and the check mark beside
+    // it): a fixed width cut off the longer English names.
+    readonly property real widestDay: {
+        const days = screen ? screen.pickerDays : []
+        let w = 0
+        for (let i = 0; i < days.length; ++i)
+            w = Math.max(w, dayMetrics.advanceWidth(days[i].label))
+        return Math.ceil(w)
+    }
+    width: Math.max(180, widestDay + 2 * 8 + 16 + 8 + 11 + 16)
     padding: 0
     visible: screen ? screen.showDatePicker : false
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
     onClosed: if (screen && screen.showDatePicker) screen.showDatePicker = false
     background: Rectangle { color: EPGTheme.surface; radius: 10; border.color: EPGTheme.border }
+
+    FontMetrics { id: dayMetrics; font.pixelSize: 13 }
 
     contentItem: Column {
         spacing: 12
@@ -41,6 +52,7 @@ Popup {
                     color: modelData.selected ? EPGTheme.alpha(EPGTheme.blue, 0.15) : "transparent"
                     Text {
                         id: dayText
+                        objectName: "epgPickerDayText"
                         anchors.left: parent.left
                         anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter

@@ -548,6 +548,53 @@ private slots:
         delete window;
     }
 
+    // Every day of the date menu fits beside the check mark, the long
+    // English names ("Wednesday, 16 December") too.
+    void dateMenuHoldsItsDays()
+    {
+        FakeClock clock(QDateTime(QDate(2026, 12, 18), QTime(12, 0), Qt::UTC));
+        UiHarness h;
+        h.setClock(&clock);
+        h.createRoot();
+        QQuickWindow *window = h.show("import QtQuick\nimport Kalvane\nItem {\n"
+                                      "    EPGScreenModel { id: days; objectName: \"pickerScreen\" }\n"
+                                      "    DatePickerPopover { screen: days }\n}\n",
+                                      QSize(600, 600));
+        QVERIFY(window);
+        auto *screen = UiHarness::find<QObject>(window, QStringLiteral("pickerScreen"));
+        QVERIFY(screen);
+        screen->setProperty("showDatePicker", true);
+        QObject *picker = nullptr;
+        QTRY_VERIFY((picker = UiHarness::find<QObject>(window, QStringLiteral("epgDatePicker")))
+                    && picker->property("opened").toBool());
+        auto *content = qvariant_cast<QQuickItem *>(picker->property("contentItem"));
+        QVERIFY(content);
+        QList<QQuickItem *> texts;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("epgPickerDayText"))
+                texts << item;
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        QTRY_VERIFY((texts.clear(), collect(content), texts.size() == 9));
+        QStringList cut;
+        bool sawLongest = false;
+        for (QQuickItem *text : texts) {
+            QQuickItem *row = text->parentItem();
+            const QString label = text->property("text").toString();
+            sawLongest |= label == QLatin1String("Wednesday, 16 December");
+            // Room on the right for the check mark (11) and its margin (16).
+            const qreal room = row->width() - 16 - 11 - 4;
+            if (text->x() + text->property("implicitWidth").toReal() > room)
+                cut << QStringLiteral("%1: %2 wide from %3 in %4").arg(label).arg(text->property("implicitWidth").toReal())
+                           .arg(text->x()).arg(room);
+        }
+        QVERIFY(sawLongest);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        UiHarness::save(UiHarness::grab(window), QStringLiteral("guide-date-menu"));
+        delete window;
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("theme");

@@ -265,6 +265,35 @@ private slots:
         flick->setProperty("contentY", 0);
     }
 
+    // A menu's box stays dark in the dark theme while its menu is open, and
+    // the arrows move the menu's current entry.
+    void openMenuStaysDark()
+    {
+        store()->setValue("appTheme", QStringLiteral("dark"));
+        m_settings->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_settings));
+        auto *picker = UiHarness::find<QQuickItem>(m_settings, QStringLiteral("themePicker"));
+        QVERIFY(picker);
+        picker->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_settings, Qt::Key_Space);
+        auto *popup = qvariant_cast<QObject *>(picker->property("popup"));
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QVERIFY(picker->property("down").toBool());
+        auto *box = qvariant_cast<QQuickItem *>(picker->property("background"));
+        QVERIFY(box);
+        const QColor fill = box->property("color").value<QColor>();
+        QVERIFY2(fill.lightnessF() < 0.35, qPrintable(fill.name()));
+        const int before = picker->property("highlightedIndex").toInt();
+        QTest::keyClick(m_settings, Qt::Key_Down);
+        QTRY_COMPARE(picker->property("highlightedIndex").toInt(), qMin(before + 1, 2));
+        UiHarness::save(UiHarness::grab(m_settings), QStringLiteral("settings-menu-open"));
+        QTest::keyClick(m_settings, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QVERIFY(m_settings->isVisible()); // Escape closed the menu alone
+        QCOMPARE(store()->stringValue("appTheme").value_or(QString()), QStringLiteral("dark"));
+    }
+
     // The recording card at the smallest window and a large one, in both
     // languages, each time on a fresh screen: each row's icon sits level
     // with its texts and every control stays inside the card.

@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace kalvane;
 using namespace kalvane::test;
@@ -263,21 +266,37 @@ void TestServerExportImport::largeImportSavesOnce()
 
 void TestServerExportImport::fileIsDecodedAwayFromTheWindow()
 {
-    // A file of tens of thousands takes a good part of a second to decode:
-    // the call returns at once, and the list grows when the worker is done.
+    // A file of tens of thousands takes a good part of a second to read and
+    // decode: the window's thread does neither. The file here is a pipe whose
+    // writer waits for the call to return: read on the calling thread, the
+    // call would wait for the writer, which gives up after a while.
     Registry r;
     ServerExportImportManager m(r.servers.get(), &r.clock);
     QTemporaryDir dir;
-    QFile f(dir.filePath("import.json"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(listJson(exportedList(200, r.clock.now())));
-    f.close();
+    const QString path = dir.filePath("import.json");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray bytes = listJson(exportedList(3, r.clock.now()));
+    QVERIFY(bytes.size() < 4096); // written at once
+    std::atomic<bool> returned{false};
+    bool waitedInVain = false;
+    std::thread writer([&] {
+        QDeadlineTimer deadline(5000);
+        while (!returned && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitedInVain = !returned;
+        QFile pipe(path);
+        if (pipe.open(QIODevice::WriteOnly))
+            pipe.write(bytes);
+    });
     QSignalSpy result(&m, &ServerExportImportManager::importResultChanged);
-    m.importServers(QUrl::fromLocalFile(f.fileName()));
-    QCOMPARE(r.servers->servers().size(), 0);
-    QVERIFY(result.wait(10000));
-    QCOMPARE(m.resultMessage(), QStringLiteral("Uspješno uvezeno 200 servera."));
-    QCOMPARE(r.servers->servers().size(), 200);
+    m.importServers(QUrl::fromLocalFile(path));
+    returned = true;
+    const bool ended = result.wait(10000);
+    writer.join();
+    QVERIFY(ended);
+    QVERIFY(!waitedInVain);
+    QCOMPARE(m.resultMessage(), QStringLiteral("Uspješno uvezeno 3 servera."));
+    QCOMPARE(r.servers->servers().size(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(m.pendingAdditions(), 0, 20000);
 }
 

@@ -4,8 +4,8 @@ import Kalvane
 
 // The transport bar over the video, in a window and in full screen: what
 // plays and its badges on top, previous / play-pause / next in the middle,
-// the scrub bar, times and the row of buttons at the bottom. The key
-// handler behind it takes the focus whenever the bar shows.
+// the scrub bar, times and the row of buttons at the bottom. An item
+// behind it takes the keyboard whenever the bar shows.
 Item {
     id: root
     objectName: "FullscreenPlayerControls"
@@ -49,20 +49,18 @@ Item {
         }
     }
 
-    // Tab walks the buttons; any key on them keeps the controls up, and the
-    // seek keys still seek. Tab itself moves the focus before anyone sees
-    // it, so a focus moving within the window counts as a key too.
-    // A key the seek handler passed on has been counted there already.
-    Keys.onPressed: event => {
-        event.accepted = root.controls && Window.activeFocusItem !== keys
-                ? root.controls.handleKey(event.key, event.modifiers) : false
-    }
+    // Keys go up to the overlay, which handles them all. Tab walks the
+    // buttons, but moves the focus before any handler sees it, so a focus
+    // moving within the window counts as a key too.
     readonly property Item keyItem: Window.activeFocusItem
     onKeyItemChanged: if (root.controls) root.controls.handleKey(Qt.Key_unknown, Qt.NoModifier)
-    KeyboardSeekHandler {
+    // Holds the keyboard whenever the bar shows.
+    Item {
         id: keys
+        objectName: "barKeys"
         anchors.fill: parent
-        controls: root.controls
+        focus: true
+        Component.onCompleted: forceActiveFocus()
     }
 
     // --- top bar -----------------------------------------------------------
@@ -401,6 +399,6 @@ Item {
         }
     }
 
-    // Whenever the bar shows, keys go to the seek handler.
+    // Whenever the bar shows, it takes the keyboard.
     onVisibleChanged: if (visible) keys.forceActiveFocus()
 }

@@ -133,13 +133,12 @@ Item {
         iconSize: 32
     }
 
-    // The keyboard stays with the player while the bar is hidden: any key
-    // brings the bar back, and its seek keys seek.
-    // Only while it holds the keyboard itself: a key coming up from the bar
-    // has been counted there.
+    // Every key of the player ends here, from the bar, its buttons or this
+    // layer (which keeps the keyboard while the bar is hidden): any key
+    // keeps the bar up or brings it back, and the seek keys seek. The
+    // sheets are popups of the window, so their keys never come this way.
     Keys.onPressed: event => {
-        event.accepted = root.Window.activeFocusItem === root
-                ? controlsModel.handleKey(event.key, event.modifiers) : false
+        event.accepted = controlsModel.handleKey(event.key, event.modifiers)
     }
     function keepKeys() {
         const item = root.Window.activeFocusItem

@@ -91,6 +91,24 @@ class TestPlayerControlsMedia : public QObject
         QTRY_VERIFY(item(QStringLiteral("FullscreenPlayerControls")));
     }
 
+    // The keyboard is with this item or something inside it.
+    bool holdsKeys(QObject *item)
+    {
+        for (QQuickItem *i = m_window->activeFocusItem(); i; i = i->parentItem())
+            if (i == item)
+                return true;
+        return false;
+    }
+
+    void near(qint64 expected)
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(m_player->playerTime() - expected) < 1500,
+                                  qPrintable(QStringLiteral("time %1, expected %2")
+                                                 .arg(m_player->playerTime())
+                                                 .arg(expected)),
+                                  5000);
+    }
+
     void playMovie(const QString &path, int seconds)
     {
         Movie movie;
@@ -219,13 +237,6 @@ private slots:
         QTest::qWait(800);
         QVERIFY(overlay()->property("showControls").toBool());
 
-        auto near = [&](qint64 expected) {
-            QTRY_VERIFY2_WITH_TIMEOUT(qAbs(m_player->playerTime() - expected) < 1500,
-                                      qPrintable(QStringLiteral("time %1, expected %2")
-                                                     .arg(m_player->playerTime())
-                                                     .arg(expected)),
-                                      5000);
-        };
         // The buttons.
         m_player->setTime(20000);
         near(20000);
@@ -238,7 +249,7 @@ private slots:
 
         // The keys, delivered to the window as a person types them.
         QTRY_VERIFY(m_window->activeFocusItem()
-                    && m_window->activeFocusItem()->objectName() == QLatin1String("KeyboardSeekHandler"));
+                    && m_window->activeFocusItem()->objectName() == QLatin1String("barKeys"));
         PostCounter posts;
         QTest::keyClick(m_window, Qt::Key_Right);
         near(40000);
@@ -309,6 +320,40 @@ private slots:
         showBar();
         click(QStringLiteral("closeButton"));
         QVERIFY(UiHarness::find<QQuickItem>(m_window, "PlayerControlsOverlay")->property("closed").toBool());
+    }
+
+    // Keys reach the controls once each wherever the keyboard is: on a bar
+    // button Tab moved to, and where it stays once the bar has faded, where
+    // a key brings the bar back.
+    void keysFromButtonsAndUnderHiddenBar()
+    {
+        playMovie(QStringLiteral("/movie/u/p/1.mp4"), 90);
+        showBar();
+        click(QStringLiteral("playPause")); // paused, the bar stays
+        QTRY_VERIFY(!m_player->isPlaying());
+        m_player->setTime(20000);
+        near(20000);
+
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = m_window->activeFocusItem()) && button->inherits("QQuickAbstractButton"));
+        PostCounter posts;
+        QTest::keyClick(m_window, Qt::Key_Right);
+        near(30000);
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(m_window, &other);
+        QVERIFY(!other.isAccepted());
+        QCOMPARE(posts.count, 2);
+        QCOMPARE(m_window->activeFocusItem(), button);
+
+        click(QStringLiteral("playPause"));
+        QTRY_VERIFY(m_player->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("FullscreenPlayerControls")), 3000);
+        QTRY_VERIFY(holdsKeys(overlay()));
+        const qint64 at = m_player->playerTime();
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QTRY_VERIFY(overlay()->property("showControls").toBool());
+        near(at + 10000);
     }
 
     void liveStreamHasNoScrubBar()

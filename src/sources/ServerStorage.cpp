@@ -263,7 +263,7 @@ void ServerManager::saveServers()
     }
     // An item of imported passwords whose write failed is tried again.
     for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it) {
-        if (!it->written && !it->unknown)
+        if (!it->written && !it->unknown && !m_secretPending.contains(it.key()) && !m_secretsInFlight.contains(it.key()))
             queueBatch(it.key());
     }
     writeServerList();

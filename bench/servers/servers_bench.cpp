@@ -171,15 +171,6 @@ int runImport(int count, bool keyring, int inFlight)
     });
     QElapsedTimer t;
     double handedMs = -1;
-    QObject::connect(&sync, &ServerExportImportManager::importResultChanged, [&] {
-        handedMs = t.nsecsElapsed() / 1e6;
-        if (sync.pendingAdditions() == 0) {
-            std::printf("import %6d: %s\n", count, qPrintable(sync.resultMessage()));
-            QCoreApplication::quit();
-        }
-    });
-    t.start();
-    sync.importServers(QUrl::fromLocalFile(path));
     // Done once every server is checked and every password is in the store.
     bool checkedAll = false;
     double checkedMs = -1;
@@ -193,8 +184,8 @@ int runImport(int count, bool keyring, int inFlight)
         checkedMs = t.nsecsElapsed() / 1e6;
         endWhenDone();
     });
-    [](QPointer<ServerManager> servers, double *ms, QElapsedTimer *t, std::function<void()> done) -> QCoro::Task<void> {
-        // The import queues its writes at once; wait for them to have run.
+    auto waitForSecrets = [](QPointer<ServerManager> servers, double *ms, QElapsedTimer *t,
+                             std::function<void()> done) -> QCoro::Task<void> {
         do {
             co_await servers->flushSecrets();
             if (!servers)
@@ -202,7 +193,21 @@ int runImport(int count, bool keyring, int inFlight)
         } while (servers->pendingSecretCount() > 0);
         *ms = t->nsecsElapsed() / 1e6;
         done();
-    }(&servers, &secretsMs, &t, endWhenDone);
+    };
+    // The file is decoded on a worker; with the result the additions have
+    // queued their passwords: from then on, wait for them to have run.
+    QPointer<ServerManager> guard(&servers);
+    QObject::connect(&sync, &ServerExportImportManager::importResultChanged, [&] {
+        handedMs = t.nsecsElapsed() / 1e6;
+        if (sync.pendingAdditions() == 0) {
+            std::printf("import %6d: %s\n", count, qPrintable(sync.resultMessage()));
+            QCoreApplication::quit();
+            return;
+        }
+        waitForSecrets(guard, &secretsMs, &t, endWhenDone);
+    });
+    t.start();
+    sync.importServers(QUrl::fromLocalFile(path));
     // Progress as the screens see it, every few seconds.
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, [&] {

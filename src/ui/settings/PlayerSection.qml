@@ -108,6 +108,7 @@ SettingsSection {
         }
     }
 
+    DialogFocusReturn { dialog: playerDialog }
     FileDialog {
         id: playerDialog
         objectName: "playerDialog"

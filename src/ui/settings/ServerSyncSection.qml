@@ -107,6 +107,8 @@ SettingsSection {
         }
     }
 
+    DialogFocusReturn { dialog: exportDialog }
+    DialogFocusReturn { dialog: importDialog }
     FileDialog {
         id: exportDialog
         objectName: "exportDialog"

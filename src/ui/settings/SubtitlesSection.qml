@@ -222,8 +222,11 @@ SettingsSection {
         }
     }
 
+    DialogFocusReturn { dialog: folderDialog }
+    DialogFocusReturn { dialog: colorDialog }
     FolderDialog {
         id: folderDialog
+        objectName: "subtitleFolderDialog"
         title: Lang.revision, Lang.localized("subtitle.select_directory")
         currentFolder: section.model.moviesFolder
         acceptLabel: Lang.revision, Lang.localized("general.choose")

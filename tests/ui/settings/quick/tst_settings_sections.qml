@@ -301,32 +301,46 @@ Item {
         }
 
         // The subtitle colour swatches are Tab stops with the ring, and Space
-        // or Return opens the colour dialog for that colour.
-        function test_colourWellsFromTheKeyboard_data() {
-            return [{ tag: "text, space", name: "textColorWell", target: "text", key: Qt.Key_Space },
-                    { tag: "background, return", name: "backgroundColorWell", target: "background", key: Qt.Key_Return }]
+        // or Return opens the colour dialog for that colour; the buttons that
+        // open a dialog do so from the keyboard too. Once the dialog closes the
+        // control that opened it has the keyboard and its ring back.
+        function test_dialogsFromTheKeyboard_data() {
+            return [{ tag: "text colour, space", name: "textColorWell", dialog: "subtitleColorDialog", target: "text", key: Qt.Key_Space },
+                    { tag: "background colour, return", name: "backgroundColorWell", dialog: "subtitleColorDialog", target: "background", key: Qt.Key_Return },
+                    { tag: "subtitle folder", name: "browseFolderButton", dialog: "subtitleFolderDialog", key: Qt.Key_Space },
+                    { tag: "import", name: "importButton", dialog: "importDialog", key: Qt.Key_Return }]
         }
-        function test_colourWellsFromTheKeyboard(data) {
+        function test_dialogsFromTheKeyboard(data) {
             reopen()
             view().subtitleModel.backgroundTransparent = false
-            const well = findChild(view(), data.name)
-            verify(well !== null && well.visible)
+            view().subtitleModel.autoLoad = true
+            const control = findChild(view(), data.name)
+            verify(control !== null && control.visible)
             view().forceActiveFocus()
             let steps = 0
-            while (!well.activeFocus && steps++ < 200)
+            while (!control.activeFocus && steps++ < 200)
                 keyClick(Qt.Key_Tab)
-            verify(well.activeFocus, "Tab reaches " + data.name)
-            const ring = findChild(well, "focusRing")
-            verify(ring !== null, "the swatch has a ring")
-            tryVerify(() => ring.visible, 1000, "the ring shows")
-            const dialog = findChild(view(), "subtitleColorDialog")
+            verify(control.activeFocus, "Tab reaches " + data.name)
+            const ring = findChild(control, "focusRing")
+            if (ring)
+                tryVerify(() => ring.visible, 1000, "the ring shows")
+            else
+                verify(control.visualFocus, "the control shows the focus")
+            const dialog = findChild(view(), data.dialog)
             verify(dialog !== null)
             verify(!dialog.visible)
             keyClick(data.key)
-            tryVerify(() => dialog.visible, 2000, "the key opens the colour dialog")
-            compare(dialog.target, data.target)
+            tryVerify(() => dialog.visible, 2000, "the key opens the dialog")
+            if (data.target)
+                compare(dialog.target, data.target)
+            wait(100)
             dialog.reject()
             tryVerify(() => !dialog.visible)
+            tryVerify(() => control.activeFocus, 2000, "the opener has the keyboard back")
+            if (ring)
+                tryVerify(() => ring.visible, 1000, "and its ring")
+            else
+                tryVerify(() => control.visualFocus, 1000, "and shows it")
         }
 
         // Tab reaches the small buttons of the recording and subtitle service

@@ -182,7 +182,11 @@ namespace {
 
 // Announced lengths up to this are reserved for at once.
 constexpr qint64 kMaxReserve = qint64(1) << 30;
-constexpr qint64 kReadBuffer = qint64(4) << 20;
+// What the network thread reads ahead of this one. The main thread can be
+// held for a few hundred milliseconds (a new screen's first frames wait for
+// the render thread): the network thread goes on reading a big list
+// meanwhile, instead of stopping a few megabytes in.
+constexpr qint64 kReadBuffer = qint64(32) << 20;
 
 // Why a reply was stopped before its end.
 enum class Stop { none, tooLarge, tookTooLong };

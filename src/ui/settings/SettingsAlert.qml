@@ -43,8 +43,10 @@ Popup {
     palette.highlightedText: "white"
     palette.light: Theme.surfaceRaised
     palette.midlight: Theme.surfaceRaised
-    palette.mid: Theme.textSecondary
-    palette.dark: Theme.textSecondary
+    palette.mid: Theme.dark ? Qt.lighter(Theme.surfaceRaised, 1.7) : Theme.textSecondary
+    // The filled action button: accent with white text, not a light grey.
+    palette.dark: Theme.accent
+    palette.brightText: "white"
 
     // An informational alert with one "OK" button, or with a second action.
     function inform(titleText, messageText, secondKey, secondAction) {

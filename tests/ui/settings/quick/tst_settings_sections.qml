@@ -187,6 +187,26 @@ Item {
             compare(closeSpy.count, 1)
         }
 
+        // An alert's action button is filled with the accent under white
+        // text, in both themes (it was a light grey under white text).
+        function test_alertActionButtonIsAccent_data() {
+            return [{ tag: "dark", theme: 1 }, { tag: "light", theme: 0 }]
+        }
+        function test_alertActionButtonIsAccent(data) {
+            reopen()
+            view().viewModel.themeIndex = data.theme
+            const alert = view().alert
+            alert.inform("Title", "Message", "server.test_now", () => {})
+            tryVerify(() => alert.opened)
+            const action = findChild(alert.contentItem, "alertActionButton")
+            verify(action.visible && action.highlighted)
+            verify(Qt.colorEqual(action.background.color, Theme.accent), String(action.background.color))
+            verify(Qt.colorEqual(action.contentItem.color, "white"), String(action.contentItem.color))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !alert.visible)
+            view().viewModel.themeIndex = 1
+        }
+
         // Escape closes a sheet or alert on the screen, not the screen.
         function test_escapeClosesTheTopmost() {
             reopen()

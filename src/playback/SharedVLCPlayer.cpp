@@ -463,7 +463,6 @@ void SharedVLCPlayer::raiseUnexpectedStop()
 void SharedVLCPlayer::setStreamType(StreamType type)
 {
     m_streamType = type;
-    m_publishedStreamType = type;
     emit streamTypeChanged();
 }
 
@@ -560,8 +559,7 @@ void SharedVLCPlayer::loadMedia(const QUrl &url, bool muted, double volumeFracti
 {
     if (generation != m_generation || !m_player)
         return; // a newer play or a stop came in between
-    libvlc_media_t *media = makeMedia(url, mediaOptions(m_publishedStreamType.load(), url));
-    if (!media) {
+    if (!setMedia(url, mediaOptions(m_streamType, url))) {
         QMetaObject::invokeMethod(this, [this, generation] {
             if (generation != m_generation)
                 return;
@@ -570,8 +568,6 @@ void SharedVLCPlayer::loadMedia(const QUrl &url, bool muted, double volumeFracti
         }, Qt::QueuedConnection);
         return;
     }
-    libvlc_media_player_set_media(m_player, media);
-    libvlc_media_release(media);
     // The player keeps its rate from media to media: every stream starts at 1x.
     libvlc_media_player_set_rate(m_player, 1.0f);
     const int volume = muted ? 0 : int(volumeFraction * 100.0);
@@ -589,27 +585,27 @@ void SharedVLCPlayer::startPlayback(quint64 generation)
     libvlc_media_player_play(m_player);
 }
 
-libvlc_media_t *SharedVLCPlayer::makeMedia(const QUrl &url, const QStringList &options) const
+bool SharedVLCPlayer::setMedia(const QUrl &url, const QStringList &options)
 {
     const QByteArray location = url.toEncoded();
     libvlc_media_t *media = libvlc_media_new_location(m_instance, location.constData());
     if (!media)
-        return nullptr;
+        return false;
     for (const QString &option : options)
         libvlc_media_add_option(media, option.toUtf8().constData());
-    return media;
+    // The player holds its own reference.
+    libvlc_media_player_set_media(m_player, media);
+    libvlc_media_release(media);
+    return true;
 }
 
 void SharedVLCPlayer::setMediaAndPlay(const QUrl &url, const QStringList &options)
 {
-    libvlc_media_t *media = makeMedia(url, options);
-    if (!media) {
+    if (!setMedia(url, options)) {
         publishError(text(QStringLiteral("player.playback_error")));
         setLoading(false);
         return;
     }
-    libvlc_media_player_set_media(m_player, media);
-    libvlc_media_release(media);
     libvlc_media_player_play(m_player);
 }
 

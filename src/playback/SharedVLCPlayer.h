@@ -276,7 +276,8 @@ private:
     // play after the start delay.
     void loadMedia(const QUrl &url, bool muted, double volumeFraction, quint64 generation);
     void startPlayback(quint64 generation);
-    libvlc_media_t *makeMedia(const QUrl &url, const QStringList &options) const;
+    // Makes the media and hands it to the player; false if none could be made.
+    bool setMedia(const QUrl &url, const QStringList &options);
     void setMediaAndPlay(const QUrl &url, const QStringList &options);
     void stopTrackRefresh();
     void trackRefreshTick();
@@ -312,7 +313,6 @@ private:
     bool m_hasEmbeddedSubtitles = false;
     bool m_isVOD = false;
     bool m_isSeekable = false;
-    StreamType m_streamType = StreamType::live;
     bool m_unexpectedStop = false;
     bool m_hasStartedPlaying = false;
     int m_trackRefreshAttempts = 0;
@@ -327,8 +327,8 @@ private:
     // Rises with every play and stop; deferred steps of an older one do
     // nothing. Read on the worker too, where a start runs.
     std::atomic<quint64> m_generation{0};
-    // `m_streamType` as the worker reads it when it loads a media.
-    std::atomic<StreamType> m_publishedStreamType{StreamType::live};
+    // Read on the worker too, where a start loads its media.
+    std::atomic<StreamType> m_streamType{StreamType::live};
     // Stops running on the worker: libVLC queries would wait for them, so
     // the main thread leaves the player alone meanwhile.
     std::shared_ptr<std::atomic<int>> m_stopsInFlight = std::make_shared<std::atomic<int>>(0);

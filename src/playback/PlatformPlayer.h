@@ -38,7 +38,9 @@ signals:
     void failed(const QString &message);
 };
 
-using PlatformPlayerFactory = std::function<std::unique_ptr<PlatformPlayer>()>;
+class PlayerViewModel;
+// Makes a platform player for a start of `model`.
+using PlatformPlayerFactory = std::function<std::unique_ptr<PlatformPlayer>(PlayerViewModel &model)>;
 
 // Qt Multimedia (QMediaPlayer) implementation.
 class QtPlatformPlayer : public PlatformPlayer

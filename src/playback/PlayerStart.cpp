@@ -333,7 +333,7 @@ void PlayerViewModel::startAVPlayer(const QUrl &url, bool keepReconnectSeries)
     // Only one engine plays at a time.
     if (m_active == ActiveEngine::builtIn || m_engine->isPlaying() || m_engine->isLoading())
         m_engine->stop();
-    m_platformPlayer = m_platformFactory();
+    m_platformPlayer = m_platformFactory(*this);
     m_lastPlatformTime = -1;
     m_platformDuration = 0;
     PlatformPlayer *player = m_platformPlayer.get();

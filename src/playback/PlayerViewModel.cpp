@@ -60,7 +60,7 @@ PlayerViewModel::PlayerViewModel(Dependencies deps, QObject *parent)
     Q_ASSERT(m_engine);
     if (!m_platformFactory) {
         const int interval = m_t.platformObserveMs;
-        m_platformFactory = [interval] { return std::make_unique<QtPlatformPlayer>(interval); };
+        m_platformFactory = [interval](PlayerViewModel &) { return std::make_unique<QtPlatformPlayer>(interval); };
     }
 
     m_reconnectTimer.setSingleShot(true);

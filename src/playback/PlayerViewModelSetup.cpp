@@ -47,18 +47,16 @@ PlayerServices createPlayerServices(SettingsStore *store, SourceManager *sources
     // made with the first platform player: making one starts Qt
     // Multimedia's backend (a plugin scan on a first run), which the app's
     // start need not wait for.
-    auto model = std::make_shared<QPointer<PlayerViewModel>>();
     if (vlc) {
         const int interval = deps.timings.platformObserveMs;
         QPointer<SharedVLCPlayer> engine(vlc);
-        deps.platformFactory = [interval, engine, model]() -> std::unique_ptr<PlatformPlayer> {
-            if (engine && *model)
-                (*model)->setPlatformVideoSink(engine->videoSurface()->platformSink());
+        deps.platformFactory = [interval, engine](PlayerViewModel &model) -> std::unique_ptr<PlatformPlayer> {
+            if (engine)
+                model.setPlatformVideoSink(engine->videoSurface()->platformSink());
             return std::make_unique<QtPlatformPlayer>(interval);
         };
     }
     s.player = std::make_unique<PlayerViewModel>(std::move(deps));
-    *model = s.player.get();
     MovieProgressManager::setShared(s.progress.get());
     PlayerViewModel::setShared(s.player.get());
     return s;

@@ -7,10 +7,12 @@
 #include "app/SettingsStore.h"
 #include "playback/ExternalPlayerService.h"
 #include "playback/MovieProgressManager.h"
+#include "playback/PlatformPlayer.h"
 #include "playback/PlayerViewModel.h"
 #include "playback/PlayerViewModelSetup.h"
 #include "playback/SharedVLCPlayer.h"
 #include "playback/SourceManagerPlaybackSource.h"
+#include "playback/VideoSurface.h"
 #include "sources/SourceManager.h"
 #include "support/FakePortal.h"
 #include "support/FixtureServer.h"
@@ -19,11 +21,13 @@
 #include "support/TempStores.h"
 
 #include <QCryptographicHash>
+#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVideoSink>
 #include <QtTest>
 #include <memory>
 
@@ -59,7 +63,7 @@ struct Rig
         deps.external = &external;
         deps.store = stores.settings.get();
         deps.clock = &clock;
-        deps.platformFactory = [this] {
+        deps.platformFactory = [this](PlayerViewModel &) {
             auto p = std::make_unique<FakePlatformPlayer>();
             platforms.append(p.get());
             return p;
@@ -1520,6 +1524,46 @@ private slots:
         vm->playChannelById(uuidText(vm->allChannels().first().id));
         QTRY_COMPARE(vlc.currentURL(), server.url("/s/1.ts"));
         QCOMPARE(vm->currentURL(), std::optional(server.url("/s/1.ts")));
+    }
+
+    // The services' platform player shows its picture where libVLC's goes.
+    void platformPlayerDrawsWhereLibVlcDraws()
+    {
+        FixtureServer server;
+        QVERIFY(server.listen());
+        server.route("/list.m3u", Reply::text("#EXTM3U\n", "audio/x-mpegurl"));
+        TempStores stores;
+        stores.settings->setValue(QStringLiteral("playerMode"), rawValue(PlayerMode::automatic));
+        QNetworkAccessManager network;
+        FakeClock clock;
+        SourceManager sources(stores.settings.get(), &stores.secrets, &network, &clock);
+        SharedVLCPlayer::Options options;
+        options.createEngine = false;
+        SharedVLCPlayer vlc(options);
+        PlayerServices services = createPlayerServices(stores.settings.get(), &sources, nullptr, &vlc, &clock);
+        PlayerViewModel *vm = services.player.get();
+        QCOMPARE(vm->playerMode(), PlayerMode::automatic);
+        sources.switchSource(UserSource::create("List", SourceType::m3u(server.url("/list.m3u").toString()),
+                                                clock.now()));
+
+        // Read as it starts: a file it cannot open ends it soon after.
+        QPointer<QVideoSink> sink;
+        bool started = false;
+        connect(vm, &PlayerViewModel::playbackStateChanged, this, [&] {
+            if (auto *platform = qobject_cast<QtPlatformPlayer *>(vm->platformPlayer()); platform && !started) {
+                started = true;
+                sink = platform->mediaPlayer()->videoSink();
+            }
+        });
+        QTemporaryDir dir;
+        Movie movie;
+        movie.id = QUuid::createUuid();
+        movie.title = QStringLiteral("Clip");
+        movie.videoURL = QUrl::fromLocalFile(dir.filePath(QStringLiteral("clip.mp4")));
+        vm->playMovie(movie);
+        QTRY_VERIFY(started);
+        QVERIFY(sink);
+        QCOMPARE(sink.data(), vlc.videoSurface()->platformSink());
     }
 
 private:

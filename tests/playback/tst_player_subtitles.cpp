@@ -72,7 +72,7 @@ struct Rig
         deps.external = &external;
         deps.store = stores.settings.get();
         deps.clock = &clock;
-        deps.platformFactory = [] { return std::make_unique<FakePlatformPlayer>(); };
+        deps.platformFactory = [](PlayerViewModel &) { return std::make_unique<FakePlatformPlayer>(); };
         deps.timings = PlayerTimings().scaled(0.02);
         deps.timings.subtitleClockMs = 100;
         deps.timings.subtitleLookupDelayMs = 20;

@@ -76,7 +76,7 @@ struct Player
         deps.external = &external;
         deps.store = stores.settings.get();
         deps.clock = &clock;
-        deps.platformFactory = [] { return std::make_unique<FakePlatformPlayer>(); };
+        deps.platformFactory = [](PlayerViewModel &) { return std::make_unique<FakePlatformPlayer>(); };
         deps.timings = PlayerTimings().scaled(0.02);
         deps.timings.playDebounceMs = 500;
         deps.timings.minSwitchIntervalMs = 1000;

@@ -96,6 +96,40 @@ struct Rig
     std::unique_ptr<PlayerViewModel> vm;
 };
 
+// The player services as the app builds them, over a real source manager
+// and a libVLC player that starts no engine.
+struct ServicesRig
+{
+    explicit ServicesRig(std::optional<PlayerMode> mode = std::nullopt)
+    {
+        if (mode)
+            stores.settings->setValue(QStringLiteral("playerMode"), rawValue(*mode));
+        services = createPlayerServices(stores.settings.get(), &sources, nullptr, &vlc, &clock);
+    }
+    static SharedVLCPlayer::Options withoutEngine()
+    {
+        SharedVLCPlayer::Options options;
+        options.createEngine = false;
+        return options;
+    }
+    // Serves the playlist on loopback and makes it the current source.
+    void switchToList(const QByteArray &playlist)
+    {
+        server.route("/list.m3u", Reply::text(playlist, "audio/x-mpegurl"));
+        sources.switchSource(UserSource::create("List", SourceType::m3u(server.url("/list.m3u").toString()),
+                                                clock.now()));
+    }
+    PlayerViewModel *vm() const { return services.player.get(); }
+
+    FixtureServer server;
+    TempStores stores;
+    QNetworkAccessManager network;
+    FakeClock clock;
+    SourceManager sources{stores.settings.get(), &stores.secrets, &network, &clock};
+    SharedVLCPlayer vlc{withoutEngine()};
+    PlayerServices services;
+};
+
 UserSource xtreamSource(const QString &server = QStringLiteral("http://host.example:8080"))
 {
     return UserSource::create(QStringLiteral("Home"),
@@ -1495,56 +1529,34 @@ private slots:
     // ---- wiring with the real source manager ------------------------------
     void channelsAndAddressesComeFromTheSourceManager()
     {
-        FixtureServer server;
-        QVERIFY(server.listen());
-        const QByteArray playlist = "#EXTM3U\n"
-                                    "#EXTINF:-1 group-title=\"News\",First\n" + server.url("/s/1.ts").toEncoded() + "\n"
-                                    "#EXTINF:-1 group-title=\"Sport\",Second\n" + server.url("/s/2.ts").toEncoded() + "\n";
-        server.route("/list.m3u", Reply::text(playlist, "audio/x-mpegurl"));
+        ServicesRig rig;
+        QVERIFY(rig.server.listen());
+        QCOMPARE(PlayerViewModel::shared(), rig.vm());
+        QCOMPARE(MovieProgressManager::shared(), rig.services.progress.get());
 
-        TempStores stores;
-        QNetworkAccessManager network;
-        FakeClock clock;
-        SourceManager sources(stores.settings.get(), &stores.secrets, &network, &clock);
-        SharedVLCPlayer::Options options;
-        options.createEngine = false;
-        SharedVLCPlayer vlc(options);
-        PlayerServices services = createPlayerServices(stores.settings.get(), &sources, nullptr, &vlc, &clock);
-        QCOMPARE(PlayerViewModel::shared(), services.player.get());
-        QCOMPARE(MovieProgressManager::shared(), services.progress.get());
-
-        sources.switchSource(UserSource::create("List", SourceType::m3u(server.url("/list.m3u").toString()),
-                                                clock.now()));
-        await(sources.loadContent());
-        PlayerViewModel *vm = services.player.get();
+        const QUrl first = rig.server.url("/s/1.ts");
+        rig.switchToList("#EXTM3U\n"
+                         "#EXTINF:-1 group-title=\"News\",First\n" + first.toEncoded() + "\n"
+                         "#EXTINF:-1 group-title=\"Sport\",Second\n" + rig.server.url("/s/2.ts").toEncoded() + "\n");
+        await(rig.sources.loadContent());
+        PlayerViewModel *vm = rig.vm();
         QTRY_COMPARE(vm->allChannels().size(), 2);
         vm->setBrowsingCategory("Sport");
         QCOMPARE(vm->currentCategoryChannels()->size(), 1);
 
         vm->playChannelById(uuidText(vm->allChannels().first().id));
-        QTRY_COMPARE(vlc.currentURL(), server.url("/s/1.ts"));
-        QCOMPARE(vm->currentURL(), std::optional(server.url("/s/1.ts")));
+        QTRY_COMPARE(rig.vlc.currentURL(), first);
+        QCOMPARE(vm->currentURL(), std::optional(first));
     }
 
     // The services' platform player shows its picture where libVLC's goes.
     void platformPlayerDrawsWhereLibVlcDraws()
     {
-        FixtureServer server;
-        QVERIFY(server.listen());
-        server.route("/list.m3u", Reply::text("#EXTM3U\n", "audio/x-mpegurl"));
-        TempStores stores;
-        stores.settings->setValue(QStringLiteral("playerMode"), rawValue(PlayerMode::automatic));
-        QNetworkAccessManager network;
-        FakeClock clock;
-        SourceManager sources(stores.settings.get(), &stores.secrets, &network, &clock);
-        SharedVLCPlayer::Options options;
-        options.createEngine = false;
-        SharedVLCPlayer vlc(options);
-        PlayerServices services = createPlayerServices(stores.settings.get(), &sources, nullptr, &vlc, &clock);
-        PlayerViewModel *vm = services.player.get();
+        ServicesRig rig(PlayerMode::automatic);
+        QVERIFY(rig.server.listen());
+        PlayerViewModel *vm = rig.vm();
         QCOMPARE(vm->playerMode(), PlayerMode::automatic);
-        sources.switchSource(UserSource::create("List", SourceType::m3u(server.url("/list.m3u").toString()),
-                                                clock.now()));
+        rig.switchToList("#EXTM3U\n");
 
         // Read as it starts: a file it cannot open ends it soon after.
         QPointer<QVideoSink> sink;
@@ -1563,7 +1575,7 @@ private slots:
         vm->playMovie(movie);
         QTRY_VERIFY(started);
         QVERIFY(sink);
-        QCOMPARE(sink.data(), vlc.videoSurface()->platformSink());
+        QCOMPARE(sink.data(), rig.vlc.videoSurface()->platformSink());
     }
 
 private:

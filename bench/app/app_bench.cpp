@@ -73,6 +73,13 @@ const char *const kFields[] = {"first_frame_ms", "ready_ms", "connect_first_chan
                                "zap_ms", "zap_vlc_ms", "zap_fixed_ms", "tower_burst_blank_ms", "app_rss_mb",
                                "idle_cpu_pct", "zap_hls_ms"};
 
+// KALVANE_BENCH_STARTUP_ONLY=1: the run ends once the start screen is ready
+// (for profiling the start alone, and for many quick start-up runs).
+bool startupOnly()
+{
+    return qEnvironmentVariableIsSet("KALVANE_BENCH_STARTUP_ONLY");
+}
+
 qint64 monotonicNs()
 {
     timespec ts{};
@@ -349,7 +356,7 @@ int runParent(int argc, char **argv)
 
     // The floor of zap_ms: the same MPEG-TS channels the app zapped first.
     server.setHlsMode(false);
-    const QList<double> floor = bareVlcOpens(server.baseUrl(), kZaps);
+    const QList<double> floor = startupOnly() ? QList<double>() : bareVlcOpens(server.baseUrl(), kZaps);
     if (!floor.isEmpty())
         figures.insert(QStringLiteral("zap_vlc_ms"), QString::number(bench::median(floor), 'f', 0));
 
@@ -578,6 +585,8 @@ int runApp(int argc, char **argv)
             std::fprintf(stderr, "app_bench: phase %s %.0f ms\n", name, (monotonicNs() - t0) / 1e6);
     };
     phase("main");
+    if (phases)
+        std::fprintf(stderr, "app_bench: start at monotonic ns %lld\n", t0);
     QGuiApplication app(argc, argv);
     phase("application");
     applyAppIdentity();
@@ -648,6 +657,10 @@ int runApp(int argc, char **argv)
     if (!runUntil([&] { return watch->firstPassed() != 0; }, 20000))
         return 1;
     report("ready_ms", (watch->firstPassed() - t0) / 1e6);
+    if (startupOnly()) {
+        std::fflush(stdout);
+        _exit(0);
+    }
 
     // Connect on the server's card, to the first tower card drawn and to
     // every list loaded.

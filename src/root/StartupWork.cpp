@@ -27,15 +27,22 @@ void prepareDetachedPlayerAfterStart(QQmlApplicationEngine &engine, DetachedPlay
         QTimer::singleShot(0, detached, prepare);
         return;
     }
-    // Swaps are told from the render thread; the check runs on this one.
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(window, &QQuickWindow::frameSwapped, detached, [once, app, prepare] {
-        if (!*once || (app && app->isInitializing()))
-            return;
-        QObject::disconnect(*once);
-        *once = {};
-        prepare();
-    }, Qt::QueuedConnection);
+    // The first frame without the splash must be on screen before the
+    // detached player's heavy start: a frame synchronised under the splash
+    // can still be swapped after the splash has ended.
+    auto gate = std::make_shared<FrameAfterChange>();
+    auto arm = [gate, app] {
+        if (app && !app->isInitializing())
+            gate->arm();
+    };
+    arm();
+    QObject::connect(app, &AppController::isInitializingChanged, detached, arm);
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [gate] { gate->synchronized(); },
+                     Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [gate, detached, prepare] {
+        if (gate->swapped())
+            QMetaObject::invokeMethod(detached, prepare, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
 }
 
 } // namespace kalvane

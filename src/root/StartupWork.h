@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 class QQmlApplicationEngine;
 
 namespace kalvane {
@@ -11,5 +13,28 @@ class DetachedPlayerWindowController;
 // that, its building and its own graphics held back the main window's
 // first frames. Nothing plays before then.
 void prepareDetachedPlayerAfterStart(QQmlApplicationEngine &engine, DetachedPlayerWindowController *detached);
+
+// Tells when the first frame synchronised after a change of state has been
+// shown. With a render thread, frames synchronised before the change may
+// still be swapped after it: their swaps do not count.
+// arm() runs on the main thread; synchronized() where the frame is
+// synchronised (the main thread waits meanwhile); swapped() where it is
+// swapped, and returns true once, for that frame.
+class FrameAfterChange
+{
+public:
+    void arm() { m_armed.store(true); }
+    void synchronized()
+    {
+        if (m_armed.load())
+            m_syncedAfter.store(true);
+    }
+    bool swapped() { return m_syncedAfter.load() && !m_told.exchange(true); }
+
+private:
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_syncedAfter{false};
+    std::atomic<bool> m_told{false};
+};
 
 } // namespace kalvane

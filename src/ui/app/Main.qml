@@ -40,56 +40,44 @@ ApplicationWindow {
     // records, the user is asked first.
     property bool quitConfirmed: false
     onClosing: function(close) {
-        if (!quitConfirmed && recordingQuit.isRecording) {
+        if (!quitConfirmed && windowParts.item && windowParts.item.isRecording) {
             close.accepted = false
-            quitDialog.open()
+            windowParts.item.askBeforeQuitting()
             return
         }
         Qt.quit()
     }
-    RecordingIndicatorModel { id: recordingQuit }
-    Dialog {
-        id: quitDialog
-        objectName: "quitWhileRecordingDialog"
-        anchors.centerIn: Overlay.overlay
-        modal: true
-        width: Math.min(420, mainWindow.width - 40)
-        title: Lang.revision, Lang.localized("rec.quit_title")
-        Text {
-            width: quitDialog.availableWidth
-            text: Lang.revision, recordingQuit.quitQuestion
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.text
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "quitKeepRecording"
-                text: Lang.revision, Lang.localized("rec.quit_cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: quitDialog.close()
-            }
-            Button {
-                objectName: "quitStopAndQuit"
-                text: Lang.revision, Lang.localized("rec.quit_confirm")
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    quitDialog.close()
-                    mainWindow.quitConfirmed = true
-                    recordingQuit.stopAllAndQuit()
-                }
-            }
-        }
-    }
 
-    // The root screen is made under the splash once the splash is on
-    // screen: made before it, its building and its first drawing held the
-    // window's first frame back.
+    // Only the splash is part of the window's first frame. The root screen
+    // and the window's other parts are made, and their files compiled, once
+    // that frame has been handed to the render thread, so that they are
+    // built while it draws the splash rather than before.
     property bool splashShown: false
     Connections {
         target: mainWindow
         enabled: !mainWindow.splashShown
-        function onFrameSwapped() { mainWindow.splashShown = true }
+        function onAfterAnimating() { Qt.callLater(() => { mainWindow.splashShown = true }) }
+    }
+
+    // The quit question, the settings window, the subtitle file dialog and
+    // the settings shortcut.
+    Loader {
+        id: windowParts
+        objectName: "windowParts"
+        active: rootScreen.status === Loader.Ready
+        source: "MainWindowParts.qml"
+    }
+
+    // The main view's files are compiled in the background once the start
+    // screen is up, so that Connect does not wait for them.
+    property Component mainViewComponent: null
+    Connections {
+        target: App
+        enabled: mainWindow.mainViewComponent === null
+        function onIsInitializingChanged() {
+            if (!App.isInitializing && mainWindow.mainViewComponent === null)
+                mainWindow.mainViewComponent = Qt.createComponent("../main/CinematicMainView.qml", Component.Asynchronous)
+        }
     }
 
     Item {
@@ -102,7 +90,7 @@ ApplicationWindow {
             objectName: "rootScreen"
             anchors.fill: parent
             active: mainWindow.splashShown
-            sourceComponent: App.showsMainView ? mainViewComponent : startScreenComponent
+            source: App.showsMainView ? "../main/CinematicMainView.qml" : "../servers/ServerSelectionView.qml"
             // A switch fades the new screen in; the first one is drawn at
             // once, under the splash.
             onLoaded: if (!App.isInitializing) fadeIn.restart()
@@ -149,26 +137,15 @@ ApplicationWindow {
 
         // Asks for the PIN of a locked category, above everything else, open
         // sheets and alerts included.
-        PINOverlayView { objectName: "pinOverlay" }
+        Loader {
+            objectName: "pinOverlay"
+            anchors.fill: parent
+            z: 9999
+            active: rootScreen.status === Loader.Ready
+            source: "../parental/PINOverlayView.qml"
+        }
 
         Component.onCompleted: App.firstAppearance()
     }
 
-    Component { id: startScreenComponent; ServerSelectionView {} }
-    Component { id: mainViewComponent; CinematicMainView {} }
-
-    SettingsWindow { id: settingsWindow }
-
-    // The one subtitle file dialog: the controls of every player place ask
-    // the subtitle manager for it.
-    SubtitleFilePanel { objectName: "subtitleFilePanel" }
-
-    // From any window of the app, whichever of them the desktop last
-    // activated; the settings window comes to the front with the keyboard.
-    Shortcut {
-        objectName: "settingsShortcut"
-        sequences: [StandardKey.Preferences, "Ctrl+,"]
-        context: Qt.ApplicationShortcut
-        onActivated: settingsWindow.present()
-    }
 }

@@ -109,4 +109,18 @@ void AdaptiveColumns::update()
     emit layoutChanged();
 }
 
+double gridEdgeContentY(int index, int count, int columns, double contentY, double originY,
+                        double contentHeight, double viewHeight, double topMargin, double bottomMargin)
+{
+    if (columns < 1 || index < 0 || index >= count)
+        return contentY;
+    const double top = originY - topMargin;
+    if (index < columns)
+        return top;
+    const int lastRowStart = (count - 1) / columns * columns;
+    if (index >= lastRowStart)
+        return std::max(top, originY + contentHeight + bottomMargin - viewHeight);
+    return contentY;
+}
+
 } // namespace kalvane

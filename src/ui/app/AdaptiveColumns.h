@@ -23,6 +23,13 @@ ColumnLayout adaptiveColumns(double width, double minimum, double maximum, doubl
 // the grid does not take, and for every key while it is empty.
 int gridKeyTarget(int key, int current, int count, int columns, int pageRows);
 
+// Where a grid of `count` items in `columns` columns scrolls to once it has
+// scrolled item `index` into view (at `contentY`): a first-row item shows
+// the view's top margin above it and a last-row item the bottom margin
+// below it, as the grid does at its ends; any other stays at `contentY`.
+double gridEdgeContentY(int index, int count, int columns, double contentY, double originY,
+                        double contentHeight, double viewHeight, double topMargin, double bottomMargin);
+
 // The same rule for QML grids: bind `availableWidth`, read `cellWidth` (item
 // plus spacing) and `leadingInset` for the GridView.
 class AdaptiveColumns : public QObject
@@ -58,6 +65,13 @@ public:
     Q_INVOKABLE int keyTarget(int key, int current, int count, int pageRows) const
     {
         return gridKeyTarget(key, current, count, m_layout.count, pageRows);
+    }
+    // gridEdgeContentY over these columns.
+    Q_INVOKABLE double edgeContentY(int index, int count, double contentY, double originY, double contentHeight,
+                                    double viewHeight, double topMargin, double bottomMargin) const
+    {
+        return gridEdgeContentY(index, count, m_layout.count, contentY, originY, contentHeight, viewHeight,
+                                topMargin, bottomMargin);
     }
 
 signals:

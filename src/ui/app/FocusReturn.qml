@@ -1,12 +1,13 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 
 // Hands the keyboard back, when a popup has closed, to the control that had
 // it when the popup opened, with its ring if it showed one: Tab goes on from
 // there instead of from the top of the window.
 QtObject {
     id: keeper
-    required property Popup popup
+    // Any popup: a sheet, an alert, a menu.
+    required property T.Popup popup
     property Item item: null
     property bool visual: false
 

@@ -17,5 +17,7 @@ Menu {
         icon.color: Theme.text
         onTriggered: menu.toggle()
     }
+    // Closed, it gives the keyboard back to the layout that opened it.
+    FocusReturn { popup: menu }
     onClosed: destroy()
 }

@@ -66,6 +66,13 @@ GridView {
             event.accepted = view.keyIndex >= 0
             return
         }
+        if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))) {
+            const cell = view.keyIndex >= 0 ? view.itemAtIndex(view.keyIndex) : null
+            if (cell)
+                view.openFavoriteMenu(view.keyIndex, cell, true)
+            event.accepted = cell !== null
+            return
+        }
         const pageRows = Math.max(1, Math.floor(view.height / view.cellHeight))
         const next = columns.keyTarget(event.key, view.keyIndex, view.count, pageRows)
         if (next < 0)
@@ -73,6 +80,8 @@ GridView {
         event.accepted = true
         view.keyIndex = next
         view.positionViewAtIndex(next, GridView.Contain)
+        view.contentY = columns.edgeContentY(next, view.count, view.contentY, view.originY, view.contentHeight,
+                                             view.height, view.topMargin, view.bottomMargin)
         gridHover.enter(next)
     }
 
@@ -91,11 +100,15 @@ GridView {
     }
     // The menu on screen, if any.
     property ChannelFavoriteMenu openMenu: null
-    function openFavoriteMenu(row, item) {
+    // At the pointer for a right click; over the card for the Menu key.
+    function openFavoriteMenu(row, item, overCard) {
         const menu = favoriteMenu.createObject(item, { favorite: cardModel.favoriteAt(row) })
         menu.toggle.connect(() => cardModel.toggleFavorite(row))
         openMenu = menu
-        menu.popup()
+        if (overCard)
+            menu.popup(item.width / 2, item.height / 2)
+        else
+            menu.popup()
         return menu
     }
 

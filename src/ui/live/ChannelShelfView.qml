@@ -76,6 +76,12 @@ FocusScope {
     Keys.onRightPressed: event => { event.accepted = shelfFocus.keyRight() }
     Keys.onReturnPressed: event => { event.accepted = shelfFocus.activate() }
     Keys.onEnterPressed: event => { event.accepted = shelfFocus.activate() }
+    Keys.onPressed: event => {
+        if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) && view.focusedCard && shelfFocus.focusedRow >= 0) {
+            view.openFavoriteMenu(shelfFocus.focusedRow, view.focusedCard, true)
+            event.accepted = true
+        }
+    }
 
     AmbientBackground {
         anchors.fill: parent
@@ -89,11 +95,15 @@ FocusScope {
     }
     // The menu on screen, if any.
     property ChannelFavoriteMenu openMenu: null
-    function openFavoriteMenu(row, item) {
+    // At the pointer for a right click; over the card for the Menu key.
+    function openFavoriteMenu(row, item, overCard) {
         const menu = favoriteMenu.createObject(item, { favorite: cardModel.favoriteAt(row) })
         menu.toggle.connect(() => cardModel.toggleFavorite(row))
         openMenu = menu
-        menu.popup()
+        if (overCard)
+            menu.popup(item.width / 2, item.height / 2)
+        else
+            menu.popup()
         return menu
     }
 

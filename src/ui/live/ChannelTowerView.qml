@@ -93,7 +93,12 @@ FocusScope {
         case Qt.Key_PageDown: towerFocus.jump(page); break
         case Qt.Key_Home: towerFocus.jump(-towerFocus.count); break
         case Qt.Key_End: towerFocus.jump(towerFocus.count); break
-        default: return
+        default:
+            if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) && view.selectedCard && view.selectedCard.listRow >= 0) {
+                view.openFavoriteMenu(view.selectedCard.listRow, view.selectedCard, true)
+                break
+            }
+            return
         }
         event.accepted = true
     }
@@ -117,11 +122,15 @@ FocusScope {
     }
     // The menu on screen, if any.
     property ChannelFavoriteMenu openMenu: null
-    function openFavoriteMenu(row, item) {
+    // At the pointer for a right click; over the card for the Menu key.
+    function openFavoriteMenu(row, item, overCard) {
         const menu = favoriteMenu.createObject(item, { favorite: cardModel.favoriteAt(row) })
         menu.toggle.connect(() => cardModel.toggleFavorite(row))
         openMenu = menu
-        menu.popup()
+        if (overCard)
+            menu.popup(item.width / 2, item.height / 2)
+        else
+            menu.popup()
         return menu
     }
 

@@ -26,6 +26,8 @@ Item {
         axis { x: 0; y: 1; z: 0 }
         angle: slot.placement.rotation
     }
+    FocusRing { shown: slot.isFocused && slot.fan.keyboardFocus; radius: 14; inset: -4 }
+
     // How blurred the card draws itself (its poster is made blurred once).
     readonly property real blur: placement.blur * 2
 

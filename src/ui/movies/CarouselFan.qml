@@ -9,6 +9,17 @@ Item {
     id: fan
     required property CarouselController controller
     property Component delegate
+    // Whether the carousel has the keyboard: its focused card shows the ring.
+    property bool keyboardFocus: false
+    // The built slot of `index`, or null.
+    function slotAt(index) {
+        for (let i = 0; i < cards.count; ++i) {
+            const slot = cards.itemAt(i)
+            if (slot && slot.carouselIndex === index)
+                return slot
+        }
+        return null
+    }
     // A card to play or open: a click on the focused card.
     signal activated(int index)
 
@@ -41,6 +52,7 @@ Item {
     }
 
     Repeater {
+        id: cards
         objectName: "carouselCards"
         model: fan.controller.window
         delegate: fan.delegate

@@ -62,6 +62,14 @@ Item {
                 padding: 0
                 visible: toolbarModel.showGenrePopover
                 onClosed: toolbarModel.showGenrePopover = false
+                // Opened from the keyboard, it takes the keyboard on its first
+                // row; closed, it gives it back.
+                focus: true
+                property bool byKeys: false
+                onAboutToShow: byKeys = genreButton.visualFocus
+                onOpened: if (byKeys && genreList.headerItem)
+                    genreList.headerItem.forceActiveFocus(Qt.TabFocusReason)
+                FocusReturn { popup: genrePopover }
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                 background: Rectangle {
                     color: Theme.background
@@ -117,6 +125,7 @@ Item {
                             current: toolbarModel.selectedGenre === null || toolbarModel.selectedGenre === undefined
                             tint: toolbar.accentColor
                             onClicked: toolbarModel.chooseGenre(null)
+                            onActiveFocusChanged: if (activeFocus) genreList.positionViewAtBeginning()
                         }
                         // A list model: arriving entries change counts in place.
                         model: toolbarModel.genreRows
@@ -125,6 +134,7 @@ Item {
                             required property string genreName
                             required property int genreCount
                             required property bool isCurrent
+                            required property int index
                             objectName: "genreRow_" + genreName
                             width: genreList.width - 12
                             x: 6
@@ -133,6 +143,7 @@ Item {
                             current: genreRow.isCurrent
                             tint: toolbar.accentColor
                             onClicked: toolbarModel.chooseGenre(genreRow.genreName)
+                            onActiveFocusChanged: if (activeFocus) genreList.positionViewAtIndex(index, ListView.Contain)
                         }
                     }
                 }
@@ -158,6 +169,12 @@ Item {
                 padding: 0
                 visible: toolbarModel.showRatingPopover
                 onClosed: toolbarModel.showRatingPopover = false
+                focus: true
+                property bool byKeys: false
+                onAboutToShow: byKeys = ratingButton.visualFocus
+                onOpened: if (byKeys)
+                    ratingAll.forceActiveFocus(Qt.TabFocusReason)
+                FocusReturn { popup: ratingPopover }
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                 background: Rectangle {
                     color: Theme.background
@@ -182,6 +199,7 @@ Item {
                         padding: 6
                         spacing: 2
                         PopoverRow {
+                            id: ratingAll
                             objectName: "ratingRow_all"
                             width: parent.width - 12
                             label: Lang.revision, Lang.localized("filter.all_ratings")
@@ -215,7 +233,8 @@ Item {
         AbstractButton {
             objectName: "clearFiltersButton"
             implicitWidth: 16; implicitHeight: 16
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            FocusRing { radius: 10 }
             visible: opacity > 0
             opacity: toolbarModel.showClearFilters ? 1 : 0
             scale: toolbarModel.showClearFilters ? 1 : 0.8

@@ -23,6 +23,8 @@ Item {
     readonly property CarouselController controller: browserModel.carousel
 
     clip: true
+    // A Tab stop: the arrows, Return and the Menu key work on its focused card.
+    activeFocusOnTab: true
 
     MovieBrowserModel {
         id: browserModel
@@ -89,6 +91,7 @@ Item {
         objectName: "carouselFan"
         anchors.fill: parent
         controller: view.controller
+        keyboardFocus: view.activeFocus
         onActivated: index => browserModel.play(index)
         delegate: CarouselCardSlot {
             id: slot
@@ -101,7 +104,9 @@ Item {
             required property bool isFavorite
             objectName: "carouselCard_" + carouselIndex
             fan: cardFan
+            readonly property Item card: posterCard
             MoviePosterCard {
+                id: posterCard
                 anchors.fill: parent
                 title: slot.title
                 posterSource: slot.posterSource
@@ -238,6 +243,13 @@ Item {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             if (view.controller.count > 0)
                 browserModel.play(view.controller.selectedIndex)
+            event.accepted = true
+            return
+        }
+        if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))) {
+            const slot = cardFan.slotAt(view.controller.selectedIndex)
+            if (slot)
+                slot.card.openMenu(true)
             event.accepted = true
             return
         }

@@ -15,6 +15,8 @@ FocusScope {
     // it then reports nothing and takes no keys, and it starts over at its
     // first item when shown again.
     property bool shown: true
+    // A Tab stop: its grid takes the keyboard.
+    activeFocusOnTab: true
     readonly property MovieBrowserModel browser: browserModel
     // The movie id under the pointer; empty for none.
     property string hoveredId: ""
@@ -25,6 +27,8 @@ FocusScope {
     function focusCell(index) {
         view.keyIndex = index
         grid.positionViewAtIndex(index, GridView.Contain)
+        grid.contentY = columns.edgeContentY(index, grid.count, grid.contentY, grid.originY, grid.contentHeight,
+                                             grid.height, grid.topMargin, grid.bottomMargin)
         const cell = grid.itemAtIndex(index)
         if (cell)
             view.hoveredId = cell.movieId
@@ -88,6 +92,13 @@ FocusScope {
                 event.accepted = view.keyIndex >= 0
                 return
             }
+            if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))) {
+                const cell = view.keyIndex >= 0 ? grid.itemAtIndex(view.keyIndex) : null
+                if (cell && cell.card && cell.card.canFavorite)
+                    cell.card.openMenu(true)
+                event.accepted = cell !== null
+                return
+            }
             const pageRows = Math.max(1, Math.floor(grid.height / grid.cellHeight))
             const next = columns.keyTarget(event.key, view.keyIndex, grid.count, pageRows)
             if (next < 0)
@@ -114,7 +125,9 @@ FocusScope {
             height: 240
             z: hovered ? 10 : 0
 
+            readonly property Item card: cardLoader.item
             CellLoader {
+                id: cardLoader
                 anchors.horizontalCenter: parent.horizontalCenter
                 staggered: stagger.active
                 sourceComponent: MovieGridCard {

@@ -215,15 +215,22 @@ Item {
     // Built on the first right click: a menu in every card made the grid's
     // first screen and the carousel slow to build.
     property Menu menu: null
-    function openMenu() {
+    // At the pointer for a right click; over the card for the Menu key.
+    function openMenu(overCard) {
         if (!menu)
             menu = favoriteMenu.createObject(card)
-        menu.popup()
+        if (overCard)
+            menu.popup(card.width / 2, card.height / 2)
+        else
+            menu.popup()
     }
     Component {
         id: favoriteMenu
         Menu {
+            id: cardMenu
             objectName: "favoriteMenu"
+            // Closed, it gives the keyboard back to the view that opened it.
+            FocusReturn { popup: cardMenu }
             MenuItem {
                 objectName: "favoriteMenuItem"
                 text: Lang.revision, Lang.localized(card.isFavorite ? "favorites.remove" : "favorites.add")

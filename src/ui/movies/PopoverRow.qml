@@ -15,8 +15,12 @@ AbstractButton {
     property real rowPadding: 6
     width: parent ? parent.width : implicitWidth
     implicitHeight: content.implicitHeight + 2 * rowPadding
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
+    FocusRing { radius: 8; inset: -1 }
+    // Up and Down go through the choices as Tab does.
+    Keys.onUpPressed: rowButton.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+    Keys.onDownPressed: rowButton.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
         radius: 6

@@ -14,8 +14,10 @@ AbstractButton {
     property bool busy: false
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 10
-    focusPolicy: Qt.NoFocus
+    // Tab reaches it; a click leaves the keyboard with the browser.
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
+    FocusRing { radius: 9 }
 
     readonly property color labelColor: selected ? selectedTextColor : Theme.textSecondary
 

@@ -30,8 +30,9 @@ Rectangle {
                 readonly property bool current: modeSwitch.current === modelData.mode
                 objectName: "viewMode_" + modelData.mode
                 implicitWidth: 26; implicitHeight: 26
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 hoverEnabled: true
+                FocusRing { radius: 8; inset: -2 }
                 ToolTip.visible: hovered
                 ToolTip.text: (Lang.revision, Lang.localized(modelData.help))
                 onClicked: modeSwitch.selected(modelData.mode)

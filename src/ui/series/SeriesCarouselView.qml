@@ -35,6 +35,8 @@ Item {
     readonly property CarouselController controller: carouselModel.carousel
 
     clip: true
+    // A Tab stop: the arrows and Return work on its focused card.
+    activeFocusOnTab: true
 
     SeriesCarouselModel {
         id: carouselModel
@@ -70,6 +72,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: view.fanShift
         controller: view.controller
+        keyboardFocus: view.activeFocus
         onActivated: index => carouselModel.select(index)
         delegate: CarouselCardSlot {
             id: slot

@@ -15,6 +15,8 @@ FocusScope {
     // it then reports nothing and takes no keys, and it starts over at its
     // first item when shown again.
     property bool shown: true
+    // A Tab stop: its grid takes the keyboard.
+    activeFocusOnTab: true
     readonly property SeriesGridModel browser: gridModel
     // The series id under the pointer; empty for none.
     property string hoveredId: ""
@@ -25,6 +27,8 @@ FocusScope {
     function focusCell(index) {
         view.keyIndex = index
         grid.positionViewAtIndex(index, GridView.Contain)
+        grid.contentY = columns.edgeContentY(index, grid.count, grid.contentY, grid.originY, grid.contentHeight,
+                                             grid.height, grid.topMargin, grid.bottomMargin)
         const cell = grid.itemAtIndex(index)
         if (cell)
             view.hoveredId = cell.seriesKey

@@ -80,6 +80,37 @@ private slots:
         QCOMPARE(gridKeyTarget(key, current, count, 4, 2), expected);
     }
 
+    // 10 items in 4 columns, rows of 100 in a 250 high view with margins
+    // of 16: content from 0 to 300, scrolled from -16 to 66.
+    void gridEdges_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("contentY"); // after scrolling the item into view
+        QTest::addColumn<double>("expected");
+        QTest::newRow("first row shows the top margin") << 0 << 0.0 << -16.0;
+        QTest::newRow("first row's last column") << 3 << 0.0 << -16.0;
+        QTest::newRow("middle row stays") << 5 << 20.0 << 20.0;
+        QTest::newRow("short last row shows the bottom margin") << 9 << 50.0 << 66.0;
+        QTest::newRow("last row's first column") << 8 << 50.0 << 66.0;
+        QTest::newRow("an item past the list leaves the view") << 12 << 30.0 << 30.0;
+    }
+
+    void gridEdges()
+    {
+        QFETCH(int, index);
+        QFETCH(double, contentY);
+        QFETCH(double, expected);
+        QCOMPARE(gridEdgeContentY(index, 10, 4, contentY, 0, 300, 250, 16, 16), expected);
+    }
+
+    void gridEdgesOfAShortGrid()
+    {
+        // All rows fit: the last row keeps the top margin in view too.
+        QCOMPARE(gridEdgeContentY(9, 10, 4, 0, 0, 300, 600, 16, 16), -16.0);
+        // One row: first and last at once.
+        QCOMPARE(gridEdgeContentY(2, 3, 4, 0, 0, 100, 250, 16, 16), -16.0);
+    }
+
     void objectFollowsItsInputs()
     {
         AdaptiveColumns columns;

@@ -241,6 +241,41 @@ Item {
             tryVerify(() => !findByName(v, "towerCard_0").favorite)
         }
 
+        // The Menu key (or Shift+F10) opens the keyboard's card's menu over
+        // it; Escape closes it and the keys go on in the layout.
+        function test_menu_key_data() {
+            return [
+                { tag: "tower", layout: towerComponent, step: Qt.Key_Down, card: "towerCard_1" },
+                { tag: "shelf", layout: shelfComponent, step: Qt.Key_Right, card: "shelfCard_1" },
+                { tag: "grid", layout: gridComponent, step: Qt.Key_Right, card: "gridCell_1", steps: 2 },
+                { tag: "grid, Shift+F10", layout: gridComponent, step: Qt.Key_Right, card: "gridCell_1", steps: 2,
+                  shiftF10: true },
+            ]
+        }
+        function test_menu_key(data) {
+            const v = createTemporaryObject(data.layout, root)
+            v.forceActiveFocus()
+            tryVerify(() => findByName(v, data.card) !== null)
+            for (let i = 0; i < (data.steps || 1); ++i)
+                keyClick(data.step)
+            if (data.shiftF10)
+                keyClick(Qt.Key_F10, Qt.ShiftModifier)
+            else
+                keyClick(Qt.Key_Menu)
+            tryVerify(() => v.openMenu !== null && v.openMenu.opened, 5000, "the menu opened")
+            const menu = v.openMenu
+            const card = findByName(v, data.card)
+            compare(menu.parent, card, "the menu is the card's")
+            // Over the card, not at the pointer.
+            const at = menu.contentItem.mapToItem(card, 0, 0)
+            verify(at.x >= 0 && at.x <= card.width && at.y >= 0 && at.y <= card.height,
+                   "menu at " + at.x + "," + at.y)
+            compare(menu.favorite, false)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !menu.visible)
+            tryVerify(() => v.activeFocus, 2000, "the layout has the keyboard again")
+        }
+
         function test_grid_hover_and_click() {
             const v = createTemporaryObject(gridComponent, root)
             selectedSpy.target = v.hoverModel
@@ -272,6 +307,7 @@ Item {
                 { tag: "left at the start stays", keys: [Qt.Key_Left, Qt.Key_Left], row: 0 },
                 { tag: "end", keys: [Qt.Key_End], row: 19 },
                 { tag: "page down two rows", keys: [Qt.Key_Down, Qt.Key_PageDown], row: 12 },
+                { tag: "end, home shows the top margin", keys: [Qt.Key_End, Qt.Key_Home], row: 0, top: true },
             ]
         }
         function test_grid_keys(data) {
@@ -296,6 +332,8 @@ Item {
             }
             verify(cell.y >= v.contentY - 1 && cell.y + cell.height <= v.contentY + v.height + 1,
                    "cell " + cell.y + " in view at " + v.contentY)
+            if (data.top)
+                compare(v.contentY, v.originY - v.topMargin)
             keyClick(Qt.Key_Return)
             compare(selectedSpy.count, 1)
             compare(selectedSpy.signalArguments[0][0], data.row)

@@ -18,6 +18,27 @@ Item {
         id: gridComponent
         MovieGridView { y: 60; width: root.width; height: 560; mainModel: main; contentArea: main.contentArea }
     }
+    Component {
+        id: barAndGrid
+        Item {
+            anchors.fill: parent
+            readonly property Item bar: bar
+            readonly property Item grid: grid
+            MovieCarouselToolbar { id: bar; width: root.width; mainModel: main; contentArea: main.contentArea }
+            MovieGridView { id: grid; y: 60; width: root.width; height: 560; mainModel: main; contentArea: main.contentArea }
+        }
+    }
+    // The toolbar over the carousel, as the main view lays them out.
+    Component {
+        id: barAndCarousel
+        Item {
+            anchors.fill: parent
+            readonly property Item bar: bar
+            readonly property Item carousel: carousel
+            MovieCarouselToolbar { id: bar; width: root.width; mainModel: main; contentArea: main.contentArea }
+            MovieCarouselView { id: carousel; y: 60; width: root.width; height: 700; mainModel: main; contentArea: main.contentArea }
+        }
+    }
 
     TestCase {
         name: "MovieKeys"
@@ -80,6 +101,7 @@ Item {
                 { tag: "right, down", keys: [Qt.Key_Right, Qt.Key_Right, Qt.Key_Down], index: 8 },
                 { tag: "end scrolls to the last", keys: [Qt.Key_End], index: 49 },
                 { tag: "page down", keys: [Qt.Key_Right, Qt.Key_PageDown], index: 14 },
+                { tag: "end, home shows the top margin", keys: [Qt.Key_End, Qt.Key_Home], index: 0, top: true },
             ]
         }
         function test_grid(data) {
@@ -103,6 +125,118 @@ Item {
             compare(main.focusedMovieTitle, "Movie " + String(data.index).padStart(2, "0"))
             verify(cell.y >= grid.contentY - 1 && cell.y + cell.height <= grid.contentY + grid.height + 1,
                    "cell " + cell.y + " in view at " + grid.contentY)
+            if (data.top)
+                compare(grid.contentY, grid.originY - grid.topMargin)
+        }
+
+        function ringShown(item) {
+            const ring = item ? findChild(item, "focusRing") : null
+            return ring !== null && ring.visible
+        }
+
+        // Tab goes from the search field through the filters and the
+        // carousel/grid switch to the carousel, whose focused card shows the
+        // ring only while it has the keyboard.
+        function test_tab_through_the_toolbar() {
+            const both = createTemporaryObject(barAndCarousel, root)
+            const field = findChild(both.bar, "movieSearchField")
+            field.forceActiveFocus()
+            const order = ["genreButton", "ratingButton", "viewMode_carousel", "viewMode_grid"]
+            for (const name of order) {
+                keyClick(Qt.Key_Tab)
+                const item = findChild(both.bar, name)
+                verify(item.activeFocus, name + " has the keyboard")
+                verify(ringShown(item), name + " shows the ring")
+            }
+            const card = findChild(both.carousel, "carouselCard_0")
+            verify(!ringShown(card), "no ring while the toolbar has the keyboard")
+            keyClick(Qt.Key_Tab)
+            verify(both.carousel.activeFocus, "the carousel is a Tab stop")
+            verify(ringShown(card), "its focused card shows the ring")
+            keyClick(Qt.Key_Right)
+            compare(both.carousel.controller.selectedIndex, 1)
+            tryVerify(() => ringShown(findChild(both.carousel, "carouselCard_1")))
+            verify(!ringShown(card))
+            keyClick(Qt.Key_Backtab)
+            verify(findChild(both.bar, "viewMode_grid").activeFocus)
+        }
+
+        function test_grid_is_a_tab_stop() {
+            const both = createTemporaryObject(barAndGrid, root)
+            tryVerify(() => findChild(both.grid, "gridCell_0") !== null)
+            findChild(both.bar, "viewMode_grid").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(both.grid.grid.activeFocus, "the grid has the keyboard")
+            keyClick(Qt.Key_Down)
+            tryVerify(() => ringShown(findChild(both.grid, "gridCell_0")))
+        }
+
+        // The genre filter from the keyboard: Return opens it on its first
+        // row, Down moves, Return picks and the keyboard goes back to the pill.
+        function test_genre_filter_by_keys() {
+            const both = createTemporaryObject(barAndCarousel, root)
+            const pill = findChild(both.bar, "genreButton")
+            const popover = findChild(both.bar, "genrePopover")
+            findChild(both.bar, "movieSearchField").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(pill.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => popover.opened)
+            tryVerify(() => !both.bar.model.isBatchFetching, 10000)
+            tryVerify(() => findChild(popover.contentItem, "genreRow_all").activeFocus, 2000, "the first row has the keyboard")
+            verify(ringShown(findChild(popover.contentItem, "genreRow_all")))
+            tryVerify(() => findChild(popover.contentItem, "genreRow_Drama") !== null)
+            // Down to Drama, whichever place it has.
+            for (let i = 0; i < 20 && !findChild(popover.contentItem, "genreRow_Drama").activeFocus; ++i)
+                keyClick(Qt.Key_Down)
+            verify(findChild(popover.contentItem, "genreRow_Drama").activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(main.contentArea.movieSelectedGenre, "Drama")
+            tryVerify(() => !popover.visible)
+            tryVerify(() => pill.activeFocus, 2000, "the pill has the keyboard again")
+            // Escape closes it without a choice.
+            keyClick(Qt.Key_Space)
+            tryVerify(() => popover.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popover.visible)
+            compare(main.contentArea.movieSelectedGenre, "Drama")
+            tryVerify(() => pill.activeFocus)
+            main.contentArea.movieSelectedGenre = null
+            main.contentArea.movieFilterMode = "all"
+        }
+
+        // The Menu key opens the focused movie's menu over its card.
+        function test_menu_key_data() {
+            return [
+                { tag: "carousel", grid: false },
+                { tag: "grid", grid: true },
+            ]
+        }
+        function test_menu_key(data) {
+            const view = createTemporaryObject(data.grid ? gridComponent : carouselComponent, root)
+            view.forceActiveFocus()
+            // The first screen's cards are built a few per frame.
+            if (data.grid)
+                tryVerify(() => {
+                    const cell = findChild(view, "gridCell_1")
+                    const built = cell ? findChild(cell, "gridCard") : null
+                    return built !== null && built.parent.status === Loader.Ready
+                })
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            const index = data.grid ? 1 : 2
+            const holder = findChild(view, (data.grid ? "gridCell_" : "carouselCard_") + index)
+            const card = data.grid ? findChild(holder, "gridCard") : holder
+            keyClick(Qt.Key_Menu)
+            tryVerify(() => findChild(card, "favoriteMenu") !== null && findChild(card, "favoriteMenu").opened,
+                      5000, "the menu opened")
+            const menu = findChild(card, "favoriteMenu")
+            const at = menu.contentItem.mapToItem(holder, 0, 0)
+            verify(at.x >= 0 && at.x <= holder.width && at.y >= 0 && at.y <= holder.height,
+                   "menu at " + at.x + "," + at.y)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !menu.visible)
+            tryVerify(() => view.activeFocus, 2000, "the view has the keyboard again")
         }
 
         function test_grid_return_plays() {

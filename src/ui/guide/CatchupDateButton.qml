@@ -12,7 +12,10 @@ Rectangle {
     required property bool isSelected
     required property bool isToday
     property color accent
+    // Whether the day strip has the keyboard: the chosen day shows the ring.
+    property bool keyboardFocus: false
     signal clicked()
+    FocusRing { shown: tile.isSelected && tile.keyboardFocus; radius: tile.radius + 3 }
     width: 52
     height: 58
     radius: 10

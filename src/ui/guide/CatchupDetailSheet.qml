@@ -88,7 +88,7 @@ Rectangle {
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 14
-                Rectangle {
+                KeyButton {
                     objectName: "catchupLiveButton"
                     anchors.verticalCenter: parent.verticalCenter
                     width: liveRow.implicitWidth + 28
@@ -108,14 +108,18 @@ Rectangle {
                             font.bold: true
                         }
                     }
-                    TapHandler { onTapped: sheetModel.playLive() }
+                    onClicked: sheetModel.playLive()
+                    TapHandler { onTapped: parent.clicked() }
                 }
-                Item {
+                KeyButton {
                     objectName: "catchupClose"
                     width: 24; height: 24
+                    radius: 12
+                    color: "transparent"
                     anchors.verticalCenter: parent.verticalCenter
                     TintedIcon { anchors.fill: parent; symbol: "xmark.circle.fill"; size: 24; color: sheet.secondary }
-                    TapHandler { onTapped: sheetModel.close() }
+                    onClicked: sheetModel.close()
+                    TapHandler { onTapped: parent.clicked() }
                 }
             }
         }
@@ -133,8 +137,36 @@ Rectangle {
             spacing: 8
             clip: true
             model: sheetModel.days
+            // A Tab stop: Left, Right, Home and End choose the day.
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            function selectedTile() {
+                for (let i = 0; i < strip.count; ++i) {
+                    const tile = strip.itemAtIndex(i)
+                    if (tile && tile.isSelected)
+                        return i
+                }
+                return -1
+            }
+            Keys.onPressed: event => {
+                const current = strip.selectedTile()
+                let next = -1
+                switch (event.key) {
+                case Qt.Key_Left: next = Math.max(0, current - 1); break
+                case Qt.Key_Right: next = Math.min(strip.count - 1, current + 1); break
+                case Qt.Key_Home: next = 0; break
+                case Qt.Key_End: next = strip.count - 1; break
+                default: return
+                }
+                event.accepted = true
+                if (next >= 0 && next !== current) {
+                    sheetModel.selectDay(next)
+                    strip.positionViewAtIndex(next, ListView.Contain)
+                }
+            }
             delegate: CatchupDateButton {
                 accent: sheet.accent
+                keyboardFocus: strip.activeFocus
                 onClicked: sheetModel.selectDay(index)
             }
         }
@@ -216,13 +248,42 @@ Rectangle {
                     clip: true
                     model: sheetModel.programs
                     ScrollBar.vertical: ScrollBar { }
+                    // The sheet opens with the keyboard here: Up and Down move a
+                    // ring over the programmes, the page keys, Home and End jump,
+                    // Return or Space plays the ringed one from the archive.
+                    focus: true
+                    activeFocusOnTab: true
+                    highlightFollowsCurrentItem: false
+                    Keys.onPressed: event => {
+                        const page = Math.max(1, Math.floor(list.height / 60) - 1)
+                        let next = -1
+                        switch (event.key) {
+                        case Qt.Key_Return:
+                        case Qt.Key_Enter:
+                        case Qt.Key_Space:
+                            event.accepted = list.currentIndex >= 0 && sheetModel.playRow(list.currentIndex)
+                            return
+                        case Qt.Key_PageUp: next = Math.max(0, list.currentIndex - page); break
+                        case Qt.Key_PageDown: next = Math.min(list.count - 1, list.currentIndex + page); break
+                        case Qt.Key_Home: next = 0; break
+                        case Qt.Key_End: next = list.count - 1; break
+                        default: return
+                        }
+                        event.accepted = true
+                        if (next >= 0) {
+                            list.currentIndex = next
+                            list.positionViewAtIndex(next, ListView.Contain)
+                        }
+                    }
                     delegate: CatchupProgramRow {
+                        id: programRow
                         width: list.width - 32
                         x: 16
                         accent: sheet.accent
                         separator: sheet.separator
                         secondary: sheet.secondary
                         onActivated: sheetModel.playRow(index)
+                        FocusRing { shown: list.activeFocus && programRow.ListView.isCurrentItem; inset: 0; radius: 8 }
                     }
                 }
             }

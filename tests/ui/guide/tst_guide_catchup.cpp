@@ -154,6 +154,87 @@ private slots:
         stopPlayback(h.root());
         delete window;
     }
+
+    // The sheet without a mouse: it opens with the keyboard in the programme
+    // list; Tab goes round Live, close, the day strip and the list, each with
+    // the ring; Right picks the next day, Down and Return play a programme.
+    void catchupSheetByKeys()
+    {
+        GuideProvider provider(4);
+        QStringList paths;
+        serveArchive(provider, &paths);
+        UiHarness h;
+        h.stores().settings->setValue(QStringLiteral("playerMode"), QStringLiteral("Internal VLC"));
+        connectSource(h, provider.source());
+        QTRY_VERIFY_WITH_TIMEOUT(h.root()->epgService()->isReady(), 20000);
+        const Channel channel = h.root()->sourceManager()->channels().at(2);
+        const QByteArray qml = "import QtQuick\nimport Kalvane\nCatchupDetailSheet { channelId: \""
+            + channel.id.toString(QUuid::WithoutBraces).toUtf8() + "\" }\n";
+        QQuickWindow *window = h.show(qml, QSize(700, 600));
+        auto *sheetItem = UiHarness::find<QQuickItem>(window, "catchupDetailSheet");
+        auto *sheet = sheetItem->property("model").value<CatchupSheetModel *>();
+        QSignalSpy dismissed(sheetItem, SIGNAL(dismissed()));
+        QTRY_VERIFY(sheet->hasPrograms());
+        auto *list = UiHarness::find<QQuickItem>(window, "catchupProgramList");
+        auto *strip = UiHarness::find<QQuickItem>(window, "catchupDayStrip");
+        auto *live = UiHarness::find<QQuickItem>(window, "catchupLiveButton");
+        auto *close = UiHarness::find<QQuickItem>(window, "catchupClose");
+        QVERIFY(list && strip && live && close);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(list->hasActiveFocus());
+        auto ringOn = [](QQuickItem *item) {
+            QQuickItem *ring = UiHarness::findItem(item, QStringLiteral("focusRing"));
+            return ring && ring->isVisible();
+        };
+
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(live->hasActiveFocus());
+        QVERIFY(ringOn(live));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(close->hasActiveFocus());
+        QVERIFY(ringOn(close));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(strip->hasActiveFocus());
+        // Today is chosen; Right goes to yesterday.
+        QSignalSpy day(sheet, &CatchupSheetModel::selectedDateChanged);
+        const QDateTime today = sheet->selectedDate();
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(day.size(), 1);
+        QCOMPARE(sheet->selectedDate().date(), today.date().addDays(-1));
+        QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(sheet->selectedDate().date(), today.date());
+        QTest::keyClick(window, Qt::Key_End);
+        QCOMPARE(sheet->selectedDate().date(), today.date().addDays(-2));
+        QTest::keyClick(window, Qt::Key_Home);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_VERIFY(sheet->hasPrograms());
+        // The chosen day's tile shows the ring.
+        QQuickItem *tile = nullptr;
+        QMetaObject::invokeMethod(strip, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 1));
+        QVERIFY(tile && tile->property("isSelected").toBool());
+        QVERIFY(ringOn(tile));
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QVERIFY(close->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(list->hasActiveFocus());
+
+        // Yesterday's second programme: past, so it plays from the archive.
+        QTest::keyClick(window, Qt::Key_Home);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(list->property("currentIndex").toInt(), 1);
+        QQuickItem *current = list->property("currentItem").value<QQuickItem *>();
+        QVERIFY(current && ringOn(current));
+        const EPGProgram program = sheet->programs()->programs().at(1);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(paths.size(), 1, 10000);
+        QCOMPARE(paths.first(), expectedPath(program, 0));
+        QCOMPARE(dismissed.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vlc->isPlaying(), 15000);
+        stopPlayback(h.root());
+        delete window;
+    }
 };
 
 QTEST_MAIN(TstGuideCatchup)

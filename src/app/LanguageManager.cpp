@@ -28,6 +28,29 @@ QMutex g_qtTranslatorLock;
 QTranslator *g_qtTranslator = nullptr;
 QString g_qtTranslatorLanguage;
 
+// The few labels of Qt Quick's own file and colour dialogs that Qt's
+// catalogues leave out, from our tables.
+class QuickDialogTexts final : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        static const struct { const char *context, *source, *key; } texts[] = {
+            {"FileDialog", "File name", "dialog.file_name"},
+            {"FileDialog", "Filter", "dialog.filter"},
+            {"ColorDialog", "Color", "dialog.colour"},
+        };
+        if (!context || !source)
+            return {};
+        for (const auto &t : texts)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(source, t.source) == 0)
+                return LanguageManager::shared()->localized(QString::fromLatin1(t.key));
+        return {};
+    }
+};
+QuickDialogTexts *g_dialogTexts = nullptr;
+
 void applyQtTranslations(const QString &language)
 {
     // Installing a translator sends events to the application object, so
@@ -44,6 +67,11 @@ void applyQtTranslations(const QString &language)
         delete g_qtTranslator;
         g_qtTranslator = nullptr;
     }
+    if (g_dialogTexts) {
+        QCoreApplication::removeTranslator(g_dialogTexts);
+        delete g_dialogTexts;
+        g_dialogTexts = nullptr;
+    }
     // English is what Qt's sources say; a language without Qt catalogues
     // installed shows Qt's English texts, as before.
     if (language == QLatin1String("en") || !LanguageManager::availableLanguages().contains(language))
@@ -51,13 +79,16 @@ void applyQtTranslations(const QString &language)
     auto *translator = new QTranslator;
     // "qt_<lang>" pulls in qtbase, qtdeclarative, qtmultimedia and the rest.
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QStringLiteral("qt_") + language, dir)
-        && !translator->load(QStringLiteral("qtbase_") + language, dir)) {
+    if (translator->load(QStringLiteral("qt_") + language, dir)
+        || translator->load(QStringLiteral("qtbase_") + language, dir)) {
+        g_qtTranslator = translator;
+        QCoreApplication::installTranslator(translator);
+    } else {
         delete translator;
-        return;
     }
-    g_qtTranslator = translator;
-    QCoreApplication::installTranslator(translator);
+    // Installed last, so asked first.
+    g_dialogTexts = new QuickDialogTexts;
+    QCoreApplication::installTranslator(g_dialogTexts);
 }
 }
 

@@ -216,6 +216,13 @@ void TestLanguageManager::qtOwnTexts_data()
                                    << QString::fromUtf8("Datoteke ove vrste:");
     QTest::newRow("Cancel") << QByteArray("QPlatformTheme") << QByteArray("Cancel")
                             << QString::fromUtf8("Odustani");
+    // Qt Quick's own dialogs: labels Qt's catalogues leave out come from ours.
+    QTest::newRow("quick file dialog's Filter") << QByteArray("FileDialog") << QByteArray("Filter")
+                                                << QString::fromUtf8("Filtar");
+    QTest::newRow("quick file dialog's File name") << QByteArray("FileDialog") << QByteArray("File name")
+                                                   << QString::fromUtf8("Naziv datoteke");
+    QTest::newRow("quick colour dialog's Color") << QByteArray("ColorDialog") << QByteArray("Color")
+                                                 << QString::fromUtf8("Boja");
 }
 
 void TestLanguageManager::qtOwnTexts()

@@ -15,6 +15,26 @@ Item {
 
     SubtitleAccountModel { id: account }
 
+    // A login or logout from the keyboard hides the form or the account that
+    // had it: the keyboard goes on to the first control of what shows next
+    // instead of to nothing.
+    property int keyboardReason: -1
+    function keepKeyboard(item) {
+        // A text field has the keyboard only from the keyboard.
+        const keys = item.visualFocus === undefined || item.visualFocus
+        keyboardReason = item.activeFocus ? (keys ? Qt.TabFocusReason : Qt.OtherFocusReason) : -1
+    }
+    Connections {
+        target: view.auth
+        function onIsLoggedInChanged() {
+            const reason = view.keyboardReason
+            view.keyboardReason = -1
+            if (reason < 0)
+                return
+            Qt.callLater(() => (view.auth.isLoggedIn ? refreshButton : usernameField).forceActiveFocus(reason))
+        }
+    }
+
     component Card: Rectangle {
         default property alias content: inner.data
         property real pad: 14
@@ -154,6 +174,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 10
                 ServicePillButton {
+                    id: refreshButton
                     objectName: "refreshButton"
                     Layout.fillWidth: true
                     solid: false
@@ -176,10 +197,17 @@ Item {
                 title: view.tr("subtitle.service.logout_title")
                 anchors.centerIn: Overlay.overlay
                 modal: true
+                // Opens with the keyboard on Cancel; Escape closes it, and the
+                // Logout button that opened it has the keyboard back.
+                focus: true
+                onOpened: logoutCancel.forceActiveFocus(Qt.TabFocusReason)
+                FocusReturn { popup: logoutConfirm }
                 footer: DialogButtonBox {
-                    Button { text: view.tr("subtitle.service.logout"); DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                        onClicked: { view.auth.logout(); logoutConfirm.close() } }
-                    Button { text: view.tr("general.cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    Button { id: logoutConfirmButton; objectName: "logoutConfirmButton"; text: view.tr("subtitle.service.logout")
+                        DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                        onClicked: { view.keepKeyboard(logoutConfirmButton); view.auth.logout(); logoutConfirm.close() } }
+                    Button { id: logoutCancel; objectName: "logoutCancelButton"; text: view.tr("general.cancel")
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                         onClicked: logoutConfirm.close() }
                 }
             }
@@ -212,6 +240,7 @@ Item {
                 radius: 12
                 Text { text: view.tr("subtitle.service.username"); color: Theme.textSecondary; font.pixelSize: 11 }
                 SheetTextField {
+                    id: usernameField
                     objectName: "usernameField"
                     Layout.fillWidth: true
                     placeholderText: view.tr("subtitle.service.username_placeholder")
@@ -223,12 +252,15 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     SheetTextField {
+                        id: passwordField
                         objectName: "passwordField"
                         Layout.fillWidth: true
                         placeholderText: view.tr("subtitle.service.password_placeholder")
                         echoMode: account.showPassword ? TextInput.Normal : TextInput.Password
                         text: account.password
                         onTextEdited: account.password = text
+                        // Return in the password logs in, as the button does.
+                        onAccepted: if (loginButton.enabled) { view.keepKeyboard(passwordField); account.login() }
                     }
                     ToolButton {
                         objectName: "eyeButton"
@@ -259,6 +291,7 @@ Item {
                     color: ScreenPalette.orange; font.pixelSize: 11
                 }
                 ServicePillButton {
+                    id: loginButton
                     objectName: "loginButton"
                     Layout.fillWidth: true
                     enabled: account.canLogin && view.auth.isConfigured
@@ -267,7 +300,7 @@ Item {
                     busy: view.auth.isLoading
                     semibold: true
                     radius: 10; padY: 10
-                    onClicked: account.login()
+                    onClicked: { view.keepKeyboard(loginButton); account.login() }
                 }
             }
             Row {

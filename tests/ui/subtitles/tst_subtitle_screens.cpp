@@ -349,6 +349,66 @@ private slots:
         delete window;
     }
 
+    // The account by keys alone: Return in the password logs in and the
+    // keyboard goes on to Refresh; the logout question opens on Cancel,
+    // Escape closes it and gives the keyboard back to Logout, and a logout
+    // puts the keyboard in the username field.
+    void accountByKeys()
+    {
+        OpenSubtitlesAuth *auth = m_ui->root()->subtitleAuth();
+        if (auth->isLoggedIn()) {
+            auth->logout();
+            QTRY_VERIFY(!auth->isLoggedIn());
+        }
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            Rectangle { color: Theme.background; SubtitleProviderSettingsView { anchors.fill: parent } })",
+                                          QSize(480, 560));
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *user = findItem(window, "usernameField");
+        QVERIFY(user);
+        user->forceActiveFocus(Qt::TabFocusReason);
+        for (const char c : {'a', 'n', 'n', 'a'})
+            QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(findItem(window, "passwordField")->hasActiveFocus());
+        for (const char c : QByteArray("secret"))
+            QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(auth->isLoggedIn());
+        auto *refresh = findItem(window, "refreshButton");
+        QTRY_VERIFY2(refresh->hasActiveFocus(), "the keyboard goes on to Refresh");
+        QTRY_VERIFY(UiHarness::findItem(refresh, QStringLiteral("focusRing"))->isVisible());
+
+        auto *logout = findItem(window, "logoutButton");
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(logout->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Return);
+        auto *dialog = UiHarness::find<QObject>(window, QStringLiteral("logoutConfirm"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY2(findItem(window, "logoutCancelButton")->hasActiveFocus(), "the question opens on Cancel");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(auth->isLoggedIn());
+        QTRY_VERIFY2(logout->hasActiveFocus(), "Logout has the keyboard back");
+        QTRY_VERIFY(UiHarness::findItem(logout, QStringLiteral("focusRing"))->isVisible());
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(findItem(window, "logoutCancelButton")->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(findItem(window, "logoutConfirmButton")->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!auth->isLoggedIn());
+        QTRY_VERIFY2(user->hasActiveFocus(), "a logout puts the keyboard in the username field");
+        window->close();
+        delete window;
+    }
+
     void searchSheetFollowsSession()
     {
         OpenSubtitlesAuth *auth = m_ui->root()->subtitleAuth();

@@ -22,6 +22,9 @@ Item {
         onFinished: sheet.done()
     }
 
+    // Tab may land on a field scrolled out of sight.
+    ScrollIntoView { flickable: scroll.contentItem }
+
     FileDialog {
         id: fileDialog
         objectName: "playlistFileDialog"

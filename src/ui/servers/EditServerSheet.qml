@@ -15,6 +15,9 @@ Item {
     // The keyboard starts in the first field.
     Component.onCompleted: nameField.forceActiveFocus()
 
+    // Tab may land on a field scrolled out of sight.
+    ScrollIntoView { flickable: scroll.contentItem }
+
     EditServerModel {
         id: model
         objectName: "editServerModel"

@@ -460,6 +460,46 @@ private slots:
         QVERIFY(UiHarness::showsText(app.content(), "M3U Server"));
     }
 
+    // In the smallest window, with the keyring's warning in the sheet, the
+    // Xtream password lies below the add sheet's visible part: Tab scrolls
+    // each field into sight as it takes the keyboard.
+    void tabScrollsTheAddSheet()
+    {
+        App app;
+        app.set("hasSeenWelcomeGuide", true);
+        app.ui.stores().secrets.setUnavailable(true);
+        QVERIFY(app.start());
+        app.window->resize(1024, 640);
+        QVERIFY(waitFor([&] { return shown(app.find("emptyStateView")); }));
+        click(app.window, app.find("addFirstButton"));
+        QVERIFY(waitFor([&] { return app.popupOpen("addServerSheet"); }));
+        QQuickItem *name = app.find("nameField");
+        QVERIFY(waitFor([&] { return name->hasActiveFocus(); }));
+        click(app.window, app.find("kind_xtream"));
+        QVERIFY(waitFor([&] { return shown(app.find("secretStoreBanner")); }));
+        name->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem *top = app.find("kind_xtream");
+        QQuickItem *bottom = app.find("addConfirm");
+        QVERIFY(top && bottom);
+        // Each field Tab lands on up to the password is in sight.
+        const qreal visibleTop = top->mapRectToScene(QRectF(0, 0, top->width(), top->height())).bottom();
+        const qreal visibleBottom = bottom->mapToScene(QPointF(0, 0)).y();
+        QStringList fields;
+        for (int i = 0; i < 8 && !fields.contains(QStringLiteral("passwordField")); ++i) {
+            QTest::keyClick(app.window, Qt::Key_Tab);
+            QQuickItem *item = app.window->activeFocusItem();
+            QVERIFY(item);
+            if (!item->objectName().endsWith(QLatin1String("Field")))
+                continue;
+            fields << item->objectName();
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(box.top() >= visibleTop && box.bottom() <= visibleBottom,
+                     qPrintable(QStringLiteral("%1 at %2-%3, visible %4-%5").arg(item->objectName())
+                                    .arg(box.top()).arg(box.bottom()).arg(visibleTop).arg(visibleBottom)));
+        }
+        QVERIFY2(fields.contains(QStringLiteral("passwordField")), qPrintable(fields.join(u' ')));
+    }
+
     // A server that answers with a web page: the sheet stays open and says
     // so where it can be read; the card then says why Connect is off.
     void addProblemStaysInView()

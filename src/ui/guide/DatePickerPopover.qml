@@ -20,13 +20,46 @@ Popup {
     padding: 0
     visible: screen ? screen.showDatePicker : false
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    focus: true
+    // The day the arrows have reached; Return picks it.
+    property int current: -1
+    onOpened: {
+        const days = screen ? screen.pickerDays : []
+        current = 0
+        for (let i = 0; i < days.length; ++i)
+            if (days[i].selected)
+                current = i
+    }
     onClosed: if (screen && screen.showDatePicker) screen.showDatePicker = false
     background: Rectangle { color: EPGTheme.surface; radius: 10; border.color: EPGTheme.border }
 
     FontMetrics { id: dayMetrics; font.pixelSize: 13 }
+    FocusReturn { popup: popover }
 
     contentItem: Column {
+        id: dayColumn
         spacing: 12
+        focus: true
+        Keys.onPressed: (event) => {
+            const days = popover.screen ? popover.screen.pickerDays : []
+            if (days.length === 0)
+                return
+            let to = popover.current
+            switch (event.key) {
+            case Qt.Key_Up: to = Math.max(0, popover.current - 1); break
+            case Qt.Key_Down: to = Math.min(days.length - 1, popover.current + 1); break
+            case Qt.Key_Home: case Qt.Key_PageUp: to = 0; break
+            case Qt.Key_End: case Qt.Key_PageDown: to = days.length - 1; break
+            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space:
+                if (popover.current >= 0 && popover.current < days.length)
+                    popover.screen.pickDay(days[popover.current].date)
+                event.accepted = true
+                return
+            default: return
+            }
+            popover.current = to
+            event.accepted = true
+        }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 12
@@ -43,7 +76,9 @@ Popup {
             Repeater {
                 model: popover.screen ? popover.screen.pickerDays : []
                 delegate: Rectangle {
+                    id: dayRow
                     required property var modelData
+                    required property int index
                     objectName: "epgPickerDay"
                     width: parent.width - 16
                     x: 8
@@ -69,6 +104,12 @@ Popup {
                         symbol: "checkmark"
                         size: 11
                         color: EPGTheme.blue
+                    }
+                    FocusRing {
+                        target: dayRow
+                        inset: 0
+                        radius: 6
+                        shown: dayColumn.activeFocus && popover.current === dayRow.index
                     }
                     MouseArea { anchors.fill: parent; onClicked: popover.screen.pickDay(modelData.date) }
                 }

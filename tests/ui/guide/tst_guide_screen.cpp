@@ -595,6 +595,63 @@ private slots:
         delete window;
     }
 
+    // Arrows move a ring through the days, Return picks one and closes the menu.
+    void dateMenuByKeys()
+    {
+        FakeClock clock(QDateTime(QDate(2026, 12, 18), QTime(12, 0), Qt::UTC));
+        UiHarness h;
+        h.setClock(&clock);
+        h.createRoot();
+        QQuickWindow *window = h.show("import QtQuick\nimport Kalvane\nItem {\n"
+                                      "    EPGScreenModel { id: days; objectName: \"pickerScreen\" }\n"
+                                      "    DatePickerPopover { screen: days }\n}\n",
+                                      QSize(600, 600));
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *screen = UiHarness::find<QObject>(window, QStringLiteral("pickerScreen"));
+        QVERIFY(screen);
+        const auto selectedDay = [screen] {
+            const QVariantList days = screen->property("pickerDays").toList();
+            for (int i = 0; i < days.size(); ++i)
+                if (days.at(i).toMap().value(QStringLiteral("selected")).toBool())
+                    return i;
+            return -1;
+        };
+        const int before = selectedDay();
+        QVERIFY(before >= 0);
+        const int count = screen->property("pickerDays").toList().size();
+        QVERIFY(count > 2);
+        // Two steps away from the selected day, towards the side with room.
+        const bool down = before + 2 < count;
+        const int expected = down ? before + 2 : before - 2;
+        screen->setProperty("showDatePicker", true);
+        QObject *picker = nullptr;
+        QTRY_VERIFY((picker = UiHarness::find<QObject>(window, QStringLiteral("epgDatePicker")))
+                    && picker->property("opened").toBool());
+        auto *content = qvariant_cast<QQuickItem *>(picker->property("contentItem"));
+        QVERIFY(content);
+        QTRY_VERIFY(content->hasActiveFocus());
+        QCOMPARE(picker->property("current").toInt(), before);
+        const Qt::Key key = down ? Qt::Key_Down : Qt::Key_Up;
+        QTest::keyClick(window, key);
+        QTest::keyClick(window, key);
+        QCOMPARE(picker->property("current").toInt(), expected);
+        QList<QQuickItem *> rings;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("focusRing") && item->isVisible())
+                rings << item;
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(content);
+        QCOMPARE(rings.size(), 1);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!screen->property("showDatePicker").toBool());
+        QCOMPARE(selectedDay(), expected);
+        delete window;
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("theme");

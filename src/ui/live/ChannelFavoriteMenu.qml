@@ -9,6 +9,10 @@ Menu {
     objectName: "channelFavoriteMenu"
     property bool favorite: false
     signal toggle()
+    // The entry the keyboard is on stands out from the menu (the shared
+    // palette's light shade is nearly the menu's own colour).
+    palette.light: Theme.accent
+    palette.highlightedText: "white"
 
     MenuItem {
         objectName: "favoriteToggle"

@@ -235,6 +235,10 @@ Item {
         Menu {
             id: cardMenu
             objectName: "favoriteMenu"
+            // The entry the keyboard is on stands out from the menu (the shared
+            // palette's light shade is nearly the menu's own colour).
+            palette.light: Theme.accent
+            palette.highlightedText: "white"
             // Closed, it gives the keyboard back to the view that opened it.
             FocusReturn { popup: cardMenu }
             MenuItem {

@@ -271,6 +271,13 @@ Item {
             verify(at.x >= 0 && at.x <= card.width && at.y >= 0 && at.y <= card.height,
                    "menu at " + at.x + "," + at.y)
             compare(menu.favorite, false)
+            // The entry the arrows reach is plainly marked.
+            keyClick(Qt.Key_Down)
+            const entry = menu.itemAt(0)
+            tryVerify(() => entry.highlighted, 2000, "the first entry is current")
+            const a = entry.background.color, b = menu.background.color
+            verify(Math.abs(a.r - b.r) + Math.abs(a.g - b.g) + Math.abs(a.b - b.b) > 0.3,
+                   "current entry " + a + " on menu " + b)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !menu.visible)
             tryVerify(() => v.activeFocus, 2000, "the layout has the keyboard again")

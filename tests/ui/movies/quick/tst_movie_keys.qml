@@ -234,6 +234,13 @@ Item {
             const at = menu.contentItem.mapToItem(holder, 0, 0)
             verify(at.x >= 0 && at.x <= holder.width && at.y >= 0 && at.y <= holder.height,
                    "menu at " + at.x + "," + at.y)
+            // The entry the arrows reach is plainly marked.
+            keyClick(Qt.Key_Down)
+            const entry = menu.itemAt(0)
+            tryVerify(() => entry.highlighted, 2000, "the first entry is current")
+            const a = entry.background.color, b = menu.background.color
+            verify(Math.abs(a.r - b.r) + Math.abs(a.g - b.g) + Math.abs(a.b - b.b) > 0.3,
+                   "current entry " + a + " on menu " + b)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !menu.visible)
             tryVerify(() => view.activeFocus, 2000, "the view has the keyboard again")

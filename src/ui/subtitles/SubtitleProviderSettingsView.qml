@@ -306,9 +306,18 @@ Item {
             Row {
                 spacing: 4
                 Text { text: view.tr("subtitle.service.no_account"); color: Theme.textSecondary; font.pixelSize: 11 }
-                Text {
-                    text: view.tr("subtitle.service.register"); color: ScreenPalette.blue; font.pixelSize: 11
-                    TapHandler { onTapped: Qt.openUrlExternally(view.auth.signUpUrl) }
+                KeyButton {
+                    objectName: "registerLink"
+                    color: "transparent"
+                    radius: 3
+                    implicitWidth: registerText.implicitWidth
+                    implicitHeight: registerText.implicitHeight
+                    onClicked: Qt.openUrlExternally(view.auth.signUpUrl)
+                    Text {
+                        id: registerText
+                        text: view.tr("subtitle.service.register"); color: ScreenPalette.blue; font.pixelSize: 11
+                    }
+                    TapHandler { onTapped: parent.clicked() }
                 }
             }
         }

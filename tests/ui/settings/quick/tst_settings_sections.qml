@@ -368,7 +368,8 @@ Item {
         function test_ringsWhereTabLands_data() {
             return [{ tag: "recordings folder", name: "openRecordingsFolderButton" },
                     { tag: "scheduled recordings", name: "manageScheduledButton" },
-                    { tag: "show password", name: "eyeButton" }]
+                    { tag: "show password", name: "eyeButton" },
+                    { tag: "register link", name: "registerLink" }]
         }
         function test_ringsWhereTabLands(data) {
             reopen()

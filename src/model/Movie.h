@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/UrlText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,18 +11,19 @@
 
 namespace kalvane {
 
-// One video-on-demand title. duration is in minutes.
+// One video-on-demand title. duration is in minutes. A catalogue holds tens
+// of thousands: the addresses are kept as text and parsed where used.
 struct Movie
 {
     QUuid id;
     QString title;
-    std::optional<QUrl> posterURL;
+    std::optional<UrlText> posterURL;
     QString description;
     std::optional<qint64> year;
     std::optional<double> rating;
     std::optional<qint64> duration;
     QStringList genres;
-    QUrl videoURL;
+    UrlText videoURL;
     std::optional<QString> originalCmd;
     std::optional<QString> categoryId;
     std::optional<QString> categoryName;
@@ -60,13 +63,14 @@ struct Season
     friend bool operator==(const Season &a, const Season &b);
 };
 
-// Note: categoryName comes before categoryId here, unlike Movie.
+// Note: categoryName comes before categoryId here, unlike Movie. Addresses
+// are kept as text, as a movie's are.
 struct Series
 {
     QUuid id;
     QString title;
-    std::optional<QUrl> posterURL;
-    std::optional<QUrl> backdropURL;
+    std::optional<UrlText> posterURL;
+    std::optional<UrlText> backdropURL;
     QString description;
     std::optional<qint64> year;
     std::optional<double> rating;

@@ -240,8 +240,12 @@ QCoro::Task<> PlayerViewModel::runEpisode(Episode episode, std::optional<Series>
     stop();
     m_currentMovieProgressKey = episodeProgressKey(episode);
     m_currentMovieTitle = episode.title;
-    m_currentMoviePosterURL = episode.thumbnailURL ? episode.thumbnailURL
-                                                   : (series ? series->posterURL : std::nullopt);
+    if (episode.thumbnailURL)
+        m_currentMoviePosterURL = episode.thumbnailURL;
+    else if (series && series->posterURL)
+        m_currentMoviePosterURL = series->posterURL->toUrl();
+    else
+        m_currentMoviePosterURL.reset();
     m_currentSeriesTitle = series ? std::optional(series->title) : std::nullopt;
     m_currentEpisodeTitle = episode.title;
     m_currentChannelName = (series ? series->title : QString()) + QStringLiteral(": ") + episode.title;

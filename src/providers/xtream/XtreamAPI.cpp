@@ -441,6 +441,22 @@ void notePlainLogo(XtreamAPI::ConversionContext *context, const QString &text, c
     context->plainImageStart = context->imageStart;
 }
 
+// A logo or poster address as the list keeps it: as text, read without
+// parsing when plainLogo may take it. Nothing for blank or unparsable text.
+std::optional<UrlText> imageKeptAsText(XtreamAPI::ConversionContext *context, const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    if (auto plain = plainLogo(context, *text))
+        return plain;
+    auto image = normalizedLogoURL(text, context ? &context->images : nullptr);
+    if (!image)
+        return std::nullopt;
+    UrlText kept = keptAsText(context, &XtreamAPI::ConversionContext::imageStart, std::move(*image));
+    notePlainLogo(context, *text, kept);
+    return kept;
+}
+
 QUuid newId(XtreamAPI::ConversionContext *context)
 {
     return context ? context->ids.next() : QUuid::createUuid();
@@ -477,14 +493,7 @@ std::optional<Channel> XtreamAPI::convertStream(const StreamData &s, const Categ
     const bool catchup = s.tvArchive && *s.tvArchive == 1;
     c.id = newId(context);
     c.name = s.name;
-    if (s.streamIcon) {
-        if (auto plain = plainLogo(context, *s.streamIcon)) {
-            c.logoURL = std::move(*plain);
-        } else if (auto logo = normalizedLogoURL(s.streamIcon, context ? &context->images : nullptr)) {
-            c.logoURL = keptAsText(context, &XtreamAPI::ConversionContext::imageStart, std::move(*logo));
-            notePlainLogo(context, *s.streamIcon, *c.logoURL);
-        }
-    }
+    c.logoURL = imageKeptAsText(context, s.streamIcon);
     c.category = category;
     // The server's guide keys channels by epg_channel_id; panels that leave it
     // empty are matched by the stream id and then by name.
@@ -525,14 +534,29 @@ std::optional<Movie> XtreamAPI::convertMovie(const VodItem &item, const Category
 {
     const QString id = QString::number(item.streamId);
     const QString extension = item.containerExtension.value_or(QStringLiteral("mp4"));
-    auto url = parseWith(context, account.serverURL + QLatin1String("/movie/") + account.username + QLatin1Char('/')
-                        + account.password + QLatin1Char('/') + id + QLatin1Char('.') + idSegment(extension));
-    if (!url)
-        return std::nullopt;
+    const QString tail = id + QLatin1Char('.') + idSegment(extension);
+    // Movie addresses of a list differ only in id and extension; when those
+    // read back as written, the start seen once is reused unparsed.
+    const bool plainTail = plainPathText(tail);
     Movie m;
+    if (context && plainTail && !context->movieStart.isNull()) {
+        m.videoURL = UrlText::fromValidText(context->movieStart, tail.toLatin1());
+    } else {
+        auto url = parseWith(context, account.serverURL + QLatin1String("/movie/") + account.username
+                                          + QLatin1Char('/') + account.password + QLatin1Char('/') + tail);
+        if (!url)
+            return std::nullopt;
+        m.videoURL = keptAsText(context, &XtreamAPI::ConversionContext::streamStart, std::move(*url));
+        if (context && plainTail) {
+            const QByteArray text = m.videoURL.text();
+            const QByteArray tailText = tail.toLatin1();
+            if (text.endsWith(tailText) && pathStart(QString::fromUtf8(text)) >= 0)
+                context->movieStart = UrlText::Start(text.chopped(tailText.size()));
+        }
+    }
     m.id = newId(context);
     m.title = item.name;
-    m.posterURL = normalizedLogoURL(item.streamIcon, context ? &context->images : nullptr);
+    m.posterURL = imageKeptAsText(context, item.streamIcon);
     m.description = item.description.value_or(QString());
     if (item.year)
         m.year = wholeInteger(*item.year);
@@ -540,7 +564,6 @@ std::optional<Movie> XtreamAPI::convertMovie(const VodItem &item, const Category
         m.rating = wholeFloating(*item.rating);
     m.duration = parseDurationMinutes(item.duration);
     m.genres = parseGenres(item.genre);
-    m.videoURL = *url;
     m.categoryId = sharedCategoryId(context, item.categoryId);
     m.categoryName = categoryNameFor(item.categoryId, item.categoryName, categories);
     m.tmdbId = item.tmdbId;
@@ -553,8 +576,10 @@ Series XtreamAPI::convertSeries(const SeriesData &s, const CategoryMap &categori
     Series out;
     out.id = newId(context);
     out.title = s.name;
-    if (s.cover)
-        out.posterURL = imageWith(context, *s.cover);
+    if (s.cover) {
+        if (auto cover = imageWith(context, *s.cover))
+            out.posterURL = keptAsText(context, &XtreamAPI::ConversionContext::imageStart, std::move(*cover));
+    }
     out.description = s.plot.value_or(QString());
     if (s.releaseDate && !s.releaseDate->isEmpty())
         out.year = wholeInteger(QStringView(*s.releaseDate).left(4));

@@ -75,6 +75,8 @@ public:
         // The live address up to the stream id, once one came back from the
         // full reading with its id as written.
         UrlText::Start liveStart;
+        // The same for movie addresses, before the id and extension.
+        UrlText::Start movieStart;
         // The start of logo addresses that came back as written, as text
         // and as held for the addresses.
         QString plainImageText;

@@ -56,9 +56,10 @@ QUrl MovieBrowserModel::backdropSource() const
 {
     const int i = m_carousel->selectedIndex();
     const Movie *m = m_cards->movieAt(i);
-    if (!m || !m->posterURL || !isAllowedImageUrl(*m->posterURL))
+    if (!m || !m->posterURL)
         return {};
-    return *m->posterURL;
+    const QUrl poster = m->posterURL->toUrl();
+    return isAllowedImageUrl(poster) ? poster : QUrl();
 }
 
 bool MovieBrowserModel::hasDetails() const

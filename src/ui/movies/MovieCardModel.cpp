@@ -68,8 +68,10 @@ QVariant MovieCardModel::data(const QModelIndex &index, int role) const
         return {};
     const VodEnrichment *entry = m_store && m->streamId ? m_store->entry(*m->streamId) : nullptr;
     switch (role) {
-    case PosterSourceRole:
-        return m->posterURL && isAllowedImageUrl(*m->posterURL) ? *m->posterURL : QUrl();
+    case PosterSourceRole: {
+        const QUrl poster = m->posterURL ? m->posterURL->toUrl() : QUrl();
+        return m->posterURL && isAllowedImageUrl(poster) ? poster : QUrl();
+    }
     case YearTextRole: return moviecards::yearText(m->year);
     case RatingTextRole: return moviecards::ratingText(m->rating);
     case GenreLineRole: return entry ? moviecards::genreLine(entry->genres) : QString();

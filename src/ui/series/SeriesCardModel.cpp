@@ -140,8 +140,10 @@ QVariant SeriesCardModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case TitleRole: return s->title;
-    case PosterSourceRole:
-        return s->posterURL && isAllowedImageUrl(*s->posterURL) ? *s->posterURL : QUrl();
+    case PosterSourceRole: {
+        const QUrl poster = s->posterURL ? s->posterURL->toUrl() : QUrl();
+        return s->posterURL && isAllowedImageUrl(poster) ? poster : QUrl();
+    }
     case YearTextRole: return seriestexts::yearText(s->year);
     case RatingTextRole: return seriestexts::ratingText(s->rating);
     case SeasonsTextRole: return seriestexts::seasonsFactText(int(s->seasons.size()), m_language);

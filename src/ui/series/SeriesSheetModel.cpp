@@ -428,7 +428,8 @@ QString SeriesSheetModel::genresText() const
 
 QUrl SeriesSheetModel::posterUrl() const
 {
-    return m_series.posterURL && isAllowedImageUrl(*m_series.posterURL) ? *m_series.posterURL : QUrl();
+    const QUrl poster = m_series.posterURL ? m_series.posterURL->toUrl() : QUrl();
+    return m_series.posterURL && isAllowedImageUrl(poster) ? poster : QUrl();
 }
 
 QVariantList SeriesSheetModel::seasonNumbers() const

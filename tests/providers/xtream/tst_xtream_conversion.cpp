@@ -30,8 +30,8 @@ private slots:
     void movieDuration();
     void movieConversion();
     void liveConversion();
-    void liveAddressesKeptAsText_data();
-    void liveAddressesKeptAsText();
+    void addressesKeptAsText_data();
+    void addressesKeptAsText();
     void liveGuideId_data();
     void liveGuideId();
     void seriesConversion();
@@ -219,86 +219,123 @@ void TestXtreamConversion::movieConversion()
     QVERIFY(!XtreamAPI::convertMovie(item, {}, {"http://h:99999999", "u", "p"}));
 }
 
-// A list's channels keep their stream and logo addresses as text, which
-// reads back as the address each channel alone converts to: the odd ones
-// real panels send included, and odd ones after plain ones of the same
-// host, which the list reads without parsing.
-void TestXtreamConversion::liveAddressesKeptAsText_data()
+// A list's channels, movies and series keep their addresses as text, which
+// reads back as the address each item alone converts to: the odd ones real
+// panels send included, and odd ones after plain ones of the same host,
+// which the list reads without parsing.
+void TestXtreamConversion::addressesKeptAsText_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("server");
     QTest::addColumn<QStringList>("icons");
     QTest::addColumn<QString>("cdn"); // a logo service configured for the row
+    QTest::addColumn<QStringList>("extensions"); // of the movies, in turn; none: the default
+    auto add = [](const char *name, const QString &server, const QStringList &icons, const QString &cdn = {},
+                  const QStringList &extensions = {}) {
+        for (const char *kind : {"live", "movie", "series"})
+            QTest::addRow("%s: %s", kind, name) << kind << server << icons << cdn << extensions;
+    };
     const QString plain = QStringLiteral("http://logo.example/a.png");
-    QTest::newRow("plain") << "http://h:8080" << QStringList{plain, plain, plain} << QString();
-    QTest::newRow("space and query") << "http://h:8080"
-                                     << QStringList(3, "http://logo.example:81/my logo.png?w=100&h=50#x") << QString();
-    QTest::newRow("escaped and non-latin") << "https://panel.example"
-                                           << QStringList(3, "http://logo.example/%C5%A1port/Šport.png") << QString();
-    QTest::newRow("address host") << "http://[::1]:25461" << QStringList(3, "http://[::1]:8000/i/1.png") << QString();
-    QTest::newRow("host only") << "http://h" << QStringList(3, "http://logo.example") << QString();
-    QTest::newRow("odd after plain on one host")
-        << "http://h:8080"
-        << QStringList{plain, "http://logo.example/my logo.png", "http://logo.example/b.png?w=1",
-                       "http://logo.example/%41.png", "http://logo.example/Šport.png", " http://logo.example/c.png ",
-                       "http://logo.example/x/../d.png", "http://logo.example/", "http://logo.example/e.png#f",
-                       "http://logo.example/f.png"}
-        << QString();
-    QTest::newRow("hosts change") << "http://h:8080"
-                                  << QStringList{"http://a.example/1.png", "http://b.example/2.png",
-                                                 "http://a.example/3.png", "http://b.example/4.png"}
-                                  << QString();
-    QTest::newRow("host spelt in capitals") << "http://h:8080"
-                                            << QStringList{"http://LOGO.example/a.png", "http://LOGO.example/b.png"}
-                                            << QString();
-    QTest::newRow("not a web image") << "http://h:8080"
-                                     << QStringList{"ftp://logo.example/a.png", "ftp://logo.example/b.png", plain}
-                                     << QString();
-    QTest::newRow("empty and blank") << "http://h:8080" << QStringList{plain, "", "   ", plain} << QString();
-    QTest::newRow("logo service folder")
-        << "http://h:8080"
-        << QStringList{"http://x.iconcdn.test/a.png", "http://x.iconcdn.test/icons/png/b.png",
-                       "http://iconcdn.test/c.png", "http://iconcdn.test/d.png"}
-        << "iconcdn.test";
-    QTest::newRow("server with a slash") << "http://h:8080/" << QStringList{plain, plain} << QString();
-    QTest::newRow("server in capitals") << "HTTP://H:8080" << QStringList{plain, plain} << QString();
-    QTest::newRow("server with a query") << "http://h:8080/p?x=1#y" << QStringList{plain, plain} << QString();
+    add("plain", "http://h:8080", {plain, plain, plain});
+    add("space and query", "http://h:8080", QStringList(3, "http://logo.example:81/my logo.png?w=100&h=50#x"));
+    add("escaped and non-latin", "https://panel.example", QStringList(3, "http://logo.example/%C5%A1port/Šport.png"));
+    add("address host", "http://[::1]:25461", QStringList(3, "http://[::1]:8000/i/1.png"));
+    add("host only", "http://h", QStringList(3, "http://logo.example"));
+    add("odd after plain on one host", "http://h:8080",
+        {plain, "http://logo.example/my logo.png", "http://logo.example/b.png?w=1", "http://logo.example/%41.png",
+         "http://logo.example/Šport.png", " http://logo.example/c.png ", "http://logo.example/x/../d.png",
+         "http://logo.example/", "http://logo.example/e.png#f", "http://logo.example/f.png"});
+    add("hosts change", "http://h:8080",
+        {"http://a.example/1.png", "http://b.example/2.png", "http://a.example/3.png", "http://b.example/4.png"});
+    add("host spelt in capitals", "http://h:8080", {"http://LOGO.example/a.png", "http://LOGO.example/b.png"});
+    add("not a web image", "http://h:8080", {"ftp://logo.example/a.png", "ftp://logo.example/b.png", plain});
+    add("empty and blank", "http://h:8080", {plain, "", "   ", plain});
+    add("relative", "http://h:8080", {"/i/a.png", "i/b.png", "//logo.example/c.png", "//logo.example/d.png", plain});
+    add("logo service folder", "http://h:8080",
+        {"http://x.iconcdn.test/a.png", "http://x.iconcdn.test/icons/png/b.png", "http://iconcdn.test/c.png",
+         "http://iconcdn.test/d.png"},
+        "iconcdn.test");
+    add("server with a slash", "http://h:8080/", {plain, plain});
+    add("server in capitals", "HTTP://H:8080", {plain, plain});
+    add("server with a query", "http://h:8080/p?x=1#y", {plain, plain});
+    add("odd containers", "http://h:8080", QStringList(7, plain), {},
+        {"mkv", "mp4", "m p4", "mkv?x=1#y", "mkü", "", "mkv"});
 }
 
-void TestXtreamConversion::liveAddressesKeptAsText()
+void TestXtreamConversion::addressesKeptAsText()
 {
+    QFETCH(QString, kind);
     QFETCH(QString, server);
     QFETCH(QStringList, icons);
     QFETCH(QString, cdn);
+    QFETCH(QStringList, extensions);
     if (!cdn.isEmpty())
         setLogoCdn(cdn, QStringLiteral("png"));
     const auto noCdn = qScopeGuard([] { setLogoCdn({}, {}); });
     const XtreamAPI::EncodedAccount account{server, QStringLiteral("us%20er"), QStringLiteral("p%26w")};
     const qint64 ids[] = {1, 250000, -7, 9007199254740993LL, 42, 3, 4, 5, 6, 7};
+    const QString idKey = kind == "series" ? "series_id" : "stream_id";
+    const QString iconKey = kind == "series" ? "cover" : "stream_icon";
     QByteArray body = "[";
     for (int i = 0; i < icons.size(); ++i) {
         if (i > 0)
             body += ',';
-        body += QStringLiteral(R"({"stream_id":%1,"name":"C%1","stream_icon":"%2","category_id":"1"})")
-                    .arg(ids[i])
-                    .arg(QString(icons[i]).replace(QLatin1Char('/'), QLatin1String("\\/")))
-                    .toUtf8();
+        QString item = QStringLiteral(R"({"%1":%2,"name":"C%2","%3":"%4","category_id":"1")")
+                           .arg(idKey)
+                           .arg(ids[i])
+                           .arg(iconKey, QString(icons[i]).replace(QLatin1Char('/'), QLatin1String("\\/")));
+        if (!extensions.isEmpty())
+            item += QStringLiteral(R"(,"container_extension":"%1")").arg(extensions[i % extensions.size()]);
+        body += (item + '}').toUtf8();
     }
     body += ']';
-    const QList<xtream::StreamData> streams = xtream::decodeStreams(body);
-    const QList<Channel> channels = XtreamAPI::channelsFromBody(body, {}, account);
-    QCOMPARE(channels.size(), icons.size());
+    // What each item alone converts to, and what the list keeps; an address
+    // held as a parsed QUrl has no text.
+    struct Addresses
+    {
+        std::optional<UrlText> stream, image;
+    };
+    QList<Addresses> alone, listed;
+    if (kind == "live") {
+        const QList<xtream::StreamData> streams = xtream::decodeStreams(body);
+        for (const auto &s : streams) {
+            const auto c = XtreamAPI::convertStream(s, {}, account);
+            QVERIFY(c);
+            alone.append({c->streamURL, c->logoURL});
+        }
+        for (const Channel &c : XtreamAPI::channelsFromBody(body, {}, account))
+            listed.append({c.streamURL, c.logoURL});
+    } else if (kind == "movie") {
+        for (const VodItem &item : xtream::decodeVodItems(body)) {
+            const auto m = XtreamAPI::convertMovie(item, {}, account);
+            QVERIFY(m);
+            alone.append({UrlText(m->videoURL), m->posterURL ? std::optional<UrlText>(*m->posterURL) : std::nullopt});
+        }
+        for (const Movie &m : XtreamAPI::moviesFromBody(body, {}, account))
+            listed.append({UrlText(m.videoURL), m.posterURL ? std::optional<UrlText>(*m.posterURL) : std::nullopt});
+    } else {
+        for (const auto &s : xtream::decodeSeriesList(body)) {
+            const Series one = XtreamAPI::convertSeries(s, {});
+            alone.append({std::nullopt, one.posterURL ? std::optional<UrlText>(*one.posterURL) : std::nullopt});
+        }
+        for (const Series &s : XtreamAPI::seriesFromBody(body, {}))
+            listed.append({std::nullopt, s.posterURL ? std::optional<UrlText>(*s.posterURL) : std::nullopt});
+    }
+    QCOMPARE(alone.size(), icons.size());
+    QCOMPARE(listed.size(), icons.size());
     for (int i = 0; i < icons.size(); ++i) {
-        const auto alone = XtreamAPI::convertStream(streams[i], {}, account);
-        QVERIFY(alone);
-        QVERIFY(!channels[i].streamURL.text().isEmpty());
-        QCOMPARE(channels[i].streamURL.toUrl(), alone->streamURL.toUrl());
-        QCOMPARE(channels[i].streamURL.text(), alone->streamURL.toUrl().toEncoded());
-        QVERIFY(channels[i].streamURL.toUrl().isValid());
-        QCOMPARE(channels[i].logoURL.has_value(), alone->logoURL.has_value());
-        if (alone->logoURL) {
-            QVERIFY(!channels[i].logoURL->text().isEmpty());
-            QCOMPARE(channels[i].logoURL->toUrl(), alone->logoURL->toUrl());
-            QCOMPARE(channels[i].logoURL->text(), alone->logoURL->toUrl().toEncoded());
+        QCOMPARE(listed[i].stream.has_value(), alone[i].stream.has_value());
+        if (alone[i].stream) {
+            QVERIFY(!listed[i].stream->text().isEmpty());
+            QCOMPARE(listed[i].stream->toUrl(), alone[i].stream->toUrl());
+            QCOMPARE(listed[i].stream->text(), alone[i].stream->toUrl().toEncoded());
+            QVERIFY(listed[i].stream->toUrl().isValid());
+        }
+        QCOMPARE(listed[i].image.has_value(), alone[i].image.has_value());
+        if (alone[i].image) {
+            QVERIFY(!listed[i].image->text().isEmpty());
+            QCOMPARE(listed[i].image->toUrl(), alone[i].image->toUrl());
+            QCOMPARE(listed[i].image->text(), alone[i].image->toUrl().toEncoded());
         }
     }
 }

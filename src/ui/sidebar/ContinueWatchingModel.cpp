@@ -214,7 +214,12 @@ std::optional<Movie> ContinueWatchingModel::catalogueMovie(const MovieProgress &
         return std::nullopt;
     // The stored address has its credentials masked: compare the stream id,
     // or the address rebuilt for the active source.
-    const std::optional<QUrl> address = item.playableUrl(m_deps.sources->currentSource());
+    const std::optional<QUrl> url = item.playableUrl(m_deps.sources->currentSource());
+    // Held as text, the address is told apart from most movies' without
+    // parsing theirs.
+    std::optional<UrlText> address;
+    if (url)
+        address = url->isValid() ? UrlText::fromValidText(url->toEncoded()) : UrlText(*url);
     for (const Movie &m : m_deps.sources->movies()) {
         if (item.itemId && m.streamId && *m.streamId == *item.itemId)
             return m;

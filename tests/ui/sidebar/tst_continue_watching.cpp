@@ -58,14 +58,15 @@ struct ResumeRig
     }
     // A resume point saved while `name` was the connected server.
     void save(const QString &name, const QString &streamId, double position, double duration,
-              bool withUrl = true)
+              bool withUrl = true, bool withItemId = true)
     {
         connect(name);
         const QString base = name == "Alpha" ? a.baseUrl() : b.baseUrl();
         const QUrl url(base + "/movie/demo/secret/" + streamId + ".mp4");
         progress->saveProgress(MovieProgressManager::progressKey(base, streamId.toLongLong()), "Movie " + streamId,
                                position, duration, QUrl("http://127.0.0.1:9/p.jpg"),
-                               withUrl ? std::optional<QUrl>(url) : std::nullopt, streamId);
+                               withUrl ? std::optional<QUrl>(url) : std::nullopt,
+                               withItemId ? std::optional<QString>(streamId) : std::nullopt);
         progress->flush();
     }
     SidebarDependencies deps()
@@ -199,10 +200,12 @@ private slots:
         QTest::addColumn<QString>("stream");
         QTest::addColumn<bool>("deleteBeta");
         QTest::addColumn<QString>("expect"); // catalogue, built, switched, unavailable
-        QTest::newRow("movie in the catalogue") << "Alpha" << "502" << false << "catalogue";
-        QTest::newRow("movie not in the catalogue") << "Alpha" << "599" << false << "built";
-        QTest::newRow("other server: connects it, then plays") << "Beta" << "503" << false << "switched";
-        QTest::newRow("deleted server: not available") << "Beta" << "503" << true << "unavailable";
+        QTest::addColumn<bool>("withItemId"); // false: found by its address alone
+        QTest::newRow("movie in the catalogue") << "Alpha" << "502" << false << "catalogue" << true;
+        QTest::newRow("movie in the catalogue by address") << "Alpha" << "502" << false << "catalogue" << false;
+        QTest::newRow("movie not in the catalogue") << "Alpha" << "599" << false << "built" << true;
+        QTest::newRow("other server: connects it, then plays") << "Beta" << "503" << false << "switched" << true;
+        QTest::newRow("deleted server: not available") << "Beta" << "503" << true << "unavailable" << true;
     }
     void resume()
     {
@@ -210,8 +213,9 @@ private slots:
         QFETCH(QString, stream);
         QFETCH(bool, deleteBeta);
         QFETCH(QString, expect);
+        QFETCH(bool, withItemId);
         ResumeRig rig;
-        rig.save(savedOn, stream, 600, 6000);
+        rig.save(savedOn, stream, 600, 6000, true, withItemId);
         rig.connect("Alpha");
         if (deleteBeta)
             rig.registry.servers->deleteServer(rig.server("Beta").id);

@@ -46,7 +46,12 @@ Item {
         objectName: "castButton"
         anchors.fill: parent
         hoverEnabled: true
+        // Tab reaches it; a click leaves the keyboard where it was.
+        focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: view.togglePopover()
+        Keys.onEnterPressed: view.togglePopover()
         onClicked: view.togglePopover()
+        FocusRing {}
         background: Rectangle { radius: 6; color: button.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent" }
         contentItem: Item {
             TintedIcon {
@@ -69,12 +74,19 @@ Item {
         y: view.height + 6
         padding: 0
         closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
+        // It takes the keyboard while open; the button has it back on close.
+        focus: true
+        property bool byKeys: false
+        onAboutToShow: byKeys = button.visualFocus
+        onOpened: content.takeKeys(byKeys)
+        FocusReturn { popup: popover }
         background: Rectangle { color: Theme.surface; radius: 10; border.color: Theme.separator }
         contentItem: Flickable {
             clip: true
             contentHeight: content.implicitHeight
             CastDeviceListView {
                 id: content
+                focus: true
                 castManager: view.castManager
             }
         }

@@ -10,6 +10,55 @@ Rectangle {
     property var castManager: CastService
     readonly property bool scanning: castManager ? castManager.isScanning : false
     readonly property int deviceCount: castManager ? castManager.count : 0
+    property bool refreshHadKeys: false
+
+    // Where the keyboard starts when the list opens: on the devices (the one
+    // cast to, else the first) when it opened by keys, else on the list
+    // itself, where the first arrow enters the devices.
+    function takeKeys(byKeys) {
+        if (byKeys && deviceCount > 0) {
+            let at = 0
+            devices.forceLayout()
+            for (let i = 0; i < deviceCount; ++i) {
+                const row = devices.itemAtIndex(i)
+                if (row && row.isSelected)
+                    at = i
+            }
+            enterDevices(at)
+        } else if (byKeys && refresh.visible) {
+            refresh.forceActiveFocus(Qt.TabFocusReason)
+        } else if (byKeys && scanAgain.visible) {
+            scanAgain.forceActiveFocus(Qt.TabFocusReason)
+        } else {
+            list.forceActiveFocus()
+        }
+    }
+    function enterDevices(at) {
+        devices.currentIndex = at
+        devices.positionViewAtIndex(at, ListView.Contain)
+        devices.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Keys that reach the list itself: the arrows go into the devices.
+    Keys.onPressed: (event) => {
+        switch (event.key) {
+        case Qt.Key_Up: case Qt.Key_Down: case Qt.Key_Home: case Qt.Key_End:
+            if (deviceCount > 0) {
+                enterDevices(event.key === Qt.Key_Up || event.key === Qt.Key_End ? deviceCount - 1 : 0)
+                event.accepted = true
+            }
+            break
+        default:
+            break
+        }
+    }
+    // A refresh made from the keyboard leaves the keyboard on refresh once
+    // the scan is over (it hides while scanning).
+    onScanningChanged: {
+        if (!scanning && refreshHadKeys && refresh.visible) {
+            refreshHadKeys = false
+            refresh.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
 
     width: 300
     implicitWidth: 300
@@ -56,7 +105,14 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24; height: 24
                 hoverEnabled: true
-                onClicked: list.castManager.startScanning()
+                focusPolicy: Qt.TabFocus
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                FocusRing { radius: 6; inset: -2 }
+                onClicked: {
+                    list.refreshHadKeys = refresh.activeFocus
+                    list.castManager.startScanning()
+                }
                 ToolTip.visible: hovered
                 ToolTip.text: Lang.revision, Lang.localized("cast.refresh_devices_help")
                 contentItem: TintedIcon { symbol: "arrow.clockwise"; size: 12; color: Theme.text }
@@ -109,6 +165,8 @@ Rectangle {
             AbstractButton {
                 anchors.fill: parent
                 anchors.margins: 8
+                focusPolicy: Qt.TabFocus
+                FocusRing { inset: 0 }
                 onClicked: list.castManager.openDisplaySettings()
                 background: Rectangle { radius: 8; color: ScreenPalette.alpha(Theme.accent, 0.05) }
                 contentItem: Row {
@@ -139,10 +197,39 @@ Rectangle {
             spacing: 2
             clip: true
             model: list.castManager
+            // One Tab stop: Up/Down, Home/End move the ringed row, Return or
+            // Space casts to it (or stops casting to the device cast to).
+            // A click never gives the view the keyboard, so the ring shows
+            // whenever it has it.
+            activeFocusOnTab: visible
+            highlightFollowsCurrentItem: false
+            keyNavigationEnabled: false
+            onActiveFocusChanged: if (activeFocus && (currentIndex < 0 || currentIndex >= count)) currentIndex = 0
+            Keys.onPressed: (event) => {
+                let to = devices.currentIndex
+                switch (event.key) {
+                case Qt.Key_Up: to = Math.max(0, to - 1); break
+                case Qt.Key_Down: to = Math.min(devices.count - 1, to + 1); break
+                case Qt.Key_Home: case Qt.Key_PageUp: to = 0; break
+                case Qt.Key_End: case Qt.Key_PageDown: to = devices.count - 1; break
+                case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space:
+                    if (devices.currentItem)
+                        devices.currentItem.activate()
+                    event.accepted = true
+                    return
+                default:
+                    return
+                }
+                devices.currentIndex = to
+                devices.positionViewAtIndex(to, ListView.Contain)
+                event.accepted = true
+            }
             ScrollBar.vertical: ScrollBar { policy: devices.contentHeight + 16 > 300 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             delegate: CastDeviceRow {
                 required property var model
+                required property int index
                 width: devices.width - 16
+                keyCurrent: devices.activeFocus && devices.currentIndex === index
                 castManager: list.castManager
                 deviceId: model.deviceId
                 deviceName: model.name
@@ -196,8 +283,13 @@ Rectangle {
                     color: Theme.textSecondary
                 }
                 Button {
+                    id: scanAgain
                     objectName: "castScanAgain"
                     visible: !list.scanning
+                    focusPolicy: Qt.TabFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    FocusRing {}
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Lang.revision, Lang.localized("cast.scan_again")
                     palette.button: Theme.surfaceRaised
@@ -260,6 +352,10 @@ Rectangle {
                     text: Lang.revision, Lang.localized("cast.stop")
                     palette.button: ScreenPalette.alpha(Theme.danger, 0.15)
                     palette.buttonText: Theme.danger
+                    focusPolicy: Qt.TabFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    FocusRing {}
                     onClicked: list.castManager.stopCasting()
                 }
             }

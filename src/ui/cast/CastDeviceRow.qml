@@ -11,20 +11,26 @@ AbstractButton {
     property string typeLabel
     property string iconName
     property bool isSelected: false
+    // The row the list's arrows are on, while the list has the keyboard.
+    property bool keyCurrent: false
 
     implicitWidth: 284
     implicitHeight: content.implicitHeight + 20
     hoverEnabled: true
+    // The list is the Tab stop; its arrows move between the rows.
+    focusPolicy: Qt.NoFocus
 
-    onClicked: {
+    function activate() {
         if (row.isSelected)
             row.castManager.stopCasting()
         else
             row.castManager.castToId(row.deviceId)
     }
+    onClicked: activate()
 
     background: Rectangle {
         radius: 8
+        FocusRing { target: parent; inset: 0; shown: row.keyCurrent }
         color: row.isSelected ? ScreenPalette.alpha(Theme.accent, 0.1)
                               : (row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.1) : "transparent")
     }

@@ -9,7 +9,8 @@ Item {
 
     CompactCastButton { id: compact; x: 300; y: 600 }
     CastButtonView { id: controls; x: 300; y: 20 }
-    // The player panel's row of buttons at the panel's width.
+    // The player panel's row of buttons at the panel's width (too near the
+    // top for the pill's list to open above it).
     PanelControlsCard { id: panelCard; x: 0; y: 200; width: 340; panelModel: PlayerPanelModel {} }
 
     TestCase {
@@ -120,6 +121,119 @@ Item {
             CastService.stopCasting()
             compare(icon.shown, "tv.outline")
             compare(CastService.scanStatus, "", "a stop clears the status")
+        }
+            function ringShown(item) {
+            var ring = findChild(item, "focusRing")
+            return ring !== null && ring.visible
+        }
+        function deviceRow(list, name) {
+            for (var i = 0; i < list.count; ++i) {
+                var row = list.itemAtIndex(i)
+                if (row && row.deviceName === name)
+                    return row
+            }
+            return null
+        }
+
+        // The panel's pill is a Tab stop between the mute button and the
+        // window buttons; its list takes the keyboard: the arrows move a
+        // ring over the devices, Return picks, refresh is reached with Tab,
+        // Escape closes and the pill has the keyboard back.
+        function test_6_pillAndListByKeys() {
+            closeAll()
+            CastService.startScanning()
+            fakeRenderers.addNamed("Hall")
+            fakeRenderers.addNamed("Attic")
+            waitScanEnd()
+            verify(CastService.count >= 2)
+            compare(CastService.isCasting, false)
+
+            var mute = findChild(panelCard, "muteButton")
+            var pill = findChild(panelCard, "compactCastButton")
+            var openWindow = findChild(panelCard, "openWindowButton")
+            mute.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(pill.activeFocus, "Tab goes from the mute button to the pill")
+            verify(ringShown(pill), "the pill shows the ring")
+            keyClick(Qt.Key_Tab)
+            verify(openWindow.activeFocus, "and on to the window buttons")
+            keyClick(Qt.Key_Backtab)
+            verify(pill.activeFocus)
+
+            keyClick(Qt.Key_Return)
+            var popover = findChild(pill, "compactCastPopover")
+            tryCompare(popover, "opened", true)
+            var list = findChild(popover.contentItem, "castDeviceList")
+            tryVerify(function() { return list.activeFocus }, 1000, "the list has the keyboard")
+            compare(list.currentIndex, 0)
+            verify(ringShown(list.itemAtIndex(0)), "the first device is ringed")
+            keyClick(Qt.Key_Down)
+            compare(list.currentIndex, 1)
+            verify(!ringShown(list.itemAtIndex(0)))
+            verify(ringShown(list.itemAtIndex(1)))
+            var picked = list.itemAtIndex(1).deviceId
+            keyClick(Qt.Key_Return)
+            compare(CastService.isCasting, true)
+            compare(CastService.selectedDeviceId, picked)
+            keyClick(Qt.Key_Escape)
+            tryCompare(popover, "visible", false)
+            compare(pill.showingPopover, false)
+            tryVerify(function() { return pill.activeFocus }, 1000, "the pill has the keyboard back")
+            verify(ringShown(pill))
+
+            // Opened again at once, the keyboard starts on the device cast
+            // to; Space on it stops casting.
+            keyClick(Qt.Key_Space)
+            tryCompare(popover, "opened", true)
+            tryVerify(function() { return list.activeFocus })
+            compare(list.currentItem.deviceId, picked)
+            verify(ringShown(list.currentItem))
+            keyClick(Qt.Key_Space)
+            compare(CastService.isCasting, false)
+
+            // Refresh sits before the devices; after its scan the keyboard
+            // is still on it.
+            keyClick(Qt.Key_Backtab)
+            var refresh = findChild(popover.contentItem, "castRefreshButton")
+            verify(refresh.activeFocus, "Backtab reaches refresh")
+            verify(ringShown(refresh))
+            var starts = fakeRenderers.starts
+            keyClick(Qt.Key_Space)
+            compare(CastService.isScanning, true)
+            compare(fakeRenderers.starts, starts + 1)
+            fakeRenderers.addNamed("Hall")
+            fakeRenderers.addNamed("Attic")
+            waitScanEnd()
+            tryVerify(function() { return refresh.activeFocus })
+            verify(ringShown(refresh))
+            keyClick(Qt.Key_Down)
+            verify(list.activeFocus, "Down goes into the devices")
+            keyClick(Qt.Key_Escape)
+            tryCompare(popover, "visible", false)
+            tryVerify(function() { return pill.activeFocus })
+        }
+
+        // The player bar's cast button works the same way.
+        function test_7_controlsButtonByKeys() {
+            closeAll()
+            verify(CastService.count >= 2)
+            var button = findChild(controls, "castButton")
+            button.forceActiveFocus(Qt.TabFocusReason)
+            verify(ringShown(button))
+            keyClick(Qt.Key_Return)
+            tryCompare(controls, "popoverShown", true)
+            var popover = findChild(controls, "castButtonPopover")
+            var list = findChild(popover.contentItem, "castDeviceList")
+            tryVerify(function() { return list.activeFocus })
+            verify(ringShown(list.currentItem))
+            keyClick(Qt.Key_End)
+            compare(list.currentIndex, list.count - 1)
+            keyClick(Qt.Key_Home)
+            compare(list.currentIndex, 0)
+            keyClick(Qt.Key_Escape)
+            tryCompare(controls, "popoverShown", false)
+            tryVerify(function() { return button.activeFocus })
+            verify(ringShown(button))
         }
     }
 }

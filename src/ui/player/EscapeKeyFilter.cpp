@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -45,10 +47,39 @@ bool EscapeKeyFilter::leaveFullScreen(QWindow *window)
     return true;
 }
 
-bool EscapeKeyFilter::menuOpen(QObject *watched)
+namespace {
+
+// Whether an open popup closes on Escape: menus do, and popovers and sheets
+// that have the keyboard and close on Escape; tool tips do not.
+bool closesOnEscape(QObject *popup, QQuickItem *popupItem)
 {
-    // An open menu tracks the keyboard itself: its Escape closes it and
-    // nothing else. Open popups live on the window's overlay item.
+    if (popup->inherits("QQuickMenu"))
+        return true;
+    if (popup->inherits("QQuickToolTip") || !popupItem->hasActiveFocus())
+        return false;
+    const QMetaObject *meta = popup->metaObject();
+    const int index = meta->indexOfProperty("closePolicy");
+    if (index < 0)
+        return false;
+    const QMetaProperty property = meta->property(index);
+    bool known = false;
+    const int escape = property.enumerator().keyToValue("CloseOnEscape", &known);
+    if (!known)
+        return false;
+    const QVariant value = property.read(popup);
+    bool ok = false;
+    int policy = value.toInt(&ok);
+    if (!ok && value.metaType().sizeOf() == int(sizeof(int)))
+        policy = *static_cast<const int *>(value.constData());
+    return (policy & escape) != 0;
+}
+
+} // namespace
+
+bool EscapeKeyFilter::popupOpen(QObject *watched)
+{
+    // An open menu, popover or sheet takes its own Escape: it closes, and
+    // nothing else happens. Open popups live on the window's overlay item
     // (an application window keeps it beside its content, a plain window in it).
     // The event reaches the window first, then the item with the focus.
     auto *window = qobject_cast<QQuickWindow *>(watched);
@@ -64,7 +95,7 @@ bool EscapeKeyFilter::menuOpen(QObject *watched)
             if (!layer->inherits("QQuickOverlay"))
                 continue;
             for (QQuickItem *popupItem : layer->childItems()) {
-                if (popupItem->isVisible() && popupItem->parent() && popupItem->parent()->inherits("QQuickMenu"))
+                if (popupItem->isVisible() && popupItem->parent() && closesOnEscape(popupItem->parent(), popupItem))
                     return true;
             }
         }
@@ -78,7 +109,7 @@ bool EscapeKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Escape || menuOpen(watched))
+    if (key->key() != Qt::Key_Escape || popupOpen(watched))
         return QObject::eventFilter(watched, event);
     if (type == QEvent::ShortcutOverride) {
         // Claiming the override keeps shortcuts (and popups' Escape) from

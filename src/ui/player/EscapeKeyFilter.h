@@ -10,8 +10,9 @@ namespace kalvane {
 // While installed, takes every Escape press of the application before
 // shortcuts, popups and the focused item see it, and runs `action` on the
 // next turn of the event loop (so the state it reads is the later one).
-// Other keys pass unchanged, and so does Escape while a menu is open in the
-// window (the menu closes, nothing else happens).
+// Other keys pass unchanged, and so does Escape while a menu, popover or
+// sheet that closes on Escape is open in the window (it closes, nothing else
+// happens).
 class EscapeKeyFilter : public QObject
 {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
     static bool leaveFullScreen(QWindow *window);
 
 protected:
-    static bool menuOpen(QObject *watched);
+    static bool popupOpen(QObject *watched);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

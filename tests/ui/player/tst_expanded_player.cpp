@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -39,7 +40,8 @@ private slots:
     void escape();
     void escapeBeatsShortcuts();
     void filterGoesWithTheModel();
-    void openMenuTakesEscape();
+    void openPopupTakesEscape_data();
+    void openPopupTakesEscape();
 };
 
 void ExpandedPlayerTest::expandAndCollapse_data()
@@ -196,40 +198,64 @@ void ExpandedPlayerTest::filterGoesWithTheModel()
     QCOMPARE(window.keys, QList<int>{Qt::Key_Escape});
 }
 
-// A menu of the bar is open over the expanded player: Escape closes the menu
-// and leaves the player expanded; the next Escape collapses.
-void ExpandedPlayerTest::openMenuTakesEscape()
+// A menu, popover or sheet of the bar is open over the expanded player:
+// Escape closes it and leaves the player expanded; the next Escape
+// collapses. A popup that does not close on Escape (a tool tip, one that
+// never closes by itself, one without the keyboard) leaves Escape to the
+// player.
+void ExpandedPlayerTest::openPopupTakesEscape_data()
 {
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<bool>("takesEscape");
+    QTest::newRow("menu") << "Menu { MenuItem { text: \"One\" } MenuItem { text: \"Two\" } }" << true;
+    QTest::newRow("popover") << "Popup { focus: true; width: 100; height: 80 }" << true;
+    QTest::newRow("sheet") << "Popup { modal: true; focus: true; closePolicy: Popup.CloseOnEscape; width: 200; height: 150 }"
+                           << true;
+    // Without the keyboard a popup does not see Escape.
+    QTest::newRow("popover without the keyboard") << "Popup { width: 100; height: 80 }" << false;
+    QTest::newRow("popup without Escape") << "Popup { closePolicy: Popup.NoAutoClose; width: 100; height: 80 }"
+                                          << false;
+    QTest::newRow("tool tip") << "ToolTip { text: \"Tip\" }" << false;
+}
+
+void ExpandedPlayerTest::openPopupTakesEscape()
+{
+    QFETCH(QString, popup);
+    QFETCH(bool, takesEscape);
     MainRig rig(false);
     MainWindowModel &main = *rig.main;
     main.setExpandDelayMs(1);
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData(R"(
+    const QString qml = QStringLiteral(R"(
         import QtQuick
         import QtQuick.Controls
         Window {
             width: 400; height: 300; visible: true
-            property alias menu: menu
-            Menu { id: menu; MenuItem { text: "One" } MenuItem { text: "Two" } }
-        })",
-                      QUrl(QStringLiteral("qrc:/test/MenuWindow.qml")));
+            property QtObject popup: %1
+        })").arg(popup);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/test/PopupWindow.qml")));
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     auto *window = qobject_cast<QQuickWindow *>(object.get());
     QVERIFY(window);
     window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    QObject *menu = object->property("menu").value<QObject *>();
-    QVERIFY(menu);
+    QObject *shown = object->property("popup").value<QObject *>();
+    QVERIFY(shown);
+    QVERIFY(shown->setProperty("parent", QVariant::fromValue(window->contentItem())));
 
     main.expandPlayer();
     QTRY_VERIFY(main.isExpanded());
-    QVERIFY(QMetaObject::invokeMethod(menu, "open"));
-    QTRY_VERIFY(menu->property("opened").toBool());
+    QVERIFY(QMetaObject::invokeMethod(shown, "open"));
+    QTRY_VERIFY(shown->property("opened").toBool());
 
     QTest::keyClick(window, Qt::Key_Escape);
-    QTRY_VERIFY(!menu->property("visible").toBool());
+    if (!takesEscape) {
+        QTRY_VERIFY(!main.isExpanded());
+        return;
+    }
+    QTRY_VERIFY(!shown->property("visible").toBool());
     QTest::qWait(50);
     QVERIFY(main.isExpanded());
 

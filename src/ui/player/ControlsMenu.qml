@@ -16,6 +16,25 @@ Menu {
     palette.light: Qt.rgba(1, 1, 1, 0.12)
     palette.midlight: Qt.rgba(1, 1, 1, 0.2)
 
+    // An entry that opens a sheet does so once the menu has gone: the menu
+    // first hands the keyboard back to its button, which the sheet then
+    // takes and hands back in turn when it closes. So does a choice that
+    // remakes the menu's entries (one removed while it is being triggered
+    // would leave the menu open).
+    property var pendingAction: null
+    function whenClosed(action) {
+        pendingAction = action
+        if (!visible)
+            Qt.callLater(runPending)
+    }
+    function runPending() {
+        const action = pendingAction
+        pendingAction = null
+        if (action)
+            action()
+    }
+    onClosed: Qt.callLater(runPending)
+
     // Opens under `button`, or above it when the window has no room below
     // (the transport bar sits at the bottom of the video).
     function openFrom(button) {

@@ -18,6 +18,9 @@ MenuItem {
     property bool shown: true
     visible: shown
     height: shown ? implicitHeight : 0
+    // Return picks the entry the arrows are on, as Space does.
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
 
     contentItem: RowLayout {
         spacing: 10

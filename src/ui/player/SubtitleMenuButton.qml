@@ -27,7 +27,11 @@ Item {
         id: face
         objectName: "subtitleFace"
         anchors.fill: parent
-        focusPolicy: Qt.NoFocus
+        // Tab reaches it; Return or Space opens the menu on its first entry.
+        focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing { radius: 11 }
         Accessible.name: Lang.revision, Lang.localized("player.subtitles")
         background: Rectangle { radius: 8; color: root.backdrop }
         contentItem: Item {
@@ -63,6 +67,7 @@ Item {
             }
         }
         onClicked: {
+            menu.byKeys = face.visualFocus
             menu.openFrom(face)
             if (root.model)
                 root.model.buttonClicked()
@@ -72,6 +77,9 @@ Item {
     ControlsMenu {
         id: menu
         objectName: "subtitleMenu"
+        property bool byKeys: false
+        onOpened: if (byKeys) currentIndex = 0
+        FocusReturn { popup: menu }
 
         ControlsMenuItem {
             objectName: "subtitleEnable"
@@ -129,7 +137,7 @@ Item {
             objectName: "subtitleSearchOnline"
             symbol: "magnifyingglass.circle"
             text: Lang.revision, Lang.localized("player.subtitle_search_online")
-            onTriggered: if (root.model) root.model.openOnlineSearch()
+            onTriggered: menu.whenClosed(() => { if (root.model) root.model.openOnlineSearch() })
         }
         MenuSeparator {}
         ControlsMenuItem {
@@ -155,7 +163,7 @@ Item {
             objectName: "subtitleSettings"
             symbol: "gear"
             text: Lang.revision, Lang.localized("player.subtitle_settings")
-            onTriggered: if (root.model) root.model.openSettings()
+            onTriggered: menu.whenClosed(() => { if (root.model) root.model.openSettings() })
         }
     }
 
@@ -187,7 +195,10 @@ Item {
             detail: modelData.showName ? modelData.name : ""
             checkmark: modelData.checked
             checkmarkTint: "#0A84FF"
-            onTriggered: if (root.model) root.model.loadLocal(modelData.id)
+            onTriggered: {
+                const id = modelData.id
+                menu.whenClosed(() => { if (root.model) root.model.loadLocal(id) })
+            }
         }
         onObjectAdded: (index, object) => localMenu.insertItem(3 + index, object)
         onObjectRemoved: (index, object) => localMenu.removeItem(object)
@@ -199,7 +210,10 @@ Item {
             objectName: "subtitleEmbedded_" + modelData.index
             text: modelData.name
             checkmark: modelData.checked
-            onTriggered: if (root.model) root.model.chooseEmbedded(modelData.index)
+            onTriggered: {
+                const index = modelData.index
+                menu.whenClosed(() => { if (root.model) root.model.chooseEmbedded(index) })
+            }
         }
         onObjectAdded: (index, object) => embeddedMenu.insertItem(1 + index, object)
         onObjectRemoved: (index, object) => embeddedMenu.removeItem(object)

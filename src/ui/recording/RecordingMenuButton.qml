@@ -18,13 +18,21 @@ Item {
     implicitWidth: 36
     implicitHeight: 36
 
-    function openMenu() { menu.openFrom(face) }
+    function openMenu() {
+        menu.byKeys = face.visualFocus
+        menu.openFrom(face)
+    }
 
     AbstractButton {
         id: face
         objectName: "recordingFace"
         anchors.fill: parent
         hoverEnabled: true
+        // Tab reaches it; Return or Space opens the menu on its first entry.
+        focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing { radius: 11 }
         Accessible.name: Lang.revision, Lang.localized("rec.menu")
         background: Rectangle {
             radius: 8
@@ -45,6 +53,9 @@ Item {
         id: menu
         objectName: "recordingMenu"
         palette.highlight: ScreenPalette.blue
+        property bool byKeys: false
+        onOpened: if (byKeys) currentIndex = 0
+        FocusReturn { popup: menu }
         background: Rectangle {
             implicitWidth: 260
             radius: 8
@@ -56,6 +67,9 @@ Item {
             id: entry
             property string symbol
             property color tint: "white"
+            // Return picks the entry the arrows are on, as Space does.
+            Keys.onReturnPressed: if (enabled) clicked()
+            Keys.onEnterPressed: if (enabled) clicked()
             contentItem: RowLayout {
                 spacing: 10
                 TintedIcon { symbol: entry.symbol; size: 14; color: entry.tint }
@@ -83,20 +97,20 @@ Item {
             height: visible ? implicitHeight : 0
             symbol: "calendar.badge.plus"
             text: Lang.revision, Lang.localized("rec.schedule_channel")
-            onTriggered: root.showScheduleSheet = true
+            onTriggered: menu.whenClosed(() => root.showScheduleSheet = true)
         }
         EntryItem {
             objectName: "scheduledEntry"
             symbol: "calendar.badge.clock"
             text: Lang.revision, Lang.format("rec.scheduled_count", [root.model.upcomingCount])
-            onTriggered: root.showingScheduled = true
+            onTriggered: menu.whenClosed(() => root.showingScheduled = true)
         }
         MenuSeparator {}
         EntryItem {
             objectName: "recordingsEntry"
             symbol: "film.stack"
             text: Lang.revision, Lang.localized("rec.view_recordings")
-            onTriggered: root.showingRecordings = true
+            onTriggered: menu.whenClosed(() => root.showingRecordings = true)
         }
         EntryItem {
             objectName: "folderEntry"

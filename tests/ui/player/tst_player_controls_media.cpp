@@ -430,6 +430,72 @@ private slots:
         m_vm->stop();
     }
 
+    // The audio and subtitle menus from the keyboard: Tab reaches their
+    // buttons with the focus ring, Return opens the menu on the current
+    // track, the arrows and Return pick, Escape closes, and the keyboard is
+    // back on the button, ring and all.
+    void trackMenusByKeys()
+    {
+        overlay()->setProperty("hideDelay", 8.0);
+        playMovie(QStringLiteral("/movie/u/p/2.mkv"), 30);
+        showBar();
+        QTRY_VERIFY_WITH_TIMEOUT(m_vm->audioTracks().size() >= 3, 10000);
+        QTRY_VERIFY(visibleOnScreen(item(QStringLiteral("AudioMenuButton"))));
+        auto ringShown = [](QQuickItem *button) {
+            QQuickItem *ring = button ? UiHarness::findItem(button, QStringLiteral("focusRing")) : nullptr;
+            return ring && ring->isVisible();
+        };
+        auto tabTo = [this](QQuickItem *target) {
+            for (int i = 0; i < 40 && !target->hasActiveFocus(); ++i)
+                QTest::keyClick(m_window, Qt::Key_Tab);
+            return target->hasActiveFocus();
+        };
+        auto current = [](QObject *menu) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry),
+                                      Q_ARG(int, menu->property("currentIndex").toInt()));
+            return entry ? entry->objectName() : QString();
+        };
+
+        QQuickItem *audioFace = item(QStringLiteral("audioFace"));
+        QVERIFY(audioFace);
+        QVERIFY2(tabTo(audioFace), "Tab reaches the audio button");
+        QVERIFY(ringShown(audioFace));
+        auto *audioMenu = UiHarness::find<QObject>(m_window, QStringLiteral("audioMenu"));
+        QVERIFY(audioMenu);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(audioMenu->property("opened").toBool());
+        const QString playing = QStringLiteral("audioTrack_%1").arg(m_vm->currentAudioTrackIndex());
+        QTRY_COMPARE(current(audioMenu), playing);
+        // Down to the last track and pick it.
+        const int last = m_vm->audioTracks().last().id;
+        const QString wanted = QStringLiteral("audioTrack_%1").arg(last);
+        for (int i = 0; i < 6 && current(audioMenu) != wanted; ++i)
+            QTest::keyClick(m_window, Qt::Key_Down);
+        QCOMPARE(current(audioMenu), wanted);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(!audioMenu->property("visible").toBool());
+        QTRY_COMPARE(m_vm->currentAudioTrackIndex(), last);
+        QTRY_VERIFY(audioFace->hasActiveFocus());
+        QVERIFY(ringShown(audioFace));
+
+        QQuickItem *subtitleFace = item(QStringLiteral("subtitleFace"));
+        QVERIFY(subtitleFace);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTRY_VERIFY(subtitleFace->hasActiveFocus());
+        QVERIFY(ringShown(subtitleFace));
+        auto *subtitleMenu = UiHarness::find<QObject>(m_window, QStringLiteral("subtitleMenu"));
+        QVERIFY(subtitleMenu);
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_VERIFY(subtitleMenu->property("opened").toBool());
+        QTRY_COMPARE(current(subtitleMenu), QStringLiteral("subtitleEnable"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!subtitleMenu->property("visible").toBool());
+        QTRY_VERIFY(subtitleFace->hasActiveFocus());
+        QVERIFY(ringShown(subtitleFace));
+        m_vm->stop();
+    }
+
     // Catch-up shows the programme: its title, where in it the picture is
     // and its length, and no "LIVE". It seeks where the stream can; where the
     // provider's stream cannot, the bar says so and the skips stay put.

@@ -26,6 +26,9 @@ RowLayout {
         objectName: "dateButton"
         text: picker.dateTime.toLocaleDateString(Qt.locale(), Locale.ShortFormat)
         onClicked: calendar.open()
+        Keys.onReturnPressed: calendar.open()
+        Keys.onEnterPressed: calendar.open()
+        FocusRing { radius: 9 }
         implicitHeight: 32
         background: Rectangle {
             radius: 6
@@ -48,17 +51,57 @@ RowLayout {
             padding: 8
             property int month: picker.dateTime.getMonth()
             property int year: picker.dateTime.getFullYear()
-            onAboutToShow: { month = picker.dateTime.getMonth(); year = picker.dateTime.getFullYear() }
+            // The day the keyboard is on: the arrows move it a day or a week,
+            // the page keys a month; Return or Space picks it.
+            property date cursor: picker.dateTime
+            property bool byKeys: false
+            focus: true
+            onAboutToShow: {
+                month = picker.dateTime.getMonth(); year = picker.dateTime.getFullYear()
+                cursor = new Date(year, month, picker.dateTime.getDate())
+                byKeys = dayButton.visualFocus
+            }
+            onOpened: days.forceActiveFocus()
+            FocusReturn { popup: calendar }
+            function moveCursor(days, months) {
+                const c = calendar.cursor
+                let to = new Date(c.getFullYear(), c.getMonth() + months, 1)
+                const last = new Date(to.getFullYear(), to.getMonth() + 1, 0).getDate()
+                to = new Date(to.getFullYear(), to.getMonth(), Math.min(c.getDate(), last) + days)
+                calendar.cursor = to
+                calendar.month = to.getMonth()
+                calendar.year = to.getFullYear()
+                calendar.byKeys = true
+            }
             background: Rectangle {
                 radius: 8
                 color: Theme.dark ? "#22252D" : "#FFFFFF"
                 border.color: ScreenPalette.hairline(Theme.dark, 0.15)
             }
             contentItem: ColumnLayout {
+                id: days
                 spacing: 4
+                Keys.onPressed: (event) => {
+                    switch (event.key) {
+                    case Qt.Key_Left: calendar.moveCursor(-1, 0); break
+                    case Qt.Key_Right: calendar.moveCursor(1, 0); break
+                    case Qt.Key_Up: calendar.moveCursor(-7, 0); break
+                    case Qt.Key_Down: calendar.moveCursor(7, 0); break
+                    case Qt.Key_PageUp: calendar.moveCursor(0, -1); break
+                    case Qt.Key_PageDown: calendar.moveCursor(0, 1); break
+                    case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space:
+                        picker.setDay(calendar.cursor)
+                        calendar.close()
+                        break
+                    default:
+                        return
+                    }
+                    event.accepted = true
+                }
                 RowLayout {
                     Layout.fillWidth: true
                     ToolButton {
+                        FocusRing {}
                         text: "‹"
                         onClicked: {
                             if (calendar.month === 0) { calendar.month = 11; calendar.year -= 1 } else calendar.month -= 1
@@ -72,6 +115,7 @@ RowLayout {
                         text: new Date(calendar.year, calendar.month, 1).toLocaleDateString(Qt.locale(), "MMMM yyyy")
                     }
                     ToolButton {
+                        FocusRing {}
                         text: "›"
                         onClicked: {
                             if (calendar.month === 11) { calendar.month = 0; calendar.year += 1 } else calendar.month += 1
@@ -97,10 +141,17 @@ RowLayout {
                     locale: Qt.locale()
                     implicitWidth: 240
                     delegate: Rectangle {
+                        id: dayCell
                         required property var model
                         implicitWidth: 32
                         implicitHeight: 26
                         radius: 6
+                        FocusRing {
+                            inset: -1
+                            shown: days.activeFocus && calendar.byKeys && dayCell.model.year === calendar.cursor.getFullYear()
+                                   && dayCell.model.month === calendar.cursor.getMonth()
+                                   && dayCell.model.day === calendar.cursor.getDate()
+                        }
                         readonly property bool chosen: model.year === picker.dateTime.getFullYear()
                             && model.month === picker.dateTime.getMonth() && model.day === picker.dateTime.getDate()
                         color: chosen ? ScreenPalette.blue : "transparent"

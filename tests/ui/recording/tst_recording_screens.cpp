@@ -124,6 +124,58 @@ private slots:
         QTRY_VERIFY(!button->property("showingRecordings").toBool());
     }
 
+    // The menu from the keyboard: the face is a Tab stop with the ring,
+    // Return opens the menu on its first entry, the arrows and Return pick;
+    // the sheet it opens has the keyboard, and Escape closes the sheet and
+    // gives the keyboard back to the face, ring and all.
+    void menuByKeys()
+    {
+        UiHarness ui;
+        ui.createRoot();
+        QQuickWindow *w = ui.show(wrap("RecordingMenuButton { objectName: \"menuButton\"; x: 20; y: 20 }"), QSize(520, 440));
+        QVERIFY(w);
+        w->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QObject *button = UiHarness::find<QObject>(w, "menuButton");
+        QQuickItem *face = UiHarness::find<QQuickItem>(w, "recordingFace");
+        QObject *menu = UiHarness::find<QObject>(w, "recordingMenu");
+        QVERIFY(button && face && menu);
+        auto ringShown = [](QQuickItem *item) {
+            QQuickItem *ring = UiHarness::findItem(item, QStringLiteral("focusRing"));
+            return ring && ring->isVisible();
+        };
+        auto current = [menu] {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry),
+                                      Q_ARG(int, menu->property("currentIndex").toInt()));
+            return entry ? entry->objectName() : QString();
+        };
+        QVERIFY(face->activeFocusOnTab());
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTRY_VERIFY(face->hasActiveFocus());
+        QVERIFY(ringShown(face));
+
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_COMPARE(current(), QStringLiteral("toggleEntry"));
+        for (int i = 0; i < 6 && current() != QLatin1String("recordingsEntry"); ++i)
+            QTest::keyClick(w, Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("recordingsEntry"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(button->property("showingRecordings").toBool());
+        QTRY_VERIFY(hasText(w, L("rec.no_recordings")));
+        QObject *sheet = UiHarness::find<QObject>(w, "recordingsSheet");
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::qWait(100);
+        QVERIFY2(!face->hasActiveFocus(), "the sheet has the keyboard");
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!button->property("showingRecordings").toBool());
+        QTRY_VERIFY(face->hasActiveFocus());
+        QVERIFY(ringShown(face));
+        delete w;
+    }
+
     void recordingsList()
     {
         UiHarness ui;
@@ -342,6 +394,59 @@ private slots:
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].title, QStringLiteral("Evening Film"));
         QCOMPARE(list[0].duration, 5400.0);
+        delete w;
+    }
+
+    // The quick-schedule sheet's start day from the keyboard: Tab goes from
+    // the name to the date button (ringed), Return opens the month on the
+    // day set, the arrows move a ring a day or a week, Return picks it and
+    // the keyboard is back on the date button.
+    void quickScheduleDayByKeys()
+    {
+        UiHarness ui;
+        ui.createRoot();
+        const QDate day(2031, 3, 12);
+        const QDateTime start(day, QTime(20, 15));
+        const QByteArray qml = "QuickScheduleSheet { objectName: \"quick\"; width: 350; height: 420; "
+                               "channelName: \"News One\"; channelURL: \"http://127.0.0.1:9/live.ts\"; "
+                               "hasSuggestedStart: true; suggestedStart: new Date("
+                               + QByteArray::number(start.toMSecsSinceEpoch()) + ") }";
+        QQuickWindow *w = ui.show(wrap(qml), QSize(350, 460));
+        QVERIFY(w);
+        w->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto ringShown = [](QQuickItem *item) {
+            QQuickItem *ring = item ? UiHarness::findItem(item, QStringLiteral("focusRing")) : nullptr;
+            return ring && ring->isVisible();
+        };
+        QQuickItem *name = UiHarness::find<QQuickItem>(w, "nameField");
+        QQuickItem *dateButton = UiHarness::find<QQuickItem>(w, "dateButton");
+        QVERIFY(name && dateButton);
+        name->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTRY_VERIFY(dateButton->hasActiveFocus());
+        QVERIFY(ringShown(dateButton));
+        QTest::keyClick(w, Qt::Key_Return);
+        QQuickItem *grid = nullptr;
+        QTRY_VERIFY((grid = UiHarness::find<QQuickItem>(w, "monthGrid")) && shown(grid));
+        // Right a day, Down a week: the 20th.
+        QTest::keyClick(w, Qt::Key_Right);
+        QTest::keyClick(w, Qt::Key_Down);
+        int ringed = 0;
+        QList<QQuickItem *> rings;
+        itemsNamed(grid, QStringLiteral("focusRing"), rings);
+        for (QQuickItem *ring : rings)
+            ringed += ring->isVisible() ? 1 : 0;
+        QCOMPARE(ringed, 1);
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(!shown(grid));
+        auto *sheet = UiHarness::find<QObject>(w, "quick");
+        auto *model = sheet->property("model").value<QObject *>();
+        QVERIFY(model);
+        QTRY_COMPARE(model->property("startDate").toDateTime().date(), QDate(2031, 3, 20));
+        QCOMPARE(model->property("startDate").toDateTime().time().hour(), 20);
+        QTRY_VERIFY(dateButton->hasActiveFocus());
+        QVERIFY(ringShown(dateButton));
         delete w;
     }
 

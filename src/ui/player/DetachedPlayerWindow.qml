@@ -23,22 +23,38 @@ Window {
     function closeHost() { host.releaseVideo(); win.hostActive = false }
     function rebuildOverlay() { overlay.active = false; overlay.active = true }
 
-    VideoHost {
-        id: host
-        objectName: "detachedVideoHost"
+    // Escape that no menu or sheet of the window took (they live on its
+    // overlay, outside this item): out of full screen first, else the
+    // window closes, as its close button does.
+    Item {
+        id: keys
+        objectName: "detachedKeys"
         anchors.fill: parent
-        place: "detached"
-        active: win.hostActive
-    }
+        focus: true
+        Keys.onEscapePressed: {
+            if (win.visibility === Window.FullScreen)
+                win.showNormal()
+            else
+                win.close()
+        }
 
-    Loader {
-        id: overlay
-        objectName: "detachedOverlay"
-        anchors.fill: parent
-        active: false
-        // Built over the window's first frames rather than in the turn that
-        // opens it, which already waits for the window's first frame.
-        asynchronous: true
-        sourceComponent: DetachedOverlayView {}
+        VideoHost {
+            id: host
+            objectName: "detachedVideoHost"
+            anchors.fill: parent
+            place: "detached"
+            active: win.hostActive
+        }
+
+        Loader {
+            id: overlay
+            objectName: "detachedOverlay"
+            anchors.fill: parent
+            active: false
+            // Built over the window's first frames rather than in the turn that
+            // opens it, which already waits for the window's first frame.
+            asynchronous: true
+            sourceComponent: DetachedOverlayView {}
+        }
     }
 }

@@ -332,6 +332,17 @@ private slots:
         problems = waitBars(window, panelArea, QStringLiteral("places_after_close_failed.png"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
+        // Escape closes it as its close does (the keyboard has no other way).
+        QTest::mouseClick(window, Qt::LeftButton, {}, at.toPoint());
+        QTRY_VERIFY(controller->isOnScreen());
+        QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("detached"));
+        detached->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), detached);
+        QTest::keyClick(detached, Qt::Key_Escape);
+        QTRY_VERIFY(!controller->isOnScreen());
+        QCOMPARE(posted.count(QStringLiteral("detachedPlayerClosed")), 2);
+        QTRY_COMPARE(m_player->videoPlace(), QStringLiteral("panel"));
+
         // Time ran on and nothing but buffering happened to the player.
         QTRY_VERIFY2_WITH_TIMEOUT(m_player->currentTime() > time, qPrintable(QStringLiteral("time %1 then %2, frames %3").arg(time).arg(m_player->currentTime()).arg(m_player->videoSurface()->framesShown())), 3000);
         QVERIFY(m_player->isPlaying());

@@ -132,7 +132,38 @@ Rectangle {
             clip: true
             model: picker
             ScrollBar.vertical: ScrollBar {}
+            // One Tab stop for the whole list: Up and Down move a ring over the
+            // rows, the page keys, Home and End jump, Space or Return locks or
+            // unlocks the ringed row.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            highlightFollowsCurrentItem: false
+            function moveTo(row) {
+                if (count === 0)
+                    return
+                currentIndex = Math.max(0, Math.min(count - 1, row))
+                positionViewAtIndex(currentIndex, ListView.Contain)
+            }
+            Keys.onPressed: event => {
+                const page = Math.max(1, Math.floor(list.height / 30) - 1)
+                switch (event.key) {
+                case Qt.Key_Space:
+                case Qt.Key_Return:
+                case Qt.Key_Enter:
+                    if (list.currentItem)
+                        picker.toggle(list.currentItem.categoryId)
+                    break
+                case Qt.Key_Home: moveTo(0); break
+                case Qt.Key_End: moveTo(count - 1); break
+                case Qt.Key_PageUp: moveTo(currentIndex - page); break
+                case Qt.Key_PageDown: moveTo(currentIndex + page); break
+                default: return
+                }
+                event.accepted = true
+            }
             delegate: Rectangle {
+                id: row
+                required property int index
                 required property string categoryId
                 required property string name
                 required property bool blocked
@@ -140,6 +171,7 @@ Rectangle {
                 width: ListView.view.width
                 height: 30
                 color: blocked ? Qt.rgba(1, 0.27, 0.23, 0.05) : "transparent"
+                FocusRing { shown: list.activeFocus && row.ListView.isCurrentItem; inset: 1; radius: 6 }
                 Row {
                     anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                     spacing: 6
@@ -160,11 +192,15 @@ Rectangle {
                 }
                 AbstractButton {
                     objectName: "lock_" + categoryId
-                    FocusRing { radius: 6 }
+                    // The list is the Tab stop, not each of its locks.
+                    focusPolicy: Qt.NoFocus
                     anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
                     width: 18
                     height: 18
-                    onClicked: picker.toggle(categoryId)
+                    onClicked: {
+                        list.currentIndex = row.index
+                        picker.toggle(categoryId)
+                    }
                     contentItem: TintedIcon {
                         symbol: blocked ? "lock.fill" : "lock.open"
                         size: 13

@@ -119,7 +119,7 @@ Item {
                     { tag: "remove keyword", name: "removeChip_casino", added: "casino" },
                     { tag: "picker close", picker: true, name: "pickerClose" },
                     { tag: "picker search", picker: true, name: "pickerSearch", ringOnParent: true },
-                    { tag: "picker lock", picker: true, name: "lock_" }]
+                    { tag: "picker list", picker: true, name: "pickerList", ringOnCurrent: true }]
         }
         function test_4_ringsWhereTabLands(data) {
             tryCompare(view.model, "layout", ParentalSettingsModel.Unlocked)
@@ -132,7 +132,7 @@ Item {
                 scope = pickerItem()
             }
             const find = (item) => {
-                if (data.name === "lock_" ? String(item.objectName).startsWith("lock_") : item.objectName === data.name)
+                if (item.objectName === data.name)
                     return item
                 for (let i = 0; i < item.children.length; ++i) {
                     const found = find(item.children[i])
@@ -152,7 +152,8 @@ Item {
             while (!control.activeFocus && steps++ < 60)
                 keyClick(Qt.Key_Tab)
             verify(control.activeFocus, "Tab reaches " + data.name)
-            const ring = findChild(data.ringOnParent ? control.parent : control, "focusRing")
+            const ring = findChild(data.ringOnParent ? control.parent
+                                   : data.ringOnCurrent ? control.currentItem : control, "focusRing")
             verify(ring !== null, "a ring for " + data.name)
             tryVerify(() => ring.visible, 1000, "the ring shows")
             view.model.newKeyword = ""
@@ -162,6 +163,60 @@ Item {
                 keyClick(Qt.Key_Escape)
                 tryVerify(() => pickerItem() === null)
             }
+        }
+
+        // The picker's list is one Tab stop, however many categories: Up and
+        // Down move the ring, Space or Return lock and unlock the ringed row.
+        function test_5_pickerListByKeys() {
+            tryCompare(view.model, "layout", ParentalSettingsModel.Unlocked)
+            findChild(view, "liveCategoriesRowManage").clicked()
+            tryVerify(() => pickerItem() !== null)
+            const picker = pickerItem()
+            verify(findChild(picker, "pickerList").count > 3)
+            findChild(picker, "pickerSearch").forceActiveFocus()
+            // Once round the picker: the list is passed once, no lock is a stop.
+            let stops = []
+            const list = findChild(picker, "pickerList")
+            for (let i = 0; i < 12; ++i) {
+                keyClick(Qt.Key_Tab)
+                // The list hands the keyboard on to its current row.
+                let stop = picker.Window.activeFocusItem
+                for (let p = stop; p; p = p.parent)
+                    if (p === list)
+                        stop = list
+                const name = String(stop ? stop.objectName : "")
+                verify(!name.startsWith("lock_"), "Tab stops on " + name)
+                stops.push(name)
+            }
+            const around = stops.indexOf("pickerSearch") + 1
+            verify(around > 0, "Tab comes back to the search: " + stops)
+            compare(stops.slice(0, around).filter(n => n === "pickerList").length, 1, String(stops))
+
+            list.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Home)
+            compare(list.currentIndex, 0)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            compare(list.currentIndex, 2)
+            const row = list.currentItem
+            const ring = findChild(row, "focusRing")
+            verify(ring !== null)
+            tryVerify(() => ring.visible, 1000, "the ringed row shows it")
+            verify(!findChild(list.itemAtIndex(0), "focusRing").visible, "one ring only")
+            const name = row.name
+            const was = ParentalControlManager.isLiveCategoryBlocked(name)
+            keyClick(Qt.Key_Space)
+            compare(ParentalControlManager.isLiveCategoryBlocked(name), !was)
+            compare(list.currentIndex, 2)
+            keyClick(Qt.Key_Return)
+            compare(ParentalControlManager.isLiveCategoryBlocked(name), was)
+            keyClick(Qt.Key_End)
+            compare(list.currentIndex, list.count - 1)
+            keyClick(Qt.Key_Up)
+            compare(list.currentIndex, list.count - 2)
+
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => pickerItem() === null)
         }
     }
 }

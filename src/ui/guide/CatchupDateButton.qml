@@ -16,13 +16,16 @@ Rectangle {
     property bool keyboardFocus: false
     signal clicked()
     FocusRing { shown: tile.isSelected && tile.keyboardFocus; radius: tile.radius + 3 }
-    width: 52
-    height: 58
+    // At least the usual 52 x 58, and wider or taller where the lines need
+    // it ("Yesterday", larger fonts): text never meets the edge.
+    width: Math.max(52, lines.implicitWidth + 16)
+    height: Math.max(58, lines.implicitHeight + 12)
     radius: 10
     color: isSelected ? accent : (EPGTheme.dark ? Qt.rgba(1, 1, 1, 0.06) : EPGTheme.controlBackgroundColor)
     border.width: !isSelected && isToday ? 1.5 : 0
     border.color: EPGTheme.alpha(accent, 0.5)
     Column {
+        id: lines
         anchors.centerIn: parent
         spacing: 3
         Text {

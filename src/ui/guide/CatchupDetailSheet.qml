@@ -129,8 +129,8 @@ Rectangle {
             id: strip
             objectName: "catchupDayStrip"
             width: parent.width
-            height: 78
-            topMargin: 10
+            // The tiles' height with 10 above and below.
+            height: (currentItem ? currentItem.height : 58) + 20
             leftMargin: 16
             rightMargin: 16
             orientation: ListView.Horizontal
@@ -165,6 +165,10 @@ Rectangle {
                 }
             }
             delegate: CatchupDateButton {
+                // A horizontal list puts its cells at its top edge whatever
+                // its top margin: shifted down, the selected tile's ring is
+                // not clipped and the tiles sit in the middle of the strip.
+                transform: Translate { y: 10 }
                 accent: sheet.accent
                 keyboardFocus: strip.activeFocus
                 onClicked: sheetModel.selectDay(index)
@@ -174,7 +178,7 @@ Rectangle {
 
         Item {
             width: parent.width
-            height: sheet.height - 80 - 1 - 78 - 1
+            height: sheet.height - 80 - 1 - strip.height - 1
 
             Column {
                 anchors.centerIn: parent

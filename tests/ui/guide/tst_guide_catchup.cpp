@@ -2,6 +2,7 @@
 // row of the catch-up sheet ask the loopback Xtream provider for the archive
 // address, and real libVLC plays the MPEG-TS it serves there.
 #include "GuideScreenEnv.h"
+#include "app/LanguageManager.h"
 #include "app/SettingsStore.h"
 #include "playback/PlayerViewModel.h"
 #include "playback/SharedVLCPlayer.h"
@@ -153,6 +154,71 @@ private slots:
         QCOMPARE(m_vlc->streamType(), SharedVLCPlayer::StreamType::catchup);
         stopPlayback(h.root());
         delete window;
+    }
+
+    // Each day tile holds its three lines with room around them, in English
+    // ("Yesterday" is the widest) and in Croatian, in the sheet as the
+    // smallest main window shows it.
+    void dayTilesGiveTheirTextsRoom_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("hr") << QStringLiteral("hr");
+    }
+
+    void dayTilesGiveTheirTextsRoom()
+    {
+        QFETCH(QString, language);
+        GuideProvider provider(4);
+        QStringList paths;
+        serveArchive(provider, &paths);
+        UiHarness h;
+        LanguageManager::shared()->setLanguage(language);
+        connectSource(h, provider.source());
+        QTRY_VERIFY_WITH_TIMEOUT(h.root()->epgService()->isReady(), 20000);
+        const Channel channel = h.root()->sourceManager()->channels().at(2);
+        const QByteArray qml = "import QtQuick\nimport Kalvane\nCatchupDetailSheet { channelId: \""
+            + channel.id.toString(QUuid::WithoutBraces).toUtf8() + "\" }\n";
+        // A 1024 x 640 window leaves the sheet 560 high.
+        QQuickWindow *window = h.show(qml, QSize(700, 560));
+        auto *strip = UiHarness::find<QQuickItem>(window, "catchupDayStrip");
+        QVERIFY(strip);
+        QTRY_COMPARE(strip->property("count").toInt(), 3);
+        QTest::qWait(100);
+        UiHarness::save(UiHarness::grab(window), QStringLiteral("catchup-tiles-") + language);
+        QStringList faults;
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem *tile = nullptr;
+            QMetaObject::invokeMethod(strip, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, i));
+            QVERIFY(tile);
+            const QRectF box(0, 0, tile->width(), tile->height());
+            QRectF ink;
+            const QList<QQuickItem *> column = tile->childItems();
+            for (QQuickItem *part : column)
+                for (QQuickItem *line : part->childItems()) {
+                    const QString text = line->property("text").toString();
+                    if (text.isEmpty())
+                        continue;
+                    const qreal w = line->property("contentWidth").toReal();
+                    const qreal hgt = line->property("contentHeight").toReal();
+                    const QRectF r = line->mapRectToItem(tile, QRectF((line->width() - w) / 2, 0, w, hgt));
+                    ink = ink.united(r);
+                    if (r.left() - box.left() < 6 || box.right() - r.right() < 6)
+                        faults << QStringLiteral("tile %1: \"%2\" spans %3..%4 of %5")
+                                      .arg(i).arg(text).arg(r.left()).arg(r.right()).arg(box.width());
+                }
+            if (ink.top() - box.top() < 4 || box.bottom() - ink.bottom() < 4)
+                faults << QStringLiteral("tile %1: lines span %2..%3 of %4 high")
+                              .arg(i).arg(ink.top()).arg(ink.bottom()).arg(box.height());
+            // The strip shows the whole tile, ring and all.
+            const QRectF inStrip = tile->mapRectToItem(strip, box);
+            if (inStrip.top() < 3 || inStrip.bottom() > strip->height() - 3)
+                faults << QStringLiteral("tile %1 at %2..%3 in a strip %4 high")
+                              .arg(i).arg(inStrip.top()).arg(inStrip.bottom()).arg(strip->height());
+        }
+        LanguageManager::shared()->setLanguage(QStringLiteral("en"));
+        delete window;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // The sheet without a mouse: it opens with the keyboard in the programme

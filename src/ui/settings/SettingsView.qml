@@ -39,6 +39,24 @@ Item {
 
     Component.onCompleted: settingsVm.loadSettings()
 
+    // The page keys, Home and End scroll the page when the control that has
+    // the keyboard (or none) leaves them unused.
+    Keys.onPressed: event => {
+        const page = scroller.contentItem
+        const bottom = Math.max(0, page.contentHeight - page.height)
+        const step = Math.max(40, page.height - 40)
+        let y
+        switch (event.key) {
+        case Qt.Key_PageDown: y = page.contentY + step; break
+        case Qt.Key_PageUp: y = page.contentY - step; break
+        case Qt.Key_Home: y = 0; break
+        case Qt.Key_End: y = bottom; break
+        default: return
+        }
+        event.accepted = true
+        page.contentY = Math.max(0, Math.min(bottom, y))
+    }
+
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {

@@ -320,6 +320,32 @@ Item {
             SettingsManager.autoTestServers = false
         }
 
+        // With nothing in the page taking them, the page keys, Home and End
+        // scroll the settings page.
+        function test_pageKeysScrollThePage() {
+            reopen()
+            const page = findChild(view(), "settingsScroller").contentItem
+            tryVerify(() => page.contentHeight > page.height * 2, 2000, "a page taller than two screens")
+            page.contentY = 0
+            view().forceActiveFocus()
+            keyClick(Qt.Key_PageDown)
+            verify(page.contentY > page.height / 2, "PageDown scrolls about a screen: " + page.contentY)
+            verify(page.contentY < page.height, "not more: " + page.contentY)
+            const first = page.contentY
+            keyClick(Qt.Key_PageDown)
+            verify(page.contentY > first)
+            keyClick(Qt.Key_PageUp)
+            compare(page.contentY, first)
+            keyClick(Qt.Key_End)
+            compare(page.contentY, page.contentHeight - page.height)
+            keyClick(Qt.Key_PageDown)
+            compare(page.contentY, page.contentHeight - page.height)
+            keyClick(Qt.Key_Home)
+            compare(page.contentY, 0)
+            keyClick(Qt.Key_PageUp)
+            compare(page.contentY, 0)
+        }
+
         // The subtitle colour swatches are Tab stops with the ring, and Space
         // or Return opens the colour dialog for that colour; the buttons that
         // open a dialog do so from the keyboard too. Once the dialog closes the

@@ -254,7 +254,7 @@ Rectangle {
                         icon: "wand.and.stars"
                         title: (Lang.revision, Lang.localized("parental.ui.auto_detect"))
                         subtitle: (Lang.revision, Lang.localized("parental.ui.auto_detect_desc"))
-                        Switch {
+                        ToggleSwitch {
                             objectName: "autoDetectSwitch"
                             checked: root.parental.autoDetectAdultContent
                             onToggled: root.parental.autoDetectAdultContent = checked
@@ -266,7 +266,7 @@ Rectangle {
                         icon: "shield.checkered"
                         title: (Lang.revision, Lang.localized("parental.ui.active"))
                         subtitle: screen.filteringSubtitle
-                        Switch {
+                        ToggleSwitch {
                             objectName: "activeSwitch"
                             checked: root.parental.isEnabled
                             onToggled: root.parental.isEnabled = checked

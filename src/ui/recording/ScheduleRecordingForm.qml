@@ -180,7 +180,7 @@ Item {
                 RowLayout {
                     FieldLabel { text: Lang.revision, Lang.localized("sched.enabled") }
                     Item { Layout.fillWidth: true }
-                    Switch {
+                    ToggleSwitch {
                         objectName: "enabledSwitch"
                         checked: form.model.isEnabled
                         onToggled: form.model.isEnabled = checked

@@ -37,7 +37,7 @@ Item {
         anchors.rightMargin: 16
         spacing: 12
 
-        Switch {
+        ToggleSwitch {
             objectName: "enabledSwitch"
             checked: row.isEnabled
             // The stored value is inverted; the switch follows the store.

@@ -161,7 +161,7 @@ Item {
                     Row {
                         visible: model.showDefaultToggle
                         spacing: 10
-                        Switch {
+                        ToggleSwitch {
                             id: defaultSwitch
                             objectName: "defaultSwitch"
                             FocusRing {}

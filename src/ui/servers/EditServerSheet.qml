@@ -97,7 +97,7 @@ Item {
                     }
                     Row {
                         spacing: 10
-                        Switch {
+                        ToggleSwitch {
                             objectName: "editDefault"
                             FocusRing {}
                             checked: model.isDefault

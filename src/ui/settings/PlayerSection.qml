@@ -56,7 +56,7 @@ SettingsSection {
         icon: "arrow.triangle.2.circlepath"
         title: "player.fallback"
         value: "player.fallback_desc"
-        Switch {
+        ToggleSwitch {
             checked: section.vm.fallbackToLibVLC
             onToggled: section.vm.fallbackToLibVLC = checked
         }
@@ -67,7 +67,7 @@ SettingsSection {
         icon: "antenna.radiowaves.left.and.right"
         title: "player.prefer_vlc"
         value: "player.prefer_desc"
-        Switch {
+        ToggleSwitch {
             checked: section.vm.preferVLCForTS
             onToggled: section.vm.preferVLCForTS = checked
         }
@@ -102,7 +102,7 @@ SettingsSection {
         objectName: "hardwareRow"
         icon: "cpu"
         title: "player.hardware"
-        Switch {
+        ToggleSwitch {
             checked: section.vm.hardwareAcceleration
             onToggled: section.vm.hardwareAcceleration = checked
         }

@@ -37,7 +37,7 @@ SettingsSection {
         icon: "bolt.circle"
         title: "server.auto_test"
         value: "server.auto_test_desc"
-        Switch {
+        ToggleSwitch {
             objectName: "autoTestSwitch"
             checked: SettingsManager.autoTestServers
             onToggled: section.model.setAutoTestServers(checked)
@@ -75,7 +75,7 @@ SettingsSection {
         icon: "bell"
         title: "server.notifications"
         value: "server.notifications_desc"
-        Switch {
+        ToggleSwitch {
             checked: SettingsManager.showTestNotifications
             onToggled: SettingsManager.showTestNotifications = checked
         }

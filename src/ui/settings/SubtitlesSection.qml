@@ -19,7 +19,7 @@ SettingsSection {
         icon: "bolt.circle"
         title: "subtitles.auto_load"
         value: section.model.autoLoadText
-        Switch {
+        ToggleSwitch {
             objectName: "autoLoadSwitch"
             checked: section.model.autoLoad
             onToggled: section.model.autoLoad = checked
@@ -137,7 +137,7 @@ SettingsSection {
         value: section.model.backgroundText
         Row {
             spacing: 8
-            Switch {
+            ToggleSwitch {
                 objectName: "transparentSwitch"
                 width: 80
                 // Knob at the trailing edge, in line with the other rows' switches.

@@ -88,7 +88,7 @@ Rectangle {
                     title: sheet.tr("subtitle.settings.local_section")
                     SettingRow {
                         symbol: "bolt.circle"; title: sheet.tr("subtitles.auto_load")
-                        Switch { objectName: "autoLoadSwitch"; checked: SubtitleStyle.autoLoad; onToggled: SubtitleStyle.autoLoad = checked }
+                        ToggleSwitch { objectName: "autoLoadSwitch"; checked: SubtitleStyle.autoLoad; onToggled: SubtitleStyle.autoLoad = checked }
                     }
                     SettingRow {
                         objectName: "folderRow"
@@ -196,7 +196,7 @@ Rectangle {
                     }
                     SettingRow {
                         symbol: "square.fill"; title: sheet.tr("subtitles.background")
-                        Switch {
+                        ToggleSwitch {
                             objectName: "transparentSwitch"
                             checked: SubtitleStyle.backgroundTransparent
                             onToggled: SubtitleStyle.backgroundTransparent = checked

@@ -494,6 +494,61 @@ private slots:
         QCOMPARE(store()->jsonValue(QString::fromLatin1(ServerManager::serversKey)).toString().toUtf8(), before);
     }
 
+    // A switch that is on fills its track with the accent colour, in both
+    // themes, and off is plainly another colour: the picture, not a property.
+    void switchesShowOnAndOff_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+
+    void switchesShowOnAndOff()
+    {
+        QFETCH(QString, theme);
+        store()->setValue("appTheme", theme);
+        m_settings->resize(760, 1000);
+        m_settings->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_settings));
+        QTRY_VERIFY(view());
+        auto *flick = qvariant_cast<QQuickItem *>(
+            UiHarness::find<QQuickItem>(m_settings, QStringLiteral("settingsScroller"))->property("contentItem"));
+        auto *toggle = UiHarness::find<QQuickItem>(m_settings, QStringLiteral("autoLoadSwitch"));
+        QVERIFY(flick && toggle);
+        auto *content = qvariant_cast<QQuickItem *>(flick->property("contentItem"));
+        flick->setProperty("contentY", toggle->mapToItem(content, QPointF(0, 0)).y() - 200);
+        QTest::qWait(150);
+        auto *indicator = qvariant_cast<QQuickItem *>(toggle->property("indicator"));
+        QVERIFY(indicator);
+        const QColor accent(0x0A, 0x84, 0xFF);
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        };
+        // The track beside the handle: the handle sits at the end of "on".
+        const auto track = [&](bool on) {
+            if (toggle->property("checked").toBool() != on) {
+                const QPointF at = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2));
+                QTest::mouseClick(m_settings, Qt::LeftButton, {}, at.toPoint());
+            }
+            QTest::qWait(400);
+            const QPointF at = indicator->mapToScene(QPointF(indicator->width() * (on ? 0.2 : 0.8), indicator->height() / 2));
+            return QColor(UiHarness::grab(m_settings).pixel(at.toPoint()));
+        };
+        const bool was = toggle->property("checked").toBool();
+        const QColor on = track(true);
+        QVERIFY(toggle->property("checked").toBool());
+        UiHarness::save(UiHarness::grab(m_settings), QStringLiteral("settings-switch-on-") + theme);
+        const QColor off = track(false);
+        QVERIFY(!toggle->property("checked").toBool());
+        UiHarness::save(UiHarness::grab(m_settings), QStringLiteral("settings-switch-off-") + theme);
+        track(was);
+        flick->setProperty("contentY", 0);
+        store()->setValue("appTheme", QStringLiteral("dark"));
+        QVERIFY2(distance(on, accent) < 40, qPrintable(QStringLiteral("on: %1").arg(on.name())));
+        QVERIFY2(distance(off, accent) > 200, qPrintable(QStringLiteral("off: %1").arg(off.name())));
+        QVERIFY2(distance(on, off) > 200, qPrintable(on.name() + QLatin1Char(' ') + off.name()));
+    }
+
     void applyClosesAndAFreshScreenComesBack()
     {
         QVERIFY(press(find("applyButton")));

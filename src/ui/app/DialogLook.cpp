@@ -25,16 +25,53 @@ void collect(QQuickItem *item, QList<QQuickItem *> &out)
         collect(child, out);
 }
 
+QQuickItem *overlayRoot(QQuickWindow *window)
+{
+    if (!window || !window->contentItem())
+        return nullptr;
+    // The dialogs live on the window's overlay, beside the content.
+    return window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+}
+
+QQuickItem *findShown(QQuickItem *item, const QString &name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findShown(child, name))
+            return found;
+    return nullptr;
+}
+
 } // namespace
+
+QQuickItem *DialogLook::takeKeyboard(QQuickWindow *window)
+{
+    QQuickItem *root = overlayRoot(window);
+    if (!root)
+        return nullptr;
+    // A save dialog's name field first: the name is what the user came to give.
+    for (const QString &name : {QStringLiteral("fileNameTextField"), QStringLiteral("fileDialogListView"),
+                                QStringLiteral("folderDialogListView")}) {
+        QQuickItem *target = findShown(root, name);
+        if (!target)
+            continue;
+        target->forceActiveFocus(Qt::TabFocusReason);
+        // The list marks its current row: make sure it has one to mark.
+        if (target->property("currentIndex").toInt() < 0 && target->property("count").toInt() > 0)
+            target->setProperty("currentIndex", 0);
+        return target->hasActiveFocus() ? target : nullptr;
+    }
+    return nullptr;
+}
 
 QList<QQuickItem *> DialogLook::pathBars(QQuickWindow *window)
 {
     QList<QQuickItem *> out;
-    if (!window || !window->contentItem())
-        return out;
-    // The dialogs live on the window's overlay, beside the content.
-    QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
-    collect(root, out);
+    if (QQuickItem *root = overlayRoot(window))
+        collect(root, out);
     return out;
 }
 

@@ -25,12 +25,14 @@ Item {
     // Tab may land on a field scrolled out of sight.
     ScrollIntoView { flickable: scroll.contentItem }
 
+    DialogFocusReturn { dialog: fileDialog }
     FileDialog {
         id: fileDialog
         objectName: "playlistFileDialog"
         title: Lang.revision, Lang.localized("addserver.choose_file_title")
         nameFilters: ["Playlists (*.m3u *.m3u8)", "All files (*)"]
         currentFolder: App.homeFolder()
+        onVisibleChanged: if (visible) Qt.callLater(() => { DialogLook.settle(parentWindow, Theme.surfaceRaised); DialogLook.takeKeyboard(parentWindow) })
         onAccepted: model.chooseLocalFile(selectedFile)
     }
 

@@ -118,7 +118,7 @@ SettingsSection {
                        ? section.vm.externalPlayerStartFolder : App.homeFolder()
         acceptLabel: Lang.revision, Lang.localized("general.choose")
         rejectLabel: Lang.revision, Lang.localized("general.cancel")
-        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
+        onVisibleChanged: if (visible) Qt.callLater(() => { DialogLook.settle(parentWindow, Theme.surfaceRaised); DialogLook.takeKeyboard(parentWindow) })
         onAccepted: section.vm.selectExternalPlayer(selectedFile)
     }
 }

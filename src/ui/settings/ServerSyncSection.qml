@@ -119,7 +119,7 @@ SettingsSection {
         currentFolder: section.vm ? section.vm.exportFolder : ""
         acceptLabel: Lang.revision, Lang.localized("general.save")
         rejectLabel: Lang.revision, Lang.localized("general.cancel")
-        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
+        onVisibleChanged: if (visible) Qt.callLater(() => { DialogLook.settle(parentWindow, Theme.surfaceRaised); DialogLook.takeKeyboard(parentWindow) })
         onAccepted: {
             const error = ServerSync.writeExport(selectedFile)
             section.exporting = false
@@ -141,7 +141,7 @@ SettingsSection {
         currentFolder: section.vm ? section.vm.exportFolder : ""
         acceptLabel: Lang.revision, Lang.localized("general.open")
         rejectLabel: Lang.revision, Lang.localized("general.cancel")
-        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
+        onVisibleChanged: if (visible) Qt.callLater(() => { DialogLook.settle(parentWindow, Theme.surfaceRaised); DialogLook.takeKeyboard(parentWindow) })
         onAccepted: {
             ServerSync.showImporter = false
             ServerSync.importServers(selectedFile)

@@ -231,7 +231,7 @@ SettingsSection {
         currentFolder: section.model.moviesFolder
         acceptLabel: Lang.revision, Lang.localized("general.choose")
         rejectLabel: Lang.revision, Lang.localized("general.cancel")
-        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
+        onVisibleChanged: if (visible) Qt.callLater(() => { DialogLook.settle(parentWindow, Theme.surfaceRaised); DialogLook.takeKeyboard(parentWindow) })
         onAccepted: section.model.setGlobalSubtitleDirectoryUrl(selectedFolder)
     }
     ColorDialog {

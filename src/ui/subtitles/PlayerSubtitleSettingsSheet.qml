@@ -45,12 +45,13 @@ Rectangle {
         }
     }
 
+    DialogFocusReturn { dialog: folderDialog }
     FolderDialog {
         id: folderDialog
         currentFolder: App.homeFolder()
         acceptLabel: Lang.revision, Lang.localized("general.choose")
         rejectLabel: Lang.revision, Lang.localized("general.cancel")
-        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
+        onVisibleChanged: if (visible) Qt.callLater(() => { DialogLook.settle(parentWindow, Theme.surfaceRaised); DialogLook.takeKeyboard(parentWindow) })
         onAccepted: SubtitleStyle.setGlobalSubtitleDirectoryUrl(selectedFolder)
     }
     ColorDialog {

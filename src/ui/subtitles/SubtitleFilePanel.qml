@@ -8,6 +8,7 @@ Item {
     id: panel
     property var subtitleManager: Subtitles
 
+    DialogFocusReturn { dialog: dialog }
     FileDialog {
         id: dialog
         objectName: "subtitleFileDialog"
@@ -18,7 +19,7 @@ Item {
         nameFilters: [(Lang.revision, Lang.localized("player.subtitles")) + " (*.srt *.vtt *.ass *.ssa *.sub)"]
         acceptLabel: (Lang.revision, Lang.localized("general.open"))
         rejectLabel: (Lang.revision, Lang.localized("general.cancel"))
-        onVisibleChanged: if (visible) Qt.callLater(() => DialogLook.settle(parentWindow, Theme.surfaceRaised))
+        onVisibleChanged: if (visible) Qt.callLater(() => { DialogLook.settle(parentWindow, Theme.surfaceRaised); DialogLook.takeKeyboard(parentWindow) })
         onAccepted: panel.subtitleManager.loadSubtitleFile(selectedFile)
     }
     Connections {

@@ -430,10 +430,15 @@ private slots:
     void exportWritesItsFileAndImportFindsDuplicates()
     {
         QVERIFY(m_exports.isValid());
+        m_settings->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_settings));
         QVERIFY(press(find("exportButton")));
         auto *dialog = find("exportDialog");
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("visible").toBool());
+        // The keyboard is in the file name field, ready for a name.
+        QTRY_COMPARE(m_settings->activeFocusItem() ? m_settings->activeFocusItem()->objectName() : QString(),
+                     QStringLiteral("fileNameTextField"));
         // In the interface's language, and with a path bar that is not a
         // white strip in the dark theme.
         const QString language = LanguageManager::shared()->currentLanguage();

@@ -353,8 +353,8 @@ Item {
         function test_dialogsFromTheKeyboard_data() {
             return [{ tag: "text colour, space", name: "textColorWell", dialog: "subtitleColorDialog", target: "text", key: Qt.Key_Space },
                     { tag: "background colour, return", name: "backgroundColorWell", dialog: "subtitleColorDialog", target: "background", key: Qt.Key_Return },
-                    { tag: "subtitle folder", name: "browseFolderButton", dialog: "subtitleFolderDialog", key: Qt.Key_Space },
-                    { tag: "import", name: "importButton", dialog: "importDialog", key: Qt.Key_Return }]
+                    { tag: "subtitle folder", name: "browseFolderButton", dialog: "subtitleFolderDialog", key: Qt.Key_Space, list: "folderDialogListView" },
+                    { tag: "import", name: "importButton", dialog: "importDialog", key: Qt.Key_Return, list: "fileDialogListView" }]
         }
         function test_dialogsFromTheKeyboard(data) {
             reopen()
@@ -379,6 +379,25 @@ Item {
             tryVerify(() => dialog.visible, 2000, "the key opens the dialog")
             if (data.target)
                 compare(dialog.target, data.target)
+            if (data.list) {
+                // The file or folder list (or its current row) has the
+                // keyboard, the row marked; Tab goes on inside the dialog,
+                // not behind it.
+                const focusedList = () => {
+                    for (let p = top.Window.activeFocusItem; p; p = p.parent)
+                        if (p.objectName === data.list)
+                            return p
+                    return null
+                }
+                tryVerify(() => focusedList() !== null, 2000, "the dialog opens with the keyboard in its list")
+                const list = focusedList()
+                if (list.count > 0)
+                    tryVerify(() => list.currentItem !== null && list.currentItem.highlighted, 1000, "its current row shows")
+                const first = top.Window.activeFocusItem
+                keyClick(Qt.Key_Tab)
+                const next = top.Window.activeFocusItem
+                verify(next !== null && next !== first && next !== control, "Tab moves on inside the dialog")
+            }
             wait(100)
             dialog.reject()
             tryVerify(() => !dialog.visible)

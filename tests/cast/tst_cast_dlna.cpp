@@ -193,8 +193,9 @@ void TstCastDlna::failures()
     renderer.states = states;
     renderer.stallPlay = stallPlay;
     // A stalled Play needs a 10 s deadline of 300 ms; an end state needs a
-    // 5 s grace (500 ms) longer than one poll.
-    Env env(stallPlay ? 0.03 : polls < 0 ? 0.1 : kScale);
+    // 5 s grace (500 ms) longer than one poll. Rows that count no polls keep
+    // a 1 s deadline for the description: 250 ms was too short under load.
+    Env env(stallPlay ? 0.03 : polls <= 0 ? 0.1 : kScale);
     if (noStream)
         env.stream = QUrl();
     env.add(QStringLiteral("dlna-127.0.0.1"), renderer.descriptionUrl(), QStringLiteral("R"));

@@ -446,6 +446,13 @@ Rectangle {
         objectName: "welcomeGuideSheet"
         shown: vm.showWelcomeGuide
         onDismissed: vm.showWelcomeGuide = false
+        // Opened on its own at first start, it had nothing to hand the
+        // keyboard back to: the first server's button takes it.
+        onClosed: Qt.callLater(function () {
+            const focused = screen.Window.activeFocusItem
+            if (addFirst.visible && !(focused && focused.activeFocusOnTab))
+                addFirst.forceActiveFocus(Qt.TabFocusReason)
+        })
         sheetWidth: 480
         sheetHeight: 480
         sheet: Component { WelcomeGuideSheet { onDone: vm.showWelcomeGuide = false } }

@@ -625,6 +625,12 @@ private slots:
             QTest::keyClick(app.window, Qt::Key_Return);
         }
         QVERIFY(waitFor([&] { return !app.popupOpen("welcomeGuideSheet"); }));
+        // With no server yet, the keyboard lands on the first server's button,
+        // ringed, instead of on nothing.
+        QQuickItem *addFirst = app.find("addFirstButton");
+        QVERIFY(waitFor([&] { return addFirst->hasActiveFocus(); }));
+        QQuickItem *addRing = addFirst->findChild<QQuickItem *>("focusRing");
+        QVERIFY(addRing && addRing->isVisible());
 
         QStringList reached;
         for (int i = 0; i < 12; ++i) {

@@ -214,7 +214,7 @@ Item {
                             delegate: PopoverRow {
                                 required property var modelData
                                 objectName: "ratingRow_" + modelData.bucket
-                                width: parent.width - 12
+                                width: parent ? parent.width - 12 : 0
                                 leadingSymbol: "star.fill"
                                 label: modelData.bucket
                                 boldLabel: true

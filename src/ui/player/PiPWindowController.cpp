@@ -255,6 +255,8 @@ void PiPWindowController::allowDisplaySleep()
 
 void PiPWindowController::pauseCheck()
 {
+    if (m_sleepPausePending)
+        return;
     if (m_player && m_player->isPlaying())
         preventDisplaySleep();
     else
@@ -265,10 +267,14 @@ void PiPWindowController::handleSleep()
 {
     // Paused as the user would: no catch-up resume, no live reconnect.
     QPointer<PiPWindowController> self(this);
+    m_sleepPausePending = true;
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (self && self->m_player && self->m_player->isPlaying())
+            if (!self)
+                return;
+            self->m_sleepPausePending = false;
+            if (self->m_player && self->m_player->isPlaying())
                 self->m_player->pause();
         },
         Qt::QueuedConnection);
@@ -277,7 +283,7 @@ void PiPWindowController::handleSleep()
 
 void PiPWindowController::handleWake()
 {
-    if (m_player && m_player->isPlaying())
+    if (!m_sleepPausePending && m_player && m_player->isPlaying())
         preventDisplaySleep();
 }
 

@@ -138,6 +138,8 @@ private:
     bool m_closed = false;
     bool m_selfPlacement = true;
     bool m_dragging = false;
+    // A pause for the displays' sleep is queued: checks leave the inhibit alone.
+    bool m_sleepPausePending = false;
     QPointF m_dragStart;
     QPoint m_frameStart;
     QSize m_sizeStart;

@@ -167,6 +167,35 @@ private slots:
         QCOMPARE(player.pauses, 1);
     }
 
+    // The displays sleep just as a check is due: the pause is still on its
+    // way when the check runs, which must not take the inhibit back.
+    void sleepAsACheckIsDueTakesNothingBack()
+    {
+        m_fake.inhibits.clear();
+        m_fake.uninhibits.clear();
+        FakePlayer player;
+        player.setPlaying(true);
+        DisplayPowerMonitor monitor(QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("none")));
+        PiPWindowController::Options o = options(&player);
+        o.powerMonitor = &monitor;
+        o.pauseCheckMs = 0; // a check on every turn of the loop
+        PiPWindowController pip(o);
+        QVERIFY(pip.showPiP());
+        QTRY_VERIFY(pip.sleepPreventer()->isActive());
+        QCOMPARE(m_fake.inhibits.size(), 1);
+
+        emitActive(true);
+        QTRY_COMPARE(player.pauses, 1);
+        QTRY_COMPARE(m_fake.uninhibits.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(m_fake.inhibits.size(), 1);
+        QCOMPARE(m_fake.uninhibits.size(), 1);
+        QVERIFY(!pip.sleepPreventer()->isActive());
+        pip.closePiP();
+        emitActive(false);
+        QTest::qWait(50);
+    }
+
     void closingRunsItsStepsOnceWhateverClosedIt_data()
     {
         QTest::addColumn<int>("how");

@@ -17,6 +17,9 @@ packages=(
   qml6-module-qtmultimedia qml6-module-qt-labs-platform qml6-module-qtquick-shapes
   qml6-module-qt-labs-folderlistmodel
   libvlc-dev libvlc5 libvlccore-dev vlc-plugin-base
+  # Keeps libVLC's plugin cache: without it every start of the engine opens
+  # each of its hundreds of plugins to read what it offers.
+  libvlc-bin
   qcoro-qt6-dev qtkeychain-qt6-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   qml6-module-qtqml-models libgl1-mesa-dri libglx-mesa0 libegl-mesa0 mesa-utils-bin

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Kalvane
 
 // The start screen: header, the saved servers (or the connecting view or the
@@ -34,22 +33,14 @@ Rectangle {
             Item {
                 Layout.preferredWidth: 54
                 Layout.preferredHeight: 54
-                Image {
-                    id: logo
+                // A plain textured quad, as on the splash: an effect would
+                // cost the screen's first frame an offscreen pass.
+                TintedSymbol {
+                    objectName: "startLogo"
                     anchors.fill: parent
-                    source: Icons.url("tv.and.mediabox.fill")
-                    sourceSize: Qt.size(108, 108)
-                    visible: false
-                }
-                LinearGradient {
-                    anchors.fill: parent
-                    source: logo
-                    start: Qt.point(0, 0)
-                    end: Qt.point(0, height)
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: "#5AB0FF" }
-                        GradientStop { position: 1; color: ScreenPalette.blue }
-                    }
+                    symbol: "tv.and.mediabox.fill"
+                    color: "#5AB0FF"
+                    bottomColor: ScreenPalette.blue
                 }
             }
 

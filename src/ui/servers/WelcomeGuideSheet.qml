@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Kalvane
 
 // Three pages that introduce the app.
@@ -43,23 +42,13 @@ Item {
                 color: ScreenPalette.alpha(guide.color, 0.15)
                 Behavior on color { ColorAnimation { duration: 300 } }
             }
-            Image {
-                id: stepIcon
+            TintedSymbol {
+                objectName: "guideStepIcon"
                 anchors.centerIn: parent
                 width: 38; height: 38
-                source: Icons.url(guide.icon)
-                sourceSize: Qt.size(76, 76)
-                visible: false
-            }
-            LinearGradient {
-                anchors.fill: stepIcon
-                source: stepIcon
-                start: Qt.point(0, 0)
-                end: Qt.point(0, height)
-                gradient: Gradient {
-                    GradientStop { position: 0; color: Qt.lighter(guide.color, 1.3) }
-                    GradientStop { position: 1; color: guide.color }
-                }
+                symbol: guide.icon
+                color: Qt.lighter(guide.color, 1.3)
+                bottomColor: guide.color
             }
         }
 

@@ -60,6 +60,20 @@ QColor colourAtCentre(QQuickWindow *window, const QImage &image, QQuickItem *ite
     return image.pixelColor(int(p.x() * dpr), int(p.y() * dpr));
 }
 
+// The share of an item's pixels that are strongly blue: a symbol's ink.
+double blueInk(QQuickWindow *window, const QImage &image, QQuickItem *item)
+{
+    const qreal dpr = window->devicePixelRatio();
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    int blue = 0, all = 0;
+    for (int y = int(r.top() * dpr); y < int(r.bottom() * dpr); ++y)
+        for (int x = int(r.left() * dpr); x < int(r.right() * dpr); ++x, ++all) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > 180 && c.blue() > c.red() + 80;
+        }
+    return all ? double(blue) / all : 0;
+}
+
 // Items by name in the visual tree (delegates have no QObject parent to search).
 void itemsNamed(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
 {
@@ -246,6 +260,9 @@ private slots:
         QVERIFY2(distance(add, QColor(0x0A, 0x84, 0xFF)) < 40, qPrintable(add.name()));
         const QColor banner = colourAtCentre(app.window, image, app.find("expiryBanner"), QPointF(-200, 0));
         QVERIFY2(banner.red() > banner.blue(), qPrintable(banner.name())); // an orange tint
+        // The header's symbol is drawn in blue ink.
+        const double ink = blueInk(app.window, image, app.find("startLogo"));
+        QVERIFY2(ink > 0.2, qPrintable(QString::number(ink)));
     }
 
     void stateSwitches()

@@ -70,11 +70,14 @@ QQuickWindow *UiHarness::startApp(bool waitForRootScreen)
     auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
     if (window && !QTest::qWaitForWindowExposed(window))
         return nullptr;
-    // The root screen is made once the splash has been drawn.
+    // The root screen is made once the splash has been drawn; the window's
+    // other parts beside its first frame.
     if (window && waitForRootScreen) {
-        QObject *rootScreen = window->findChild<QObject *>(QStringLiteral("rootScreen"));
-        if (rootScreen && !QTest::qWaitFor([&] { return rootScreen->property("item").value<QObject *>() != nullptr; }, 10000))
-            return nullptr;
+        for (const char *name : {"rootScreen", "windowParts", "pinOverlay"}) {
+            QObject *loader = window->findChild<QObject *>(QString::fromLatin1(name));
+            if (loader && !QTest::qWaitFor([&] { return loader->property("item").value<QObject *>() != nullptr; }, 10000))
+                return nullptr;
+        }
     }
     return window;
 }

@@ -65,8 +65,17 @@ ApplicationWindow {
         id: windowParts
         objectName: "windowParts"
         active: rootScreen.status === Loader.Ready
+        // Made beside the first screen's first frame, not before it.
+        asynchronous: true
         source: "MainWindowParts.qml"
     }
+
+    // The first screen's files are compiled in the background while the
+    // window's first frame is drawn (the window's thread waits for that
+    // frame), so that making the screen after it waits less for them.
+    readonly property string rootScreenFile: App.showsMainView ? "../main/CinematicMainView.qml" : "../servers/ServerSelectionView.qml"
+    property Component firstScreenComponent: null
+    Component.onCompleted: firstScreenComponent = Qt.createComponent(rootScreenFile, Component.Asynchronous)
 
     // The main view's files are compiled in the background once the start
     // screen is up, so that Connect does not wait for them.
@@ -90,7 +99,7 @@ ApplicationWindow {
             objectName: "rootScreen"
             anchors.fill: parent
             active: mainWindow.splashShown
-            source: App.showsMainView ? "../main/CinematicMainView.qml" : "../servers/ServerSelectionView.qml"
+            source: mainWindow.rootScreenFile
             // A switch fades the new screen in; the first one is drawn at
             // once, under the splash.
             onLoaded: if (!App.isInitializing) fadeIn.restart()
@@ -142,6 +151,7 @@ ApplicationWindow {
             anchors.fill: parent
             z: 9999
             active: rootScreen.status === Loader.Ready
+            asynchronous: true
             source: "../parental/PINOverlayView.qml"
         }
 

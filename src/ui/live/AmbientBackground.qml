@@ -24,21 +24,34 @@ Item {
             opacity: 0
             Component.onCompleted: opacity = 1
             Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
-            CachedAsyncImage {
-                id: image
-                objectName: "ambientImage"
-                anchors.fill: parent
-                url: background.logo
-                fillMode: ImageLoader.Crop
-                visible: false
-            }
-            FastBlur {
-                anchors.fill: parent
-                source: image
-                radius: 64
+            // Drawn at a quarter of the size and scaled up: a blur this wide
+            // keeps no detail the full size would show, and the picture, its
+            // texture and the blur's passes take a sixteenth of the memory.
+            Item {
+                id: reduced
+                readonly property real factor: 4
+                width: layer.width / factor
+                height: layer.height / factor
+                anchors.centerIn: parent
                 opacity: image.phase === ImageLoader.Success ? 0.35 : 0
-                scale: 1.3 + background.zoomPhase * 0.1
+                scale: factor * (1.3 + background.zoomPhase * 0.1)
                 transform: Translate { x: background.offsetPhase; y: background.offsetPhase / 2 }
+                CachedAsyncImage {
+                    id: image
+                    objectName: "ambientImage"
+                    anchors.fill: parent
+                    url: background.logo
+                    fillMode: ImageLoader.Crop
+                    visible: false
+                }
+                FastBlur {
+                    anchors.fill: parent
+                    source: image
+                    // The blur mixes its halving passes by the square root
+                    // of the radius, a sixth of the way per halving: this
+                    // radius mixes the passes that 64 mixes at full size.
+                    radius: 64 * Math.pow(1 - Math.log2(reduced.factor) / 6, 2)
+                }
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "support/TestUtil.h"
 #include "support/UiHarness.h"
 #include "ui/app/Theme.h"
+#include "ui/live/ImageLoader.h"
 #include "ui/live/LiveTimings.h"
 
 #include <QBuffer>
@@ -25,12 +26,13 @@ using namespace kalvane::test;
 namespace {
 const QDateTime kNow(QDate(2026, 3, 1), QTime(12, 30), Qt::UTC);
 
-QByteArray logoPng(const QColor &colour, const QString &letters)
+QByteArray logoPng(const QColor &colour, const QString &letters, int scale = 1)
 {
-    QImage image(160, 100, QImage::Format_ARGB32);
+    QImage image(160 * scale, 100 * scale, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     p.setBrush(colour);
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(4, 4, 152, 92), 18, 18);
@@ -132,6 +134,8 @@ private slots:
             Reply r = Reply::text(logoPng(colours[n], letters[n]), "image/png");
             server.route(QStringLiteral("/logos/l%1.png").arg(n), r);
         }
+        // Larger than the backdrop it fills.
+        server.route(QStringLiteral("/logos/large.png"), Reply::text(logoPng(colours[0], letters[0], 5), "image/png"));
         LiveTimings::shared()->setScale(0.25);
     }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Kalvane/live/"))); }
@@ -200,6 +204,102 @@ private slots:
         QTRY_VERIFY(!window->isActive());
         wheel(-120);
         QCOMPARE(focus->property("focusedIndex").toInt(), 1);
+    }
+
+    // The shelf's blurred backdrop is drawn from a picture decoded at a
+    // quarter of its size, and looks as the same blur drawn at full size:
+    // here beside it, bound to the same drift.
+    void ambientBackgroundDrawnSmall()
+    {
+        UiHarness ui;
+        ui.createRoot();
+        const QByteArray logo = server.url(QStringLiteral("/logos/large.png")).toEncoded();
+        QQuickWindow *window = ui.show(R"(
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Kalvane
+Item {
+    Rectangle { anchors.fill: parent; color: "#4080c0" }
+    AmbientBackground {
+        id: ambient
+        objectName: "ambient"
+        width: 640; height: 400
+        channelId: "c0"
+        logo: ")" + logo + R"("
+    }
+    Item {
+        objectName: "reference"
+        x: 640; width: 640; height: 400
+        Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.85) }
+        Item {
+            anchors.fill: parent
+            clip: true
+            CachedAsyncImage {
+                id: image
+                objectName: "referenceImage"
+                anchors.fill: parent
+                url: ")" + logo + R"("
+                fillMode: ImageLoader.Crop
+                visible: false
+            }
+            FastBlur {
+                anchors.fill: parent
+                source: image
+                radius: 64
+                opacity: image.phase === ImageLoader.Success ? 0.35 : 0
+                scale: 1.3 + ambient.zoomPhase * 0.1
+                transform: Translate { x: ambient.offsetPhase; y: ambient.offsetPhase / 2 }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.5) }
+                GradientStop { position: 0.333; color: "transparent" }
+                GradientStop { position: 0.667; color: "transparent" }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.7) }
+            }
+        }
+    }
+}
+)",
+                                       QSize(1280, 400));
+        QVERIFY(window);
+        std::unique_ptr<QQuickWindow> owned(window);
+        auto loaderIn = [window](const char *name) -> ImageLoader * {
+            auto *item = UiHarness::find<QQuickItem>(window, QString::fromLatin1(name));
+            return item ? item->findChild<ImageLoader *>() : nullptr;
+        };
+        ImageLoader *small = nullptr, *full = nullptr;
+        QTRY_VERIFY((small = loaderIn("ambientImage")) && (full = loaderIn("referenceImage")));
+        QTRY_COMPARE(small->phase(), ImageLoader::Success);
+        QTRY_COMPARE(full->phase(), ImageLoader::Success);
+        QTest::qWait(900); // the backdrop's fade in
+
+        const qreal dpr = window->effectiveDevicePixelRatio();
+        QVERIFY2(small->image().width() <= qCeil(160 * dpr) && small->image().height() <= qCeil(100 * dpr),
+                 qPrintable(QStringLiteral("decoded at %1x%2").arg(small->image().width()).arg(small->image().height())));
+
+        const QImage shot = UiHarness::grab(window).convertToFormat(QImage::Format_RGB32);
+        const int w = shot.width() / 2;
+        int worst = 0;
+        qint64 sum = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const QRgb a = row[x], b = row[x + w];
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, d);
+                sum += d;
+            }
+        }
+        const double mean = double(sum) / (qint64(w) * shot.height());
+        qInfo("backdrop against the full-size blur: largest difference %d, mean %.2f", worst, mean);
+        // The logo's red shows through in the middle.
+        const QRgb middle = shot.pixel(w / 2, shot.height() / 2);
+        QVERIFY2(qRed(middle) > qBlue(middle), "the logo's colour is missing from the backdrop");
+        QVERIFY2(worst <= 12 && mean <= 2.0, "the backdrop differs from the full-size blur");
     }
 
     // A focused shelf card whose channel has a preview: the muted, looping

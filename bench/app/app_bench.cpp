@@ -15,6 +15,7 @@
 #include "playback/VideoSurface.h"
 #include "root/AppIdentity.h"
 #include "root/AppRoot.h"
+#include "root/HeapArenas.h"
 #include "root/StartupWork.h"
 #include "app/SecretStore.h"
 #include "app/SettingsStore.h"
@@ -587,6 +588,7 @@ int runApp(int argc, char **argv)
     phase("main");
     if (phases)
         std::fprintf(stderr, "app_bench: start at monotonic ns %lld\n", t0);
+    limitHeapArenas();
     QGuiApplication app(argc, argv);
     phase("application");
     applyAppIdentity();

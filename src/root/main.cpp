@@ -3,6 +3,7 @@
 #include "playback/SleepPreventer.h"
 #include "root/AppIdentity.h"
 #include "root/AppRoot.h"
+#include "root/HeapArenas.h"
 #include "root/StartupWork.h"
 #include "ui/app/PosterCache.h"
 #include "ui/player/DetachedPlayerWindowController.h"
@@ -17,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(KalvanePlugin)
 
 int main(int argc, char *argv[])
 {
+    kalvane::limitHeapArenas();
     QGuiApplication app(argc, argv);
     kalvane::applyAppIdentity();
     QQuickStyle::setStyle(QStringLiteral("Basic"));

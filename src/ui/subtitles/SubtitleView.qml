@@ -24,7 +24,18 @@ Item {
         // own italic, bold and underline as tags.
         currentText: view.subtitleManager ? view.subtitleManager.currentStyledText : ""
     }
-    Component.onCompleted: overlay.appear()
+    // The shadow's effect compiles its shader when it is made, and the
+    // compiler keeps megabytes from then on: it is made once there are
+    // subtitles to draw, and kept.
+    readonly property bool shadowNeeded: SubtitleStyle.textShadow
+        && (overlay.displayedText.length > 0 || (subtitleManager ? subtitleManager.isLoaded === true : false))
+    property bool shadowMade: false
+    onShadowNeededChanged: if (shadowNeeded) shadowMade = true
+    Component.onCompleted: {
+        overlay.appear()
+        if (shadowNeeded)
+            shadowMade = true
+    }
 
     // Text, shadow and box are one layer; the fade acts on it as a whole.
     // Lines wrap near the width of the video, as players do, and the box
@@ -90,17 +101,20 @@ Item {
             color: SubtitleStyle.textColor
             visible: !SubtitleStyle.textShadow
         }
-        DropShadow {
-            objectName: "subtitleShadow"
+        Loader {
             anchors.fill: label
-            source: label
-            visible: SubtitleStyle.textShadow
-            horizontalOffset: 0
-            verticalOffset: 0
-            radius: SubtitleStyle.shadowRadius
-            samples: Math.max(1, Math.round(2 * radius + 1))
-            color: Qt.rgba(SubtitleStyle.shadowColor.r, SubtitleStyle.shadowColor.g, SubtitleStyle.shadowColor.b,
-                           SubtitleStyle.shadowColor.a * SubtitleStyle.shadowOpacity)
+            active: view.shadowMade
+            sourceComponent: DropShadow {
+                objectName: "subtitleShadow"
+                source: label
+                visible: SubtitleStyle.textShadow
+                horizontalOffset: 0
+                verticalOffset: 0
+                radius: SubtitleStyle.shadowRadius
+                samples: Math.max(1, Math.round(2 * radius + 1))
+                color: Qt.rgba(SubtitleStyle.shadowColor.r, SubtitleStyle.shadowColor.g, SubtitleStyle.shadowColor.b,
+                               SubtitleStyle.shadowColor.a * SubtitleStyle.shadowOpacity)
+            }
         }
     }
 }

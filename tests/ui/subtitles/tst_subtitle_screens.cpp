@@ -220,6 +220,68 @@ private slots:
         delete window;
     }
 
+    // The text shadow's effect is made only once there are subtitles, and
+    // then draws the cue's shadow; with the shadow off it is not made.
+    void shadowMadeWithSubtitles_data()
+    {
+        QTest::addColumn<bool>("shadow");
+        QTest::newRow("shadow on") << true;
+        QTest::newRow("shadow off") << false;
+    }
+    void shadowMadeWithSubtitles()
+    {
+        QFETCH(bool, shadow);
+        SettingsStore *settings = m_ui->stores().settings.get();
+        settings->setValue(QStringLiteral("subtitleTextShadow"), shadow);
+        auto restore = qScopeGuard([&] { settings->remove(QStringLiteral("subtitleTextShadow")); });
+        SubtitleManager manager(m_ui->stores().settings.get());
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            Rectangle {
+                property var manager
+                color: Qt.rgba(0.12, 0.25, 0.38, 1)
+                SubtitleView { subtitleManager: parent.manager }
+            })", QSize(960, 540));
+        QVERIFY(window);
+        std::unique_ptr<QQuickWindow> owned(window);
+        window->contentItem()->childItems().first()->setProperty("manager", QVariant::fromValue<QObject *>(&manager));
+        QTest::qWait(100);
+        QVERIFY(!findItem(window, "subtitleShadow"));
+
+        QTemporaryDir dir;
+        QFile f(dir.filePath("cue.srt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:10:00,000\nA cue with its shadow\n");
+        f.close();
+        QVERIFY(await(manager.loadSubtitle(QUrl::fromLocalFile(f.fileName()))));
+        QTRY_VERIFY(manager.isLoaded());
+        if (!shadow) {
+            manager.update(5);
+            QTRY_VERIFY(shown(findItem(window, "subtitleBlock")));
+            QVERIFY(shown(findItem(window, "subtitleText")));
+            QVERIFY(!findItem(window, "subtitleShadow"));
+            return;
+        }
+        // Made before the first cue shows.
+        QTRY_VERIFY(findItem(window, "subtitleShadow"));
+        manager.update(5);
+        QTRY_VERIFY(shown(findItem(window, "subtitleBlock")));
+        QVERIFY(shown(findItem(window, "subtitleShadow")));
+        QVERIFY(!findItem(window, "subtitleText")->isVisible());
+        // The cue's letters are drawn through the shadow's effect.
+        QTest::qWait(300);
+        const QImage shot = UiHarness::grab(window);
+        auto *text = findItem(window, "subtitleText");
+        const QRectF r = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        const qreal dpr = window->devicePixelRatio();
+        int light = 0;
+        for (int y = int(r.top() * dpr); y < int(r.bottom() * dpr); ++y)
+            for (int x = int(r.left() * dpr); x < int(r.right() * dpr); ++x)
+                light += qGray(shot.pixel(x, y)) > 200;
+        QVERIFY2(light > 20, qPrintable(QString::number(light)));
+    }
+
     // A long italic cue keeps its italics, wraps near the width of the
     // video, sits in a box that fits its lines, above the bottom edge.
     void overlayLayoutAndStyle()

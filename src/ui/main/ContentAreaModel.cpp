@@ -60,7 +60,15 @@ ContentAreaModel::ContentAreaModel(MainWindowModel *main, const MainDependencies
             connect(model, &QAbstractItemModel::rowsInserted, this,
                     [this, append](const QModelIndex &, int first, int last) { (this->*append)(first, last); });
         };
-        follow(sm->channelsModel(), &ContentAreaModel::rebuildChannelTexts, &ContentAreaModel::appendChannelTexts);
+        // The channels' texts are made only when a search or a chosen
+        // category asks for them: a replaced list drops them, appended rows
+        // are added then.
+        connect(sm->channelsModel(), &QAbstractItemModel::modelReset, this, &ContentAreaModel::dropChannelTexts);
+        connect(sm->channelsModel(), &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int) {
+                    if (first < m_channelNames.size())
+                        dropChannelTexts();
+                });
         follow(sm->moviesModel(), &ContentAreaModel::rebuildMovieTexts, &ContentAreaModel::appendMovieTexts);
         follow(sm->seriesModel(), &ContentAreaModel::rebuildSeriesTexts, &ContentAreaModel::appendSeriesTexts);
         // A batch publishes its items and then its categories; the rows depend
@@ -85,7 +93,6 @@ ContentAreaModel::ContentAreaModel(MainWindowModel *main, const MainDependencies
         connect(sm, &SourceManager::categoriesChanged, this, &ContentAreaModel::groupTitleChanged);
         connect(sm, &SourceManager::vodCategoriesChanged, this, &ContentAreaModel::groupTitleChanged);
         connect(sm, &SourceManager::seriesCategoriesChanged, this, &ContentAreaModel::groupTitleChanged);
-        rebuildChannelTexts();
         rebuildMovieTexts();
         rebuildSeriesTexts();
     }
@@ -120,12 +127,19 @@ ContentAreaModel::~ContentAreaModel() = default;
 
 // --- lower-cased texts -------------------------------------------------------
 
-void ContentAreaModel::rebuildChannelTexts()
+void ContentAreaModel::dropChannelTexts()
 {
     m_channelNames.clear();
     m_channelRowById.clear();
-    if (m_deps.sources)
-        appendChannelTexts(0, int(m_deps.sources->channels().size()) - 1);
+}
+
+void ContentAreaModel::ensureChannelTexts()
+{
+    const qsizetype n = m_deps.sources ? m_deps.sources->channels().size() : 0;
+    if (m_channelNames.size() > n)
+        dropChannelTexts();
+    if (m_channelNames.size() < n)
+        appendChannelTexts(int(m_channelNames.size()), int(n) - 1);
 }
 
 void ContentAreaModel::appendChannelTexts(int first, int last)
@@ -219,9 +233,12 @@ void ContentAreaModel::filterChannels(bool searchOnly)
     SourceManager *sm = m_deps.sources;
     if (!sm)
         return;
-    // A list replaced without a reset of its model (never expected) still gets fresh texts.
-    if (m_channelNames.size() != sm->channels().size())
-        rebuildChannelTexts();
+    // Made here, not as the list is published: with all channels and no
+    // search (the first view after Connect) they are not needed, and making
+    // them for 60,000 channels held that view's first frame back by about
+    // 35 ms.
+    if (!channelSearch().isEmpty() || (m_category && *m_category != pipelines::favoritesMarker))
+        ensureChannelTexts();
     auto rows = pipelines::channelRows(sm->channels(), sm->categories(), m_channelRowById, m_channelNames, m_tab,
                                        m_category, channelSearch());
     if (ContentLock *lock = m_deps.lock; lock && !lock->isIdle()) {

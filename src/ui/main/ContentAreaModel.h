@@ -182,7 +182,10 @@ signals:
     void descriptionChanged(const QString &text);
 
 private:
-    void rebuildChannelTexts();
+    // The channels' lower-cased names and rows by id, for a search and a
+    // chosen category: made on first need, for the rows that lack them.
+    void dropChannelTexts();
+    void ensureChannelTexts();
     void appendChannelTexts(int first, int last);
     void rebuildMovieTexts();
     void appendMovieTexts(int first, int last);
@@ -213,7 +216,7 @@ private:
     std::optional<QString> m_bucket;
     QString m_description;
 
-    // Lower-cased texts, made once per published batch.
+    // Lower-cased texts, made once per published batch (the channels' on first need).
     PackedTexts m_channelNames;
     QHash<QUuid, int> m_channelRowById;
     PackedTexts m_movieTitles;

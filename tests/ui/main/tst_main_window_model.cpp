@@ -30,6 +30,8 @@ private slots:
     void searchChangesInRuns();
     void typedSearchMatchesAFreshList_data();
     void typedSearchMatchesAFreshList();
+    void channelTextsFollowAReplacedList_data();
+    void channelTextsFollowAReplacedList();
     void zapListsFollowTheVisibleChannels();
     void credentialsOnlyForXtream();
     void infoPanelFollowsFocusedSeries();
@@ -522,6 +524,57 @@ void MainWindowModelTest::typedSearchMatchesAFreshList()
     rig.navigation.setSelectedCategory(rig.categoryId(QStringLiteral("Sport")));
     QCOMPARE(view.resets, resets + 1);
     QCOMPARE(view.rows, c->visibleChannelRows());
+}
+
+void MainWindowModelTest::channelTextsFollowAReplacedList_data()
+{
+    // The channels' lower-cased names and rows by id are made when a search
+    // or a category first needs them; a reload that replaces the list (here
+    // reversed, with a channel renamed) must not find the old ones.
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("search") << "sky" << "" << QStringList{"Sky Sport"} << QStringList{"Sky Sport", "Sky One"};
+    QTest::newRow("category") << "" << "News" << QStringList{"BBC One", "CNN", "bbc two"}
+                              << QStringList{"bbc two", "CNN", "Sky One"};
+    QTest::newRow("search in a category") << "o" << "News" << QStringList{"BBC One", "bbc two"}
+                                          << QStringList{"bbc two", "Sky One"};
+}
+
+void MainWindowModelTest::channelTextsFollowAReplacedList()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, category);
+    MainRig rig;
+    auto apply = [&] {
+        // A category change clears the search: the category comes first.
+        if (!category.isEmpty())
+            rig.navigation.setSelectedCategory(rig.categoryId(category));
+        rig.main->setChannelSearch(search);
+    };
+    auto clear = [&] {
+        rig.main->setChannelSearch(QString());
+        rig.navigation.setSelectedCategory(std::nullopt);
+    };
+    apply();
+    QTEST(rig.visibleChannelNames(), "before");
+    clear();
+    QCOMPARE(rig.visibleChannelNames().size(), 10);
+
+    QJsonArray reversed;
+    const QJsonArray streams = QJsonDocument::fromJson(MainCatalogue::liveStreams()).array();
+    for (qsizetype i = streams.size() - 1; i >= 0; --i) {
+        QJsonObject o = streams[i].toObject();
+        if (o.value("name") == QLatin1String("BBC One"))
+            o.insert("name", "Sky One");
+        reversed.append(o);
+    }
+    rig.xtream.overrides.insert("get_live_streams", MainCatalogue::array(reversed));
+    await(rig.sources->loadContent());
+    QCOMPARE(rig.sources->channels().first().name, QStringLiteral("Kids Fun"));
+    apply();
+    QTEST(rig.visibleChannelNames(), "after");
 }
 
 void MainWindowModelTest::appendedRowsAreInserted()

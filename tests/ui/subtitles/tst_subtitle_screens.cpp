@@ -68,6 +68,22 @@ class TestSubtitleScreens : public QObject
     std::unique_ptr<UiHarness> m_ui;
     bool m_haveMedia = false;
 
+    // The subtitle view alone over a plain backdrop, following `manager`.
+    QQuickWindow *showSubtitles(SubtitleManager *manager, QSize size)
+    {
+        QQuickWindow *window = m_ui->show(R"(
+            import QtQuick
+            import Kalvane
+            Rectangle {
+                property var manager
+                color: Qt.rgba(0.12, 0.25, 0.38, 1)
+                SubtitleView { subtitleManager: parent.manager }
+            })", size);
+        if (window)
+            window->contentItem()->childItems().first()->setProperty("manager", QVariant::fromValue<QObject *>(manager));
+        return window;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -235,17 +251,9 @@ private slots:
         settings->setValue(QStringLiteral("subtitleTextShadow"), shadow);
         auto restore = qScopeGuard([&] { settings->remove(QStringLiteral("subtitleTextShadow")); });
         SubtitleManager manager(m_ui->stores().settings.get());
-        QQuickWindow *window = m_ui->show(R"(
-            import QtQuick
-            import Kalvane
-            Rectangle {
-                property var manager
-                color: Qt.rgba(0.12, 0.25, 0.38, 1)
-                SubtitleView { subtitleManager: parent.manager }
-            })", QSize(960, 540));
+        QQuickWindow *window = showSubtitles(&manager, QSize(960, 540));
         QVERIFY(window);
         std::unique_ptr<QQuickWindow> owned(window);
-        window->contentItem()->childItems().first()->setProperty("manager", QVariant::fromValue<QObject *>(&manager));
         QTest::qWait(100);
         QVERIFY(!findItem(window, "subtitleShadow"));
 
@@ -297,16 +305,8 @@ private slots:
         QTRY_VERIFY(manager.isLoaded());
         manager.update(5);
         QVERIFY(manager.currentStyledText().startsWith("<i>"));
-        QQuickWindow *window = m_ui->show(R"(
-            import QtQuick
-            import Kalvane
-            Rectangle {
-                property var manager
-                color: Qt.rgba(0.12, 0.25, 0.38, 1)
-                SubtitleView { subtitleManager: parent.manager }
-            })", QSize(1280, 720));
+        QQuickWindow *window = showSubtitles(&manager, QSize(1280, 720));
         QVERIFY(window);
-        window->contentItem()->childItems().first()->setProperty("manager", QVariant::fromValue<QObject *>(&manager));
         QTRY_VERIFY(shown(findItem(window, "subtitleBlock")));
         auto *text = findItem(window, "subtitleText");
         auto *box = findItem(window, "subtitleBox");
